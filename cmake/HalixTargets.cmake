@@ -1,0 +1,90 @@
+# Helpers shared by every library of the tree.
+#
+# Sources are collected by folder so that adding a class is adding its two files.
+
+# halix_add_library(<target> SHARED|OBJECT EXPORT_MACRO <macro> [DIR <folder>])
+# Builds <folder>/src/**/*.cpp into <target> with hidden visibility; <folder>/include is public.
+# <macro> (e.g. HALIX_BASE_API) marks what the library exports; HALIX_BUILDING_<macro> is set
+# while the library itself is compiled.
+function(halix_add_library target kind)
+  cmake_parse_arguments(ARG "" "EXPORT_MACRO;DIR" "" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/src/*.cpp" "${ARG_DIR}/src/*.c")
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${ARG_DIR}/include/*.h" "${ARG_DIR}/src/*.h")
+  if(NOT sources)
+    # A library whose classes are not written yet still builds, so the link graph stays intact.
+    set(empty "${CMAKE_CURRENT_BINARY_DIR}/${target}-empty.cpp")
+    file(WRITE "${empty}" "")
+    set(sources "${empty}")
+  endif()
+  add_library(${target} ${kind} ${sources} ${headers})
+  target_include_directories(${target} PUBLIC "${ARG_DIR}/include" PRIVATE "${ARG_DIR}/src")
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    POSITION_INDEPENDENT_CODE ON)
+  if(ARG_EXPORT_MACRO)
+    target_compile_definitions(${target} PRIVATE HALIX_BUILDING_${ARG_EXPORT_MACRO})
+  endif()
+endfunction()
+
+# halix_add_tests(<name> LIBS <targets...> [DIR <folder>])
+# <folder>/*Test.cpp -> executable <name> (no display needed);
+# <folder>/*GLTest.cpp -> executable <name>-gl, its tests labelled "gl" and run headless.
+function(halix_add_tests name)
+  if(NOT HALIX_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  endif()
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS "${ARG_DIR}/*Test.cpp")
+  file(GLOB_RECURSE support CONFIGURE_DEPENDS "${ARG_DIR}/support/*.cpp")
+  set(logic "")
+  set(gl "")
+  foreach(f IN LISTS all)
+    if(f MATCHES "GLTest\\.cpp$")
+      list(APPEND gl "${f}")
+    else()
+      list(APPEND logic "${f}")
+    endif()
+  endforeach()
+  include(GoogleTest)
+  set(env "HALIX_TEST_DATA=${ARG_DIR}/data;SDL_VIDEO_DRIVER=offscreen;SDL_AUDIO_DRIVER=dummy;HALIX_NO_MSGBOX=1")
+  if(logic)
+    add_executable(${name} ${logic} ${support})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${name} PRIVATE "${ARG_DIR}")
+    target_compile_definitions(${name} PRIVATE HALIX_TEST_DATA_DIR="${ARG_DIR}/data")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+  endif()
+  if(gl)
+    add_executable(${name}-gl ${gl} ${support})
+    target_link_libraries(${name}-gl PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${name}-gl PRIVATE "${ARG_DIR}")
+    target_compile_definitions(${name}-gl PRIVATE HALIX_TEST_DATA_DIR="${ARG_DIR}/data")
+    gtest_discover_tests(${name}-gl DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gl ENVIRONMENT "${env}")
+  endif()
+endfunction()
+
+# halix_add_benchmarks(LIBS <targets...> [DIR <folder>])
+# Every <folder>/*_bench.cpp becomes its own Google Benchmark program of the same name.
+function(halix_add_benchmarks)
+  if(NOT HALIX_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR "${CMAKE_CURRENT_SOURCE_DIR}/bench")
+  endif()
+  file(GLOB benches CONFIGURE_DEPENDS "${ARG_DIR}/*_bench.cpp")
+  foreach(f IN LISTS benches)
+    get_filename_component(bench "${f}" NAME_WE)
+    add_executable(${bench} "${f}")
+    target_link_libraries(${bench} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  endforeach()
+endfunction()
