@@ -151,9 +151,12 @@ void Image::resetToDefault()
 void Image::allocate(const Vector2i& newResolution, bool alpha, const AspectRatio& newAspectRatioTarget)
 {
     const int newBytesPerPixel = alpha ? 4 : 3;
-    // In 64 bits, so that an oversized request is refused instead of wrapping to a small buffer.
-    const int64_t byteCount = int64_t{newResolution.x} * int64_t{newResolution.y} * newBytesPerPixel;
-    if (newResolution.x < 0 || newResolution.y < 0 || byteCount >= (int64_t{1} << 31)) {
+    // In 64 bits, so that an oversized request is refused instead of wrapping to a small buffer. Two
+    // sides below 2^31 multiply to below 2^62; the pixel size is applied only once that is small.
+    const int64_t limit = int64_t{1} << 31;
+    const int64_t pixelCount = int64_t{newResolution.x} * int64_t{newResolution.y};
+    const int64_t byteCount = pixelCount < limit ? pixelCount * newBytesPerPixel : limit;
+    if (newResolution.x < 0 || newResolution.y < 0 || byteCount >= limit) {
         throw IllegalParametersException(kComponent, "Image size out of range", __PRETTY_FUNCTION__, __FILE__, __LINE__,
                                          positionText(newResolution.x, newResolution.y).c_str());
     }
