@@ -37,16 +37,6 @@ float byteToComponent(uint8_t byte)
     return static_cast<float>(byte) / 255.0f;
 }
 
-UString positionText(int x, int y)
-{
-    UString text("(");
-    text.append2(x);
-    text.append(", ");
-    text.append2(y);
-    text.append(")");
-    return text;
-}
-
 // The decoder's last recorded failure; the writers record none of their own.
 std::string lastDecoderFailure()
 {
@@ -158,7 +148,7 @@ void Image::allocate(const Vector2i& newResolution, bool alpha, const AspectRati
     const int64_t byteCount = pixelCount < limit ? pixelCount * newBytesPerPixel : limit;
     if (newResolution.x < 0 || newResolution.y < 0 || byteCount >= limit) {
         throw IllegalParametersException(kComponent, "Image size out of range", __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                         positionText(newResolution.x, newResolution.y).c_str());
+                                         newResolution.toString().c_str());
     }
     pixelData.reset(new uint8_t[static_cast<size_t>(byteCount)]);
     bytesPerPixel = newBytesPerPixel;
@@ -344,7 +334,7 @@ RgbaColorf Image::getPixel(const Vector2i& position) const
     const int height = pixelData != nullptr ? resolution.y : 0;
     if (position.x < 0 || position.y < 0 || position.x >= width || position.y >= height) {
         UString message("Given position out of bounds. position=");
-        message.append(positionText(position.x, position.y));
+        message.append(position.toString());
         message.append(", bounds=(0, 0), [");
         message.append2(width);
         message.append(" x ");
@@ -513,7 +503,7 @@ UString Image::toString() const
         return "<uninitialized>";
     }
     UString text("[");
-    text.append(positionText(resolution.x, resolution.y));
+    text.append(resolution.toString());
     text.append("] ");
     text.append2(bytesPerPixel);
     text.append(" bpp, sourceFileName=");
