@@ -1,0 +1,25 @@
+#pragma once
+
+// Test helper: counts the calls of the global operator new (every non-aligned form) made while
+// an AllocationCounter is alive, so a test can show that a per-frame path allocates nothing.
+// The replaced operators live in AllocationCounter.cpp and forward to malloc/free; they are
+// linked into every test program of this folder.
+
+#include <cstddef>
+
+namespace HalixTest {
+
+class AllocationCounter {
+public:
+    AllocationCounter();
+    AllocationCounter(const AllocationCounter&) = delete;
+    AllocationCounter& operator=(const AllocationCounter&) = delete;
+
+    // Allocations since construction, on any thread.
+    std::size_t count() const;
+
+private:
+    std::size_t start;
+};
+
+} // namespace HalixTest
