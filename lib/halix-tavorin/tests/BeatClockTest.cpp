@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace Halix;
 
 namespace {
@@ -69,11 +71,13 @@ std::string beatsText(const std::vector<std::pair<std::string, const char*>>& ch
     return text + "\n}\n";
 }
 
-// A file in the test's temporary folder, removed again at the end of the scope.
+// A file in the temporary folder, removed again at the end of the scope. The process id keeps
+// test programs that run side by side apart.
 class TempFile {
 public:
     explicit TempFile(const std::string& text)
-        : name(::testing::TempDir() + "beatclock-" + std::to_string(++counter) + ".beats.json")
+        : name(::testing::TempDir() + "beatclock-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) +
+               ".beats.json")
     {
         std::ofstream(name, std::ios::binary) << text;
     }
