@@ -8,6 +8,8 @@
 #include <cmath>
 #include <utility>
 
+#include <emmintrin.h>
+
 namespace Halix {
 
 // All arithmetic is in double unless noted, sums run in ascending index order, and every grid
@@ -30,6 +32,23 @@ std::vector<double> makeWindow()
     for (std::size_t i = 1; i < window.size(); ++i)
         window[i] = 0.5 - std::cos(static_cast<double>(i) * TwoPi / 2047.0) * 0.5;
     return window;
+}
+
+// Sum of max(0, magnitude - previous) in ascending bin order (the rises are formed two at a time,
+// branch-free; the sum stays sequential).
+float spectralFlux(const double* magnitudes, const double* previous, std::size_t count)
+{
+    const __m128d zero = _mm_setzero_pd();
+    double flux = 0.0;
+    std::size_t b = 0;
+    for (; b + 2 <= count; b += 2) {
+        const __m128d rise = _mm_max_pd(_mm_sub_pd(_mm_loadu_pd(magnitudes + b), _mm_loadu_pd(previous + b)), zero);
+        flux += _mm_cvtsd_f64(rise);
+        flux += _mm_cvtsd_f64(_mm_unpackhi_pd(rise, rise));
+    }
+    for (; b < count; ++b)
+        flux += std::max(0.0, magnitudes[b] - previous[b]);
+    return static_cast<float>(flux);
 }
 
 double bandSum(const double* magnitudes, int low, int high)
@@ -219,15 +238,13 @@ BeatAnalysis BeatTracker::analyze(const std::vector<float>& mono, double sampleR
         for (std::size_t j = 0; j < WindowSize; ++j)
             re[permuted[j]] = window[j] * static_cast<double>(samples[j]);
         fft.transformPermutedReal(re.data(), im.data());
-        Fft::magnitudes(re.data(), im.data(), magnitudes, Bins);
+        fft.magnitudes(re.data(), im.data(), magnitudes, Bins);
 
-        double frameFlux = 0.0;
-        for (std::size_t b = 0; b < Bins; ++b)
-            frameFlux += std::max(0.0, magnitudes[b] - previous[b]);
+        const float frameFlux = spectralFlux(magnitudes, previous, Bins);
         result.kick[i] = static_cast<float>(bandSum(magnitudes, band.kickLow, band.kickHigh));
         result.mid[i] = static_cast<float>(bandSum(magnitudes, band.midLow, band.midHigh));
         result.high[i] = static_cast<float>(bandSum(magnitudes, band.highLow, band.highHigh));
-        flux[i] = static_cast<float>(frameFlux);
+        flux[i] = frameFlux;
         std::swap(magnitudes, previous);
     }
 

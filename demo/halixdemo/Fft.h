@@ -38,9 +38,12 @@ public:
     void transformPermutedReal(double* re, double* im) const;
 
     // out[k] = std::hypot(re[k], im[k]) for k < count, to the bit, computed several at a time.
-    static void magnitudes(const double* re, const double* im, double* out, std::size_t count);
+    void magnitudes(const double* re, const double* im, double* out, std::size_t count) const;
 
 private:
+    // The passes of half length 4 and up.
+    void stagesFrom4(double* re, double* im) const;
+
     std::size_t size;
     bool useAvx2;
     std::vector<std::size_t> permutedIndex;

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,32 @@ TEST_F(BeatAnalyzerTest, TheSampleRateSetsTheFrameScale)
     }
 }
 
+TEST_F(BeatAnalyzerTest, LogsItsSteps)
+{
+    const std::string input = silence("in.wav", 27 * 512 + 2048);
+    const std::string output = folder.file("out.beats.json");
+    ::testing::internal::CaptureStdout();
+    analyzeBeats(input.c_str(), output.c_str(), 0.0);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+
+    std::vector<std::string> lines;
+    const std::regex decorated(R"(INFO \[demo\] (.*) \[-?\d+ ms\])");
+    std::istringstream stream(log);
+    for (std::string line; std::getline(stream, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, decorated))
+            lines.push_back(match[1]);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "beat analysis: input \"" + input + "\" -> \"" + output + "\" (bpmHint=0)",
+                         "decoding: 44100 Hz, 1 ch",
+                         "tempo: coarse 191.406 bpm -> refined 187.406 bpm",
+                         "beat analysis result: bpm=187.406 offset=0s beats=2 frames=28 dur=0.359909s",
+                         "beat analysis: wrote \"" + output + "\"",
+                     }))
+        << log;
+}
+
 TEST_F(BeatAnalyzerTest, TheDecoderIsReleasedOnEveryPath)
 {
     const std::string shortInput = silence("short.wav", 2047);
@@ -258,6 +286,11 @@ struct ClickTrack {
     double bpm;
     double hint;
 };
+
+void PrintTo(const ClickTrack& track, std::ostream* out)
+{
+    *out << track.bpm << " BPM, hint " << track.hint;
+}
 
 class BeatAnalyzerClickTrackTest : public ::testing::TestWithParam<ClickTrack> {};
 

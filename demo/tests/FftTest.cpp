@@ -147,14 +147,17 @@ TEST(FftTest, MagnitudesAreTheLibraryHypotToTheBit)
         re.push_back(a[i] * scale);
         im.push_back(b[i] * scale * ((i % 7 == 0) ? 1e-9 : 1.0));
     }
-    std::vector<double> out(re.size());
-    Fft::magnitudes(re.data(), im.data(), out.data(), re.size());
-    for (std::size_t k = 0; k < re.size(); ++k) {
-        const double expected = std::hypot(re[k], im[k]);
-        if (std::isnan(expected))
-            EXPECT_TRUE(std::isnan(out[k])) << "element " << k;
-        else
-            ASSERT_EQ(out[k], expected) << "element " << k << ": hypot(" << re[k] << ", " << im[k] << ")";
+    for (const bool allowAvx2 : {true, false}) {
+        std::vector<double> out(re.size());
+        Fft(4, allowAvx2).magnitudes(re.data(), im.data(), out.data(), re.size());
+        for (std::size_t k = 0; k < re.size(); ++k) {
+            const double expected = std::hypot(re[k], im[k]);
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(out[k])) << "element " << k << ", AVX2 allowed " << allowAvx2;
+            else
+                ASSERT_EQ(out[k], expected) << "element " << k << ": hypot(" << re[k] << ", " << im[k]
+                                            << "), AVX2 allowed " << allowAvx2;
+        }
     }
 }
 
