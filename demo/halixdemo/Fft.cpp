@@ -7,9 +7,71 @@
 
 #include <immintrin.h>
 
+// Index
+// [SECTION] First passes (half lengths 1 and 2)
+// [SECTION] Butterfly passes, SSE2 and AVX2
+// [SECTION] Magnitudes
+// [SECTION] Fft
+
 namespace Halix {
 
 namespace {
+
+//-----------------------------------------------------------------------------
+// [SECTION] First passes (half lengths 1 and 2)
+//-----------------------------------------------------------------------------
+
+// Complex input, half length 1: w = 1, so x * w is taken as x (the same value for finite x, up
+// to the sign of a zero); u + x and u - x, two blocks per step, on one of the two arrays.
+void firstStage(double* data, std::size_t size)
+{
+    for (std::size_t start = 0; start < size; start += 4) {
+        const __m128d a = _mm_loadu_pd(data + start);
+        const __m128d b = _mm_loadu_pd(data + start + 2);
+        const __m128d u = _mm_unpacklo_pd(a, b);
+        const __m128d x = _mm_unpackhi_pd(a, b);
+        const __m128d sum = _mm_add_pd(u, x);
+        const __m128d difference = _mm_sub_pd(u, x);
+        _mm_storeu_pd(data + start, _mm_unpacklo_pd(sum, difference));
+        _mm_storeu_pd(data + start + 2, _mm_unpackhi_pd(sum, difference));
+    }
+}
+
+// The first two stages on real input (imaginary parts all +0), with the zeros as constants: the
+// same operations as the general passes, without reading them. Blocks of 4: u0 u1 x0 x1, where
+// x0 is multiplied by w = (1, 0) and x1 by w1 = (w1Re, w1Im).
+void firstStagesReal(double* re, double* im, std::size_t size, double w1Re, double w1Im)
+{
+    const double zero = 0.0;
+    for (std::size_t start = 0; start < size; start += 4) {
+        double* r = re + start;
+        double* i = im + start;
+        // Half length 1: pairs (r0, r1) and (r2, r3); the imaginary parts stay 0 + 0 and 0 - 0.
+        const double a0 = r[0] + r[1];
+        const double a1 = r[0] - r[1];
+        const double a2 = r[2] + r[3];
+        const double a3 = r[2] - r[3];
+        const double i0 = zero + zero;
+        const double i1 = zero - zero;
+        // Half length 2.
+        const double v0Re = a2 * 1.0 - i0 * 0.0;
+        const double v0Im = a2 * 0.0 + i0 * 1.0;
+        const double v1Re = a3 * w1Re - i1 * w1Im;
+        const double v1Im = a3 * w1Im + i1 * w1Re;
+        r[0] = a0 + v0Re;
+        i[0] = i0 + v0Im;
+        r[2] = a0 - v0Re;
+        i[2] = i0 - v0Im;
+        r[1] = a1 + v1Re;
+        i[1] = i1 + v1Im;
+        r[3] = a1 - v1Re;
+        i[3] = i1 - v1Im;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Butterfly passes, SSE2 and AVX2
+//-----------------------------------------------------------------------------
 
 // One butterfly pass over every block of half length `half` (at least 2), two lanes at a time.
 void stageSse2(double* re, double* im, std::size_t size, std::size_t half, const double* wRe, const double* wIm)
@@ -36,38 +98,25 @@ void stageSse2(double* re, double* im, std::size_t size, std::size_t half, const
     }
 }
 
-// The same for half lengths of at least 4, four lanes at a time (no fused multiply-add).
-__attribute__((target("avx2"))) void stageAvx2(double* re, double* im, std::size_t size, std::size_t half,
-                                               const double* wRe, const double* wIm)
-{
-    for (std::size_t start = 0; start < size; start += 2 * half) {
-        double* aRe = re + start;
-        double* aIm = im + start;
-        double* bRe = aRe + half;
-        double* bIm = aIm + half;
-        for (std::size_t j = 0; j < half; j += 4) {
-            const __m256d xRe = _mm256_loadu_pd(bRe + j);
-            const __m256d xIm = _mm256_loadu_pd(bIm + j);
-            const __m256d tRe = _mm256_loadu_pd(wRe + j);
-            const __m256d tIm = _mm256_loadu_pd(wIm + j);
-            const __m256d vRe = _mm256_sub_pd(_mm256_mul_pd(xRe, tRe), _mm256_mul_pd(xIm, tIm));
-            const __m256d vIm = _mm256_add_pd(_mm256_mul_pd(xRe, tIm), _mm256_mul_pd(xIm, tRe));
-            const __m256d uRe = _mm256_loadu_pd(aRe + j);
-            const __m256d uIm = _mm256_loadu_pd(aIm + j);
-            _mm256_storeu_pd(aRe + j, _mm256_add_pd(uRe, vRe));
-            _mm256_storeu_pd(aIm + j, _mm256_add_pd(uIm, vIm));
-            _mm256_storeu_pd(bRe + j, _mm256_sub_pd(uRe, vRe));
-            _mm256_storeu_pd(bIm + j, _mm256_sub_pd(uIm, vIm));
-        }
-    }
-}
-
+// Four complex values; AVX multiplies and adds round exactly as scalar code (no fused
+// multiply-add is used).
 struct Complex4 {
     __m256d re;
     __m256d im;
 };
 
 #define HALIX_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+HALIX_AVX2 Complex4 load(const double* re, const double* im)
+{
+    return Complex4{_mm256_loadu_pd(re), _mm256_loadu_pd(im)};
+}
+
+HALIX_AVX2 void store(Complex4 x, double* re, double* im)
+{
+    _mm256_storeu_pd(re, x.re);
+    _mm256_storeu_pd(im, x.im);
+}
 
 HALIX_AVX2 Complex4 multiply(Complex4 x, __m256d tRe, __m256d tIm)
 {
@@ -87,6 +136,23 @@ HALIX_AVX2 Complex4 subtract(Complex4 u, Complex4 v)
 
 #undef HALIX_AVX2
 
+// The same for half lengths of at least 4, four lanes at a time.
+__attribute__((target("avx2"))) void stageAvx2(double* re, double* im, std::size_t size, std::size_t half,
+                                               const double* wRe, const double* wIm)
+{
+    for (std::size_t start = 0; start < size; start += 2 * half) {
+        double* r = re + start;
+        double* i = im + start;
+        for (std::size_t j = 0; j < half; j += 4) {
+            const Complex4 u = load(r + j, i + j);
+            const Complex4 v = multiply(load(r + j + half, i + j + half), _mm256_loadu_pd(wRe + j),
+                                        _mm256_loadu_pd(wIm + j));
+            store(add(u, v), r + j, i + j);
+            store(subtract(u, v), r + j + half, i + j + half);
+        }
+    }
+}
+
 // Two passes in one: half length h, then 2h, on each group of four elements (start + j, + h,
 // + 2h, + 3h) while they are in registers; the same operations as two separate passes.
 __attribute__((target("avx2"))) void stagePairAvx2(double* re, double* im, std::size_t size, std::size_t half,
@@ -97,10 +163,10 @@ __attribute__((target("avx2"))) void stagePairAvx2(double* re, double* im, std::
         double* r = re + start;
         double* i = im + start;
         for (std::size_t j = 0; j < half; j += 4) {
-            const Complex4 a{_mm256_loadu_pd(r + j), _mm256_loadu_pd(i + j)};
-            const Complex4 b{_mm256_loadu_pd(r + j + half), _mm256_loadu_pd(i + j + half)};
-            const Complex4 c{_mm256_loadu_pd(r + j + 2 * half), _mm256_loadu_pd(i + j + 2 * half)};
-            const Complex4 d{_mm256_loadu_pd(r + j + 3 * half), _mm256_loadu_pd(i + j + 3 * half)};
+            const Complex4 a = load(r + j, i + j);
+            const Complex4 b = load(r + j + half, i + j + half);
+            const Complex4 c = load(r + j + 2 * half, i + j + 2 * half);
+            const Complex4 d = load(r + j + 3 * half, i + j + 3 * half);
             const __m256d t1Re = _mm256_loadu_pd(w1Re + j);
             const __m256d t1Im = _mm256_loadu_pd(w1Im + j);
             const Complex4 vb = multiply(b, t1Re, t1Im);
@@ -115,32 +181,17 @@ __attribute__((target("avx2"))) void stagePairAvx2(double* re, double* im, std::
             const Complex4 c2 = subtract(a1, vc);
             const Complex4 b2 = add(b1, vd1);
             const Complex4 d2 = subtract(b1, vd1);
-            _mm256_storeu_pd(r + j, a2.re);
-            _mm256_storeu_pd(i + j, a2.im);
-            _mm256_storeu_pd(r + j + half, b2.re);
-            _mm256_storeu_pd(i + j + half, b2.im);
-            _mm256_storeu_pd(r + j + 2 * half, c2.re);
-            _mm256_storeu_pd(i + j + 2 * half, c2.im);
-            _mm256_storeu_pd(r + j + 3 * half, d2.re);
-            _mm256_storeu_pd(i + j + 3 * half, d2.im);
+            store(a2, r + j, i + j);
+            store(b2, r + j + half, i + j + half);
+            store(c2, r + j + 2 * half, i + j + 2 * half);
+            store(d2, r + j + 3 * half, i + j + 3 * half);
         }
     }
 }
 
-// Blocks of half length 1 have w = 1: u + x and u - x, two blocks per step.
-void firstStage(double* data, std::size_t size)
-{
-    for (std::size_t start = 0; start < size; start += 4) {
-        const __m128d a = _mm_loadu_pd(data + start);
-        const __m128d b = _mm_loadu_pd(data + start + 2);
-        const __m128d u = _mm_unpacklo_pd(a, b);
-        const __m128d x = _mm_unpackhi_pd(a, b);
-        const __m128d sum = _mm_add_pd(u, x);
-        const __m128d difference = _mm_sub_pd(u, x);
-        _mm_storeu_pd(data + start, _mm_unpacklo_pd(sum, difference));
-        _mm_storeu_pd(data + start + 2, _mm_unpackhi_pd(sum, difference));
-    }
-}
+//-----------------------------------------------------------------------------
+// [SECTION] Magnitudes
+//-----------------------------------------------------------------------------
 
 // Limits of glibc's std::hypot: in between, it takes the square root of the rounded sum of squares
 // and corrects it by one step (the lanes below repeat that); outside, it scales, which is left to it.
@@ -241,39 +292,11 @@ __attribute__((target("avx2"))) std::size_t magnitudesAvx2(const double* re, con
     return k;
 }
 
-// The first two stages on real input (imaginary parts all +0), with the zeros as constants: the
-// same operations as the general passes, without reading them. Blocks of 4: u0 u1 x0 x1, where
-// x0 is multiplied by w = (1, 0) and x1 by w1 = (w1Re, w1Im).
-void firstStagesReal(double* re, double* im, std::size_t size, double w1Re, double w1Im)
-{
-    const double zero = 0.0;
-    for (std::size_t start = 0; start < size; start += 4) {
-        double* r = re + start;
-        double* i = im + start;
-        // Half length 1: pairs (r0, r1) and (r2, r3); the imaginary parts stay 0 + 0 and 0 - 0.
-        const double a0 = r[0] + r[1];
-        const double a1 = r[0] - r[1];
-        const double a2 = r[2] + r[3];
-        const double a3 = r[2] - r[3];
-        const double i0 = zero + zero;
-        const double i1 = zero - zero;
-        // Half length 2.
-        const double v0Re = a2 * 1.0 - i0 * 0.0;
-        const double v0Im = a2 * 0.0 + i0 * 1.0;
-        const double v1Re = a3 * w1Re - i1 * w1Im;
-        const double v1Im = a3 * w1Im + i1 * w1Re;
-        r[0] = a0 + v0Re;
-        i[0] = i0 + v0Im;
-        r[2] = a0 - v0Re;
-        i[2] = i0 - v0Im;
-        r[1] = a1 + v1Re;
-        i[1] = i1 + v1Im;
-        r[3] = a1 - v1Re;
-        i[3] = i1 - v1Im;
-    }
-}
-
 } // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Fft
+//-----------------------------------------------------------------------------
 
 Fft::Fft(std::size_t size, bool allowAvx2)
     : size(size),
