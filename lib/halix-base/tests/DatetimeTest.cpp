@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 #include <string>
 
 using namespace Halix;
@@ -17,18 +16,20 @@ TEST(DatetimeTest, FormatsTheCurrentTime)
     {
         const char* name;
         UString (*now)();
-        const char* pattern;
+        // 'd' for a digit
+        std::string shape;
     };
     const Case cases[] = {
-        {"getNow", &Datetime::getNow, R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"},
-        {"getNowFileName", &Datetime::getNowFileName, R"(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2})"},
-        {"getNowDate", &Datetime::getNowDate, R"(\d{4}-\d{2}-\d{2})"},
-        {"getNowTime", &Datetime::getNowTime, R"(\d{2}:\d{2}:\d{2})"},
+        {"getNow", &Datetime::getNow, "dddd-dd-dd dd:dd:dd"},
+        {"getNowFileName", &Datetime::getNowFileName, "dddd-dd-dd_dd-dd-dd"},
+        {"getNowDate", &Datetime::getNowDate, "dddd-dd-dd"},
+        {"getNowTime", &Datetime::getNowTime, "dd:dd:dd"},
     };
     for (const Case& c : cases)
     {
         const std::string text = c.now().c_str();
-        EXPECT_TRUE(std::regex_match(text, std::regex(c.pattern))) << c.name << ": " << text;
+        EXPECT_EQ(c.shape.size(), text.size()) << c.name << ": " << text;
+        EXPECT_TRUE(HalixTest::hasShape(text, 0, c.shape)) << c.name << ": " << text;
     }
 }
 

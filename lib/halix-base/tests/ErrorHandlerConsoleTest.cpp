@@ -7,7 +7,6 @@
 
 #include <csignal>
 #include <exception>
-#include <regex>
 #include <stdexcept>
 #include <string>
 
@@ -33,10 +32,18 @@ void runWithoutHandlers(void (*body)()) noexcept
     body();
 }
 
+// The log with the handler's own source line replaced by "<line>".
 std::string withoutHandlerLine(const std::string& output)
 {
-    static const std::regex handlerLine(R"(ErrorHandlerConsole\.cpp":\d+\n)");
-    return std::regex_replace(HalixTest::normalizeLog(output), handlerLine, "ErrorHandlerConsole.cpp\":<line>\n");
+    std::string text = HalixTest::normalizeLog(output);
+    const std::string source = "ErrorHandlerConsole.cpp\":";
+    const size_t found = text.find(source);
+    if (found != std::string::npos)
+    {
+        const size_t digits = found + source.size();
+        text.replace(digits, text.find('\n', digits) - digits, "<line>");
+    }
+    return text;
 }
 
 } // namespace

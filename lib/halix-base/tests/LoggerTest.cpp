@@ -8,7 +8,6 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 
 using namespace Halix;
@@ -21,18 +20,6 @@ constexpr long ErrorEntryLine = __LINE__ + 3;
 void writeErrorEntry()
 {
     LOG_ERROR("demo", "bad " << "thing");
-}
-
-// The N of the decorated line that contains marker.
-int millisecondsOfLine(const std::string& output, const std::string& marker)
-{
-    const std::regex line(marker + R"( \[(-?\d+) ms\])");
-    std::smatch match;
-    if (!std::regex_search(output, match, line))
-    {
-        return -1000000;
-    }
-    return std::stoi(match[1].str());
 }
 
 } // namespace
@@ -68,7 +55,7 @@ TEST(LoggerTest, CountsFromThePreviousDecoratedLineOnly)
     });
 
     ASSERT_TRUE(child.exitedWith(0));
-    EXPECT_GE(millisecondsOfLine(child.output, "second"), 30) << child.output;
+    EXPECT_GE(HalixTest::millisecondsAfter(child.output, "second").value_or(-1), 30) << child.output;
 }
 
 TEST(LoggerTest, ElapsedMillisecondsTruncateTowardZero)
@@ -152,5 +139,5 @@ TEST(LoggerTest, EachLibraryHasItsOwnLogger)
               "<now> Logging ended\n",
               normalizeLog(child.output));
     // probe-b's line in between did not restart probe-a's count.
-    EXPECT_GE(millisecondsOfLine(child.output, "third"), 40) << child.output;
+    EXPECT_GE(HalixTest::millisecondsAfter(child.output, "third").value_or(-1), 40) << child.output;
 }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,9 +22,29 @@ std::string format(const std::vector<std::string>& frames, bool header)
     return formatStacktrace(texts.data(), static_cast<int>(texts.size()), header).c_str();
 }
 
-std::string firstLine(const std::string& text)
+std::vector<std::string> linesOf(const std::string& text)
 {
-    return text.substr(0, text.find('\n'));
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+    {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Index of the first line that names a function of the library; a sanitizer runtime may put a
+// frame of its own in front (it intercepts backtrace).
+size_t firstHalixFrame(const std::vector<std::string>& lines, size_t from)
+{
+    for (size_t i = from; i < lines.size(); ++i)
+    {
+        if (lines[i].find("Halix::") != std::string::npos)
+        {
+            return i;
+        }
+    }
+    return lines.size();
 }
 
 } // namespace
@@ -74,13 +94,22 @@ TEST(StacktraceTest, FormatsFrameTexts)
 
 TEST(StacktraceTest, StartsWithItsOwnFrame)
 {
-    const std::string withHeader = getStacktrace(true).c_str();
-    const std::string withoutHeader = getStacktrace(false).c_str();
-
-    EXPECT_EQ("Stack trace:", firstLine(withHeader));
-    EXPECT_NE(std::string::npos, firstLine(withHeader.substr(withHeader.find('\n') + 1)).find("Halix::getStacktrace(bool)"))
-        << withHeader;
-    EXPECT_NE(std::string::npos, firstLine(withoutHeader).find("Halix::getStacktrace(bool)")) << withoutHeader;
+    struct Case
+    {
+        bool header;
+        size_t firstFrame;
+    };
+    const Case cases[] = {{true, 1}, {false, 0}};
+    for (const Case& c : cases)
+    {
+        const std::string trace = getStacktrace(c.header).c_str();
+        const std::vector<std::string> lines = linesOf(trace);
+        ASSERT_GT(lines.size(), c.firstFrame + 1) << trace;
+        EXPECT_EQ(c.header, lines[0] == "Stack trace:") << trace;
+        const size_t own = firstHalixFrame(lines, c.firstFrame);
+        ASSERT_LT(own, c.firstFrame + 2) << trace;
+        EXPECT_NE(std::string::npos, lines[own].find("Halix::getStacktrace(bool)")) << trace;
+    }
 }
 
 TEST(StacktraceTest, LogsTheTraceAfterAnErrorEntry)
@@ -89,14 +118,19 @@ TEST(StacktraceTest, LogsTheTraceAfterAnErrorEntry)
 
     ASSERT_TRUE(child.exitedWith(0));
     const std::string output = HalixTest::normalizeLog(child.output);
-    const std::regex expected("<now> Logging started\n"
-                              "ERROR \\[halix-base\\] Stack trace: \\[N ms\\]\n"
-                              "  in void Halix::logErrStacktrace\\(bool\\) at "
-                              "\"lib/halix-base/src/Halix/System/Stacktrace\\.cpp\":\\d+\n"
-                              "[^\n]*Halix::getStacktrace\\(bool\\)[^\n]*\n"
-                              "[^\n]*Halix::logErrStacktrace\\(bool\\)[^\n]*\n"
-                              "([^\n]+\n)*"
-                              "\n\n"
-                              "<now> Logging ended\n");
-    EXPECT_TRUE(std::regex_match(output, expected)) << output;
+    const std::vector<std::string> lines = linesOf(output);
+    ASSERT_GT(lines.size(), 5u) << output;
+    EXPECT_EQ("<now> Logging started", lines[0]);
+    EXPECT_EQ("ERROR [halix-base] Stack trace: [N ms]", lines[1]);
+    EXPECT_EQ(0u, lines[2].find("  in void Halix::logErrStacktrace(bool) at "
+                                "\"lib/halix-base/src/Halix/System/Stacktrace.cpp\":"))
+        << lines[2];
+    // No header of its own; its frames include getStacktrace's and logErrStacktrace's.
+    const size_t own = firstHalixFrame(lines, 3);
+    ASSERT_LT(own, 5u) << output;
+    EXPECT_NE(std::string::npos, lines[own].find("Halix::getStacktrace(bool)")) << output;
+    EXPECT_NE(std::string::npos, lines[own + 1].find("Halix::logErrStacktrace(bool)")) << output;
+    // The last frame's line, two empty lines, the end of logging.
+    const std::string ending = "]\n\n\n<now> Logging ended\n";
+    EXPECT_EQ(output.size() - ending.size(), output.rfind(ending)) << output;
 }

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <regex>
+#include <optional>
 #include <string>
 
 namespace HalixTest {
@@ -57,13 +57,73 @@ ChildResult runInChild(Body body)
     return result;
 }
 
+// Whether text holds, from pos on, the given shape: 'd' stands for any decimal digit, every other
+// character for itself.
+inline bool hasShape(const std::string& text, size_t pos, const std::string& shape)
+{
+    if (pos + shape.size() > text.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < shape.size(); ++i)
+    {
+        const char c = text[pos + i];
+        if (shape[i] == 'd' ? (c < '0' || c > '9') : c != shape[i])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Replaces what changes from run to run in log output: the date-time stamp becomes "<now>", the
 // millisecond count " [N ms]".
 inline std::string normalizeLog(const std::string& text)
 {
-    static const std::regex stamp(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
-    static const std::regex millis(R"( \[-?\d+ ms\])");
-    return std::regex_replace(std::regex_replace(text, stamp, "<now>"), millis, " [N ms]");
+    const std::string stamp = "dddd-dd-dd dd:dd:dd";
+    std::string result;
+    size_t pos = 0;
+    while (pos < text.size())
+    {
+        if (hasShape(text, pos, stamp))
+        {
+            result += "<now>";
+            pos += stamp.size();
+            continue;
+        }
+        if (text.compare(pos, 2, " [") == 0)
+        {
+            size_t end = pos + 2;
+            if (end < text.size() && text[end] == '-')
+            {
+                ++end;
+            }
+            const size_t digits = end;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            {
+                ++end;
+            }
+            if (end > digits && text.compare(end, 4, " ms]") == 0)
+            {
+                result += " [N ms]";
+                pos = end + 4;
+                continue;
+            }
+        }
+        result += text[pos++];
+    }
+    return result;
+}
+
+// The N of the first decorated line that contains marker, or nothing.
+inline std::optional<int> millisecondsAfter(const std::string& output, const std::string& marker)
+{
+    const size_t found = output.find(marker + " [");
+    if (found == std::string::npos)
+    {
+        return std::nullopt;
+    }
+    return std::stoi(output.substr(found + marker.size() + 2));
 }
 
 } // namespace HalixTest
