@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -226,13 +225,15 @@ TEST_F(BeatAnalyzerTest, LogsItsSteps)
     analyzeBeats(input.c_str(), output.c_str(), 0.0);
     const std::string log = ::testing::internal::GetCapturedStdout();
 
+    // The messages of this program's decorated lines: "INFO [demo] <message> [<n> ms]".
     std::vector<std::string> lines;
-    const std::regex decorated(R"(INFO \[demo\] (.*) \[-?\d+ ms\])");
+    const std::string prefix = "INFO [demo] ";
     std::istringstream stream(log);
     for (std::string line; std::getline(stream, line);) {
-        std::smatch match;
-        if (std::regex_match(line, match, decorated))
-            lines.push_back(match[1]);
+        const std::size_t suffix = line.rfind(" [");
+        if (line.compare(0, prefix.size(), prefix) == 0 && suffix != std::string::npos && line.size() > 4
+            && line.compare(line.size() - 4, 4, " ms]") == 0)
+            lines.push_back(line.substr(prefix.size(), suffix - prefix.size()));
     }
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "beat analysis: input \"" + input + "\" -> \"" + output + "\" (bpmHint=0)",
