@@ -91,7 +91,7 @@ TEST_F(BeatAnalyzerTest, FailuresAndTheirTexts)
             EXPECT_EQ(e.getResources(), c.resources) << c.name;
             EXPECT_EQ(e.getComponent(), "demo") << c.name;
             EXPECT_EQ(e.getFileName(), "demo/halixdemo/BeatAnalyzer.cpp") << c.name;
-            EXPECT_NE(e.getFunction().find("int Halix::analyzeBeats("), std::string::npos) << e.getFunction();
+            EXPECT_EQ(e.getFunction(), "int Halix::analyzeBeats(const UString&, const UString&, double)") << c.name;
         }
         EXPECT_FALSE(fileExists(c.output)) << c.name << ": output written";
     }
