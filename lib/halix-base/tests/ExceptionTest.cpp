@@ -28,8 +28,12 @@ std::function<std::unique_ptr<ExceptionInterface>(const Fields&)> maker()
     };
 }
 
-const Fields full{"halix-base", "Cannot open file", "void Halix::File::open(const Halix::UString&)",
-                  "lib/halix-base/src/Halix/System/File.cpp", 42, "data/tavorin.json"};
+const Fields full{"halix-base",
+                  "Cannot open file",
+                  "void Halix::File::open(const Halix::UString&)",
+                  "lib/halix-base/src/Halix/System/File.cpp",
+                  42,
+                  "data/tavorin.json"};
 
 } // namespace
 
@@ -51,36 +55,47 @@ TEST(ExceptionInterfaceTest, RenderedText)
          "          at \"lib/halix-base/src/Halix/System/File.cpp\":42\n"
          "  Message: Cannot open file\n"
          "  Resources: data/tavorin.json"},
-        {"ErrorException", maker<ErrorException>(), {"demo", "Engine failed", "int main(int, char**)", "demo/main.cpp", 7, ""},
+        {"ErrorException",
+         maker<ErrorException>(),
+         {"demo", "Engine failed", "int main(int, char**)", "demo/main.cpp", 7, ""},
          "  Type: ErrorException\n"
          "  Component: demo\n"
          "  Origin: int main(int, char**)\n"
          "          at \"demo/main.cpp\":7\n"
          "  Message: Engine failed"},
-        {"IllegalFormatException", maker<IllegalFormatException>(), {"halix-base", "", "f()", "a.cpp", 3, "16:x"},
+        {"IllegalFormatException",
+         maker<IllegalFormatException>(),
+         {"halix-base", "", "f()", "a.cpp", 3, "16:x"},
          "  Type: IllegalFormatException\n"
          "  Component: halix-base\n"
          "  Origin: f()\n"
          "          at \"a.cpp\":3\n"
          "  Resources: 16:x"},
-        {"IllegalParametersException", maker<IllegalParametersException>(), {"halix-3d", "", "g()", "b.cpp", 12, ""},
+        {"IllegalParametersException",
+         maker<IllegalParametersException>(),
+         {"halix-3d", "", "g()", "b.cpp", 12, ""},
          "  Type: IllegalParametersException\n"
          "  Component: halix-3d\n"
          "  Origin: g()\n"
          "          at \"b.cpp\":12"},
-        {"IllegalStateException", maker<IllegalStateException>(), {"", "", "", "", 0, ""},
+        {"IllegalStateException",
+         maker<IllegalStateException>(),
+         {"", "", "", "", 0, ""},
          "  Type: IllegalStateException\n"
          "  Component: \n"
          "  Origin: \n"
          "          at \"\":0"},
-        {"IoErrorException", maker<IoErrorException>(), {"halix-base", "Write failed", "h()", "c.cpp", -12, "out.png"},
+        {"IoErrorException",
+         maker<IoErrorException>(),
+         {"halix-base", "Write failed", "h()", "c.cpp", -12, "out.png"},
          "  Type: IoErrorException\n"
          "  Component: halix-base\n"
          "  Origin: h()\n"
          "          at \"c.cpp\":-12\n"
          "  Message: Write failed\n"
          "  Resources: out.png"},
-        {"DeviceNotFoundException", maker<DeviceNotFoundException>(),
+        {"DeviceNotFoundException",
+         maker<DeviceNotFoundException>(),
          {"halix-tavorin", "No device\nwas found", "i()", "d.cpp", LONG_MAX, "first\nsecond"},
          "  Type: DeviceNotFoundException\n"
          "  Component: halix-tavorin\n"
@@ -90,14 +105,18 @@ TEST(ExceptionInterfaceTest, RenderedText)
          "was found\n"
          "  Resources: first\n"
          "second"},
-        {"ObjectNotFoundException", maker<ObjectNotFoundException>(), {"halix-base", "Not registered", "", "", 1, "halix.x"},
+        {"ObjectNotFoundException",
+         maker<ObjectNotFoundException>(),
+         {"halix-base", "Not registered", "", "", 1, "halix.x"},
          "  Type: ObjectNotFoundException\n"
          "  Component: halix-base\n"
          "  Origin: \n"
          "          at \"\":1\n"
          "  Message: Not registered\n"
          "  Resources: halix.x"},
-        {"MemoryAllocationFailedException", maker<MemoryAllocationFailedException>(), {"halix-imgui", "Out of memory", "j()", "e.cpp", 5, ""},
+        {"MemoryAllocationFailedException",
+         maker<MemoryAllocationFailedException>(),
+         {"halix-imgui", "Out of memory", "j()", "e.cpp", 5, ""},
          "  Type: MemoryAllocationFailedException\n"
          "  Component: halix-imgui\n"
          "  Origin: j()\n"
@@ -160,7 +179,8 @@ TEST(AssertExceptionTest, RenderedText)
         SCOPED_TRACE(c.name);
         // The message comes second and the expression last.
         const AssertException e("halix-base", c.message, "std::ostream& Halix::Logger::getOut() const",
-                                "lib/halix-base/include/Halix/System/Logger.h", 76, c.resources, c.expression);
+                                "lib/halix-base/include/Halix/System/Logger.h", 76, c.resources,
+                                c.expression);
         EXPECT_EQ(e.toString(), c.text);
         EXPECT_STREQ(e.what(), c.text.c_str());
         EXPECT_EQ(e.getType(), "AssertException");
@@ -187,24 +207,41 @@ TEST(AssertExceptionTest, AssertionFailedArgumentOrder)
     FAIL() << "assertionFailed returned";
 }
 
+namespace {
+// The text of the exception raise() throws, as a handler for Handler sees it.
+template <typename Handler>
+std::string textCaughtAs(void (*raise)())
+{
+    try {
+        raise();
+    } catch (const Handler& e) {
+        return e.what();
+    }
+    return "";
+}
+
+void raiseBranchAssertion()
+{
+    assertionFailed("halix-base", "", "f", "x.cpp", 1, "Not implemented / executed invalid code block", "");
+}
+} // namespace
+
 TEST(AssertExceptionTest, AssertionFailedReachesEveryHandler)
 {
-    const auto raise = [] {
-        assertionFailed("halix-base", "", "f", "x.cpp", 1, "Not implemented / executed invalid code block", "");
-    };
     struct Case {
         const char* handler;
-        std::function<std::string()> caught;
+        std::string (*caught)(void (*)());
     };
     const Case cases[] = {
-        {"AssertException", [&]() -> std::string { try { raise(); } catch (const AssertException& e) { return e.what(); } return ""; }},
-        {"ExceptionInterface", [&]() -> std::string { try { raise(); } catch (const ExceptionInterface& e) { return e.what(); } return ""; }},
-        {"std::exception", [&]() -> std::string { try { raise(); } catch (const std::exception& e) { return e.what(); } return ""; }},
+        {"AssertException", textCaughtAs<AssertException>},
+        {"ExceptionInterface", textCaughtAs<ExceptionInterface>},
+        {"std::exception", textCaughtAs<std::exception>},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.handler);
-        EXPECT_EQ(c.caught(), "  Type: AssertException\n  Component: halix-base\n  Origin: f\n"
-                              "          at \"x.cpp\":1\n  Message: Not implemented / executed invalid code block");
+        EXPECT_EQ(c.caught(raiseBranchAssertion),
+                  "  Type: AssertException\n  Component: halix-base\n  Origin: f\n"
+                  "          at \"x.cpp\":1\n  Message: Not implemented / executed invalid code block");
     }
 }
 
@@ -212,7 +249,9 @@ namespace {
 
 #define HALIX_TEST_LIMIT 10
 
-// Each returns the line of its check; the check fails for value 0.
+// Each returns the line of its check; the check fails for value 0. The check sits on the line
+// that records __LINE__.
+// clang-format off
 int checkPlain(int value, long& line)
 {
     line = __LINE__; HALIX_ASSERT("demo", value > 0 && value < HALIX_TEST_LIMIT);
@@ -231,6 +270,7 @@ int checkBranch(int value, long& line)
         return value;
     line = __LINE__; HALIX_ASSERT_FAIL("halix-tavorin");
 }
+// clang-format on
 
 } // namespace
 
@@ -249,8 +289,8 @@ TEST(AssertExceptionTest, AssertionMacros)
          "int {anonymous}::checkPlain(int, long int&)", ""},
         {"HALIX_ASSERT_MSG", checkWithMessage, "halix-3d", "value != 0",
          "int {anonymous}::checkWithMessage(int, long int&)", "value must not be zero"},
-        {"HALIX_ASSERT_FAIL", checkBranch, "halix-tavorin", "", "int {anonymous}::checkBranch(int, long int&)",
-         "Not implemented / executed invalid code block"},
+        {"HALIX_ASSERT_FAIL", checkBranch, "halix-tavorin", "",
+         "int {anonymous}::checkBranch(int, long int&)", "Not implemented / executed invalid code block"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,7 +44,8 @@ TEST(TimestampTest, OtherFactories)
 {
     EXPECT_EQ(Timestamp::milliseconds(-3).asMicroseconds(), -3000);
     EXPECT_EQ(Timestamp::milliseconds(std::numeric_limits<int32_t>::max()).asMicroseconds(), 2147483647000LL);
-    EXPECT_EQ(Timestamp::milliseconds(std::numeric_limits<int32_t>::min()).asMicroseconds(), -2147483648000LL);
+    EXPECT_EQ(Timestamp::milliseconds(std::numeric_limits<int32_t>::min()).asMicroseconds(),
+              -2147483648000LL);
     EXPECT_EQ(Timestamp::microseconds(Min).asMicroseconds(), Min);
     EXPECT_EQ(Timestamp().asMicroseconds(), 0);
     EXPECT_EQ(Timestamp::Zero().asMicroseconds(), 0);
@@ -93,8 +94,8 @@ TEST(TimestampTest, DigitalClockString)
         // Whole seconds beyond the int32 range stay at its ends.
         {"largest", Max, true, true, "596523:14:07.999"},
         {"smallest", Min, true, true, "-596523:-14:-8.000"},
-        {"just beyond int32 seconds", (int64_t(std::numeric_limits<int32_t>::max()) + 1) * 1000000 + 250000, true,
-         false, "596523:14:07.999"},
+        {"just beyond int32 seconds", (int64_t(std::numeric_limits<int32_t>::max()) + 1) * 1000000 + 250000,
+         true, false, "596523:14:07.999"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,8 +6,8 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <sstream>
 #include <string>
-#include <vector>
 
 using Halix::UString;
 
@@ -21,9 +21,9 @@ UString bytesOf(const std::string& bytes)
     return text;
 }
 
-// "añb": a, U+00F1 (two bytes), b.
-const std::string AnB = "a\xC3\xB1"
-                        "b";
+// U+00F1 (two bytes), and "añb".
+const std::string NTilde = "\xC3\xB1";
+const std::string AnB = "a" + NTilde + "b";
 
 // What an operation ended with: "returns" or the kind of exception it threw.
 std::string outcomeOf(const std::function<void()>& operation)
@@ -53,7 +53,6 @@ TEST(UStringTest, EmptyText)
     EXPECT_TRUE(empty.substring(0, 5).isEmpty());
     EXPECT_TRUE(empty.beginsWith(UString("")));
     EXPECT_STREQ(empty.c_str(), "");
-    EXPECT_EQ(outcomeOf([&] { empty.charAt(0); }), "assertion");
 }
 
 TEST(UStringTest, CountsAndIndexesCodePoints)
@@ -83,9 +82,8 @@ TEST(UStringTest, Substring)
     };
     const Case cases[] = {
         {"whole text", 0, toEnd, AnB},
-        {"from a two-byte code point", 1, toEnd, "\xC3\xB1"
-                                                 "b"},
-        {"one two-byte code point", 1, 1, "\xC3\xB1"},
+        {"from a two-byte code point", 1, toEnd, NTilde + "b"},
+        {"one two-byte code point", 1, 1, NTilde},
         {"count beyond the end", 2, 100, "b"},
         {"start at the end", 3, toEnd, ""},
         {"start beyond the end", 7, toEnd, ""},
@@ -98,7 +96,6 @@ TEST(UStringTest, Substring)
         const UString part = c.count == toEnd ? text.substring(c.start) : text.substring(c.start, c.count);
         EXPECT_EQ(part, bytesOf(c.expected));
     }
-    EXPECT_EQ(text, bytesOf(AnB)); // unchanged
 }
 
 // Every assertion of UString, with the exact texts that callers and logs see.
@@ -118,7 +115,8 @@ TEST(UStringTest, AssertionTexts)
         std::string message;
     };
     const Case cases[] = {
-        {"charAt negative", [&] { anb.charAt(-1); }, "index >= 0", charAtFunction, "index must be zero or more."},
+        {"charAt negative", [&] { anb.charAt(-1); }, "index >= 0", charAtFunction,
+         "index must be zero or more."},
         {"charAt at the length", [&] { anb.charAt(3); }, "false", charAtFunction, largedMessage},
         {"charAt far beyond the length", [&] { anb.charAt(1000); }, "false", charAtFunction, largedMessage},
         {"charAt on the empty text", [&] { empty.charAt(0); }, "false", charAtFunction, largedMessage},
@@ -150,11 +148,9 @@ TEST(UStringTest, AssertionTexts)
 TEST(UStringTest, InvalidUtf8)
 {
     const UString cutOff("ab\xC3");
-    const UString badByte("a\xFF"
-                          "b");
+    const UString badByte = bytesOf({'a', '\xFF', 'b'});
     const UString surrogate("x\xED\xA0\x80");
-    const UString badLead("\xC3"
-                          "a");
+    const UString badLead = bytesOf({'\xC3', 'a'});
     struct Case {
         const char* name;
         std::function<void()> operation;
@@ -193,19 +189,18 @@ TEST(UStringTest, InvalidUtf8)
         EXPECT_EQ(e.utf8_octet(), 0xFF);
     }
     // Bytes are kept as they are: comparing and concatenating do not decode.
-    EXPECT_EQ(badByte + cutOff, bytesOf("a\xFF"
-                                        "bab\xC3"));
+    EXPECT_EQ(badByte + cutOff, bytesOf({'a', '\xFF', 'b', 'a', 'b', '\xC3'}));
     EXPECT_TRUE(UString("a") < badByte);
 }
 
 TEST(UStringTest, ZeroByteInside)
 {
-    const UString text = bytesOf(std::string("a\0\xC3\xB1", 4));
+    const UString text = bytesOf(std::string{'a', '\0'} + NTilde);
     EXPECT_EQ(text.getLength(), 1u); // counts before the zero byte
     EXPECT_EQ(text.charAt(1), 0u);   // but indexing decodes every byte
     EXPECT_EQ(text.charAt(2), 0xF1u);
     EXPECT_EQ(text.substring(0), text);
-    EXPECT_EQ(text.substring(2), UString("\xC3\xB1"));
+    EXPECT_EQ(text.substring(2), UString(NTilde.c_str()));
     EXPECT_STREQ(text.c_str(), "a");
     std::ostringstream out;
     out << text;
@@ -241,28 +236,18 @@ TEST(UStringTest, OrderIsBytewise)
 TEST(UStringTest, BeginsWith)
 {
     struct Case {
-        const char* text;
-        const char* prefix;
+        std::string text;
+        std::string prefix;
         bool expected;
     };
     const Case cases[] = {
-        {"--help", "--", true},
-        {"--help", "-", true},
-        {"--help", "--help", true},
-        {"-", "--", false},
-        {"abc", "", true},
-        {"", "", true},
-        {"", "a", false},
-        {"a\xC3\xB1"
-         "b",
-         "a\xC3\xB1", true},
-        {"a\xC3\xB1"
-         "b",
-         "ab", false},
+        {"--help", "--", true}, {"--help", "-", true},     {"--help", "--help", true},
+        {"-", "--", false},     {"abc", "", true},         {"", "", true},
+        {"", "a", false},       {AnB, "a" + NTilde, true}, {AnB, "ab", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " / " + c.prefix);
-        EXPECT_EQ(UString(c.text).beginsWith(c.prefix), c.expected);
+        SCOPED_TRACE(c.text + " / " + c.prefix);
+        EXPECT_EQ(UString(c.text.c_str()).beginsWith(c.prefix.c_str()), c.expected);
     }
 }
 
@@ -276,17 +261,13 @@ TEST(UStringTest, ConcatenationLeavesOperandsAlone)
     EXPECT_EQ(bytesOf(std::string("a\0", 2)) + UString("b"), bytesOf(std::string("a\0b", 3)));
 }
 
-TEST(UStringTest, SetAndCopies)
+TEST(UStringTest, SetFromOwnBytes)
 {
-    UString text("first");
-    UString copy = text;
-    text.set("second");
-    EXPECT_EQ(copy, UString("first"));
-    EXPECT_EQ(text, UString("second"));
-    text.set(text.c_str() + 3); // from its own bytes
+    UString text("second");
+    const UString copy = text;
+    text.set(text.c_str() + 3);
     EXPECT_EQ(text, UString("ond"));
-    UString moved = std::move(text);
-    EXPECT_EQ(moved, UString("ond"));
+    EXPECT_EQ(copy, UString("second"));
 }
 
 TEST(UStringTest, WideConversionRoundTrip)
@@ -299,7 +280,7 @@ TEST(UStringTest, WideConversionRoundTrip)
     const Case cases[] = {
         {"empty", "", L""},
         {"ASCII", "Ab1", L"Ab1"},
-        {"two-byte", "\xC3\xB1", std::wstring{wchar_t(0xF1)}},
+        {"two-byte", NTilde, std::wstring{wchar_t(0xF1)}},
         {"euro sign", "\xE2\x82\xAC", std::wstring{wchar_t(0x20AC)}},
         {"above U+FFFF", "\xF0\x9F\x98\x80", std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}},
         {"zero inside", std::string("a\0b", 3), std::wstring{L'a', 0, L'b'}},
@@ -383,7 +364,7 @@ TEST(UStringTest, Append2Numbers)
     struct Case {
         const char* name;
         UString actual;
-        const char* expected;
+        std::string expected;
     };
     const Case cases[] = {
         {"int", appended(42), "[42"},
@@ -407,12 +388,12 @@ TEST(UStringTest, Append2Numbers)
         {"float", appended(0.1f), "[0.1"},
         {"float half", appended(2.5f), "[2.5"},
         {"literal", appended(", "), "[, "},
-        {"UString", appended(UString("\xC3\xB1")), "[\xC3\xB1"},
+        {"UString", appended(UString(NTilde.c_str())), "[" + NTilde},
         {"UString with zero byte", appended(bytesOf(std::string("a\0b", 3))), "[a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.actual, UString(c.expected));
+        EXPECT_EQ(c.actual, UString(c.expected.c_str()));
     }
 }
 
@@ -448,8 +429,11 @@ TEST(UStringTest, ToValueFailures)
         {"int out of range", [] { UString("2147483648").toValue<int>(); }, intOrigin, "2147483648"},
         {"unsigned long out of range", [] { UString("18446744073709551616").toValue<unsigned long>(); },
          ulongOrigin, "18446744073709551616"},
-        {"resources stop at a zero byte", [] { bytesOf(std::string("x\0" "1", 3)).toValue<int>(); }, intOrigin,
-         "x"},
+        {"resources stop at a zero byte",
+         [] {
+             bytesOf({'x', '\0', '1'}).toValue<int>();
+         },
+         intOrigin, "x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

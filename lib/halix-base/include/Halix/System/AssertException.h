@@ -12,14 +12,9 @@ public:
     AssertException(const std::string& component, const std::string& message, const std::string& function,
                     const std::string& fileName, long line, const std::string& resources,
                     const std::string& expression)
-        : component(component),
-          message(message),
-          function(function),
-          fileName(fileName),
-          line(line),
-          resources(resources),
-          text(renderText(AssertException::getType(), component, function, fileName, line, expression,
-                          message, resources)),
+        : component(component), message(message), function(function), fileName(fileName), line(line),
+          resources(resources), text(renderText(AssertException::getType(), component, function, fileName,
+                                                line, expression, message, resources)),
           expression(expression)
     {
     }

@@ -7,16 +7,12 @@ namespace Halix {
 // A device that is not present.
 class __attribute__((visibility("default"))) DeviceNotFoundException : public ExceptionInterface {
 public:
-    DeviceNotFoundException(const std::string& component, const std::string& message, const std::string& function,
-                            const std::string& fileName, long line, const std::string& resources)
-        : component(component),
-          message(message),
-          function(function),
-          fileName(fileName),
-          line(line),
-          resources(resources),
-          text(renderText(DeviceNotFoundException::getType(), component, function, fileName, line, "", message,
-                          resources))
+    DeviceNotFoundException(const std::string& component, const std::string& message,
+                            const std::string& function, const std::string& fileName, long line,
+                            const std::string& resources)
+        : component(component), message(message), function(function), fileName(fileName), line(line),
+          resources(resources), text(renderText(DeviceNotFoundException::getType(), component, function,
+                                                fileName, line, "", message, resources))
     {
     }
 

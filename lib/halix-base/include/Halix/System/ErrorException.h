@@ -9,14 +9,9 @@ class __attribute__((visibility("default"))) ErrorException : public ExceptionIn
 public:
     ErrorException(const std::string& component, const std::string& message, const std::string& function,
                    const std::string& fileName, long line, const std::string& resources)
-        : component(component),
-          message(message),
-          function(function),
-          fileName(fileName),
-          line(line),
-          resources(resources),
-          text(renderText(ErrorException::getType(), component, function, fileName, line, "", message,
-                          resources))
+        : component(component), message(message), function(function), fileName(fileName), line(line),
+          resources(resources), text(renderText(ErrorException::getType(), component, function, fileName,
+                                                line, "", message, resources))
     {
     }
 

@@ -7,16 +7,12 @@ namespace Halix {
 // A file or directory that is missing or cannot be opened.
 class __attribute__((visibility("default"))) FileNotFoundException : public ExceptionInterface {
 public:
-    FileNotFoundException(const std::string& component, const std::string& message, const std::string& function,
-                          const std::string& fileName, long line, const std::string& resources)
-        : component(component),
-          message(message),
-          function(function),
-          fileName(fileName),
-          line(line),
-          resources(resources),
-          text(renderText(FileNotFoundException::getType(), component, function, fileName, line, "", message,
-                          resources))
+    FileNotFoundException(const std::string& component, const std::string& message,
+                          const std::string& function, const std::string& fileName, long line,
+                          const std::string& resources)
+        : component(component), message(message), function(function), fileName(fileName), line(line),
+          resources(resources), text(renderText(FileNotFoundException::getType(), component, function,
+                                                fileName, line, "", message, resources))
     {
     }
 

@@ -7,16 +7,12 @@ namespace Halix {
 // Malformed input: a value of the wrong kind, text that does not convert, a bad argument text.
 class __attribute__((visibility("default"))) IllegalFormatException : public ExceptionInterface {
 public:
-    IllegalFormatException(const std::string& component, const std::string& message, const std::string& function,
-                           const std::string& fileName, long line, const std::string& resources)
-        : component(component),
-          message(message),
-          function(function),
-          fileName(fileName),
-          line(line),
-          resources(resources),
-          text(renderText(IllegalFormatException::getType(), component, function, fileName, line, "", message,
-                          resources))
+    IllegalFormatException(const std::string& component, const std::string& message,
+                           const std::string& function, const std::string& fileName, long line,
+                           const std::string& resources)
+        : component(component), message(message), function(function), fileName(fileName), line(line),
+          resources(resources), text(renderText(IllegalFormatException::getType(), component, function,
+                                                fileName, line, "", message, resources))
     {
     }
 

@@ -7,16 +7,12 @@ namespace Halix {
 // An invalid argument handed to an operation.
 class __attribute__((visibility("default"))) IllegalParametersException : public ExceptionInterface {
 public:
-    IllegalParametersException(const std::string& component, const std::string& message, const std::string& function,
-                               const std::string& fileName, long line, const std::string& resources)
-        : component(component),
-          message(message),
-          function(function),
-          fileName(fileName),
-          line(line),
-          resources(resources),
-          text(renderText(IllegalParametersException::getType(), component, function, fileName, line, "", message,
-                          resources))
+    IllegalParametersException(const std::string& component, const std::string& message,
+                               const std::string& function, const std::string& fileName, long line,
+                               const std::string& resources)
+        : component(component), message(message), function(function), fileName(fileName), line(line),
+          resources(resources), text(renderText(IllegalParametersException::getType(), component, function,
+                                                fileName, line, "", message, resources))
     {
     }
 

@@ -7,16 +7,12 @@ namespace Halix {
 // An operation called in a state that does not allow it.
 class __attribute__((visibility("default"))) IllegalStateException : public ExceptionInterface {
 public:
-    IllegalStateException(const std::string& component, const std::string& message, const std::string& function,
-                          const std::string& fileName, long line, const std::string& resources)
-        : component(component),
-          message(message),
-          function(function),
-          fileName(fileName),
-          line(line),
-          resources(resources),
-          text(renderText(IllegalStateException::getType(), component, function, fileName, line, "", message,
-                          resources))
+    IllegalStateException(const std::string& component, const std::string& message,
+                          const std::string& function, const std::string& fileName, long line,
+                          const std::string& resources)
+        : component(component), message(message), function(function), fileName(fileName), line(line),
+          resources(resources), text(renderText(IllegalStateException::getType(), component, function,
+                                                fileName, line, "", message, resources))
     {
     }
 

@@ -7,16 +7,12 @@ namespace Halix {
 // Memory that could not be allocated.
 class __attribute__((visibility("default"))) MemoryAllocationFailedException : public ExceptionInterface {
 public:
-    MemoryAllocationFailedException(const std::string& component, const std::string& message, const std::string& function,
-                                    const std::string& fileName, long line, const std::string& resources)
-        : component(component),
-          message(message),
-          function(function),
-          fileName(fileName),
-          line(line),
-          resources(resources),
-          text(renderText(MemoryAllocationFailedException::getType(), component, function, fileName, line, "", message,
-                          resources))
+    MemoryAllocationFailedException(const std::string& component, const std::string& message,
+                                    const std::string& function, const std::string& fileName, long line,
+                                    const std::string& resources)
+        : component(component), message(message), function(function), fileName(fileName), line(line),
+          resources(resources), text(renderText(MemoryAllocationFailedException::getType(), component,
+                                                function, fileName, line, "", message, resources))
     {
     }
 

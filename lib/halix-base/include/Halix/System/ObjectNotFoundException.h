@@ -7,16 +7,12 @@ namespace Halix {
 // A name looked up in a registry and not found.
 class __attribute__((visibility("default"))) ObjectNotFoundException : public ExceptionInterface {
 public:
-    ObjectNotFoundException(const std::string& component, const std::string& message, const std::string& function,
-                            const std::string& fileName, long line, const std::string& resources)
-        : component(component),
-          message(message),
-          function(function),
-          fileName(fileName),
-          line(line),
-          resources(resources),
-          text(renderText(ObjectNotFoundException::getType(), component, function, fileName, line, "", message,
-                          resources))
+    ObjectNotFoundException(const std::string& component, const std::string& message,
+                            const std::string& function, const std::string& fileName, long line,
+                            const std::string& resources)
+        : component(component), message(message), function(function), fileName(fileName), line(line),
+          resources(resources), text(renderText(ObjectNotFoundException::getType(), component, function,
+                                                fileName, line, "", message, resources))
     {
     }
 

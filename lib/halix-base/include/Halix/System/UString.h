@@ -137,9 +137,18 @@ public:
     friend bool operator==(const UString& a, const UString& b) { return a.bytes == b.bytes; }
     friend bool operator<(const UString& a, const UString& b) { return a.bytes < b.bytes; }
 
-    friend UString operator+(const UString& a, const UString& b) { return concat(a.bytes.data(), a.bytes.size(), b.bytes.data(), b.bytes.size()); }
-    friend UString operator+(const UString& a, const char* b) { return concat(a.bytes.data(), a.bytes.size(), b, std::strlen(b)); }
-    friend UString operator+(const char* a, const UString& b) { return concat(a, std::strlen(a), b.bytes.data(), b.bytes.size()); }
+    friend UString operator+(const UString& a, const UString& b)
+    {
+        return concat(a.bytes.data(), a.bytes.size(), b.bytes.data(), b.bytes.size());
+    }
+    friend UString operator+(const UString& a, const char* b)
+    {
+        return concat(a.bytes.data(), a.bytes.size(), b, std::strlen(b));
+    }
+    friend UString operator+(const char* a, const UString& b)
+    {
+        return concat(a, std::strlen(a), b.bytes.data(), b.bytes.size());
+    }
 
 private:
     static constexpr long ToEnd = -1;
@@ -174,6 +183,9 @@ private:
 };
 
 // Writes the bytes before the first zero byte, as inserting c_str() does.
-inline std::ostream& operator<<(std::ostream& stream, const UString& text) { return stream << text.c_str(); }
+inline std::ostream& operator<<(std::ostream& stream, const UString& text)
+{
+    return stream << text.c_str();
+}
 
 } // namespace Halix

@@ -20,7 +20,10 @@ public:
     // seconds x 1e6 truncated toward zero; NaN gives 0, and the result saturates at the
     // 64-bit limits (infinities included).
     static Timestamp seconds(double seconds);
-    static Timestamp milliseconds(int32_t milliseconds) { return Timestamp(static_cast<int64_t>(milliseconds) * 1000); }
+    static Timestamp milliseconds(int32_t milliseconds)
+    {
+        return Timestamp(static_cast<int64_t>(milliseconds) * 1000);
+    }
     static Timestamp microseconds(int64_t microseconds) { return Timestamp(microseconds); }
     // Zero, from one process-wide constant created on first use.
     static const Timestamp& Zero();
@@ -50,12 +53,30 @@ public:
         return Timestamp(static_cast<int64_t>(static_cast<uint64_t>(a.timeMicroseconds) -
                                               static_cast<uint64_t>(b.timeMicroseconds)));
     }
-    friend bool operator==(const Timestamp& a, const Timestamp& b) { return a.timeMicroseconds == b.timeMicroseconds; }
-    friend bool operator!=(const Timestamp& a, const Timestamp& b) { return a.timeMicroseconds != b.timeMicroseconds; }
-    friend bool operator<(const Timestamp& a, const Timestamp& b) { return a.timeMicroseconds < b.timeMicroseconds; }
-    friend bool operator>(const Timestamp& a, const Timestamp& b) { return a.timeMicroseconds > b.timeMicroseconds; }
-    friend bool operator<=(const Timestamp& a, const Timestamp& b) { return a.timeMicroseconds <= b.timeMicroseconds; }
-    friend bool operator>=(const Timestamp& a, const Timestamp& b) { return a.timeMicroseconds >= b.timeMicroseconds; }
+    friend bool operator==(const Timestamp& a, const Timestamp& b)
+    {
+        return a.timeMicroseconds == b.timeMicroseconds;
+    }
+    friend bool operator!=(const Timestamp& a, const Timestamp& b)
+    {
+        return a.timeMicroseconds != b.timeMicroseconds;
+    }
+    friend bool operator<(const Timestamp& a, const Timestamp& b)
+    {
+        return a.timeMicroseconds < b.timeMicroseconds;
+    }
+    friend bool operator>(const Timestamp& a, const Timestamp& b)
+    {
+        return a.timeMicroseconds > b.timeMicroseconds;
+    }
+    friend bool operator<=(const Timestamp& a, const Timestamp& b)
+    {
+        return a.timeMicroseconds <= b.timeMicroseconds;
+    }
+    friend bool operator>=(const Timestamp& a, const Timestamp& b)
+    {
+        return a.timeMicroseconds >= b.timeMicroseconds;
+    }
 
 private:
     explicit Timestamp(int64_t microseconds) : timeMicroseconds(microseconds) {}
