@@ -1,0 +1,456 @@
+#include <Halix/System/JSON.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Value = std::unique_ptr<JSONValue>;
+
+Value parse(const char* text)
+{
+    return Value(JSON::Parse(text));
+}
+
+Value parse(const wchar_t* text)
+{
+    return Value(JSON::Parse(text));
+}
+
+std::wstring compact(const Value& value)
+{
+    return JSON::Stringify(value.get());
+}
+
+std::string nameOf(const char* name)
+{
+    return name;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading: accepted texts, checked through the compact writer.
+
+struct AcceptedCase {
+    const char* name;
+    const char* text;
+    const wchar_t* written;
+};
+
+void PrintTo(const AcceptedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class JSONAcceptedTest : public ::testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(JSONAcceptedTest, ParsesAndWritesBack)
+{
+    Value value = parse(GetParam().text);
+    ASSERT_NE(value, nullptr) << GetParam().text;
+    EXPECT_EQ(compact(value), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JSONTest, JSONAcceptedTest,
+    ::testing::Values(
+        AcceptedCase{"BlankAroundEmptyObject", " \t\r\n{}\n ", L"{}"},
+        AcceptedCase{"BlankInsideEmptyContainers", "[ [ ] , { } ]", L"[[],{}]"},
+        AcceptedCase{"TopLevelNumber", "42", L"42"},
+        AcceptedCase{"TopLevelString", "\"x\"", L"\"x\""},
+        AcceptedCase{"UpperCaseTrue", "TRUE", L"true"},
+        AcceptedCase{"MixedCaseFalse", "fAlSe", L"false"},
+        AcceptedCase{"UpperCaseNull", "NULL", L"null"},
+        AcceptedCase{"LiteralsBeforeSeparators", "[true,False ,nULL]", L"[true,false,null]"},
+        AcceptedCase{"UpperCaseExponent", "1E2", L"100"},
+        AcceptedCase{"NegativeZero", "-0", L"-0"},
+        AcceptedCase{"NegativeFractionExponent", "-1.5e+3", L"-1500"},
+        AcceptedCase{"ZeroFraction", "0.25", L"0.25"},
+        AcceptedCase{"HugeExponentIsInfinity", "1e999999999", L"null"},
+        AcceptedCase{"HugeNegativeExponentIsZero", "1e-999999999", L"0"},
+        AcceptedCase{"ZeroWithHugeExponent", "0e99999999999999999999999999", L"0"},
+        AcceptedCase{"ExponentCountBeyondDouble", "[2e400000000000000000000000000000000000000000]", L"[null]"},
+        AcceptedCase{"ManyIntegerDigits", "123456789012345678901234567890", L"1.23456789012346e+29"},
+        AcceptedCase{"NestedArraysKeepTheirShape", "[[1],[2]]", L"[[1],[2]]"},
+        AcceptedCase{"LastDuplicateKeyWins", "{\"a\":1,\"a\":2}", L"{\"a\": 2}"},
+        AcceptedCase{"KeysInCodeUnitOrder", "{\"b\":1,\"ab\":2,\"a\":3,\"B\":4}",
+                     L"{\"B\": 4,\n\"a\": 3,\n\"ab\": 2,\n\"b\": 1}"},
+        AcceptedCase{"KeysTakeEscapes", "{\"\\u0041\\n\":0}", L"{\"A\\n\": 0}"},
+        AcceptedCase{"SimpleEscapes", "\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"", L"\"\\\"\\\\/\\b\\f\\n\\r\\t\""},
+        AcceptedCase{"RawTabInString", "\"a\tb\"", L"\"a\\tb\""},
+        AcceptedCase{"EscapedNul", "\"a\\u0000b\"", L"\"a\\u0000b\""},
+        AcceptedCase{"UnpairedSurrogateEscapes", "[\"\\udc00\\uD800\"]", L"[\"\\uDC00\\uD800\"]"},
+        AcceptedCase{"RawUtf8", "\"\xc3\xb1\xe2\x82\xac\xf0\x9f\x98\x80\"", L"\"\\u00F1\\u20AC\\uD83D\\uDE00\""},
+        AcceptedCase{"Delete", "\"\x7f\"", L"\"\\u007F\""}),
+    [](const ::testing::TestParamInfo<AcceptedCase>& info) { return nameOf(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Reading: malformed texts. Each must give null and leave nothing behind (the sanitizer build
+// reports leaks, overreads and undefined behaviour).
+
+struct MalformedCase {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class JSONMalformedTest : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(JSONMalformedTest, GivesNull)
+{
+    EXPECT_EQ(parse(GetParam().text), nullptr) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JSONTest, JSONMalformedTest,
+    ::testing::Values(
+        MalformedCase{"Empty", ""},
+        MalformedCase{"OnlyWhitespace", " \t\r\n "},
+        MalformedCase{"FormFeedBetweenTokens", "[1,\f2]"},
+        MalformedCase{"VerticalTabAsWhitespace", "\v{}"},
+        MalformedCase{"TrailingComma", "[1,]"},
+        MalformedCase{"LeadingComma", "[,1]"},
+        MalformedCase{"DoubleComma", "[1,,2]"},
+        MalformedCase{"MissingComma", "[1 2]"},
+        MalformedCase{"TrailingCommaInObject", "{\"a\":1,}"},
+        MalformedCase{"UnquotedKey", "{a:1}"},
+        MalformedCase{"MissingColon", "{\"a\" 1}"},
+        MalformedCase{"MissingMemberValue", "{\"a\":}"},
+        MalformedCase{"MissingMemberComma", "{\"a\":1 \"b\":2}"},
+        MalformedCase{"MismatchedBracket", "[1}"},
+        MalformedCase{"LoneClosingBracket", "]"},
+        MalformedCase{"OpenArray", "["},
+        MalformedCase{"OpenObject", "{"},
+        MalformedCase{"ArrayCutAfterComma", "[1,"},
+        MalformedCase{"ObjectCutAfterKey", "{\"a\""},
+        MalformedCase{"ObjectCutAfterColon", "{\"a\":"},
+        MalformedCase{"NestedCut", "{\"a\":[{\"b\":[1,2"},
+        MalformedCase{"LeadingZero", "01"},
+        MalformedCase{"NegativeLeadingZero", "-01"},
+        MalformedCase{"LoneMinus", "-"},
+        MalformedCase{"MinusBeforeLetter", "-x"},
+        MalformedCase{"PlusSign", "+1"},
+        MalformedCase{"LeadingPoint", ".5"},
+        MalformedCase{"TrailingPoint", "1."},
+        MalformedCase{"BareExponent", "1e"},
+        MalformedCase{"SignedBareExponent", "1e+"},
+        MalformedCase{"HugeExponentWithGarbage", "1e999999999x"},
+        MalformedCase{"Infinity", "Infinity"},
+        MalformedCase{"NaN", "NaN"},
+        MalformedCase{"ShortLiteral", "nul"},
+        MalformedCase{"LiteralWithTail", "truex"},
+        MalformedCase{"TrailingGarbage", "{} x"},
+        MalformedCase{"TwoValues", "1 2"},
+        MalformedCase{"UnterminatedString", "\"abc"},
+        MalformedCase{"UnterminatedKey", "{\"abc"},
+        MalformedCase{"BackslashAtEnd", "\"\\"},
+        MalformedCase{"UnknownEscape", "\"\\x41\""},
+        MalformedCase{"ShortUnicodeEscape", "\"\\u12\""},
+        MalformedCase{"UnicodeEscapeAtEnd", "\"\\u12"},
+        MalformedCase{"NonHexUnicodeEscape", "\"\\u12G4\""},
+        MalformedCase{"RawLineFeedInString", "\"a\nb\""},
+        MalformedCase{"RawControlCharacter", "\"\x01\""},
+        MalformedCase{"RawEscapeCharacter", "[\"\x1b\"]"},
+        MalformedCase{"Utf8ByteOrderMark", "\xef\xbb\xbf{}"},
+        MalformedCase{"Utf8TruncatedSequence", "\"\xc3\""},
+        MalformedCase{"Utf8TruncatedAtEnd", "\"a\xe2\x82"},
+        MalformedCase{"Utf8StrayContinuation", "\"\x80\""},
+        MalformedCase{"Utf8InvalidByte", "\"\xff\""},
+        MalformedCase{"Utf8Overlong", "\"\xc0\xaf\""},
+        MalformedCase{"Utf8OverlongThreeBytes", "\"\xe0\x80\xaf\""},
+        MalformedCase{"Utf8EncodedLoneSurrogate", "\"\xed\xa0\x80\""},
+        MalformedCase{"Utf8AboveUnicode", "\"\xf4\x90\x80\x80\""},
+        MalformedCase{"Latin1Byte", "{\"a\":\"\xf1\"}"}),
+    [](const ::testing::TestParamInfo<MalformedCase>& info) { return nameOf(info.param.name); });
+
+TEST(JSONTest, WideByteOrderMarkFails)
+{
+    EXPECT_EQ(parse(L"\xFEFF{}"), nullptr);
+}
+
+TEST(JSONTest, ByteTextEndsAtTheFirstNul)
+{
+    const char text[] = "{}\0garbage";
+    Value value = parse(text);
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(value->IsObject());
+    EXPECT_EQ(value->CountChildren(), 0u);
+}
+
+TEST(JSONTest, StringContents)
+{
+    Value escaped = parse("\"\\/\\u00e9\"");
+    ASSERT_NE(escaped, nullptr);
+    EXPECT_EQ(escaped->AsString(), std::wstring(L"/\u00e9"));
+
+    Value nul = parse("\"a\\u0000b\"");
+    ASSERT_NE(nul, nullptr);
+    EXPECT_EQ(nul->AsString(), std::wstring(L"a\0b", 3));
+
+    Value tab = parse("\"\t\"");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->AsString(), L"\t");
+
+    // Raw UTF-8 above U+FFFF becomes a surrogate pair; escapes stay single units.
+    Value pair = parse("[\"\xf0\x9f\x98\x80\", \"\\ud83d\\ude00\"]");
+    ASSERT_NE(pair, nullptr);
+    const std::wstring expected{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)};
+    EXPECT_EQ(pair->Child(std::size_t{0})->AsString(), expected);
+    EXPECT_EQ(pair->Child(std::size_t{1})->AsString(), expected);
+}
+
+// The reader computes numbers digit by digit in double arithmetic, not as the nearest double.
+TEST(JSONTest, NumbersAreComputedDigitByDigit)
+{
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"0.3", 3 * 0.1},
+        {"1e-2", 1.0 / 10.0 / 10.0},
+        {"12.5e1", 125.0},
+        {"0.125", 1 * 0.1 + 2 * (0.1 * 0.1) + 5 * (0.1 * 0.1 * 0.1)},
+        {"1e0", 1.0},
+    };
+    for (const Case& c : cases) {
+        Value value = parse(c.text);
+        ASSERT_NE(value, nullptr) << c.text;
+        ASSERT_TRUE(value->IsNumber()) << c.text;
+        EXPECT_EQ(value->AsNumber(), c.expected) << c.text;
+    }
+    EXPECT_NE(parse("0.3")->AsNumber(), 0.3);
+
+    Value negativeZero = parse("-0");
+    EXPECT_EQ(negativeZero->AsNumber(), 0.0);
+    EXPECT_TRUE(std::signbit(negativeZero->AsNumber()));
+    EXPECT_TRUE(std::isinf(parse("1e999999999")->AsNumber()));
+    EXPECT_TRUE(std::isinf(parse("-1e999999999")->AsNumber()));
+    EXPECT_EQ(parse("1e-999999999")->AsNumber(), 0.0);
+}
+
+TEST(JSONTest, ScannersStopAtTheFirstForeignCharacter)
+{
+    const wchar_t* text = L"123x";
+    const wchar_t* cursor = text;
+    EXPECT_EQ(JSON::ParseInt(&cursor), 123.0);
+    EXPECT_EQ(cursor, text + 3);
+    EXPECT_EQ(JSON::ParseInt(&cursor), 0.0);
+    EXPECT_EQ(cursor, text + 3);
+
+    const wchar_t* fraction = L"5]";
+    cursor = fraction;
+    EXPECT_EQ(JSON::ParseDecimal(&cursor), 5 * 0.1);
+    EXPECT_EQ(cursor, fraction + 1);
+
+    const wchar_t* blank = L" \t\r\n";
+    cursor = blank;
+    EXPECT_FALSE(JSON::SkipWhitespace(&cursor));
+    EXPECT_EQ(*cursor, L'\0');
+
+    const wchar_t* body = L"ab\\n\"rest";
+    cursor = body;
+    std::wstring out = L"old";
+    EXPECT_TRUE(JSON::ExtractString(&cursor, out));
+    EXPECT_EQ(out, L"ab\n");
+    EXPECT_EQ(std::wstring(cursor), L"rest");
+}
+
+TEST(JSONTest, ValueParserLeavesTheCursorAfterTheValue)
+{
+    const wchar_t* text = L"[1, {\"a\": null}] tail";
+    const wchar_t* cursor = text;
+    Value value(JSONValue::Parse(&cursor));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(std::wstring(cursor), L" tail");
+
+    const wchar_t* blank = L" 1";
+    cursor = blank;
+    EXPECT_EQ(Value(JSONValue::Parse(&cursor)), nullptr);  // no whitespace skipped before a value
+}
+
+// ---------------------------------------------------------------------------------------------
+// Nesting: the depth limit keeps a hostile text from exhausting the stack.
+
+std::string nested(const std::string& open, const std::string& close, std::size_t depth)
+{
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += open;
+    }
+    text += "1";
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += close;
+    }
+    return text;
+}
+
+TEST(JSONTest, NestingUpTo512LevelsIsAccepted)
+{
+    Value arrays = parse(nested("[", "]", 512).c_str());
+    ASSERT_NE(arrays, nullptr);
+    const JSONValue* inner = arrays.get();
+    for (int level = 0; level < 512; ++level) {
+        ASSERT_TRUE(inner->IsArray());
+        inner = inner->AsArray()[0];
+    }
+    EXPECT_TRUE(inner->IsNumber());
+    EXPECT_NE(parse(nested("{\"k\":", "}", 512).c_str()), nullptr);
+    EXPECT_NE(parse(nested("[{\"k\":", "}]", 256).c_str()), nullptr);
+}
+
+TEST(JSONTest, NestingBeyond512LevelsFails)
+{
+    EXPECT_EQ(parse(nested("[", "]", 513).c_str()), nullptr);
+    EXPECT_EQ(parse(nested("{\"k\":", "}", 513).c_str()), nullptr);
+    EXPECT_EQ(parse(("[" + nested("{\"k\":[", "]}", 256) + "]").c_str()), nullptr);
+    EXPECT_EQ(parse(std::string(100000, '[').c_str()), nullptr);
+    EXPECT_EQ(parse(nested("[", "]", 100000).c_str()), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing.
+
+Value workedExample()
+{
+    JSONObject inner;
+    inner[L"c"] = new JSONValue(true);
+    JSONArray numbers{new JSONValue(1), new JSONValue(2)};
+    JSONObject root;
+    root[L"b"] = new JSONValue(inner);
+    root[L"a"] = new JSONValue(numbers);
+    return std::make_unique<JSONValue>(root);
+}
+
+TEST(JSONTest, PrettyLayoutOfTheWorkedExample)
+{
+    EXPECT_EQ(workedExample()->Stringify(true), L"{\n"
+                                                L"  \"a\": [\n"
+                                                L"    1,2\n"
+                                                L"  ],\n"
+                                                L"  \"b\": {\n"
+                                                L"    \"c\": true\n"
+                                                L"  }\n"
+                                                L"}");
+}
+
+TEST(JSONTest, CompactLayoutBreaksOnlyBetweenObjectMembers)
+{
+    const Value value = workedExample();
+    EXPECT_EQ(value->Stringify(false), L"{\"a\": [1,2],\n\"b\": {\"c\": true}}");
+    EXPECT_EQ(JSON::Stringify(value.get()), value->Stringify(false));
+    EXPECT_EQ(value->StringifyImpl(0), value->Stringify(false));
+    EXPECT_EQ(value->StringifyImpl(1), value->Stringify(true));
+    EXPECT_EQ(JSON::Stringify(nullptr), L"");
+}
+
+TEST(JSONTest, PrettyLayoutOfEmptyAndSuccessiveContainers)
+{
+    EXPECT_EQ(JSONValue(JSONArray()).Stringify(true), L"[\n  \n]");
+    EXPECT_EQ(JSONValue(JSONObject()).Stringify(true), L"{\n  \n}");
+
+    JSONArray twoObjects{new JSONValue(JSONObject{{L"x", new JSONValue(1)}}),
+                         new JSONValue(JSONObject{{L"y", new JSONValue(JSONArray())}})};
+    EXPECT_EQ(JSONValue(twoObjects).Stringify(true), L"[\n"
+                                                     L"  {\n"
+                                                     L"    \"x\": 1\n"
+                                                     L"  },{\n"
+                                                     L"    \"y\": [\n"
+                                                     L"      \n"
+                                                     L"    ]\n"
+                                                     L"  }\n"
+                                                     L"]");
+    EXPECT_EQ(JSONValue::Indent(0), L"");
+    EXPECT_EQ(JSONValue::Indent(1), L"");
+    EXPECT_EQ(JSONValue::Indent(3), L"    ");
+}
+
+TEST(JSONTest, NumberForms)
+{
+    struct Case {
+        double value;
+        const wchar_t* written;
+    };
+    const Case cases[] = {
+        {1.0, L"1"},
+        {0.5, L"0.5"},
+        {100.0, L"100"},
+        {-2.25, L"-2.25"},
+        {1e15, L"1e+15"},
+        {123456789012345.0, L"123456789012345"},
+        {1234567890123456.0, L"1.23456789012346e+15"},
+        {0.0001, L"0.0001"},
+        {0.00001, L"1e-05"},
+        {1.0 / 3.0, L"0.333333333333333"},
+        {0.1 + 0.2, L"0.3"},
+        {-0.0, L"-0"},
+        {1e100, L"1e+100"},
+        {std::numeric_limits<double>::max(), L"1.79769313486232e+308"},
+        {std::numeric_limits<double>::denorm_min(), L"4.94065645841247e-324"},
+        {std::numeric_limits<double>::quiet_NaN(), L"null"},
+        {std::numeric_limits<double>::infinity(), L"null"},
+        {-std::numeric_limits<double>::infinity(), L"null"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JSONValue(c.value).Stringify(false), c.written) << c.value;
+    }
+}
+
+TEST(JSONTest, StringEscapes)
+{
+    struct Case {
+        std::wstring text;
+        const wchar_t* written;
+    };
+    const Case cases[] = {
+        {L"plain / solidus", L"\"plain / solidus\""},
+        {L"\"\\", L"\"\\\"\\\\\""},
+        {L"\b\f\n\r\t", L"\"\\b\\f\\n\\r\\t\""},
+        {std::wstring(L"\0\x01\x1f", 3), L"\"\\u0000\\u0001\\u001F\""},
+        {L"\u00e9", L"\"\\u00E9\""},
+        {L"\x7f", L"\"\\u007F\""},
+        {L"\xabcd", L"\"\\uABCD\""},
+        {std::wstring{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)}, L"\"\\uD83D\\uDE00\""},
+        {std::wstring(1, static_cast<wchar_t>(0x1F600)), L"\"\\uF600\""},  // lowest 16 bits only
+        {L"", L"\"\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JSONValue::StringifyString(c.text), c.written);
+        EXPECT_EQ(JSONValue(c.text).Stringify(true), c.written);
+    }
+}
+
+// Whatever the writer produces, the reader accepts, and reading it back writes the same text.
+TEST(JSONTest, WrittenTextReadsBackToTheSameTree)
+{
+    JSONObject members;
+    members[L"numbers"] = new JSONValue(JSONArray{new JSONValue(0.1 + 0.2), new JSONValue(-0.0), new JSONValue(1e-7),
+                                                  new JSONValue(std::numeric_limits<double>::quiet_NaN())});
+    members[L"text \u00e9\x01\""] = new JSONValue(std::wstring(L"tab\tnul\0end \xD800", 13));
+    members[L""] = new JSONValue(JSONObject{{L"deep", new JSONValue(JSONArray{new JSONValue(JSONArray())})}});
+    members[L"flags"] = new JSONValue(JSONArray{new JSONValue(true), new JSONValue(false), new JSONValue()});
+    const JSONValue tree(members);
+
+    for (bool pretty : {false, true}) {
+        const std::wstring text = tree.Stringify(pretty);
+        for (wchar_t c : text) {
+            EXPECT_TRUE(c == L'\n' || (c >= 0x20 && c <= 0x7E)) << static_cast<int>(c);
+        }
+        Value back = parse(text.c_str());
+        ASSERT_NE(back, nullptr) << pretty;
+        EXPECT_EQ(back->Stringify(pretty), text);
+        EXPECT_TRUE(back->Child(L"numbers")->Child(std::size_t{3})->IsNull());
+        EXPECT_EQ(back->Child(L"text \u00e9\x01\"")->AsString(), std::wstring(L"tab\tnul\0end \xD800", 13));
+    }
+}
+
+}  // namespace
