@@ -1,0 +1,303 @@
+// JsonPath readers of keyframe tracks.
+//
+// Five readers share one form: a plain value (one key at 0 s, interpolation Constant) or an object
+// {"easingType", "interpolationType", "looping", "keyframes": [key, key, ...]}. The camera reader
+// takes a bare array of keys. Texts that look like slips ("keysframes", the missing "[]" in the
+// colour reader's empty text, the empty resources of the float reader's required text) are part
+// of what callers see and are kept.
+
+#include <Halix/System/JsonPath.h>
+
+#include "JsonPathErrors.h"
+
+#include <cmath>
+
+namespace Halix {
+
+namespace {
+
+// What distinguishes the five readers of the plain-or-object form.
+struct FloatTrackForm {
+    using Track = FloatKeyframes;
+    using Element = FloatKeyframeElement;
+    using Value = float;
+    static constexpr const char* word = "FloatKeyframes";
+    static constexpr const char* exampleKey = "{ \"time\": <number>, \"value\": <number> }";
+    static constexpr bool emptyTextHasBrackets = true;
+    static constexpr bool requiresKeyframesArray = false;
+    static bool isPlain(const JsonPath& path, const UString& name) { return path.isNumber(name); }
+    static Value read(const JsonPath& path, const UString& name, bool required, const Value& defaultValue)
+    {
+        return path.readNumberf(name, required, defaultValue);
+    }
+    static Value zero() { return 0.0f; }
+    static Value controlDefault() { return 0.0f; }
+};
+
+struct IntTrackForm {
+    using Track = IntKeyframes;
+    using Element = IntKeyframeElement;
+    using Value = int;
+    static constexpr const char* word = "IntKeyframes";
+    static constexpr const char* exampleKey = "{ \"time\": <number>, \"value\": <number> }";
+    static constexpr bool emptyTextHasBrackets = true;
+    static constexpr bool requiresKeyframesArray = true;
+    static bool isPlain(const JsonPath& path, const UString& name) { return path.isNumber(name); }
+    static Value read(const JsonPath& path, const UString& name, bool required, const Value& defaultValue)
+    {
+        return path.readNumberi(name, required, defaultValue);
+    }
+    static Value zero() { return 0; }
+    static Value controlDefault() { return 0; }
+};
+
+struct RgbaColorfTrackForm {
+    using Track = RgbaColorfKeyframes;
+    using Element = RgbaColorfKeyframeElement;
+    using Value = RgbaColorf;
+    static constexpr const char* word = "RgbaColorfKeyframes";
+    static constexpr const char* exampleKey = "{ \"time\": <number>, \"value\": [r,g,b,a] }";
+    static constexpr bool emptyTextHasBrackets = false;
+    static constexpr bool requiresKeyframesArray = false;
+    static bool isPlain(const JsonPath& path, const UString& name) { return path.isColor(name); }
+    static Value read(const JsonPath& path, const UString& name, bool required, const Value& defaultValue)
+    {
+        return path.readColor(name, required, defaultValue);
+    }
+    static Value zero() { return RgbaColorf{0.0f, 0.0f, 0.0f, 1.0f}; }
+    static Value controlDefault() { return RgbaColorf{0.0f, 0.0f, 0.0f, 1.0f}; }
+};
+
+struct Vector2fTrackForm {
+    using Track = Vector2fKeyframes;
+    using Element = Vector2KeyframeElement<float>;
+    using Value = Vector2f;
+    static constexpr const char* word = "Vector2fKeyframes";
+    static constexpr const char* exampleKey = "{ \"time\": <number>, \"value\": [x,y] }";
+    static constexpr bool emptyTextHasBrackets = true;
+    static constexpr bool requiresKeyframesArray = false;
+    static bool isPlain(const JsonPath& path, const UString& name) { return path.isVector2fArrayFormat(name); }
+    static Value read(const JsonPath& path, const UString& name, bool required, const Value& defaultValue)
+    {
+        return path.readVector2fArrayFormat(name, required, defaultValue);
+    }
+    static Value zero() { return Vector2f{0.0f, 0.0f}; }
+    static Value controlDefault() { return Vector2f{0.0f, 0.0f}; }
+};
+
+struct Vector3fTrackForm {
+    using Track = Vector3fKeyframes;
+    using Element = Vector3KeyframeElement<float>;
+    using Value = Vector3f;
+    static constexpr const char* word = "Vector3fKeyframes";
+    static constexpr const char* exampleKey = "{ \"time\": <number>, \"value\": [x,y,z] }";
+    static constexpr bool emptyTextHasBrackets = true;
+    static constexpr bool requiresKeyframesArray = false;
+    static bool isPlain(const JsonPath& path, const UString& name) { return path.isVector3fArrayFormat(name); }
+    static Value read(const JsonPath& path, const UString& name, bool required, const Value& defaultValue)
+    {
+        return path.readVector3fArrayFormat(name, required, defaultValue);
+    }
+    static Value zero() { return Vector3f{0.0f, 0.0f, 0.0f}; }
+    static Value controlDefault() { return Vector3f{0.0f, 0.0f, 0.0f}; }
+};
+
+[[noreturn]] void throwFormat(const char* function, long line, const UString& message, const UString& resources)
+{
+    throw IllegalFormatException("halix-base", message.c_str(), function, __FILE__, line, resources.c_str());
+}
+
+// The object form, shared by the five readers; `function` is the calling reader's signature, which
+// its failures name. An object without a "keyframes" array gives the default (only the int reader,
+// when required, fails instead).
+template <typename Form>
+typename Form::Track readTrackObject(const JsonPath& path, const UString& name, bool required,
+                                     const typename Form::Track& defaultValue, const char* function)
+{
+    const JsonPath object = path.getAttribute(name, required);
+    const EasingType easingType = object.readEasingType("easingType", false, EasingType::Linear);
+    const InterpolationType interpolationType =
+        object.readInterpolationType("interpolationType", false, InterpolationType::Linear);
+    const bool looping = object.readBool("looping", false, false);
+
+    const UString arrayPath = path.currentPath + "." + name + ".keyframes";
+    if (!object.isArray("keyframes")) {
+        if (Form::requiresKeyframesArray && required) {
+            throwFormat(function, __LINE__, "Cannot read required field \"" + path.currentPath + "." + name +
+                                                ".keysframes\"!",
+                        path.fileName);
+        }
+        return defaultValue;
+    }
+    const JsonPathArray keys = object.asArray("keyframes", -1, -1);
+    if (keys.array.empty()) {
+        if (required) {
+            throwFormat(function, __LINE__,
+                        "Invalid data in field \"" + arrayPath + (Form::emptyTextHasBrackets ? "[]" : "") +
+                            "\". Cannot be empty!",
+                        path.fileName);
+        }
+        return defaultValue;
+    }
+    if (keys.array.size() == 1) {
+        throwFormat(function, __LINE__,
+                    "Invalid data in field \"" + arrayPath + "[]\"! " + Form::word +
+                        " array must contain at least two entries.",
+                    path.fileName);
+    }
+
+    typename Form::Track track = defaultValue;
+    track.easingType = easingType;
+    track.interpolationType = interpolationType;
+    track.looping = looping;
+    track.data.clear();
+    for (const JsonPath& key : keys.array) {
+        if (!key.isObject("")) {
+            throwFormat(function, __LINE__,
+                        "Invalid data in field \"" + key.currentPath + "\"! " + Form::word +
+                            " array must contain objects like " + Form::exampleKey + "!",
+                        path.fileName);
+        }
+        const float seconds = key.readNumberf("time", true, 0.0f);
+        const typename Form::Value value = Form::read(key, "value", true, Form::zero());
+        const typename Form::Value control1 = Form::read(key, "control1", false, Form::controlDefault());
+        const typename Form::Value control2 = Form::read(key, "control2", false, Form::controlDefault());
+        // add() rejects a key that is not later than the one before it.
+        track.add(typename Form::Element{seconds, value, control1, control2});
+    }
+    return track;
+}
+
+} // namespace
+
+FloatKeyframes JsonPath::readFloatKeyframes(const UString& name, bool required,
+                                            const FloatKeyframes& defaultValue) const
+{
+    if (FloatTrackForm::isPlain(*this, name)) {
+        return FloatKeyframes(FloatTrackForm::read(*this, name, required, FloatTrackForm::zero()));
+    }
+    if (isObject(name)) {
+        return readTrackObject<FloatTrackForm>(*this, name, required, defaultValue, __PRETTY_FUNCTION__);
+    }
+    if (required) {
+        // This one text of the family carries no resources.
+        throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", "");
+    }
+    return defaultValue;
+}
+
+IntKeyframes JsonPath::readIntKeyframes(const UString& name, bool required, const IntKeyframes& defaultValue) const
+{
+    if (IntTrackForm::isPlain(*this, name)) {
+        return IntKeyframes(IntTrackForm::read(*this, name, required, IntTrackForm::zero()));
+    }
+    if (isObject(name)) {
+        return readTrackObject<IntTrackForm>(*this, name, required, defaultValue, __PRETTY_FUNCTION__);
+    }
+    if (required) {
+        throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+    }
+    return defaultValue;
+}
+
+RgbaColorfKeyframes JsonPath::readRgbaColorfKeyframes(const UString& name, bool required,
+                                                      const RgbaColorfKeyframes& defaultValue) const
+{
+    if (RgbaColorfTrackForm::isPlain(*this, name)) {
+        return RgbaColorfKeyframes(RgbaColorfTrackForm::read(*this, name, required, RgbaColorfTrackForm::zero()));
+    }
+    if (isObject(name)) {
+        return readTrackObject<RgbaColorfTrackForm>(*this, name, required, defaultValue, __PRETTY_FUNCTION__);
+    }
+    if (required) {
+        throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+    }
+    return defaultValue;
+}
+
+Vector2fKeyframes JsonPath::readVector2fKeyframes(const UString& name, bool required,
+                                                  const Vector2fKeyframes& defaultValue) const
+{
+    if (Vector2fTrackForm::isPlain(*this, name)) {
+        return Vector2fKeyframes(Vector2fTrackForm::read(*this, name, required, Vector2fTrackForm::zero()));
+    }
+    if (isObject(name)) {
+        return readTrackObject<Vector2fTrackForm>(*this, name, required, defaultValue, __PRETTY_FUNCTION__);
+    }
+    if (required) {
+        throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+    }
+    return defaultValue;
+}
+
+Vector3fKeyframes JsonPath::readVector3fKeyframes(const UString& name, bool required,
+                                                  const Vector3fKeyframes& defaultValue) const
+{
+    if (Vector3fTrackForm::isPlain(*this, name)) {
+        return Vector3fKeyframes(Vector3fTrackForm::read(*this, name, required, Vector3fTrackForm::zero()));
+    }
+    if (isObject(name)) {
+        return readTrackObject<Vector3fTrackForm>(*this, name, required, defaultValue, __PRETTY_FUNCTION__);
+    }
+    if (required) {
+        throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+    }
+    return defaultValue;
+}
+
+namespace {
+
+// Scaled by 1 / sqrt(x·x + y·y + z·z) in float. A zero vector is not guarded: its components
+// become not-a-number.
+Vector3f normalised(const Vector3f& vector)
+{
+    const float squared = vector.x * vector.x + vector.y * vector.y + vector.z * vector.z;
+    const float scale = 1.0f / std::sqrt(squared);
+    return Vector3f{vector.x * scale, vector.y * scale, vector.z * scale};
+}
+
+} // namespace
+
+CameraKeyframes JsonPath::readCameraKeyframes(const UString& name, bool required,
+                                              const CameraKeyframes& defaultValue) const
+{
+    if (!isArray(name)) {
+        if (required) {
+            throw HALIX_JSON_FORMAT_ERROR("Expected array at \"" + memberPath(name) + "\"!", fileName);
+        }
+        return defaultValue;
+    }
+    const JsonPathArray keys = asArray(name, -1, -1);
+    if (keys.array.empty()) {
+        if (required) {
+            throw HALIX_JSON_FORMAT_ERROR(
+                "Invalid data in field \"" + memberPath(name) + ".keyframes\". Cannot be empty!", fileName);
+        }
+        return defaultValue;
+    }
+    if (keys.array.size() == 1) {
+        throw HALIX_JSON_FORMAT_ERROR("Invalid data in field \"" + memberPath(name) +
+                                          "[]\"! CameraKeyframes array must contain at least two entries.",
+                                      fileName);
+    }
+
+    CameraKeyframes track;
+    const Vector3f zero{0.0f, 0.0f, 0.0f};
+    for (const JsonPath& key : keys.array) {
+        if (!key.isObject("")) {
+            throw HALIX_JSON_FORMAT_ERROR(
+                "Invalid data in field \"" + key.currentPath +
+                    "\"! CameraKeyframes array must contain objects like { \"time\": <number>, \"position\": "
+                    "[x,y,z], \"direction\": [x,y,z], \"up\": [x,y,z] }!",
+                fileName);
+        }
+        const Vector3f position = key.readVector3fArrayFormat("position", true, zero);
+        const Vector3f direction = key.readVector3fArrayFormat("direction", true, zero);
+        const Vector3f up = key.readVector3fArrayFormat("up", true, zero);
+        const float seconds = key.readNumberf("time", true, 0.0f);
+        track.add(CameraKeyframeElement{seconds, position, normalised(direction), normalised(up)});
+    }
+    return track;
+}
+
+} // namespace Halix

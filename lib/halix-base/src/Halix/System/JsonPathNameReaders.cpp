@@ -1,0 +1,202 @@
+// JsonPath readers of names and texts: enumerations by name, alignments, aspect ratios and texts
+// given as a string or as an array of string pieces.
+
+#include <Halix/System/JsonPath.h>
+
+#include "JsonPathErrors.h"
+
+#include <cstddef>
+
+namespace Halix {
+
+namespace {
+
+struct NamedValue {
+    const char* name;
+    int value;
+};
+
+// In the order in which names are compared and listed in messages. Value 0 of each enumeration
+// has no entry: "Undefined" or "Unset" in a file is rejected like any unknown text.
+const NamedValue refScaleNames[] = {
+    {"ImageSize", 1},
+    {"ImageSize_KeepAspectRatio_FitRect", 2},
+    {"ImageSize_KeepAspectRatio_FromX", 3},
+    {"ImageSize_KeepAspectRatio_FromY", 4},
+    {"ViewportSize", 5},
+    {"ViewportSize_KeepAspectRatio_FitRect", 6},
+    {"ViewportSize_KeepAspectRatio_FromX", 7},
+    {"ViewportSize_KeepAspectRatio_FromY", 8},
+    {"NoScale", 9},
+};
+
+const NamedValue easingTypeNames[] = {
+    {"Linear", 1},      {"EaseIn", 2},       {"EaseOut", 3},        {"EaseInOut", 4},
+    {"QuadraticIn", 5}, {"QuadraticOut", 6}, {"QuadraticInOut", 7},
+};
+
+const NamedValue interpolationTypeNames[] = {
+    {"Constant", 1},    {"Linear", 2},        {"QuadraticBezier", 3},
+    {"CubicBezier", 4}, {"QuinticBezier", 5}, {"CubicHermiteSpline", 6},
+};
+
+const NamedValue horizontalNames[] = {{"Left", 1}, {"Center", 2}, {"Right", 3}};
+const NamedValue verticalNames[] = {{"Top", 1}, {"Center", 2}, {"Bottom", 3}};
+
+// The value of an accepted name (compared byte for byte), or 0.
+template <std::size_t N>
+int findName(const NamedValue (&table)[N], const UString& text)
+{
+    for (const NamedValue& entry : table) {
+        if (text == UString(entry.name)) {
+            return entry.value;
+        }
+    }
+    return 0;
+}
+
+// "Unknown value (<text>) in field \"<field>\"! Must be one of: \"A\", \"B\"."
+template <std::size_t N>
+UString unknownValueMessage(const NamedValue (&table)[N], const UString& text, const UString& field)
+{
+    UString message = "Unknown value (" + text + ") in field \"" + field + "\"! Must be one of: ";
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0) {
+            message.append(", ");
+        }
+        message.append("\"");
+        message.append(table[i].name);
+        message.append("\"");
+    }
+    message.append(".");
+    return message;
+}
+
+} // namespace
+
+// [Enumerations by name]
+
+RefScale JsonPath::readRefScale(const UString& name, bool required, const RefScale& defaultValue) const
+{
+    const UString text = readString(name, required, UString(""));
+    if (text.isEmpty()) {
+        if (required) {
+            throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+        }
+        return defaultValue;
+    }
+    const int found = findName(refScaleNames, text);
+    if (found == 0) {
+        throw HALIX_JSON_FORMAT_ERROR(unknownValueMessage(refScaleNames, text, memberPath(name)), fileName);
+    }
+    return static_cast<RefScale>(found);
+}
+
+EasingType JsonPath::readEasingType(const UString& name, bool required, const EasingType& defaultValue) const
+{
+    const UString text = readString(name, required, UString(""));
+    if (text.isEmpty()) {
+        if (required) {
+            throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+        }
+        return defaultValue;
+    }
+    const int found = findName(easingTypeNames, text);
+    if (found == 0) {
+        throw HALIX_JSON_FORMAT_ERROR(unknownValueMessage(easingTypeNames, text, memberPath(name)), fileName);
+    }
+    return static_cast<EasingType>(found);
+}
+
+InterpolationType JsonPath::readInterpolationType(const UString& name, bool required,
+                                                  const InterpolationType& defaultValue) const
+{
+    const UString text = readString(name, required, UString(""));
+    if (text.isEmpty()) {
+        if (required) {
+            throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+        }
+        return defaultValue;
+    }
+    const int found = findName(interpolationTypeNames, text);
+    if (found == 0) {
+        throw HALIX_JSON_FORMAT_ERROR(unknownValueMessage(interpolationTypeNames, text, memberPath(name)),
+                                      fileName);
+    }
+    return static_cast<InterpolationType>(found);
+}
+
+// [Alignment]
+
+Align JsonPath::readAlign(const UString& name, bool required, const Align& defaultValue) const
+{
+    if (!isObject(name)) {
+        if (required) {
+            throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+        }
+        return defaultValue;
+    }
+    const JsonPath child = getAttribute(name, required);
+    Align align = defaultValue;
+
+    // Horizontal is decided, and may fail, before vertical is read.
+    const UString horizontal = child.readString("horizontal", false, UString(""));
+    if (!horizontal.isEmpty()) {
+        const int found = findName(horizontalNames, horizontal);
+        if (found == 0) {
+            throw HALIX_JSON_FORMAT_ERROR(
+                unknownValueMessage(horizontalNames, horizontal, child.currentPath + ".horizontal"), fileName);
+        }
+        align.horizontal = static_cast<AlignHorizontal>(found);
+    }
+    const UString vertical = child.readString("vertical", false, UString(""));
+    if (!vertical.isEmpty()) {
+        const int found = findName(verticalNames, vertical);
+        if (found == 0) {
+            throw HALIX_JSON_FORMAT_ERROR(
+                unknownValueMessage(verticalNames, vertical, child.currentPath + ".vertical"), fileName);
+        }
+        align.vertical = static_cast<AlignVertical>(found);
+    }
+    return align;
+}
+
+// [Texts]
+
+UString JsonPath::readStringOrArrayOfStrings(const UString& name, bool required, const UString& defaultValue) const
+{
+    if (!isArray(name)) {
+        return readString(name, required, defaultValue);
+    }
+    // Items that are not strings are skipped without report; [] gives "" even when required.
+    UString text;
+    for (const JSONValue* item : readArray(name, required)) {
+        if (item != nullptr && item->IsString()) {
+            text.append(UString(item->AsString()));
+        }
+    }
+    return text;
+}
+
+// [Aspect ratios] Unlike the enumeration readers, "" is never rejected: it gives the default.
+
+AspectRatio JsonPath::readAspectRatio(const UString& name, bool required, const AspectRatio& defaultValue) const
+{
+    const UString text = readString(name, required, UString(""));
+    if (text.isEmpty()) {
+        return defaultValue;
+    }
+    return AspectRatio(text);
+}
+
+PixelAspectRatio JsonPath::readPixelAspectRatio(const UString& name, bool required,
+                                                const PixelAspectRatio& defaultValue) const
+{
+    const UString text = readString(name, required, UString(""));
+    if (text.isEmpty()) {
+        return defaultValue;
+    }
+    return PixelAspectRatio(text);
+}
+
+} // namespace Halix
