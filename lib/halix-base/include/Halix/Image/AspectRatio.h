@@ -1,11 +1,9 @@
 #pragma once
 
+#include "Halix/Image/RatioText.h"
 #include "Halix/Math/Vector2.h"
-#include "Halix/System/Exceptions.h"
 #include "Halix/System/UString.h"
 
-#include <cstring>
-#include <string>
 #include <vector>
 
 namespace Halix {
@@ -55,35 +53,8 @@ public:
     // Parses "ratio1:ratio2"; the name is the whole text as given (blanks kept). Each number is
     // read like UString::toValue<float> reads it, so "16x:9" is 16/9 and "4:3:2" is 4/3; a part
     // that holds no number lets toValue's own IllegalFormatException through.
-    explicit AspectRatio(const UString& text) : value(0.0f), name(text) {
-        const char* bytes = text.c_str();
-        const char* colon = std::strchr(bytes, ':');
-        if (text.isEmpty() || colon == nullptr || colon == bytes) {
-            throw IllegalFormatException("halix-base",
-                                         "Cannot parse textual aspect ratio, should be \"ratio1:ratio2\"",
-                                         __PRETTY_FUNCTION__, __FILE__, __LINE__, text.c_str());
-        }
-        UString firstText;
-        firstText.append(std::string(bytes, colon));
-        const float first = firstText.toValue<float>();
-        if (first <= 0.0f) {
-            throw IllegalFormatException("halix-base",
-                                         "Cannot parse textual aspect ratio, ratio1 should be larger than zero",
-                                         __PRETTY_FUNCTION__, __FILE__, __LINE__, text.c_str());
-        }
-        if (colon[1] == '\0') {
-            throw IllegalFormatException("halix-base",
-                                         "Cannot parse textual aspect ratio, should be \"ratio1:ratio2\"",
-                                         __PRETTY_FUNCTION__, __FILE__, __LINE__, text.c_str());
-        }
-        const float second = UString(colon + 1).toValue<float>();
-        if (second <= 0.0f) {
-            throw IllegalFormatException("halix-base",
-                                         "Cannot parse textual aspect ratio, ratio2 should be larger than zero",
-                                         __PRETTY_FUNCTION__, __FILE__, __LINE__, text.c_str());
-        }
-        value = first / second;
-    }
+    explicit AspectRatio(const UString& text)
+        : value(RatioText::parse(text, textMessages(), __PRETTY_FUNCTION__, __FILE__, __LINE__)), name(text) {}
 
     // The known display ratios 4:3, 5:4, 16:9 and 16:10, in this order; the same list object on
     // every call. Each value is the float nearest to its fraction, so exact multiples such as
@@ -97,6 +68,13 @@ public:
             knownAspectRatios.emplace_back(16.0f / 10.0f, UString("16:10"));
         }
         return knownAspectRatios;
+    }
+
+private:
+    static RatioText::Messages textMessages() {
+        return RatioText::Messages{"Cannot parse textual aspect ratio, should be \"ratio1:ratio2\"",
+                                   "Cannot parse textual aspect ratio, ratio1 should be larger than zero",
+                                   "Cannot parse textual aspect ratio, ratio2 should be larger than zero"};
     }
 };
 
