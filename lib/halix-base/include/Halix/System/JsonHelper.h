@@ -1,0 +1,36 @@
+#pragma once
+
+// JSON files: load and parse, save, free. JsonHelper is a namespace, not a class, so that other
+// libraries add their own readers under the same name (blend modes, play and debug modes, ImGui
+// types) next to these file operations.
+
+#include <Halix/System/BaseExport.h>
+#include <Halix/System/JSONValue.h>
+#include <Halix/System/JsonPath.h>
+#include <Halix/System/UString.h>
+
+namespace Halix {
+namespace JsonHelper {
+
+// Reads the whole file and parses it as UTF-8 JSON text (bytes after a NUL byte are ignored).
+// Returns the path "root" at the new tree, carrying the file name; the caller owns the tree and
+// releases it with free(). Throws FileNotFoundException "Cannot find JSON file!" when the file
+// cannot be opened for reading, and IllegalFormatException "Failed to parse JSON structure! Check
+// against JSON lint." when it does not parse (empty, blank, invalid UTF-8, trailing text); both
+// carry the file name as resources.
+HALIX_BASE_API JsonPath loadAndParse(const UString& fileName);
+
+// Writes the text of `root` (indented when `pretty`) to the file; the text is ASCII only and has
+// no final line feed. The file is replaced as a whole: the text goes to a new temporary file in
+// the same folder, which is renamed onto the name only when every write and the close succeeded.
+// A replaced file's permission bits are kept; a new file gets 0666 minus the umask. On any failure
+// the temporary is removed, an existing file is left untouched and IoErrorException "Cannot save
+// JSON file!" is thrown with the file name as resources. The tree stays the caller's.
+HALIX_BASE_API void saveToFile(const UString& fileName, JSONValue* root, bool pretty);
+
+// Deletes the tree behind a root path made by loadAndParse; nothing for a path without value.
+// Every path into the tree is invalid afterwards.
+HALIX_BASE_API void free(const JsonPath& root);
+
+}  // namespace JsonHelper
+}  // namespace Halix

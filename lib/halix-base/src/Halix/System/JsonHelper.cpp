@@ -1,0 +1,173 @@
+// JsonHelper: the file operations of the JSON layer.
+
+#include <Halix/System/JsonHelper.h>
+
+#include <Halix/System/Exceptions.h>
+#include <Halix/System/File.h>
+#include <Halix/System/JSON.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Halix {
+
+namespace {
+
+const char* const component = "halix-base";
+
+// The whole content, or false when a read failed (a folder reads as an error).
+bool readWholeFile(const UString& fileName, std::string& bytes)
+{
+    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    char buffer[65536];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        bytes.append(buffer, count);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+// The writer's text is ASCII; anything else is encoded as the code point the wide character holds.
+std::string encodeUtf8(const std::wstring& text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (wchar_t c : text) {
+        const auto u = static_cast<std::uint32_t>(c);
+        if (u < 0x80) {
+            bytes += static_cast<char>(u);
+        } else if (u < 0x800) {
+            bytes += static_cast<char>(0xC0 | (u >> 6));
+            bytes += static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0x10000) {
+            bytes += static_cast<char>(0xE0 | (u >> 12));
+            bytes += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xF0 | ((u >> 18) & 0x07));
+            bytes += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+            bytes += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+// Creates "<fileName>.tmp-<unique>" exclusively, so a stale or foreign file of that name is never
+// reused. Returns the descriptor, or -1 with `tempName` empty.
+int createTemporary(const UString& fileName, std::string& tempName)
+{
+    static std::atomic<unsigned long> counter{0};
+    const auto stamp = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[96];
+        std::snprintf(suffix, sizeof(suffix), ".tmp-%ld-%lu-%llx", static_cast<long>(getpid()), counter++, stamp);
+        tempName = std::string(fileName.c_str()) + suffix;
+        int fd;
+        do {
+            fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            return fd;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    tempName.clear();
+    return -1;
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Writes the temporary and renames it onto the name; false after removing the temporary.
+bool replaceFile(const UString& fileName, const std::string& bytes)
+{
+    struct stat existing;
+    const bool replacing = stat(fileName.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+
+    std::string tempName;
+    const int fd = createTemporary(fileName, tempName);
+    if (fd < 0) {
+        return false;
+    }
+    if (replacing) {
+        fchmod(fd, existing.st_mode & 0777);  // best effort: the content matters more than the bits
+    }
+    bool ok = writeAll(fd, bytes);
+    ok = ok && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    ok = ok && std::rename(tempName.c_str(), fileName.c_str()) == 0;
+    if (!ok) {
+        unlink(tempName.c_str());
+    }
+    return ok;
+}
+
+}  // namespace
+
+namespace JsonHelper {
+
+JsonPath loadAndParse(const UString& fileName)
+{
+    if (!File::exists(fileName)) {
+        throw FileNotFoundException(component, "Cannot find JSON file!", __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                    fileName.c_str());
+    }
+    std::string bytes;
+    JSONValue* root = nullptr;
+    // A file that cannot be read through (a folder, an I/O error) is as unusable as a malformed one.
+    if (readWholeFile(fileName, bytes)) {
+        root = JSON::Parse(bytes.c_str());
+    }
+    if (root == nullptr) {
+        throw IllegalFormatException(component, "Failed to parse JSON structure! Check against JSON lint.",
+                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+    }
+    return JsonPath(root, "root", fileName);
+}
+
+void saveToFile(const UString& fileName, JSONValue* root, bool pretty)
+{
+    HALIX_ASSERT(component, root != nullptr);
+    if (!replaceFile(fileName, encodeUtf8(root->Stringify(pretty)))) {
+        throw IoErrorException(component, "Cannot save JSON file!", __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                               fileName.c_str());
+    }
+}
+
+void free(const JsonPath& root)
+{
+    delete root.value;
+}
+
+}  // namespace JsonHelper
+}  // namespace Halix

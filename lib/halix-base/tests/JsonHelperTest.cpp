@@ -1,0 +1,315 @@
+#include <Halix/System/JsonHelper.h>
+
+#include <Halix/System/Exceptions.h>
+#include <Halix/System/JSON.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Halix::UString;
+namespace JsonHelper = Halix::JsonHelper;
+
+// A fresh folder per test, removed afterwards.
+class JsonHelperTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "halix-json-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(folder, ignored);
+    }
+
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    void writeFile(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream out(path(name), std::ios::binary);
+        out << bytes;
+    }
+
+    static std::string readFile(const std::string& fileName)
+    {
+        std::ifstream in(fileName, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::vector<std::string> folderEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder;
+};
+
+std::unique_ptr<JSONValue> workedExample()
+{
+    JSONObject inner{{L"c", new JSONValue(true)}};
+    JSONObject root{{L"a", new JSONValue(JSONArray{new JSONValue(1), new JSONValue(2)})},
+                    {L"b", new JSONValue(inner)}};
+    return std::make_unique<JSONValue>(root);
+}
+
+TEST_F(JsonHelperTest, LoadGivesTheRootPathOfTheFile)
+{
+    writeFile("demo.json", "{\"name\": \"a\xc3\xb1o\", \"list\": [1, 2]}");
+    const UString fileName(path("demo.json").c_str());
+    const Halix::JsonPath root = JsonHelper::loadAndParse(fileName);
+    ASSERT_NE(root.value, nullptr);
+    EXPECT_EQ(root.currentPath, UString("root"));
+    EXPECT_EQ(root.fileName, fileName);
+    EXPECT_EQ(root.value->Child(L"name")->AsString(), L"a\u00f1o");
+    EXPECT_EQ(root.value->Child(L"list")->CountChildren(), 2u);
+    JsonHelper::free(root);
+}
+
+TEST_F(JsonHelperTest, LoadAcceptsScalarsAndIgnoresBytesAfterNul)
+{
+    writeFile("number.json", " 42\n");
+    Halix::JsonPath number = JsonHelper::loadAndParse(path("number.json").c_str());
+    ASSERT_TRUE(number.value->IsNumber());
+    EXPECT_EQ(number.value->AsNumber(), 42.0);
+    JsonHelper::free(number);
+
+    writeFile("nul.json", std::string("[\"x\"]\0 not json", 15));
+    Halix::JsonPath list = JsonHelper::loadAndParse(path("nul.json").c_str());
+    EXPECT_EQ(list.value->Child(std::size_t{0})->AsString(), L"x");
+    JsonHelper::free(list);
+}
+
+TEST_F(JsonHelperTest, LoadOfAMissingFileThrowsFileNotFound)
+{
+    const std::string fileName = path("missing.json");
+    try {
+        JsonHelper::loadAndParse(fileName.c_str());
+        FAIL() << "no exception";
+    } catch (const Halix::FileNotFoundException& e) {
+        EXPECT_EQ(e.getComponent(), "halix-base");
+        EXPECT_EQ(e.getMessage(), "Cannot find JSON file!");
+        EXPECT_EQ(e.getResources(), fileName);
+        EXPECT_EQ(e.getFunction(), "Halix::JsonPath Halix::JsonHelper::loadAndParse(const Halix::UString&)");
+        EXPECT_EQ(e.getFileName(), "lib/halix-base/src/Halix/System/JsonHelper.cpp");
+    }
+}
+
+struct UnparsableCase {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const UnparsableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class JsonHelperUnparsableTest : public JsonHelperTest, public ::testing::WithParamInterface<UnparsableCase> {};
+
+TEST_P(JsonHelperUnparsableTest, LoadThrowsIllegalFormat)
+{
+    writeFile("bad.json", GetParam().bytes);
+    const std::string fileName = path("bad.json");
+    try {
+        JsonHelper::loadAndParse(fileName.c_str());
+        FAIL() << "no exception";
+    } catch (const Halix::IllegalFormatException& e) {
+        EXPECT_EQ(e.getComponent(), "halix-base");
+        EXPECT_EQ(e.getMessage(), "Failed to parse JSON structure! Check against JSON lint.");
+        EXPECT_EQ(e.getResources(), fileName);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(JsonHelperTest, JsonHelperUnparsableTest,
+                         ::testing::Values(UnparsableCase{"Empty", ""}, UnparsableCase{"Blank", " \r\n\t"},
+                                           UnparsableCase{"Malformed", "{\"a\": }"},
+                                           UnparsableCase{"TrailingText", "{} {}"},
+                                           UnparsableCase{"Latin1Byte", "[\"\xf1\"]"},
+                                           UnparsableCase{"ByteOrderMark", "\xef\xbb\xbf[]"},
+                                           UnparsableCase{"NulFirst", std::string("\0[]", 3)}),
+                         [](const ::testing::TestParamInfo<UnparsableCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(JsonHelperTest, LoadOfAFolderThrowsIllegalFormat)
+{
+    fs::create_directory(path("folder.json"));
+    EXPECT_THROW(JsonHelper::loadAndParse(path("folder.json").c_str()), Halix::IllegalFormatException);
+}
+
+TEST_F(JsonHelperTest, SaveWritesExactlyTheText)
+{
+    const auto tree = workedExample();
+    JsonHelper::saveToFile(path("pretty.json").c_str(), tree.get(), true);
+    EXPECT_EQ(readFile(path("pretty.json")), "{\n  \"a\": [\n    1,2\n  ],\n  \"b\": {\n    \"c\": true\n  }\n}");
+    JsonHelper::saveToFile(path("compact.json").c_str(), tree.get(), false);
+    EXPECT_EQ(readFile(path("compact.json")), "{\"a\": [1,2],\n\"b\": {\"c\": true}}");
+
+    // Non-ASCII text is saved as its escape, never as UTF-8 bytes.
+    JSONValue text(L"caf\u00e9 \U0001F600");
+    JsonHelper::saveToFile(path("text.json").c_str(), &text, true);
+    EXPECT_EQ(readFile(path("text.json")), "\"caf\\u00E9 \\uF600\"");
+    EXPECT_EQ(folderEntries().size(), 3u);  // no temporaries left behind
+}
+
+TEST_F(JsonHelperTest, SaveReplacesALongerFileAndKeepsItsPermissions)
+{
+    writeFile("demo.json", std::string(10000, ' ') + "[]");
+    ASSERT_EQ(chmod(path("demo.json").c_str(), 0640), 0);
+    JSONValue number(7);
+    JsonHelper::saveToFile(path("demo.json").c_str(), &number, true);
+    EXPECT_EQ(readFile(path("demo.json")), "7");
+    struct stat info;
+    ASSERT_EQ(stat(path("demo.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(JsonHelperTest, SavedFilesLoadBackToTheSameTree)
+{
+    JSONObject members{{L"text", new JSONValue(L"\u00f1\t\"q\"\\ \xD83D\xDE00")},
+                       {L"numbers", new JSONValue(JSONArray{new JSONValue(0.5), new JSONValue(-0.0)})},
+                       {L"nested", new JSONValue(JSONObject{{L"", new JSONValue()}})}};
+    const JSONValue tree(members);
+    for (bool pretty : {true, false}) {
+        const UString fileName(path("round.json").c_str());
+        JsonHelper::saveToFile(fileName, const_cast<JSONValue*>(&tree), pretty);
+        Halix::JsonPath root = JsonHelper::loadAndParse(fileName);
+        EXPECT_EQ(root.value->Stringify(pretty), tree.Stringify(pretty));
+        EXPECT_EQ(root.value->Child(L"text")->AsString(), tree.AsObject().at(L"text")->AsString());
+        JsonHelper::free(root);
+    }
+}
+
+// Each case makes the save fail in another step; the exception names the file and nothing of
+// the attempt is left behind.
+struct SaveFailureCase {
+    const char* name;
+    const char* target;  // relative to the test folder
+};
+
+void PrintTo(const SaveFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class JsonHelperSaveFailureTest : public JsonHelperTest, public ::testing::WithParamInterface<SaveFailureCase> {};
+
+TEST_P(JsonHelperSaveFailureTest, ThrowsIoErrorAndLeavesNothing)
+{
+    writeFile("plain", "old");
+    fs::create_directory(path("folder"));
+    writeFile("folder/inside", "x");
+    const std::vector<std::string> before = folderEntries();
+
+    const std::string fileName = path(GetParam().target);
+    const auto tree = workedExample();
+    try {
+        JsonHelper::saveToFile(fileName.c_str(), tree.get(), true);
+        FAIL() << "no exception";
+    } catch (const Halix::IoErrorException& e) {
+        EXPECT_EQ(e.getComponent(), "halix-base");
+        EXPECT_EQ(e.getMessage(), "Cannot save JSON file!");
+        EXPECT_EQ(e.getResources(), fileName);
+        EXPECT_EQ(e.getFunction(), "void Halix::JsonHelper::saveToFile(const Halix::UString&, JSONValue*, bool)");
+    }
+    EXPECT_EQ(folderEntries(), before);
+    EXPECT_EQ(readFile(path("plain")), "old");
+    EXPECT_EQ(readFile(path("folder/inside")), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(JsonHelperTest, JsonHelperSaveFailureTest,
+                         ::testing::Values(SaveFailureCase{"MissingFolder", "nowhere/demo.json"},
+                                           SaveFailureCase{"FolderIsAFile", "plain/demo.json"},
+                                           SaveFailureCase{"TargetIsAFolder", "folder"}),
+                         [](const ::testing::TestParamInfo<SaveFailureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A write that fails half-way (here: the file size limit) must not cost the previous file.
+TEST_F(JsonHelperTest, FailedWriteKeepsThePreviousFile)
+{
+    writeFile("demo.json", "{\"previous\": true}");
+    JSONArray items;
+    for (int i = 0; i < 10000; ++i) {
+        items.push_back(new JSONValue(L"some text to make the file larger than the limit"));
+    }
+    const JSONValue large(items);
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    bool threw = false;
+    try {
+        JsonHelper::saveToFile(path("demo.json").c_str(), const_cast<JSONValue*>(&large), false);
+    } catch (const Halix::IoErrorException&) {
+        threw = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(readFile(path("demo.json")), "{\"previous\": true}");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"demo.json"});
+}
+
+// Permission bits stop nobody running as root, so under root the save runs in a child process
+// that has given up root for an unprivileged user.
+TEST_F(JsonHelperTest, SaveIntoAReadOnlyFolderKeepsThePreviousFile)
+{
+    writeFile("demo.json", "[1]");
+    ASSERT_EQ(chmod(path("demo.json").c_str(), 0644), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const std::string fileName = path("demo.json");
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+                std::_Exit(2);
+            }
+            JSONValue value(2);
+            try {
+                JsonHelper::saveToFile(fileName.c_str(), &value, true);
+            } catch (const Halix::IoErrorException&) {
+                std::_Exit(readFile(fileName) == "[1]" ? 0 : 3);
+            }
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"demo.json"});
+}
+
+TEST_F(JsonHelperTest, FreeOfAPathWithoutValueDoesNothing)
+{
+    JsonHelper::free(Halix::JsonPath());
+    JsonHelper::free(Halix::JsonPath(nullptr, "root", "x.json"));
+}
+
+}  // namespace
