@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -13,8 +14,12 @@ namespace Halix {
 
 namespace {
 
+// JSON has no NaN or infinity: a float WAV holding such samples would otherwise turn the whole
+// file unreadable, so a non-finite value is written as 0.
 void appendFormatted(std::string& out, const char* format, double value)
 {
+    if (!std::isfinite(value))
+        value = 0.0;
     char buffer[64];
     const int length = std::snprintf(buffer, sizeof buffer, format, value);
     if (length > 0 && static_cast<std::size_t>(length) < sizeof buffer) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,18 @@ TEST_F(BeatsFileWriterTest, ArraysOfSeveralValuesAndNone)
     EXPECT_NE(text.find(" \"kick\": [0.2500,0.5000,1.0000],\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" \"high\": [0.1000,0.2000,0.3000],\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" \"beats\": []\n}\n"), std::string::npos) << text;
+}
+
+TEST_F(BeatsFileWriterTest, NonFiniteValuesAreWrittenAsZero)
+{
+    BeatsFile file = oneFrameFile();
+    file.frameCount = 3;
+    file.kick = {std::numeric_limits<float>::quiet_NaN(), 0.5f, std::numeric_limits<float>::infinity()};
+    file.mid = {0.0f, -std::numeric_limits<float>::infinity(), 0.0f};
+    file.high = {0.1f, 0.2f, 0.3f};
+    const std::string text = BeatsFileWriter::format(file);
+    EXPECT_NE(text.find(" \"kick\": [0.0000,0.5000,0.0000],\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" \"mid\": [0.0000,0.0000,0.0000],\n"), std::string::npos) << text;
 }
 
 TEST_F(BeatsFileWriterTest, SourceIsAlwaysAValidJsonString)
