@@ -25,9 +25,10 @@ TEST(StdChronoTest, ReadsTheWallClock)
     EXPECT_NEAR(static_cast<double>(sinceEpoch), static_cast<double>(chrono.getCurrentMicrosecs()), 60e6);
 }
 
-TEST(ClockBuiltInSourceTest, DescribesItself)
+TEST_F(ClockTest, DescribesItsBuiltInSource)
 {
-    // Run first in a fresh process or after every other test put the built-in source back.
+    // The source in place before the fixture installed its own is the built-in one.
+    Clock::instance().changeSource(previous);
     const std::string text = Clock::instance().toStringDebug().c_str();
     EXPECT_EQ(0u, text.find("Clock(started=")) << text;
     const std::string ending = ", source=StdChrono)";
