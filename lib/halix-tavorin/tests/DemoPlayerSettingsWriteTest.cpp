@@ -87,8 +87,10 @@ TEST(DemoPlayerSettingsTest, ExportKeepsTheLoadedCamerasScenesAndPostProcessing)
         {"minimal.json", {"debug", "demoparts", "format", "general", "paths", "setupDialog"}},
     };
     for (const auto& c : cases) {
-        const auto settings = load(demoFile(c.file));
+        auto settings = load(demoFile(c.file));
         const JsonDocument exported = JsonDocument::adopt(settings->exportJson());
+        // Copies: the export outlives the loaded document.
+        settings.reset();
         const JsonDocument original = JsonDocument::fromFile(std::string("demofiles/") + c.file);
         EXPECT_EQ(keys(exported.value()), c.keys) << c.file;
         for (const char* member : {"cameras", "scenes", "postfx"}) {
