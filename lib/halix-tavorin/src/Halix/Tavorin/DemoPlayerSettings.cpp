@@ -266,19 +266,34 @@ void DemoPlayerSettings::updateSubsequentPriorities()
         sorted[i]->getSettings().subsequentPriority = rank;
     }
 
+    // The pairs are tested on plain copies of each part's interval: the same test as
+    // collidesWithPriority (equal priority, [start, start + duration) intervals overlap), without
+    // a library call per pair, since a file of thousands of parts tests millions of pairs.
+    struct Interval {
+        DemoPartSettings* settings;
+        int32_t priority;
+        double start;
+        double end;
+    };
+    std::vector<Interval> intervals;
+    intervals.reserve(sorted.size());
+    for (DemoPart* part : sorted) {
+        DemoPartSettings& settings = part->getSettings();
+        intervals.push_back({&settings, settings.priority, settings.start, settings.start + settings.duration});
+    }
+
     // Row counts per priority: the value written last in this walk, not the largest one.
     std::map<int32_t, int32_t> rowCounts;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        DemoPart* first = sorted[i];
-        const int32_t priority = first->getSettings().priority;
+    for (size_t i = 0; i < intervals.size(); ++i) {
+        const Interval& first = intervals[i];
+        const int32_t priority = first.priority;
         // Sorted by priority, and parts of different priorities never collide.
-        for (size_t j = i + 1; j < sorted.size() && sorted[j]->getSettings().priority == priority; ++j) {
-            DemoPart* second = sorted[j];
-            if (first->collidesWithPriority(second)) {
-                DemoPart* later = second->getStartSeconds() >= first->getStartSeconds() ? second : first;
-                DemoPartSettings& settings = later->getSettings();
-                ++settings.overlapRow;
-                rowCounts[settings.priority] = settings.overlapRow;
+        for (size_t j = i + 1; j < intervals.size() && intervals[j].priority == priority; ++j) {
+            const Interval& second = intervals[j];
+            if (first.start < second.end && second.start < first.end) {
+                DemoPartSettings* later = second.start >= first.start ? second.settings : first.settings;
+                ++later->overlapRow;
+                rowCounts[priority] = later->overlapRow;
             }
         }
     }
