@@ -70,3 +70,40 @@ protected:
 };
 
 } // namespace Halix
+
+// The members every six-argument class of the family declares: the constructor (component,
+// message, function, file name, line, resources), the nine operations and the fields in their
+// fixed order. Each class still derives directly from ExceptionInterface; this only keeps the nine
+// copies of the same members in one place.
+#define HALIX_EXCEPTION_MEMBERS(Class)                                                                      \
+public:                                                                                                     \
+    Class(const std::string& component, const std::string& message, const std::string& function,            \
+          const std::string& fileName, long line, const std::string& resources)                             \
+        : component(component), message(message), function(function), fileName(fileName), line(line),      \
+          resources(resources),                                                                             \
+          text(renderText(Class::getType(), component, function, fileName, line, "", message, resources))  \
+    {                                                                                                       \
+    }                                                                                                       \
+                                                                                                            \
+    const char* what() const noexcept override { return text.c_str(); }                                    \
+    const std::string& getType() const override                                                             \
+    {                                                                                                       \
+        static const std::string type(#Class);                                                              \
+        return type;                                                                                        \
+    }                                                                                                       \
+    const std::string& getComponent() const override { return component; }                                  \
+    const std::string& getMessage() const override { return message; }                                      \
+    const std::string& getFunction() const override { return function; }                                    \
+    const std::string& getFileName() const override { return fileName; }                                    \
+    long getLine() const override { return line; }                                                          \
+    const std::string& getResources() const override { return resources; }                                  \
+    const std::string& toString() const override { return text; }                                           \
+                                                                                                            \
+private:                                                                                                    \
+    std::string component;                                                                                  \
+    std::string message;                                                                                    \
+    std::string function;                                                                                   \
+    std::string fileName;                                                                                   \
+    long line;                                                                                              \
+    std::string resources;                                                                                  \
+    std::string text;
