@@ -2,15 +2,12 @@
 // "/"-separated walk, see TestSupport::walk), the required flag and the outcome, either the value
 // as text or the exception with its exact message and resources.
 
-#include <Halix/System/JSON.h>
 #include <Halix/System/JsonPath.h>
 
 #include "support/JsonPathReaders.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -369,12 +366,7 @@ const ReaderCase readerCases[] = {
 
 class JsonPathReadersTest : public ::testing::TestWithParam<ReaderCase> {
 protected:
-    static void SetUpTestSuite()
-    {
-        std::ifstream in(std::string(HALIX_TEST_DATA_DIR) + "/" + fixtureName, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        document.reset(JSON::Parse(bytes.c_str()));
-    }
+    static void SetUpTestSuite() { document = loadTestDocument(fixtureName); }
 
     static void TearDownTestSuite() { document.reset(); }
 

@@ -1,12 +1,15 @@
 #include "support/JsonPathReaders.h"
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/JSON.h>
 
 #include <utf8.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace Halix {
@@ -179,6 +182,13 @@ std::string trackText(const CameraKeyframes& track)
                 valueText(key.direction) + " " + valueText(key.up);
     }
     return text + "]";
+}
+
+std::unique_ptr<JSONValue> loadTestDocument(const std::string& fileName)
+{
+    std::ifstream in(std::string(HALIX_TEST_DATA_DIR) + "/" + fileName, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::unique_ptr<JSONValue>(JSON::Parse(bytes.c_str()));
 }
 
 std::string outcomeOf(const std::function<std::string()>& call)

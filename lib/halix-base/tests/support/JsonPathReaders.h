@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace Halix {
@@ -15,6 +16,10 @@ namespace TestSupport {
 // Calls one reader on `path` for member `name` with a recognisable default (9 in every field, -7
 // for signed scalars, "default" for texts) and renders the result as text.
 using ReaderCall = std::function<std::string(const JsonPath& path, const UString& name, bool required)>;
+
+// The document of a file under the test data folder, parsed from its bytes; null when it does not
+// parse.
+std::unique_ptr<JSONValue> loadTestDocument(const std::string& fileName);
 
 // Reader name -> call. Names are the operation names; readBool also appears as "readBool(true)"
 // with the default true, isInt as "isInt(true)"/"isInt(false)", asArray as "asArray(min,max)" with

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <Halix/System/JSONValue.h>
+#include <Halix/System/JsonPath.h>
+#include <Halix/System/UString.h>
+#include <Halix/Tavorin/TavorinExport.h>
+
+namespace Halix {
+
+// Where a demo's data lie: the folder of the demo file ("jsons") and twelve data folders named by
+// the demo file's "paths" section. Every member is relative to the program's base path
+// (File::getBasePath) and ends in "/" unless empty; each data folder is the demo file's folder
+// followed by the value read for it, so "paths" values are always relative to the demo file and
+// one beginning with "/" still lands behind it.
+//
+// The getters return the base path followed directly by the member (no separator added or
+// removed); before importJson they return the base path alone. Move-only.
+class HALIX_TAVORIN_API DemoPaths {
+public:
+    DemoPaths();
+    // Every member of the source is left empty.
+    DemoPaths(DemoPaths&& other);
+    DemoPaths& operator=(DemoPaths&& other);
+    DemoPaths(const DemoPaths&) = delete;
+    DemoPaths& operator=(const DemoPaths&) = delete;
+    ~DemoPaths();
+
+    // `json` is the "paths" section (its value may be absent), `jsonFileName` the demo file's full
+    // name (base path and relative name). Replaces all thirteen members. A key that is missing or
+    // not a string takes its default ("models", "shaders", "shaders/halix", "music", "textures",
+    // "fonts", "particles", "gui", "gui/fonts", "gui/icons", "gui/styles", "js").
+    void importJson(const JsonPath& json, const UString& jsonFileName);
+
+    // The "paths" object with the twelve data folders written relative to the demo file's folder
+    // ("models/" for data/models/, "" for the folder itself), so that importing it for the same
+    // demo file gives the same members. The caller owns the result.
+    JSONValue* exportJson() const;
+
+    // The stored (relative) members, unescaped, as "{ \"jsons\": ..." with one line per data folder
+    // indented by newLinePadding and two blanks; the first line is not padded.
+    UString toString(const UString& newLinePadding) const;
+    // "Halix::DemoPaths(\n" + toString + ")".
+    UString toStringDebug(const UString& newLinePadding) const;
+
+    UString pathJsons() const;
+    UString pathModels() const;
+    UString pathShaders() const;
+    UString pathShadersHalix() const;
+    UString pathMusic() const;
+    UString pathTextures() const;
+    UString pathFonts() const;
+    UString pathParticles() const;
+    UString pathGui() const;
+    UString pathGuiFonts() const;
+    UString pathGuiIcons() const;
+    UString pathGuiStyles() const;
+    UString pathJavascript() const;
+
+    // Read directly by the editor overlay; written only by importJson and the moves.
+    UString jsons;
+    UString models;
+    UString shaders;
+    UString shadersHalix;
+    UString music;
+    UString textures;
+    UString fonts;
+    UString particles;
+    UString gui;
+    UString guiFonts;
+    UString guiIcons;
+    UString guiStyles;
+    UString javascript;
+};
+
+} // namespace Halix

@@ -1,0 +1,131 @@
+#include <Halix/Tavorin/DemoPaths.h>
+
+#include <Halix/System/File.h>
+
+#include "JsonObjectBuilder.h"
+
+#include <utility>
+
+namespace Halix {
+
+namespace {
+
+struct DataFolder {
+    const char* key;
+    const char* defaultValue;
+    UString DemoPaths::*member;
+    // The label of toString, the key in quotes.
+    const char* label;
+};
+
+// The twelve data folders in the order in which they are read and described.
+const DataFolder dataFolders[] = {
+    {"models", "models", &DemoPaths::models, "\"models\": \""},
+    {"shaders", "shaders", &DemoPaths::shaders, "\"shaders\": \""},
+    {"shadersHalix", "shaders/halix", &DemoPaths::shadersHalix, "\"shadersHalix\": \""},
+    {"music", "music", &DemoPaths::music, "\"music\": \""},
+    {"textures", "textures", &DemoPaths::textures, "\"textures\": \""},
+    {"fonts", "fonts", &DemoPaths::fonts, "\"fonts\": \""},
+    {"particles", "particles", &DemoPaths::particles, "\"particles\": \""},
+    {"gui", "gui", &DemoPaths::gui, "\"gui\": \""},
+    {"guiFonts", "gui/fonts", &DemoPaths::guiFonts, "\"guiFonts\": \""},
+    {"guiIcons", "gui/icons", &DemoPaths::guiIcons, "\"guiIcons\": \""},
+    {"guiStyles", "gui/styles", &DemoPaths::guiStyles, "\"guiStyles\": \""},
+    {"javascript", "js", &DemoPaths::javascript, "\"javascript\": \""},
+};
+
+UString takeText(UString& text)
+{
+    UString taken = std::move(text);
+    text = UString();
+    return taken;
+}
+
+} // namespace
+
+DemoPaths::DemoPaths() = default;
+
+DemoPaths::DemoPaths(DemoPaths&& other)
+{
+    *this = std::move(other);
+}
+
+DemoPaths& DemoPaths::operator=(DemoPaths&& other)
+{
+    if (this != &other) {
+        jsons = takeText(other.jsons);
+        for (const DataFolder& folder : dataFolders) {
+            this->*folder.member = takeText(other.*folder.member);
+        }
+    }
+    return *this;
+}
+
+DemoPaths::~DemoPaths() = default;
+
+void DemoPaths::importJson(const JsonPath& json, const UString& jsonFileName)
+{
+    const UString basePath = File::getBasePath();
+    UString folder = File::addSlashToPathIfNeeded(File::getFileNamePath(jsonFileName));
+    if (folder.beginsWith(basePath)) {
+        folder = File::addSlashToPathIfNeeded(folder.substring(static_cast<int>(basePath.getLength())));
+    }
+    jsons = folder;
+    for (const DataFolder& dataFolder : dataFolders) {
+        this->*dataFolder.member =
+            jsons + File::addSlashToPathIfNeeded(json.readString(dataFolder.key, false, dataFolder.defaultValue));
+    }
+}
+
+JSONValue* DemoPaths::exportJson() const
+{
+    JsonObjectBuilder members;
+    const size_t jsonsLength = jsons.getLength();
+    for (const DataFolder& folder : dataFolders) {
+        const UString& path = this->*folder.member;
+        // Every member was joined behind jsons on import; write only what the demo file named.
+        const UString relative = path.beginsWith(jsons) ? path.substring(static_cast<int>(jsonsLength)) : path;
+        members.add(folder.key, JsonPath::writeString(relative));
+    }
+    return members.release();
+}
+
+UString DemoPaths::toString(const UString& newLinePadding) const
+{
+    UString text("{ \"jsons\": \"");
+    text.append(jsons);
+    text.append("\"");
+    for (const DataFolder& folder : dataFolders) {
+        text.append(",\n");
+        text.append(newLinePadding);
+        text.append("  ");
+        text.append(folder.label);
+        text.append(this->*folder.member);
+        text.append("\"");
+    }
+    text.append("\n");
+    text.append(newLinePadding);
+    text.append("}");
+    return text;
+}
+
+UString DemoPaths::toStringDebug(const UString& newLinePadding) const
+{
+    return "Halix::DemoPaths(\n" + toString(newLinePadding) + ")";
+}
+
+UString DemoPaths::pathJsons() const { return File::getBasePath() + jsons; }
+UString DemoPaths::pathModels() const { return File::getBasePath() + models; }
+UString DemoPaths::pathShaders() const { return File::getBasePath() + shaders; }
+UString DemoPaths::pathShadersHalix() const { return File::getBasePath() + shadersHalix; }
+UString DemoPaths::pathMusic() const { return File::getBasePath() + music; }
+UString DemoPaths::pathTextures() const { return File::getBasePath() + textures; }
+UString DemoPaths::pathFonts() const { return File::getBasePath() + fonts; }
+UString DemoPaths::pathParticles() const { return File::getBasePath() + particles; }
+UString DemoPaths::pathGui() const { return File::getBasePath() + gui; }
+UString DemoPaths::pathGuiFonts() const { return File::getBasePath() + guiFonts; }
+UString DemoPaths::pathGuiIcons() const { return File::getBasePath() + guiIcons; }
+UString DemoPaths::pathGuiStyles() const { return File::getBasePath() + guiStyles; }
+UString DemoPaths::pathJavascript() const { return File::getBasePath() + javascript; }
+
+} // namespace Halix
