@@ -129,6 +129,7 @@ public:
     // [r, g, b] or [r, g, b, a].
     static JSONValue* writeColor(const RgbaColorf& value, bool includeAlpha);
     static JSONValue* writeRangei(const Rangei& value);
+    // Both values in full (readRangeu refuses the negative numbers writeNumberu makes).
     static JSONValue* writeRangeu(const Rangeu& value);
     static JSONValue* writeRangef(const Rangef& value);
     static JSONValue* writeRanged(const Ranged& value);

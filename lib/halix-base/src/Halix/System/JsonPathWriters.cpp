@@ -81,7 +81,9 @@ JSONValue* JsonPath::writeRangei(const Rangei& value)
 
 JSONValue* JsonPath::writeRangeu(const Rangeu& value)
 {
-    JSONArray items{writeNumberu(value.first), writeNumberu(value.second)};
+    // Full values, not writeNumberu's signed form: readRangeu refuses negative items, so a range
+    // above 2^31 - 1 written the signed way could never be read back.
+    JSONArray items{writeNumberd(value.first), writeNumberd(value.second)};
     return writeArray(items);
 }
 
