@@ -32,7 +32,9 @@ std::atomic<uint64_t> allocations{0};
 
 } // namespace
 
-void* operator new(std::size_t size)
+// None of the replacements is inlined: GCC would otherwise pair the malloc() it sees inside
+// operator new with the free() inside operator delete and warn about a mismatch.
+__attribute__((noinline)) void* operator new(std::size_t size)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* memory = std::malloc(size == 0 ? 1 : size)) {
@@ -41,12 +43,12 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-void operator delete(void* memory) noexcept
+__attribute__((noinline)) void operator delete(void* memory) noexcept
 {
     std::free(memory);
 }
 
-void operator delete(void* memory, std::size_t) noexcept
+__attribute__((noinline)) void operator delete(void* memory, std::size_t) noexcept
 {
     std::free(memory);
 }

@@ -2,11 +2,11 @@
 // update, render and event they receive into one shared trace, and a recording audio manager logs
 // every call the player makes on it.
 
+#include "support/DemoFiles.h"
 #include "support/NullWindow.h"
 
 #include <Halix/Audio/IAudioManagerDemo.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/System/File.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
 #include <Halix/Tavorin/DemoPlayer.h>
@@ -16,7 +16,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -172,9 +171,7 @@ namespace {
 // A fixture of tests/data/player as the loader takes it: relative to the program's folder.
 UString fixture(const std::string& name)
 {
-    namespace fs = std::filesystem;
-    const fs::path file = fs::path(HALIX_TEST_DATA_DIR) / "player" / name;
-    return UString(fs::relative(file, fs::path(File::getBasePath().c_str())).string().c_str());
+    return UString(HalixTest::relativeToBasePath(std::string(HALIX_TEST_DATA_DIR) + "/player/" + name).c_str());
 }
 
 // A frame of the main loop: its own frame numbers and elapsed time, which the player must not pass
@@ -199,7 +196,7 @@ std::string listsOf(const DemoPlayer& player)
            list("past:", player.pastDemoParts);
 }
 
-struct Setup {
+struct PlayerSetup {
     PlayMode playMode = PlayMode::Development;
     bool loop = false;
     // Enabled when start < end.
@@ -238,7 +235,7 @@ struct Expect {
 struct Scenario {
     const char* name;
     const char* fixture;
-    Setup setup;
+    PlayerSetup setup;
     std::vector<Action> actions;
     Expect expect;
 };
@@ -253,7 +250,7 @@ protected:
     void TearDown() override { TimelinePart::trace = nullptr; }
 
     // Loaded and created; the trace and the audio log start empty after that.
-    void load(DemoPlayer& player, const char* name, const Setup& setup = Setup())
+    void load(DemoPlayer& player, const char* name, const PlayerSetup& setup = PlayerSetup())
     {
         player.createFromFile(fixture(name));
         player.debug.playMode = setup.playMode;
@@ -293,8 +290,8 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
     return a;
 }
 
-const Setup development;
-const Setup production{PlayMode::Production};
+const PlayerSetup development;
+const PlayerSetup production{PlayMode::Production};
 
 } // namespace
 
