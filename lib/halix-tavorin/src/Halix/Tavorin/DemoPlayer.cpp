@@ -401,4 +401,6 @@ void DemoPlayer::destroy()
     playerCreated = false;
 }
 
+#undef HALIX_REQUIRE_AUDIO_MANAGER
+
 } // namespace Halix
