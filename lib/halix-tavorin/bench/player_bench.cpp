@@ -32,15 +32,41 @@ std::atomic<uint64_t> allocations{0};
 
 } // namespace
 
-// None of the replacements is inlined: GCC would otherwise pair the malloc() it sees inside
-// operator new with the free() inside operator delete and warn about a mismatch.
-__attribute__((noinline)) void* operator new(std::size_t size)
+// Every unaligned form is replaced (also the nothrow ones that temporary buffers use), so that
+// what one form allocates another frees consistently, under AddressSanitizer too. None is
+// inlined: GCC would otherwise pair the malloc() it sees inside operator new with the free()
+// inside operator delete and warn about a mismatch.
+namespace {
+
+__attribute__((noinline)) void* countedAllocation(std::size_t size) noexcept
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+} // namespace
+
+__attribute__((noinline)) void* operator new(std::size_t size)
+{
+    if (void* memory = countedAllocation(size)) {
         return memory;
     }
     throw std::bad_alloc();
+}
+
+__attribute__((noinline)) void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return countedAllocation(size);
+}
+
+__attribute__((noinline)) void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return countedAllocation(size);
 }
 
 __attribute__((noinline)) void operator delete(void* memory) noexcept
@@ -48,7 +74,27 @@ __attribute__((noinline)) void operator delete(void* memory) noexcept
     std::free(memory);
 }
 
+__attribute__((noinline)) void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
 __attribute__((noinline)) void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+__attribute__((noinline)) void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+__attribute__((noinline)) void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+__attribute__((noinline)) void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
     std::free(memory);
 }
@@ -166,6 +212,11 @@ void runFrames(benchmark::State& state, bool draw)
     Demo& d = demo();
     size_t running = 0;
     const uint64_t before = allocations.load();
+    if (before == 0) {
+        // Loading the demo allocates plenty; seeing none means the counter is not in use.
+        state.SkipWithError("operator new is not the counting one");
+        return;
+    }
     for (auto _ : state) {
         d.player.handleInput(d.window, frame);
         if (draw) {
