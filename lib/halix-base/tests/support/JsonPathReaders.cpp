@@ -202,12 +202,12 @@ std::string outcomeOf(const std::function<std::string()>& call)
     }
 }
 
-JsonPath walk(const JsonPath& root, const std::string& spec, UString& name)
+JsonPath walk(const JsonPath& root, const std::string& route, UString& name)
 {
     JsonPath path = root;
     std::size_t start = 0;
-    for (std::size_t slash = spec.find('/'); slash != std::string::npos; slash = spec.find('/', start)) {
-        const std::string segment = spec.substr(start, slash - start);
+    for (std::size_t slash = route.find('/'); slash != std::string::npos; slash = route.find('/', start)) {
+        const std::string segment = route.substr(start, slash - start);
         const std::size_t bracket = segment.find('[');
         if (bracket == std::string::npos) {
             path = path.getAttribute(UString(segment.c_str()), false);
@@ -217,7 +217,7 @@ JsonPath walk(const JsonPath& root, const std::string& spec, UString& name)
         }
         start = slash + 1;
     }
-    name = UString(spec.substr(start).c_str());
+    name = UString(route.substr(start).c_str());
     return path;
 }
 

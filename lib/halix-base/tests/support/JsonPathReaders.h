@@ -32,7 +32,7 @@ std::string outcomeOf(const std::function<std::string()>& call);
 
 // Walks "a/b[1]/c": every segment but the last is taken with getAttribute(segment, false) (or,
 // with an index, the element of asArray); the last segment is returned as the member name.
-JsonPath walk(const JsonPath& root, const std::string& spec, UString& name);
+JsonPath walk(const JsonPath& root, const std::string& route, UString& name);
 
 // Shortest text that reads back as the same double ("0.5", "2.700000047683716" for 2.7f).
 std::string numberText(double value);

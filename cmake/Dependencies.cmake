@@ -1,0 +1,43 @@
+# Outside dependencies of the tree.
+#
+# SDL3 and the Dear ImGui sources are prepared by scripts/setup-deps under .deps/ (SDL3 installed
+# in HALIX_DEPS_PREFIX, ImGui's sources in HALIX_IMGUI_DIR); everything else is a Debian package.
+
+find_package(PkgConfig REQUIRED)
+
+find_package(SDL3 CONFIG)
+if(NOT SDL3_FOUND)
+  message(FATAL_ERROR "SDL3 not found in ${HALIX_DEPS_PREFIX}: run scripts/setup-deps first")
+endif()
+
+# One GL function loader for the whole process (also used by ImGui's OpenGL 3 backend).
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+
+# Dear ImGui: core, demo window and OpenGL 3 renderer backend. An object library that only
+# libhalix-tavorin links directly, so its objects exist exactly once in the process; consumers
+# further up get the include folders. IMGUI_API exports ImGui from libhalix-tavorin (its hidden
+# visibility would otherwise hide it from the program), so every user shares one ImGui context.
+set(HALIX_IMGUI_DIR "${CMAKE_SOURCE_DIR}/.deps/imgui" CACHE PATH "Dear ImGui sources unpacked by scripts/setup-deps")
+if(NOT EXISTS "${HALIX_IMGUI_DIR}/imgui.h")
+  message(FATAL_ERROR "Dear ImGui sources not found in ${HALIX_IMGUI_DIR}: run scripts/setup-deps first")
+endif()
+add_library(dear-imgui OBJECT
+  "${HALIX_IMGUI_DIR}/imgui.cpp"
+  "${HALIX_IMGUI_DIR}/imgui_demo.cpp"
+  "${HALIX_IMGUI_DIR}/imgui_draw.cpp"
+  "${HALIX_IMGUI_DIR}/imgui_tables.cpp"
+  "${HALIX_IMGUI_DIR}/imgui_widgets.cpp"
+  "${HALIX_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp")
+target_include_directories(dear-imgui SYSTEM PUBLIC "${HALIX_IMGUI_DIR}" "${HALIX_IMGUI_DIR}/backends")
+target_compile_definitions(dear-imgui PUBLIC "IMGUI_API=__attribute__((visibility(\"default\")))")
+# The backend's bundled loader is replaced by libepoxy: it declares the GL functions the backend calls.
+target_compile_definitions(dear-imgui PRIVATE IMGUI_IMPL_OPENGL_LOADER_CUSTOM)
+set_property(SOURCE "${HALIX_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp"
+  PROPERTY COMPILE_OPTIONS -include epoxy/gl.h)
+target_link_libraries(dear-imgui PUBLIC PkgConfig::EPOXY)
+# Third-party code: our warning flags are not its concern.
+target_compile_options(dear-imgui PRIVATE -w)
+set_target_properties(dear-imgui PROPERTIES
+  POSITION_INDEPENDENT_CODE ON
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON)

@@ -1,0 +1,140 @@
+#include "halixdemo/BeatTracker.h"
+
+#include "support/TestAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace Halix {
+namespace {
+
+TEST(BeatTrackerTest, BandLimitsFollowTheSampleRate)
+{
+    struct Case {
+        const char* name;
+        double sampleRate;
+        BeatBands expected;
+    };
+    const Case cases[] = {
+        {"44.1 kHz", 44100.0, {1, 5, 9, 92, 185, 557}},
+        {"48 kHz", 48000.0, {1, 5, 8, 85, 170, 512}},
+        {"22.05 kHz: the high band is cut at bin 1024", 22050.0, {3, 11, 18, 185, 371, 1024}},
+    };
+    for (const Case& c : cases) {
+        const BeatBands b = BeatTracker::bands(c.sampleRate);
+        EXPECT_TRUE(b == c.expected) << c.name << ": " << b.kickLow << "-" << b.kickHigh << ", " << b.midLow << "-"
+                                     << b.midHigh << ", " << b.highLow << "-" << b.highHigh;
+    }
+}
+
+TEST(BeatTrackerTest, TempoSearchRange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double sampleRate;
+        double hint;
+        std::size_t lowestLag;
+        std::size_t highestLag;
+        bool prior;
+        double defaultBpm;
+    };
+    const Case cases[] = {
+        {"no hint", 44100.0, 0.0, 27, 44, true, 151.5},
+        {"negative hint is no hint", 44100.0, -128.0, 27, 44, true, 151.5},
+        {"NaN hint is no hint", 44100.0, nan, 27, 44, true, 151.5},
+        {"hint 128: +-6 %, no prior", 44100.0, 128.0, 38, 43, false, 128.0},
+        {"hint 1000 at 8 kHz: the lowest lag is 1, not 0", 8000.0, 1000.0, 1, 1, false, 1000.0},
+    };
+    for (const Case& c : cases) {
+        const TempoSearch s = BeatTracker::tempoSearch(c.sampleRate / 512.0, c.hint);
+        EXPECT_EQ(s.lowestLag, c.lowestLag) << c.name;
+        EXPECT_EQ(s.highestLag, c.highestLag) << c.name;
+        EXPECT_EQ(s.tempoPrior, c.prior) << c.name;
+        EXPECT_DOUBLE_EQ(s.defaultBpm, c.defaultBpm) << c.name;
+    }
+}
+
+TEST(BeatTrackerTest, InputsWithoutAnyTempo)
+{
+    struct Case {
+        const char* name;
+        std::size_t samples;
+        double hint;
+        std::size_t frames;
+        double coarse;
+        double bpm;
+    };
+    const double lag38 = 60.0 * 44100.0 / 512.0 / 38.0;
+    const Case cases[] = {
+        // One frame: no lag fits, the coarse tempo is the middle of the range.
+        {"2048 samples", 2048, 0.0, 1, 151.5, 147.5},
+        // Every score is 0: the first lag (27) and the first refinement candidate win.
+        {"silence of 28 frames", 27 * 512 + 2048, 0.0, 28, 191.40625, 187.40625},
+        {"silence of 41 frames, hint 128: first lag 38", 40 * 512 + 2048, 128.0, 41, lag38, lag38 - 4.0},
+    };
+    for (const Case& c : cases) {
+        const BeatAnalysis a = BeatTracker::analyze(std::vector<float>(c.samples, 0.0f), 44100.0, c.hint);
+        EXPECT_EQ(a.frameCount, c.frames) << c.name;
+        EXPECT_EQ(a.kick, std::vector<float>(c.frames, 0.0f)) << c.name;
+        EXPECT_EQ(a.mid, std::vector<float>(c.frames, 0.0f)) << c.name;
+        EXPECT_EQ(a.high, std::vector<float>(c.frames, 0.0f)) << c.name;
+        EXPECT_DOUBLE_EQ(a.coarseBpm, c.coarse) << c.name;
+        EXPECT_DOUBLE_EQ(a.bpm, c.bpm) << c.name;
+        EXPECT_EQ(a.beatOffset, 0.0) << c.name;
+        ASSERT_FALSE(a.beats.empty()) << c.name;
+        EXPECT_EQ(a.beats.front(), 0.0) << c.name;
+        EXPECT_LT(a.beats.back(), a.duration) << c.name;
+        EXPECT_GE(a.beats.back() + 60.0 / a.bpm, a.duration) << c.name;
+    }
+}
+
+TEST(BeatTrackerTest, ScalesOfTheResult)
+{
+    const BeatAnalysis a = BeatTracker::analyze(std::vector<float>(48000, 0.0f), 48000.0, 0.0);
+    EXPECT_EQ(a.frameRate, 93.75);
+    EXPECT_EQ(a.duration, 1.0);
+    EXPECT_EQ(a.frameCount, (48000u - 2048u) / 512u + 1u);
+}
+
+// Envelope frame i covers samples i * 512 to i * 512 + 2047; each band sees only its own tones.
+TEST(BeatTrackerTest, BandsAndFramesSeeTheirOwnSignal)
+{
+    const double rate = 44100.0;
+    std::vector<float> samples(40 * 512 + 2048, 0.0f);
+    const std::size_t toneStart = 20 * 512;
+    for (std::size_t n = toneStart; n < samples.size(); ++n) {
+        const double t = static_cast<double>(n) / rate;
+        samples[n] = static_cast<float>(0.3 * std::sin(2.0 * M_PI * 80.0 * t) + 0.3 * std::sin(2.0 * M_PI * 6000.0 * t));
+    }
+    const BeatAnalysis a = BeatTracker::analyze(samples, rate, 0.0);
+    ASSERT_EQ(a.frameCount, 41u);
+    for (std::size_t i = 0; i < a.frameCount; ++i) {
+        const bool touchesTone = i * 512 + 2048 > toneStart;
+        EXPECT_EQ(a.kick[i] > 0.0f, touchesTone) << "frame " << i;
+        EXPECT_EQ(a.high[i] > 0.0f, touchesTone) << "frame " << i;
+    }
+    // Frame 30 lies wholly inside the tones: the 80 Hz and 6 kHz bands far above the mid band.
+    EXPECT_GT(a.kick[30], 100.0f * a.mid[30]);
+    EXPECT_GT(a.high[30], 100.0f * a.mid[30]);
+}
+
+TEST(BeatTrackerTest, OddHintsKeepEveryTempoFiniteAndPositive)
+{
+    const std::vector<float> track = TestAudio::clickTrack(120.0, 0.1, 6.0, 44100);
+    for (const double hint : {1e-3, 1e-300, 1000.0}) {
+        const BeatAnalysis a = BeatTracker::analyze(track, 44100.0, hint);
+        EXPECT_TRUE(std::isfinite(a.coarseBpm) && a.coarseBpm > 0.0) << "hint " << hint << ": " << a.coarseBpm;
+        EXPECT_TRUE(std::isfinite(a.bpm) && a.bpm > 0.0) << "hint " << hint << ": " << a.bpm;
+        EXPECT_GE(a.beatOffset, 0.0) << "hint " << hint;
+        EXPECT_LT(a.beatOffset, 60.0 / a.bpm) << "hint " << hint;
+        ASSERT_FALSE(a.beats.empty()) << "hint " << hint;
+        EXPECT_LT(a.beats.back(), a.duration) << "hint " << hint;
+    }
+}
+
+} // namespace
+} // namespace Halix
