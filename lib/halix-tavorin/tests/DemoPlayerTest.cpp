@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -275,7 +274,7 @@ protected:
     }
 };
 
-const std::vector<std::string> seekAudio(const char* position, bool resume = true)
+std::vector<std::string> seekAudio(const char* position, bool resume = true)
 {
     std::vector<std::string> calls = {"getAudioLength main", std::string("setAudioPosition main ") + position};
     if (resume) {

@@ -39,8 +39,8 @@ HALIX_TAVORIN_API bool DemoPartPtrSortPredicateForPriority(const DemoPart* a, co
 // createDemoParts, tests pass a double.
 //
 // Everything is public: the application object and the editor overlay read and change the
-// state directly (the overlay seeks, and pauses and resumes by setting `playState`). The
-// per-frame operations (handleInput, handleEvent, render) allocate nothing.
+// state directly (the overlay seeks, and pauses and resumes by setting `playState`). The player
+// itself allocates nothing in the per-frame operations (handleInput, handleEvent, render).
 class HALIX_TAVORIN_API DemoPlayer : public DemoPlayerSettings {
 public:
     // Set from outside; the player tells only Paused and Playing apart (PlayState).
