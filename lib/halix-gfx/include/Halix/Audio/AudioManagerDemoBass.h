@@ -1,0 +1,51 @@
+#pragma once
+
+#include <Halix/Audio/AudioDevice.h>
+#include <Halix/Audio/IAudioManagerDemo.h>
+#include <Halix/Window/GfxExport.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace Halix {
+
+// The process-wide audio manager: a stereo float output at 44100 Hz with decoded tracks mixed
+// in the output callback. The application object creates it on the device chosen in the setup
+// dialog and hands it to the timeline player as an IAudioManagerDemo; nothing else reaches it
+// through instance().
+class HALIX_GFX_API AudioManagerDemoBass : public IAudioManagerDemo {
+public:
+    // Made on first use; the device opens only in create.
+    static AudioManagerDemoBass& instance();
+
+    // Opens the device (`frequency` overrides the rate; `flags` and `windowHandle` are unused).
+    // A device that fails to open is reported, "No sound" is used instead and false returned.
+    bool create(int64_t deviceId, int frequency = 44100, uint32_t flags = 0, void* windowHandle = nullptr);
+    // The playback devices, also before create; never empty ("No sound" comes last).
+    std::vector<AudioDevice> getAudioDevices();
+    bool isCreated() const;
+
+    void loadAudio(const UString& track, const UString& file) override;
+    void playAudio(const UString& track, double volume) override;
+    void pauseAudio(const UString& track) override;
+    void resumeAudio(const UString& track) override;
+    void stopAudio(const UString& track) override;
+    void setAudioPosition(const UString& track, double seconds) override;
+    double getAudioPosition(const UString& track) override;
+    double getAudioLength(const UString& track) override;
+    void pauseAll() override;
+    void resumeAll() override;
+    void stopAll() override;
+    void setMuted(bool muted) override;
+    bool isMuted() const override;
+    void destroy() override;
+
+    AudioManagerDemoBass(const AudioManagerDemoBass&) = delete;
+    AudioManagerDemoBass& operator=(const AudioManagerDemoBass&) = delete;
+
+private:
+    AudioManagerDemoBass();
+    ~AudioManagerDemoBass() override;
+};
+
+} // namespace Halix
