@@ -4,6 +4,8 @@
 #include <Halix/System/JsonHelper.h>
 #include <Halix/System/JsonHelperImgui.h>
 
+#include "Halix/Tavorin/JsonObjectBuilder.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -173,36 +175,6 @@ void appendColor(UString& text, const ImVec4& color)
     text.append(" ]");
 }
 
-// Frees the members already built when an export fails half-way.
-class ObjectMembers {
-public:
-    ObjectMembers() = default;
-    ObjectMembers(const ObjectMembers&) = delete;
-    ObjectMembers& operator=(const ObjectMembers&) = delete;
-    ~ObjectMembers()
-    {
-        for (auto& member : members) {
-            delete member.second;
-        }
-    }
-    void add(const UString& key, JSONValue* value)
-    {
-        std::unique_ptr<JSONValue> owned(value);
-        JSONValue*& slot = members[key.toUtf8Wstring()];
-        delete slot;
-        slot = owned.release();
-    }
-    JSONValue* release()
-    {
-        JSONValue* object = new JSONValue(members);
-        members.clear();
-        return object;
-    }
-
-private:
-    JSONObject members;
-};
-
 JSONValue* writeVector(float x, float y)
 {
     JSONArray items;
@@ -333,7 +305,7 @@ void ImGuiStyleHalix::applyStyleToImGui()
 
 JSONValue* ImGuiStyleHalix::exportJson() const
 {
-    ObjectMembers members;
+    JsonObjectBuilder members;
     members.add("name", JsonPath::writeString(name));
     members.add("defaultTheme", JsonPath::writeString(defaultTheme.isEmpty() ? UString("Dark") : defaultTheme));
     members.add("calculatedColors", JsonPath::writeBool(calculatedColors));
@@ -353,7 +325,7 @@ JSONValue* ImGuiStyleHalix::exportJson() const
             break;
         }
     }
-    ObjectMembers colors;
+    JsonObjectBuilder colors;
     for (const auto& color : colorsNames) {
         colors.add(color.first, writeColor(style.Colors[color.second]));
     }
