@@ -190,6 +190,31 @@ TEST_F(BeatAnalyzerTest, StereoAndMonoOfTheSameSignalGiveTheSameFile)
     EXPECT_GT(fromMono["kick"].size(), 300u);
 }
 
+TEST_F(BeatAnalyzerTest, SamplesThatAreNoNumberAnalyseAsSilence)
+{
+    // A float file with NaN and infinities gives the file its zeros would give: nothing of them
+    // reaches the envelopes, their sorting or the output.
+    std::vector<float> odd = TestAudio::clickTrack(120.0, 0.2, 4.0, 44100);
+    std::vector<float> zeroed = odd;
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+    for (std::size_t n = 1000, i = 0; n < odd.size(); n += 7919, ++i) {
+        odd[n] = values[i % 3];
+        zeroed[n] = 0.0f;
+    }
+    writeWav(folder.file("odd.wav"), odd, 1, 44100);
+    writeWav(folder.file("zeroed.wav"), zeroed, 1, 44100);
+
+    ASSERT_EQ(analyzeBeats(folder.file("odd.wav").c_str(), folder.file("odd.beats.json").c_str(), 0.0), 0);
+    ASSERT_EQ(analyzeBeats(folder.file("zeroed.wav").c_str(), folder.file("zeroed.beats.json").c_str(), 0.0), 0);
+    nlohmann::json fromOdd = readBeats(folder.file("odd.beats.json"));
+    nlohmann::json fromZeroed = readBeats(folder.file("zeroed.beats.json"));
+    fromOdd.erase("source");
+    fromZeroed.erase("source");
+    EXPECT_EQ(fromOdd, fromZeroed);
+    EXPECT_GT(fromOdd["beats"].size(), 4u);
+}
+
 TEST_F(BeatAnalyzerTest, TheSampleRateSetsTheFrameScale)
 {
     struct Case {
