@@ -1,5 +1,7 @@
 #include "support/TestAudio.h"
 
+#include "support/AudioFixtures.h"
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -45,23 +47,7 @@ std::vector<float> noise(std::size_t count, unsigned int seed)
 bool writeAudio(const std::string& path, const std::vector<float>& interleaved, int channels, int sampleRate,
                 int format)
 {
-    SF_INFO info{};
-    info.channels = channels;
-    info.samplerate = sampleRate;
-    info.format = format;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) {
-        ADD_FAILURE() << "cannot write " << path << ": " << sf_strerror(nullptr);
-        return false;
-    }
-    const sf_count_t frames = static_cast<sf_count_t>(interleaved.size() / static_cast<std::size_t>(channels));
-    const sf_count_t written = sf_writef_float(file, interleaved.data(), frames);
-    sf_close(file);
-    if (written != frames) {
-        ADD_FAILURE() << "short write to " << path;
-        return false;
-    }
-    return true;
+    return AudioFixtures::writeAudio(path, interleaved, channels, sampleRate, format);
 }
 
 bool writeWav(const std::string& path, const std::vector<float>& interleaved, int channels, int sampleRate)
@@ -89,20 +75,6 @@ std::vector<std::string> listFolder(const std::string& path)
     for (const auto& entry : std::filesystem::directory_iterator(path))
         names.push_back(entry.path().filename().string());
     return names;
-}
-
-ScratchFolder::ScratchFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "halix-beats-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        ADD_FAILURE() << "cannot create a scratch folder";
-    folder = pattern;
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
 }
 
 } // namespace Halix::TestAudio

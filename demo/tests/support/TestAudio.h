@@ -2,6 +2,8 @@
 
 // Test helpers: synthetic signals, audio files written with libsndfile, and scratch folders.
 
+#include "support/AudioFixtures.h"
+
 #include <string>
 #include <vector>
 
@@ -25,18 +27,6 @@ bool fileExists(const std::string& path);
 std::vector<std::string> listFolder(const std::string& path);
 
 // A fresh folder under the system's temporary folder, removed with its content on destruction.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& path() const { return folder; }
-    std::string file(const std::string& name) const { return folder + "/" + name; }
-
-private:
-    std::string folder;
-};
+using ScratchFolder = AudioFixtures::ScratchFolder;
 
 } // namespace Halix::TestAudio

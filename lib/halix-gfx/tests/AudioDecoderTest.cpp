@@ -1,4 +1,4 @@
-#include "AudioFixtures.h"
+#include "support/AudioFixtures.h"
 
 #include <Halix/Audio/AudioDecoder.h>
 #include <Halix/System/Exceptions.h>

@@ -1,4 +1,4 @@
-#include "AudioFixtures.h"
+#include "support/AudioFixtures.h"
 
 #include <Halix/Audio/AudioManagerDemoBass.h>
 #include <Halix/System/Exceptions.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-// Audio fixtures of the halix-gfx tests: tones written with libsndfile into a scratch folder.
-// Header-only, so only the audio tests that include it need libsndfile.
+// Audio fixtures of the halix-gfx tests (the demo's tests use them too): tones written with
+// libsndfile into a scratch folder. Header-only, so only the tests that include it need libsndfile.
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -80,6 +80,7 @@ public:
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
+    const std::string& path() const { return folder; }
     std::string file(const std::string& name) const { return folder + "/" + name; }
 
 private:
