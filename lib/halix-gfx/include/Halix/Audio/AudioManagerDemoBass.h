@@ -14,6 +14,9 @@ namespace Halix {
 // in the output callback. The application object creates it on the device chosen in the setup
 // dialog and hands it to the timeline player as an IAudioManagerDemo; nothing else reaches it
 // through instance().
+//
+// Without an open device ("No sound", or a device that failed to open) playing tracks move on
+// with the wall clock. destroy() comes before InitWrapperSdl3::destroy(), which stops SDL's audio.
 class HALIX_GFX_API AudioManagerDemoBass : public IAudioManagerDemo {
 public:
     // Made on first use; the device opens only in create.

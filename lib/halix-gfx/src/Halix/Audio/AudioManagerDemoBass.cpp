@@ -6,6 +6,7 @@
 #include <Halix/Audio/AudioDecoder.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
+#include <Halix/Window/InitWrapperSdl3.h>
 
 #include <chrono>
 #include <cmath>
@@ -39,7 +40,11 @@ AudioManagerDemoBass& AudioManagerDemoBass::instance()
     return manager;
 }
 
-AudioManagerDemoBass::AudioManagerDemoBass() : impl(std::make_unique<Impl>()) {}
+AudioManagerDemoBass::AudioManagerDemoBass() : impl(std::make_unique<Impl>())
+{
+    // Made first, the platform wrapper is destroyed after this manager at process exit.
+    InitWrapperSdl3::instance();
+}
 
 AudioManagerDemoBass::~AudioManagerDemoBass()
 {

@@ -3,6 +3,7 @@
 #include "Halix/Audio/AudioMixer.h"
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/Window/InitWrapperSdl3.h>
 #include <Halix/System/Logger.h>
 
 #include <SDL3/SDL.h>
@@ -20,16 +21,16 @@ constexpr std::size_t BlockFrames = 1024;
 // Frames handed to the converter per call (SDL counts bytes in an int).
 constexpr std::size_t ConvertFrames = 65536;
 
-// Starts SDL's audio subsystem once per process; false (logged once) when no driver starts.
-bool requireAudio()
+// SDL's audio, started on demand; false with the reason when it does not start.
+bool requireAudio(UString& error)
 {
-    static const bool started = [] {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO))
-            return true;
-        LOG_ERROR(Component, "SDL audio did not start: " << SDL_GetError());
+    try {
+        InitWrapperSdl3::instance().requireAudio();
+        return true;
+    } catch (const ErrorException& e) {
+        error = (e.getMessage() + ": " + e.getResources()).c_str();
         return false;
-    }();
-    return started;
+    }
 }
 
 // Moves what the converter holds to the end of out.
@@ -57,8 +58,11 @@ bool drain(SDL_AudioStream* converter, std::vector<float>& out)
 std::vector<AudioDevice> listPlaybackDevices()
 {
     std::vector<AudioDevice> devices;
-    if (!requireAudio())
+    UString error;
+    if (!requireAudio(error)) {
+        LOG_ERROR(Component, "No audio devices: " << error);
         return devices;
+    }
     int count = 0;
     SDL_AudioDeviceID* ids = SDL_GetAudioPlaybackDevices(&count);
     if (ids == nullptr || count <= 0) {
@@ -113,10 +117,8 @@ AudioOutput::~AudioOutput()
 bool AudioOutput::open(int64_t deviceId, int sampleRate, AudioMixer& target, UString& error)
 {
     close();
-    if (!requireAudio()) {
-        error = "SDL audio did not start";
+    if (!requireAudio(error))
         return false;
-    }
     if (deviceId < 0 || deviceId > static_cast<int64_t>(UINT32_MAX)) {
         error = "no such audio device";
         return false;
