@@ -10,18 +10,24 @@ namespace {
 
 TEST(DisplayModeTest, WindowedModeTexts)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int width;
         int height;
         float rate; // 0: the desktop's
     };
     const Case cases[] = {
-        {"1280x720", 1280, 720, 0.0f},         {"1280x720 @ 50hz", 1280, 720, 50.0f},
-        {"800X600@59.94Hz", 800, 600, 59.94f}, {" 640 x 360 @ 30 HZ ", 640, 360, 30.0f},
-        {"1920x1080 @ 144", 1920, 1080, 144.0f}, {"", 0, 0, -1.0f},
-        {"1280", 0, 0, -1.0f},                 {"x720", 0, 0, -1.0f},
-        {"1280x720 @ fast", 0, 0, -1.0f},      {"1280x720 junk", 0, 0, -1.0f},
+        {"1280x720", 1280, 720, 0.0f},
+        {"1280x720 @ 50hz", 1280, 720, 50.0f},
+        {"800X600@59.94Hz", 800, 600, 59.94f},
+        {" 640 x 360 @ 30 HZ ", 640, 360, 30.0f},
+        {"1920x1080 @ 144", 1920, 1080, 144.0f},
+        {"", 0, 0, -1.0f},
+        {"1280", 0, 0, -1.0f},
+        {"x720", 0, 0, -1.0f},
+        {"1280x720 @ fast", 0, 0, -1.0f},
+        {"1280x720 junk", 0, 0, -1.0f},
         {"0x720", 0, 0, -1.0f},
     };
     const float desktopRate = DisplayMode::getDesktopMode(0).refreshRate;
@@ -86,8 +92,8 @@ TEST(DisplayModeTest, TextsAndIdenticalEntries)
     std::vector<DisplayMode> list = {DisplayMode(Vector2i(800, 600), 0, 60.0f, 1.0f, PixelFormat(), 1, {}),
                                      DisplayMode(Vector2i(1280, 720), 0, 59.94f, 1.0f, PixelFormat(), 1, {}),
                                      DisplayMode(Vector2i(1280, 720), 0, 60.0f, 1.0f, PixelFormat(), 1, {})};
-    EXPECT_EQ(DisplayMode::findIdenticalFromList(DisplayMode(Vector2i(1280, 720), 3, 60.005f, 2.0f, PixelFormat(), 0, {}),
-                                                 list),
+    EXPECT_EQ(DisplayMode::findIdenticalFromList(
+                  DisplayMode(Vector2i(1280, 720), 3, 60.005f, 2.0f, PixelFormat(), 0, {}), list),
               &list[2]);
     EXPECT_EQ(DisplayMode::findIdenticalFromList(DisplayMode(Vector2i(1280, 720), 0, 59.9f, 1.0f, PixelFormat(), 0, {}),
                                                  list),

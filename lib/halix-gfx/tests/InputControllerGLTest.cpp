@@ -11,7 +11,8 @@ namespace Halix {
 namespace {
 
 // Keys go through the platform's queue and WindowOpengl::pollEvent, as typed keys do.
-class InputControllerTest : public GlTest {
+class InputControllerTest : public GlTest
+{
 protected:
     void SetUp() override
     {
@@ -76,7 +77,8 @@ TEST_F(InputControllerTest, MovementButtonsWithNoneShiftAndCtrl)
 {
     WindowOpengl& window = harness().getWindow();
     InputController* controller = window.getInputController();
-    struct Case {
+    struct Case
+    {
         const char* name;
         KeyCode modifierKey; // 0: none
         uint32_t modifiers;

@@ -14,8 +14,8 @@ Event key(KeyCode code, uint32_t modifiers, bool pressed, bool repeat = false)
 TEST(InputControllerTest, PressedEdgeLastsOneResetCycleAndReleaseGivesReleasedEdge)
 {
     InputController controller;
-    const uint32_t fire = controller.mapKeyboardToButton(UString("fire"), SDLK_SPACE, InputController::AnyModifiers,
-                                                         true);
+    const uint32_t fire =
+        controller.mapKeyboardToButton(UString("fire"), SDLK_SPACE, InputController::AnyModifiers, true);
     controller.processEvent(key(SDLK_SPACE, 0, true));
     EXPECT_TRUE(controller.getButtonDown(fire));
     EXPECT_TRUE(controller.getButtonPressedDown(fire));
@@ -44,7 +44,8 @@ TEST(InputControllerTest, RepeatsGiveNewEdgesUnlessIgnored)
 
 TEST(InputControllerTest, ModifierRules)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         uint32_t rule;
         uint32_t modifiers;

@@ -8,7 +8,8 @@ namespace {
 
 TEST(RenderDownscaleRatioTest, TextsThatAreAcceptedAndWhatTheyRender)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int width;
         int height;

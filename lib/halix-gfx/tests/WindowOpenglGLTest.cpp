@@ -11,7 +11,8 @@
 namespace Halix {
 namespace {
 
-class WindowOpenglTest : public GlTest {};
+class WindowOpenglTest : public GlTest
+{};
 
 TEST_F(WindowOpenglTest, ContextIsCore33WithDepthAndStencil)
 {
@@ -68,8 +69,8 @@ TEST_F(WindowOpenglTest, GenerationsEndWithTheirWindow)
     uint64_t generation = 0;
     uint32_t id = 0;
     {
-        WindowOpengl window(UString("second"), DisplayMode(Vector2i(32, 32), 0, 60.0f, 1.0f, PixelFormat(), 1, {}),
-                            0, UString("second"), 8, RenderDownscaleRatio::Disabled(), AspectRatio(),
+        WindowOpengl window(UString("second"), DisplayMode(Vector2i(32, 32), 0, 60.0f, 1.0f, PixelFormat(), 1, {}), 0,
+                            UString("second"), 8, RenderDownscaleRatio::Disabled(), AspectRatio(),
                             PixelAspectRatio(1.0f, UString("1:1")), ContextSettings(), 0, Vector2i(0, 0));
         generation = GlContext::getCurrent();
         id = window.getWindowId();

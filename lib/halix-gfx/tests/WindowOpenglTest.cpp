@@ -7,7 +7,8 @@ namespace {
 
 TEST(WindowOpenglTest, RenderResolutionRule)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         Vector2i drawable;
         Vector2i record;
