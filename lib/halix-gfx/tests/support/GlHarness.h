@@ -22,7 +22,8 @@
 namespace Halix {
 
 // One 8-bit RGBA pixel.
-struct Pixel {
+struct Pixel
+{
     int r = 0;
     int g = 0;
     int b = 0;
@@ -31,7 +32,8 @@ struct Pixel {
 
 std::ostream& operator<<(std::ostream& stream, const Pixel& pixel);
 
-class GlHarness {
+class GlHarness
+{
 public:
     // Opens the hidden window with `renderResolution` as its size and fixed render resolution.
     explicit GlHarness(const Vector2i& renderResolution = Vector2i(64, 64));
@@ -66,7 +68,8 @@ private:
     WindowOpengl window;
 };
 
-class GlTest : public ::testing::Test {
+class GlTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();

@@ -6,7 +6,8 @@ namespace Halix {
 
 // The textures and frame buffers a window owns. The window resizes them with itself and releases
 // them when it closes, before its context ends.
-class HALIX_GFX_API ResourceManager {
+class HALIX_GFX_API ResourceManager
+{
 public:
     ResourceManager() = default;
     ~ResourceManager();

@@ -7,12 +7,8 @@ ResourceManager::~ResourceManager()
     destroyAll();
 }
 
-void ResourceManager::onResize()
-{
-}
+void ResourceManager::onResize() {}
 
-void ResourceManager::destroyAll()
-{
-}
+void ResourceManager::destroyAll() {}
 
 } // namespace Halix
