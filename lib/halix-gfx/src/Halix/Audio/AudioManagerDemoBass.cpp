@@ -25,7 +25,7 @@ struct AudioManagerDemoBass::Impl {
     using Clock = std::chrono::steady_clock;
 
     AudioMixer mixer;
-    sdl3::AudioOutput output;
+    Sdl3::AudioOutput output;
     bool created = false;
     // Names already reported as unknown: one line each.
     std::set<UString> reported;
@@ -78,7 +78,7 @@ bool AudioManagerDemoBass::create(int64_t deviceId, int frequency, uint32_t /*fl
 
 std::vector<AudioDevice> AudioManagerDemoBass::getAudioDevices()
 {
-    std::vector<AudioDevice> devices = sdl3::listPlaybackDevices();
+    std::vector<AudioDevice> devices = Sdl3::listPlaybackDevices();
     devices.push_back(AudioDevice{NoSoundId, "No sound", devices.empty()});
     return devices;
 }
@@ -91,7 +91,7 @@ bool AudioManagerDemoBass::isCreated() const
 void AudioManagerDemoBass::loadAudio(const UString& track, const UString& file)
 {
     DecodedAudio decoded = AudioDecoder::decodeFile(file);
-    std::vector<float> stereo = sdl3::convertToStereo(decoded, impl->mixer.getSampleRate(), file);
+    std::vector<float> stereo = Sdl3::convertToStereo(decoded, impl->mixer.getSampleRate(), file);
     decoded = DecodedAudio();
     syncClock();
     impl->mixer.setTrack(track, std::move(stereo));

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace Halix::sdl3 {
+namespace Halix::Sdl3 {
 
 namespace {
 
@@ -162,4 +162,4 @@ void AudioOutput::feed(void* self, SDL_AudioStream* stream, int additionalBytes,
     }
 }
 
-} // namespace Halix::sdl3
+} // namespace Halix::Sdl3

@@ -16,7 +16,7 @@ namespace Halix {
 
 class AudioMixer;
 
-namespace sdl3 {
+namespace Sdl3 {
 
 // SDL's playback devices, SDL audio started on demand: "System default" (marked default) and then
 // each device by name. Empty when SDL audio does not start or reports no device.
@@ -49,5 +49,5 @@ private:
     std::vector<float> block; // one mixing block, made at open so the callback never allocates
 };
 
-} // namespace sdl3
+} // namespace Sdl3
 } // namespace Halix
