@@ -2,11 +2,15 @@
 
 #include <Halix/Audio/AudioManagerDemoBass.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/Window/InitWrapperSdl3.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 // The tests run with SDL's dummy audio driver (set by the build): a device that consumes samples
@@ -161,6 +165,41 @@ TEST_F(AudioManagerDemoBassTest, MutedPlaybackKeepsMoving)
         EXPECT_TRUE(reaches("main", 0.1));
         audio.destroy();
         EXPECT_FALSE(audio.isMuted()) << "destroy starts afresh";
+    }
+}
+
+// What the output callback hands to the device, captured by SDL's disk driver (raw samples in a
+// file, consumed in real time): zeros while muted, the tone otherwise.
+TEST_F(AudioManagerDemoBassTest, MutedOutputIsSilentOnTheDevice)
+{
+    struct Case {
+        const char* name;
+        bool muted;
+        bool silent;
+    };
+    for (const Case& c : {Case{"muted", true, true}, Case{"heard", false, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string capture = folder.file(std::string(c.name) + ".raw");
+        InitWrapperSdl3::instance().destroy();
+        ::setenv("SDL_AUDIO_DRIVER", "disk", 1);
+        ::setenv("SDL_AUDIO_DISK_OUTPUT_FILE", capture.c_str(), 1);
+        const bool created = audio.create(defaultDevice());
+        audio.setMuted(c.muted);
+        audio.loadAudio("main", tonePath);
+        audio.playAudio("main", 1.0);
+        const bool played = reaches("main", 0.3);
+        audio.destroy();
+        InitWrapperSdl3::instance().destroy();
+        ::setenv("SDL_AUDIO_DRIVER", "dummy", 1);
+        ::unsetenv("SDL_AUDIO_DISK_OUTPUT_FILE");
+        ASSERT_TRUE(created);
+        ASSERT_TRUE(played);
+
+        std::ifstream in(capture, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 4096u) << "the device got samples";
+        const bool allZero = std::all_of(bytes.begin(), bytes.end(), [](char b) { return b == 0; });
+        EXPECT_EQ(allZero, c.silent);
     }
 }
 
