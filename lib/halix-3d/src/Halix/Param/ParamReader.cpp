@@ -1,5 +1,7 @@
 #include "Halix/Param/ParamReader.h"
 
+#include "Halix/Camera/CameraMath.h"
+
 #include <Halix/Math/KeyframeSampling.h>
 #include <Halix/System/Exceptions.h>
 
@@ -54,15 +56,8 @@ bool read(const JsonPath& object, const UString& key, const Entry* entries, int 
 
 UString describe(const Vector3fKeyframes& track, const UString& indent)
 {
-    return KeyframeSampling::describe(track, indent, [](UString& text, const Vector3f& v) {
-        text.append("(");
-        text.append2(v.x);
-        text.append(", ");
-        text.append2(v.y);
-        text.append(", ");
-        text.append2(v.z);
-        text.append(")");
-    });
+    return KeyframeSampling::describe(track, indent,
+                                      [](UString& text, const Vector3f& v) { text.append(CameraMath::toString(v)); });
 }
 
 UString describe(const RgbaColorfKeyframes& track, const UString& indent)
