@@ -7,7 +7,7 @@ layout(location = 1) in vec4 aVelLife;
 
 uniform float uDt;
 uniform float uTime;
-uniform uint uSeed;
+uniform int uSeed;
 uniform vec3 uEmitterPosition;
 uniform vec3 uEmitterPositionSpread;
 uniform vec3 uVelocity;
@@ -43,7 +43,7 @@ void main()
     vec3 velocity = aVelLife.xyz;
     float life = aVelLife.w;
     if (age >= life) {
-        uint state = hash(uint(gl_VertexID) * 747796405u + uSeed) ^ hash(floatBitsToUint(uTime));
+        uint state = hash(uint(gl_VertexID) * 747796405u + uint(uSeed)) ^ hash(floatBitsToUint(uTime));
         position = uEmitterPosition + uEmitterPositionSpread * vec3(signedRandom(state), signedRandom(state), signedRandom(state));
         velocity = uVelocity + uVelocitySpread * vec3(signedRandom(state), signedRandom(state), signedRandom(state));
         life = mix(uLifeMin, uLifeMax, 0.5 + 0.5 * signedRandom(state));
