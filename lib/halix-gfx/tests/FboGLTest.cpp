@@ -31,6 +31,7 @@ protected:
 TEST_F(FboTest, AttachmentsAtTheRenderResolutionClearedAndComplete)
 {
     ResourceManager& manager = harness().getWindow().getResourceManager();
+    const size_t owned = manager.getFboCount();
     Fbo* fbo = manager.createFbo(&harness().getWindow(), "test/fbo");
     EXPECT_FALSE(fbo->isComplete());
     fbo->createColorTexture(parameters(), 0, 0);
@@ -58,9 +59,9 @@ TEST_F(FboTest, AttachmentsAtTheRenderResolutionClearedAndComplete)
     EXPECT_THROW(fbo->createColorTexture(parameters(), 0, 4), IllegalParametersException);
     EXPECT_THROW(fbo->createColorTexture(parameters(), 8, 0), IllegalParametersException);
     EXPECT_THROW(fbo->createDepthTexture(parameters(), 2), IllegalParametersException);
-    EXPECT_EQ(manager.getFboCount(), 1u);
+    EXPECT_EQ(manager.getFboCount(), owned + 1);
     manager.destroyFbo(fbo);
-    EXPECT_EQ(manager.getFboCount(), 0u);
+    EXPECT_EQ(manager.getFboCount(), owned);
     EXPECT_TRUE(harness().expectNoGlError());
 }
 
