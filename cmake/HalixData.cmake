@@ -21,3 +21,12 @@ function(halix_engine_shaders)
   endforeach()
   add_custom_target(halix-engine-shaders ALL DEPENDS ${outputs})
 endfunction()
+
+# The font is never kept in the repository: Debian's fonts-roboto-unhinted (scripts/setup-deps); make-layer-data
+# copies it into the data folder and draws the bitmap font texture from it.
+set(HALIX_FONT_FILE "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf"
+    CACHE FILEPATH "RobotoCondensed-Regular.ttf from Debian's fonts-roboto-unhinted")
+if(NOT EXISTS "${HALIX_FONT_FILE}")
+  message(FATAL_ERROR "RobotoCondensed-Regular.ttf not found at ${HALIX_FONT_FILE}: install the Debian package "
+                      "fonts-roboto-unhinted (scripts/setup-deps does)")
+endif()

@@ -1,6 +1,10 @@
-// Writes the graphics layer's generated data files below the data folder given as the only
+// Writes the graphics layer's generated data files below the data folder given as the first
 // argument: textures/fallback.png (64 x 64, magenta and black squares of 8 pixels), shown for
-// every texture that fails to load.
+// every texture that fails to load, and everything of LayerFiles.h, drawn from and copying the
+// TrueType font given as the second argument. The third argument names a stamp file written last,
+// so the build reruns the tool only when it changed.
+
+#include "LayerFiles.h"
 
 #include <Halix/Image/Image.h>
 #include <Halix/System/ExceptionInterface.h>
@@ -9,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -36,8 +41,8 @@ void writeFallback(const std::string& dataFolder)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-layer-data <data folder>\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make-layer-data <data folder> <TrueType font> <stamp file>\n");
         return 2;
     }
     const std::string dataFolder = argv[1];
@@ -47,6 +52,14 @@ int main(int argc, char** argv)
     }
     try {
         writeFallback(dataFolder);
+        const std::vector<std::string> failures = Halix::LayerData::writeLayerFiles(dataFolder, argv[2]);
+        for (const std::string& failure : failures) {
+            std::fprintf(stderr, "make-layer-data: %s\n", failure.c_str());
+        }
+        if (!failures.empty()) {
+            return 1;
+        }
+        std::ofstream(argv[3]) << "generated\n";
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make-layer-data: %s\n", e.what());
         return 1;

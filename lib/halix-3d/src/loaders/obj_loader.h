@@ -1,0 +1,14 @@
+#pragma once
+
+// Internal to libhalix-3d: the only user of tinyobjloader.
+
+#include "loaders/model_data.h"
+
+namespace Halix::loaders {
+
+// Parses Wavefront OBJ text: polygons fanned into triangles, negative (relative) indices, one
+// primitive per group and material. Material libraries resolve only inside `folder`. An index of 0
+// or beyond its list -> IllegalFormatException naming `fileName`.
+ModelData loadObj(const std::vector<uint8_t>& bytes, const std::string& folder, const UString& fileName);
+
+} // namespace Halix::loaders

@@ -1,0 +1,133 @@
+// Models from the generated data folder: the ".glt" cube with its clip, the OBJ box and GLB head,
+// drawn through the engine's model shader; malformed files throw (Model) or return false (Model3d).
+
+#include <Halix/Camera/CameraTarget.h>
+#include <Halix/Model/Model.h>
+#include <Halix/Model/Model3d.h>
+#include <Halix/Render/Render.h>
+#include <Halix/Render/ShaderProgram.h>
+#include <Halix/System/Exceptions.h>
+
+#include "support/RenderFixture.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+using namespace Halix;
+
+namespace {
+
+class Model3dTest : public RenderFixture {
+protected:
+    static void SetUpTestSuite() { suiteResolution = Vector2i(160, 90); }
+
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        fresh();
+        camera.create(&harness().getWindow(), "test/model", false);
+        camera.setProjectionPerspective(45.0f, Range<float>(0.1f, 100.0f));
+        camera.reset(Vector3f(2, 1.5f, 3), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
+        program.createFromFiles(Render::getEngineShaderFolder() + "render/model/modelpbr3d.330.vert",
+                                Render::getEngineShaderFolder() + "render/model/modelpbr3d.330.frag", true);
+        program.linkProgram();
+        program.useProgram();
+        program.setUniform("view", camera.getViewMatrix(), true);
+        program.setUniform("projection", camera.getProjectionMatrix(), true);
+        program.setUniform("viewPos", camera.getPosition(), true);
+        program.setUniformi("uTonemap", 0, true);
+        program.setUniformf("alpha", 1.0f, true);
+        program.setUniformi("directionalLightsCount", 1, true);
+        program.setUniformf("directionalLights[0].direction", -0.5f, -1.0f, -0.3f, true);
+        program.setUniformf("directionalLights[0].ambient", 0.2f, 0.2f, 0.2f, true);
+        program.setUniformf("directionalLights[0].diffuse", 1.0f, 1.0f, 1.0f, true);
+        program.setUniformf("directionalLights[0].specular", 0.2f, 0.2f, 0.2f, false);
+        program.setUniformi("pointLightsCount", 0, true);
+        program.setUniformi("spotLightsCount", 0, true);
+        glEnable(GL_DEPTH_TEST);
+    }
+    void TearDown() override
+    {
+        glDisable(GL_DEPTH_TEST);
+        program.destroy();
+        camera.destroy();
+        RenderFixture::TearDown();
+    }
+
+    CameraTarget camera;
+    ShaderProgram program;
+};
+
+} // namespace
+
+TEST_F(Model3dTest, GltfCubeLoadsWithItsClipAndPoses)
+{
+    Model3d cube("test/cube");
+    ASSERT_TRUE(cube.createFromFile(harness().getWindow(), HALIX_DATA_DIR "models/tmp/gltf/Cube/Cube.glt"));
+    EXPECT_EQ(cube.getClipCount(), 1);
+    EXPECT_FLOAT_EQ(cube.getActiveClipDuration(), 2.0f);
+    EXPECT_TRUE(cube.setClip("rotate"));
+    EXPECT_FALSE(cube.setClip("walk"));
+    EXPECT_FALSE(cube.setClip(3));
+
+    cube.update(0.0f);
+    EXPECT_NEAR(cube.getNodeMatrix(0)(0, 0), 1.0f, 1e-4f);
+    cube.update(1.0f); // half way: 180 degrees about y
+    EXPECT_NEAR(cube.getNodeMatrix(0)(0, 0), -1.0f, 1e-3f);
+    cube.update(0.5f); // 90 degrees
+    EXPECT_NEAR(cube.getNodeMatrix(0)(0, 0), 0.0f, 1e-3f);
+    cube.update(50.0f); // clamped to the end: a full turn
+    EXPECT_NEAR(cube.getNodeMatrix(0)(0, 0), 1.0f, 1e-3f);
+
+    cube.render(harness().getWindow(), program, Matrix4x4f::Identity(), "model");
+    saveFrame("cube");
+    const Rect<int> box = litBox(20);
+    EXPECT_GT(box.width, 20);
+    EXPECT_GT(box.height, 20);
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+TEST_F(Model3dTest, ObjBoxAndGlbHeadDrawThroughModel)
+{
+    Model box("test/box");
+    box.createFromFileObj(harness().getWindow(), HALIX_DATA_DIR "models/obj/box/box.obj", HALIX_DATA_DIR "models/obj/box/");
+    Model head("test/head");
+    head.createFromFileGltf(harness().getWindow(), HALIX_DATA_DIR "models/head.glb");
+    EXPECT_TRUE(box.isCreated());
+    EXPECT_TRUE(head.isCreated());
+    program.useProgram();
+    program.setUniformf("uBaseColorFactor", 0.8f, 0.6f, 0.4f, 1.0f, true);
+    program.setUniformi("uHasBaseColorTexture", 0, true);
+    Matrix4x4f left = Matrix4x4f::Identity();
+    left.translate(Vector3f(-0.8f, 0, 0));
+    program.setUniform("model", left, true);
+    box.render(harness().getWindow(), program);
+    Matrix4x4f right = Matrix4x4f::Identity();
+    right.translate(Vector3f(0.9f, 0, -0.5f));
+    program.setUniform("model", right, true);
+    head.render(harness().getWindow());
+    saveFrame("box-head");
+    EXPECT_GT(litBox(20).width, 60) << "both models drawn side by side";
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+TEST_F(Model3dTest, MalformedFilesThrowFromModelAndReturnFalseFromModel3d)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "halix-bad-model.glb").string();
+    std::ofstream(path, std::ios::binary) << "glTF\x02\x00\x00\x00\xff\xff";
+    Model model("test/bad");
+    EXPECT_THROW(model.createFromFileGltf(harness().getWindow(), path.c_str()), IllegalFormatException);
+    EXPECT_THROW(model.createFromFileGltf(harness().getWindow(), "/nonexistent/model.glb"), FileNotFoundException);
+    Model3d model3d("test/bad3d");
+    EXPECT_FALSE(model3d.createFromFile(harness().getWindow(), path.c_str()));
+    EXPECT_FALSE(model3d.isCreated());
+    EXPECT_EQ(model3d.getClipCount(), 0);
+    model3d.update(1.0f); // harmless when not created
+    model3d.render(harness().getWindow(), program, Matrix4x4f::Identity(), "model");
+    std::filesystem::remove(path);
+    EXPECT_TRUE(harness().expectNoGlError());
+}
