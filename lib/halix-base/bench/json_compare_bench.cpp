@@ -168,6 +168,27 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept
     countedDelete(p);
 }
 
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    void* p = std::aligned_alloc(static_cast<std::size_t>(alignment),
+                                 (size + static_cast<std::size_t>(alignment) - 1) & ~(static_cast<std::size_t>(alignment) - 1));
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    noteAllocated(p);
+    return p;
+}
+
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    countedDelete(p);
+}
+
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    countedDelete(p);
+}
+
 // [SECTION] Documents and trees
 
 namespace {

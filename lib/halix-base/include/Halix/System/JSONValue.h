@@ -53,6 +53,11 @@ public:
     JSONValue& operator=(const JSONValue&) = delete;
     ~JSONValue();
 
+    // Nodes made with new come from a pool of the JSON layer (a document has very many of them);
+    // delete gives them back.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node) noexcept;
+
     bool IsNull() const { return kind == JSONValueKind::Null; }
     bool IsString() const { return kind == JSONValueKind::String; }
     bool IsBool() const { return kind == JSONValueKind::Bool; }

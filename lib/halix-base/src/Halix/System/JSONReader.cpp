@@ -8,6 +8,8 @@
 
 #include "JSONReader.h"
 
+#include "JSONNodePool.h"
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -204,7 +206,7 @@ double readFraction(const Char*& p)
 // Deletes the elements an array has put on the pending stack unless they were handed over.
 class PendingItems {
 public:
-    explicit PendingItems(JSONArray& pending) : pending(pending), base(pending.size()) {}
+    explicit PendingItems(std::deque<JSONValue*>& pending) : pending(pending), base(pending.size()) {}
     ~PendingItems()
     {
         for (std::size_t i = base; i < pending.size(); ++i) {
@@ -215,13 +217,16 @@ public:
     PendingItems(const PendingItems&) = delete;
     PendingItems& operator=(const PendingItems&) = delete;
 
-    JSONArray::const_iterator begin() const { return pending.begin() + static_cast<std::ptrdiff_t>(base); }
-    JSONArray::const_iterator end() const { return pending.end(); }
+    std::deque<JSONValue*>::const_iterator begin() const
+    {
+        return pending.cbegin() + static_cast<std::ptrdiff_t>(base);
+    }
+    std::deque<JSONValue*>::const_iterator end() const { return pending.cend(); }
     // Ownership has passed to a new array: forget the elements without deleting them.
     void release() { pending.resize(base); }
 
 private:
-    JSONArray& pending;
+    std::deque<JSONValue*>& pending;
     std::size_t base;
 };
 
@@ -295,7 +300,7 @@ JSONValue* JSONReader<Char>::value(int depth)
     const Char c = *p;
     if (c == '"') {
         ++p;
-        auto text = std::make_unique<std::wstring>();
+        JSONNodePool::Owned<std::wstring> text(JSONNodePool::make<std::wstring>());
         if (!string(*text)) {
             return nullptr;
         }
@@ -509,7 +514,7 @@ JSONValue* JSONReader<Char>::array(int depth)
         }
     }
     ++p;
-    auto elements = std::make_unique<JSONArray>(items.begin(), items.end());
+    JSONNodePool::Owned<JSONArray> elements(JSONNodePool::make<JSONArray>(items.begin(), items.end()));
     JSONValue::Payload payload;
     payload.array = elements.get();
     JSONValue* result = new JSONValue(JSONValueKind::Array, payload);
@@ -578,7 +583,7 @@ JSONValue* JSONReader<Char>::object(int depth)
         }
     }
     ++p;
-    auto object = std::make_unique<JSONObject>(std::move(members));
+    JSONNodePool::Owned<JSONObject> object(JSONNodePool::make<JSONObject>(std::move(members)));
     members.clear();
     JSONValue::Payload payload;
     payload.object = object.get();

@@ -7,6 +7,7 @@
 
 #include <Halix/System/JSONValue.h>
 
+#include <deque>
 #include <string>
 
 template <typename Char>
@@ -32,8 +33,10 @@ private:
     bool escapedString(const Char* run, std::wstring& out);
 
     const Char* p;
-    // Elements of every array still open, innermost last: one buffer for the whole parse.
-    JSONArray pending;
+    // Elements of every array still open, innermost last, reused for the whole parse. In blocks,
+    // so that growing it never asks the heap for one large piece in the middle of a parse (which
+    // makes the allocator sort all its small free pieces first).
+    std::deque<JSONValue*> pending;
     // Strings with escapes or non-ASCII characters are decoded here first, so that the string
     // kept in the tree is allocated once at its final size.
     std::wstring scratch;

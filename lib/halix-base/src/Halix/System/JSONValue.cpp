@@ -6,6 +6,7 @@
 
 #include <Halix/System/JSONValue.h>
 
+#include "JSONNodePool.h"
 #include "JSONReader.h"
 #include "JSONWriter.h"
 
@@ -20,12 +21,12 @@ JSONValue::JSONValue() : kind(JSONValueKind::Null)
 
 JSONValue::JSONValue(const wchar_t* text) : kind(JSONValueKind::String)
 {
-    payload.string = new std::wstring(text);
+    payload.string = JSONNodePool::make<std::wstring>(text);
 }
 
 JSONValue::JSONValue(const std::wstring& text) : kind(JSONValueKind::String)
 {
-    payload.string = new std::wstring(text);
+    payload.string = JSONNodePool::make<std::wstring>(text);
 }
 
 JSONValue::JSONValue(bool value) : kind(JSONValueKind::Bool)
@@ -45,22 +46,22 @@ JSONValue::JSONValue(int value) : kind(JSONValueKind::Number)
 
 JSONValue::JSONValue(const JSONArray& items) : kind(JSONValueKind::Array)
 {
-    payload.array = new JSONArray(items);
+    payload.array = JSONNodePool::make<JSONArray>(items);
 }
 
 JSONValue::JSONValue(const JSONObject& members) : kind(JSONValueKind::Object)
 {
-    payload.object = new JSONObject(members);
+    payload.object = JSONNodePool::make<JSONObject>(members);
 }
 
 JSONValue::JSONValue(const JSONValue& other) : kind(other.kind)
 {
     switch (other.kind) {
     case JSONValueKind::String:
-        payload.string = new std::wstring(*other.payload.string);
+        payload.string = JSONNodePool::make<std::wstring>(*other.payload.string);
         break;
     case JSONValueKind::Array: {
-        auto items = std::make_unique<JSONArray>();
+        JSONNodePool::Owned<JSONArray> items(JSONNodePool::make<JSONArray>());
         items->reserve(other.payload.array->size());
         try {
             for (const JSONValue* item : *other.payload.array) {
@@ -79,7 +80,7 @@ JSONValue::JSONValue(const JSONValue& other) : kind(other.kind)
         break;
     }
     case JSONValueKind::Object: {
-        auto members = std::make_unique<JSONObject>();
+        JSONNodePool::Owned<JSONObject> members(JSONNodePool::make<JSONObject>());
         try {
             for (const auto& member : *other.payload.object) {
                 JSONValue*& slot = members->emplace_hint(members->end(), member.first, nullptr)->second;
@@ -106,23 +107,33 @@ JSONValue::~JSONValue()
 {
     switch (kind) {
     case JSONValueKind::String:
-        delete payload.string;
+        JSONNodePool::destroy(payload.string);
         break;
     case JSONValueKind::Array:
         for (JSONValue* item : *payload.array) {
             delete item;
         }
-        delete payload.array;
+        JSONNodePool::destroy(payload.array);
         break;
     case JSONValueKind::Object:
         for (auto& member : *payload.object) {
             delete member.second;
         }
-        delete payload.object;
+        JSONNodePool::destroy(payload.object);
         break;
     default:
         break;
     }
+}
+
+void* JSONValue::operator new(std::size_t size)
+{
+    return JSONNodePool::allocate(size);
+}
+
+void JSONValue::operator delete(void* node) noexcept
+{
+    JSONNodePool::release(node);
 }
 
 std::size_t JSONValue::CountChildren() const
