@@ -1,4 +1,5 @@
 #include <Halix/System/JSON.h>
+#include <Halix/System/UString.h>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,21 @@ std::string nameOf(const char* name)
     return name;
 }
 
+bool isAscii(const std::string& bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::wstring widen(const std::string& ascii)
+{
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reading: accepted texts, checked through the compact writer.
 
@@ -52,6 +68,15 @@ class JSONAcceptedTest : public ::testing::TestWithParam<AcceptedCase> {};
 TEST_P(JSONAcceptedTest, ParsesAndWritesBack)
 {
     Value value = parse(GetParam().text);
+    ASSERT_NE(value, nullptr) << GetParam().text;
+    EXPECT_EQ(compact(value), GetParam().written);
+}
+
+// The wide entry reads the same characters as UTF-16 code units to the same tree.
+TEST_P(JSONAcceptedTest, WideTextReadsTheSame)
+{
+    const std::wstring wide = Halix::UString(GetParam().text).toUtf8Wstring();
+    Value value = parse(wide.c_str());
     ASSERT_NE(value, nullptr) << GetParam().text;
     EXPECT_EQ(compact(value), GetParam().written);
 }
@@ -108,6 +133,10 @@ class JSONMalformedTest : public ::testing::TestWithParam<MalformedCase> {};
 TEST_P(JSONMalformedTest, GivesNull)
 {
     EXPECT_EQ(parse(GetParam().text), nullptr) << GetParam().text;
+    const std::string bytes = GetParam().text;
+    if (isAscii(bytes)) {
+        EXPECT_EQ(parse(widen(bytes).c_str()), nullptr) << "wide: " << bytes;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,6 +265,32 @@ TEST(JSONTest, NumbersAreComputedDigitByDigit)
     EXPECT_TRUE(std::isinf(parse("1e999999999")->AsNumber()));
     EXPECT_TRUE(std::isinf(parse("-1e999999999")->AsNumber()));
     EXPECT_EQ(parse("1e-999999999")->AsNumber(), 0.0);
+}
+
+// Long digit runs follow the scanners' arithmetic exactly, through both entries.
+TEST(JSONTest, LongDigitRunsMatchTheScanners)
+{
+    const char* const integers[] = {"999999999999999", "1234567890123456", "98765432109876543", "12345678901234567890123"};
+    const char* const fractions[] = {"123456789012345", "12345678901234567890123", "123456789012345678901234",
+                                     "1234567890123456789012345", "3333333333333333333333333333333333333333"};
+    for (const char* integer : integers) {
+        for (const char* fraction : fractions) {
+            const std::wstring wideInteger = widen(integer);
+            const std::wstring wideFraction = widen(fraction);
+            const wchar_t* cursor = wideInteger.c_str();
+            double expected = JSON::ParseInt(&cursor);
+            cursor = wideFraction.c_str();
+            expected += JSON::ParseDecimal(&cursor);
+
+            const std::string text = std::string("[-") + integer + "." + fraction + "]";
+            Value bytes = parse(text.c_str());
+            Value wide = parse(widen(text).c_str());
+            ASSERT_NE(bytes, nullptr) << text;
+            ASSERT_NE(wide, nullptr) << text;
+            EXPECT_EQ(bytes->Child(std::size_t{0})->AsNumber(), -expected) << text;
+            EXPECT_EQ(wide->Child(std::size_t{0})->AsNumber(), -expected) << text;
+        }
+    }
 }
 
 TEST(JSONTest, ScannersStopAtTheFirstForeignCharacter)
@@ -427,6 +482,40 @@ TEST(JSONTest, StringEscapes)
         EXPECT_EQ(JSONValue::StringifyString(c.text), c.written);
         EXPECT_EQ(JSONValue(c.text).Stringify(true), c.written);
     }
+}
+
+// Long texts and strings, with and without escapes, come out whole.
+TEST(JSONTest, LongTextsAreWrittenWhole)
+{
+    const std::wstring plain(100000, L'x');
+    const std::wstring accented(30000, L'\u00e9');
+    JSONArray items;
+    for (int i = 0; i < 3000; ++i) {
+        items.push_back(new JSONValue(i * 0.5));
+    }
+    JSONObject members;
+    members[L"a"] = new JSONValue(plain);
+    members[L"b"] = new JSONValue(accented);
+    members[L"c"] = new JSONValue(items);
+    const JSONValue tree(members);
+
+    std::wstring expected = L"{\"a\": \"" + plain + L"\",\n\"b\": \"";
+    for (int i = 0; i < 30000; ++i) {
+        expected += L"\\u00E9";
+    }
+    expected += L"\",\n\"c\": [";
+    for (int i = 0; i < 3000; ++i) {
+        expected += (i == 0 ? L"" : L",") + JSONValue(i * 0.5).Stringify(false);
+    }
+    expected += L"]}";
+    EXPECT_EQ(tree.Stringify(false), expected);
+
+    // Read back through the byte entry: the escapes become the accented text again.
+    const std::wstring written = tree.Stringify(true);
+    Value back = parse(std::string(written.begin(), written.end()).c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Child(L"b")->AsString(), accented);
+    EXPECT_EQ(back->Stringify(true), written);
 }
 
 // Whatever the writer produces, the reader accepts, and reading it back writes the same text.

@@ -36,14 +36,15 @@ struct SlabHeader {
 
 constexpr std::size_t firstPiece = (sizeof(SlabHeader) + pieceAlign - 1) / pieceAlign * pieceAlign;
 
-// The thread's open slab. Plain data, so that the hot path reads it without any set-up check.
+// The thread's open slab. Plain data, so that the hot path reads it without any set-up check;
+// the library is loaded with the program, so its thread data can sit in the static block.
 struct OpenSlab {
     char* slab;
     std::size_t used;
     std::int64_t handedOut;
 };
 
-thread_local OpenSlab open = {nullptr, 0, 0};
+__attribute__((tls_model("initial-exec"))) thread_local OpenSlab open = {nullptr, 0, 0};
 
 void freeSlab(char* slab) noexcept
 {
