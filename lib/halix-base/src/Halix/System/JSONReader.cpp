@@ -472,6 +472,26 @@ bool JSONReader<Char>::escapedString(const Char* run, std::wstring& out)
 
 // [SECTION] Containers
 
+// After an element or a member: at `close`, `closed` is set and the cursor stays on it; at a
+// comma followed by more text, the cursor moves past the comma. Anything else fails (a comma
+// right before the end of the text too).
+template <typename Char>
+bool JSONReader<Char>::afterItem(Char close, bool& closed)
+{
+    if (!skipWhitespace()) {
+        return false;
+    }
+    if (*p == close) {
+        closed = true;
+        return true;
+    }
+    if (*p != ',') {
+        return false;
+    }
+    ++p;
+    return *p != 0;
+}
+
 // The cursor rests just after the opening bracket.
 template <typename Char>
 JSONValue* JSONReader<Char>::array(int depth)
@@ -499,18 +519,12 @@ JSONValue* JSONReader<Char>::array(int depth)
             throw;
         }
         first = false;
-        if (!skipWhitespace()) {
+        bool closed = false;
+        if (!afterItem(']', closed)) {
             return nullptr;
         }
-        if (*p == ']') {
+        if (closed) {
             break;
-        }
-        if (*p != ',') {
-            return nullptr;
-        }
-        ++p;
-        if (*p == 0) {
-            return nullptr;
         }
     }
     ++p;
@@ -568,18 +582,12 @@ JSONValue* JSONReader<Char>::object(int depth)
         }
         member.release();
         first = false;
-        if (!skipWhitespace()) {
+        bool closed = false;
+        if (!afterItem('}', closed)) {
             return nullptr;
         }
-        if (*p == '}') {
+        if (closed) {
             break;
-        }
-        if (*p != ',') {
-            return nullptr;
-        }
-        ++p;
-        if (*p == 0) {
-            return nullptr;
         }
     }
     ++p;

@@ -27,6 +27,7 @@ private:
     bool skipWhitespace();
     JSONValue* value(int depth);
     JSONValue* number();
+    bool afterItem(Char close, bool& closed);
     JSONValue* array(int depth);
     JSONValue* object(int depth);
     bool string(std::wstring& out);
