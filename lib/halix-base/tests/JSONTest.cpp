@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -457,6 +461,44 @@ TEST(JSONTest, NumberForms)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(JSONValue(c.value).Stringify(false), c.written) << c.value;
+    }
+}
+
+// The writer's number form is exactly C's %.15g (what a wide stream of precision 15 writes),
+// including round-half-to-even ties and values next to the bounds of the fixed notation.
+TEST(JSONTest, NumberFormIsPrintfsFifteenDigitForm)
+{
+    std::vector<double> values;
+    for (int k = -6; k <= 16; ++k) {
+        const double power = std::pow(10.0, k);
+        double below = power;
+        double above = power;
+        for (int step = 0; step < 20; ++step) {
+            values.push_back(below);
+            values.push_back(above);
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, 1e300);
+        }
+    }
+    std::mt19937_64 random(2026);
+    for (int i = 0; i < 20000; ++i) {
+        std::uint64_t bits = random();
+        double anyDouble;
+        std::memcpy(&anyDouble, &bits, sizeof(anyDouble));
+        values.push_back(anyDouble);
+        const int decade = static_cast<int>(random() % 24) - 7;
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11), -53) * std::pow(10.0, decade));
+        // Odd multiples of small powers of two: many are ties at the fifteenth digit.
+        values.push_back(-std::ldexp(static_cast<double>((random() >> 12) | 1), -static_cast<int>(random() % 60)));
+    }
+    values.insert(values.end(), {1234567890123.125, 1234567890123.375, 999999999999999.5, 0.000099999999999999995});
+    for (const double value : values) {
+        if (!std::isfinite(value)) {
+            continue;
+        }
+        char expected[40];
+        std::snprintf(expected, sizeof(expected), "%.15g", value);
+        ASSERT_EQ(JSONValue(value).Stringify(false), widen(expected)) << expected;
     }
 }
 

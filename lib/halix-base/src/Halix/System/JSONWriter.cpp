@@ -112,6 +112,101 @@ void JSONWriter::writeValue(const JSONValue& value, std::size_t level)
     }
 }
 
+namespace {
+
+constexpr std::uint64_t powersOfTen[] = {1ull,
+                                         10ull,
+                                         100ull,
+                                         1000ull,
+                                         10000ull,
+                                         100000ull,
+                                         1000000ull,
+                                         10000000ull,
+                                         100000000ull,
+                                         1000000000ull,
+                                         10000000000ull,
+                                         100000000000ull,
+                                         1000000000000ull,
+                                         10000000000000ull,
+                                         100000000000000ull,
+                                         1000000000000000ull,
+                                         10000000000000000ull,
+                                         100000000000000000ull,
+                                         1000000000000000000ull};
+
+// %.15g of a finite, non-zero value whose rounded decimal exponent lies in -4..14, the fixed
+// notation that nearly every number of a demo file takes; false for every other value. The 15
+// digits are the exact value rounded half to even, computed in 128-bit integers: the value is
+// mantissa / 2^shift, so its digits at exponent X are mantissa * 10^(14 - X) / 2^shift.
+bool writeFixedNotation(double value, char*& cursor)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 5e-5 && magnitude < 1e15)) {
+        return false;
+    }
+    int binaryExponent = 0;
+    const double fraction = std::frexp(magnitude, &binaryExponent);  // in [0.5, 1)
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - binaryExponent;  // 3..68 in this range
+    // floor(log10(2^(binaryExponent - 1))): the decimal exponent or one below it.
+    int exponent = ((binaryExponent - 1) * 78913) >> 18;
+    std::uint64_t digits = 0;
+    for (int attempt = 0;; ++attempt) {
+        if (exponent < -4 || exponent > 14 || attempt == 3) {
+            return false;
+        }
+        const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * powersOfTen[14 - exponent];
+        digits = static_cast<std::uint64_t>(scaled >> shift);
+        const unsigned __int128 rest = scaled - (static_cast<unsigned __int128>(digits) << shift);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        if (rest > half || (rest == half && (digits & 1) != 0)) {
+            ++digits;
+        }
+        if (digits < powersOfTen[14]) {
+            --exponent;
+        } else if (digits >= powersOfTen[15]) {
+            ++exponent;  // the exponent was one too low, or rounding carried into a new digit
+        } else {
+            break;
+        }
+    }
+    char text[15];
+    for (int i = 14; i >= 0; --i) {
+        text[i] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    }
+    int length = 15;
+    while (text[length - 1] == '0') {
+        --length;  // the first digit is never 0
+    }
+    char* out = cursor;
+    if (value < 0) {
+        *out++ = '-';
+    }
+    if (exponent >= 0) {
+        const int whole = exponent + 1;
+        std::memcpy(out, text, static_cast<std::size_t>(whole));
+        out += whole;
+        if (length > whole) {
+            *out++ = '.';
+            std::memcpy(out, text + whole, static_cast<std::size_t>(length - whole));
+            out += length - whole;
+        }
+    } else {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i) {
+            *out++ = '0';
+        }
+        std::memcpy(out, text, static_cast<std::size_t>(length));
+        out += length;
+    }
+    cursor = out;
+    return true;
+}
+
+}  // namespace
+
 // As a wide stream with precision 15 and no flags writes it in the "C" locale (%.15g): 15
 // significant digits, scientific notation outside exponents -4..14, no trailing zeros. The reader
 // knows no infinity, so an infinite number is written as the largest finite value at this
@@ -130,8 +225,10 @@ void JSONWriter::writeNumber(double value)
         }
         return;
     }
-    reserve(32);  // "-1.79769313486232e+308" is the longest form
-    cursor = std::to_chars(cursor, limit, value, std::chars_format::general, 15).ptr;
+    reserve(32);  // "-1.79769313486232e+308" and "-0.000123456789012345" are the longest forms
+    if (!writeFixedNotation(value, cursor)) {
+        cursor = std::to_chars(cursor, limit, value, std::chars_format::general, 15).ptr;
+    }
 }
 
 // Only printable ASCII is written as itself; everything else is escaped, so written text is
