@@ -4,12 +4,13 @@
 // operation, so the libraries of one comparison run next to each other.
 //
 // Reported per run: bytes_per_second over the document's size (the same bytes for every library,
-// so the rates compare times directly), ms_per_MB, and from one extra counted run outside the
-// timing loop: peak_MB, the most bytes held at once during the operation, and held_MB, what
-// stays allocated after it (the finished tree of a parse, the text of a write). Bytes are counted
-// as the allocator hands them out (malloc_usable_size) by a counting operator new/delete and a
-// counting RapidJSON base allocator. Freeing a parsed tree is outside the timed part.
-// Our writers produce wide text (four bytes per character), the others UTF-8.
+// so the rates compare times directly; the time per MB is its inverse), and from one extra
+// counted run outside the timing loop: peak_MB, the most bytes held at once during the
+// operation, and held_MB, what stays allocated after it (the finished tree of a parse, the text
+// of a write). Bytes are counted as the allocator hands them out (malloc_usable_size) by a
+// counting operator new/delete and a counting RapidJSON base allocator. Freeing a parsed tree is
+// outside the timed part. Our writers produce wide text (four bytes per character), the others
+// UTF-8.
 
 #include "DemoLikeDocument.h"
 
@@ -248,10 +249,7 @@ void measure(benchmark::State& state, const std::string& text, Run run, bool tim
             state.ResumeTiming();
         }
     }
-    const double megabytes = static_cast<double>(text.size()) / 1e6;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
-    state.counters["ms_per_MB"] = benchmark::Counter(megabytes * 1e-3, benchmark::Counter::kIsIterationInvariantRate |
-                                                                           benchmark::Counter::kInvert);
 }
 
 void parseHalix(benchmark::State& state, int tenths)
