@@ -10,17 +10,37 @@
 
 void JSONWriter::grow(std::size_t count)
 {
-    const std::size_t used = cursor != nullptr ? static_cast<std::size_t>(cursor - buffer.data()) : 0;
-    buffer.resize(std::max({buffer.size() * 2, used + count, std::size_t{4096}}));
-    cursor = buffer.data() + used;
-    limit = buffer.data() + buffer.size();
+    if (cursor != nullptr) {
+        chunks.back().used = static_cast<std::size_t>(cursor - chunks.back().bytes.get());
+    }
+    const std::size_t size = std::max(count, chunkSize);
+    chunks.push_back(Chunk{std::unique_ptr<char[]>(new char[size]), 0});
+    cursor = chunks.back().bytes.get();
+    limit = cursor + size;
 }
 
 std::wstring JSONWriter::text() const
 {
-    // Each byte becomes one wide character; the string is allocated once at its final size.
-    const char* const begin = buffer.data();
-    return std::wstring(begin, static_cast<const char*>(cursor != nullptr ? cursor : begin));
+    std::size_t total = 0;
+    for (const Chunk& chunk : chunks) {
+        total += &chunk == &chunks.back() ? static_cast<std::size_t>(cursor - chunk.bytes.get()) : chunk.used;
+    }
+    // Allocated once at its final size; each chunk is widened right after its part of the string
+    // has been made, while that part is still in the cache.
+    std::wstring wide;
+    wide.reserve(total);
+    for (const Chunk& chunk : chunks) {
+        const std::size_t used =
+            &chunk == &chunks.back() ? static_cast<std::size_t>(cursor - chunk.bytes.get()) : chunk.used;
+        const std::size_t at = wide.size();
+        wide.resize(at + used);
+        const char* in = chunk.bytes.get();
+        wchar_t* out = &wide[at];
+        for (std::size_t i = 0; i < used; ++i) {
+            out[i] = static_cast<wchar_t>(static_cast<unsigned char>(in[i]));
+        }
+    }
+    return wide;
 }
 
 void JSONWriter::writeAscii(const char* text, std::size_t length)

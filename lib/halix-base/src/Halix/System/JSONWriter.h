@@ -1,14 +1,16 @@
 #pragma once
 
 // Internal to libhalix-base: the JSON writer behind JSONValue::Stringify and its helpers. The
-// written text is printable ASCII and line feeds only, so it is built as bytes in one growing
-// buffer (one byte per character, numbers formatted in place) and widened once, into a wide
-// string of exactly its size, when it is taken.
+// written text is printable ASCII and line feeds only, so it is built as bytes (one byte per
+// character, numbers formatted in place) in a list of chunks that are filled in turn, never moved
+// or copied, and widened once, into a wide string of exactly its size, when it is taken.
 
 #include <Halix/System/JSONValue.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 class JSONWriter {
 public:
@@ -35,7 +37,7 @@ private:
     {
         writeAscii(text, N - 1);
     }
-    // Room for at least `count` more bytes at the write position.
+    // Room for at least `count` more contiguous bytes at the write position.
     void reserve(std::size_t count)
     {
         if (static_cast<std::size_t>(limit - cursor) < count) {
@@ -44,7 +46,14 @@ private:
     }
     void grow(std::size_t count);
 
-    std::string buffer;  // its whole size is usable; [data, cursor) is written
-    char* cursor = nullptr;
+    // Below the size at which the heap maps memory of its own, so chunks are quick to get back.
+    static constexpr std::size_t chunkSize = 64 * 1024;
+
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        std::size_t used;  // the bytes written, once the chunk is no longer the last one
+    };
+    std::vector<Chunk> chunks;
+    char* cursor = nullptr;  // in the last chunk
     char* limit = nullptr;
 };
