@@ -581,11 +581,16 @@ void JSONValue::appendText(std::wstring& out, std::size_t level) const
 
 // Written as a wide stream with precision 15 and no flags writes it in the "C" locale (%.15g):
 // 15 significant digits, scientific notation outside exponents -4..14, no trailing zeros. The
-// reader knows no infinity or not-a-number, so those are written as null.
+// reader knows no infinity, so an infinite number is written as the largest finite value at this
+// precision, which reads back as infinity with its sign; not-a-number is written as null.
 void JSONValue::appendNumber(std::wstring& out, double value)
 {
-    if (!std::isfinite(value)) {
+    if (std::isnan(value)) {
         out += L"null";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? L"-1.79769313486232e+308" : L"1.79769313486232e+308";
         return;
     }
     char digits[32];
