@@ -502,6 +502,18 @@ TEST(JSONTest, NumberFormIsPrintfsFifteenDigitForm)
     }
 }
 
+// The text written for an infinite number reads back as that infinity, so saved files load.
+TEST(JSONTest, InfiniteNumbersReadBackWithTheirSign)
+{
+    for (double infinity : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        const std::wstring written = JSONValue(infinity).Stringify(false);
+        const Value reread = parse(written.c_str());
+        ASSERT_NE(reread, nullptr) << infinity;
+        ASSERT_TRUE(reread->IsNumber()) << infinity;
+        EXPECT_EQ(reread->AsNumber(), infinity);
+    }
+}
+
 TEST(JSONTest, StringEscapes)
 {
     struct Case {
