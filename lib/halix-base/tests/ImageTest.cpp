@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,82 @@ TEST_F(ImageTest, LoadFailures)
     }
     EXPECT_FALSE(text.isCreated());
     EXPECT_EQ(text.toString(), UString("<uninitialized>"));
+}
+
+namespace {
+
+void putLittleEndian(std::string& bytes, size_t at, uint32_t value, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+// 100 bytes: a 24-bit picture header asking for width x height pixels, and almost no pixels.
+std::string tinyPictureFile(const std::string& format, uint32_t width, uint32_t height)
+{
+    std::string bytes(100, '\0');
+    if (format == "bmp") {
+        bytes[0] = 'B';
+        bytes[1] = 'M';
+        putLittleEndian(bytes, 2, 100, 4);   // file size
+        putLittleEndian(bytes, 10, 54, 4);   // offset of the pixels
+        putLittleEndian(bytes, 14, 40, 4);   // info header size
+        putLittleEndian(bytes, 18, width, 4);
+        putLittleEndian(bytes, 22, height, 4);
+        putLittleEndian(bytes, 26, 1, 2);    // planes
+        putLittleEndian(bytes, 28, 24, 2);   // bits per pixel
+    } else {
+        bytes[2] = 2;                        // uncompressed true colour
+        putLittleEndian(bytes, 12, width, 2);
+        putLittleEndian(bytes, 14, height, 2);
+        bytes[16] = 24;                      // bits per pixel
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A header asking for more than 16384 pixels on a side is refused before anything is decoded.
+TEST_F(ImageTest, LoadRefusesPicturesLargerThan16384PixelsOnASide)
+{
+    const struct {
+        const char* name;
+        const char* format;
+        uint32_t width;
+        uint32_t height;
+        bool loads;
+    } cases[] = {
+        {"huge", "bmp", 19205, 16387, false},
+        {"wide", "bmp", 16385, 1, false},
+        {"tall", "tga", 1, 16385, false},
+        {"widest", "tga", 16384, 1, true},
+        {"tallest", "bmp", 1, 16384, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UString file = path((std::string(c.name) + "." + c.format).c_str());
+        {
+            std::ofstream stream(file.c_str(), std::ios::binary);
+            stream << tinyPictureFile(c.format, c.width, c.height);
+        }
+        Image image;
+        if (c.loads) {
+            EXPECT_TRUE(image.createFromFile(file, true, AspectRatio()));
+            EXPECT_EQ(image.getResolutioni().x, static_cast<int>(c.width));
+            EXPECT_EQ(image.getResolutioni().y, static_cast<int>(c.height));
+            continue;
+        }
+        try {
+            image.createFromFile(file, true, AspectRatio());
+            ADD_FAILURE() << "no exception";
+        } catch (const IllegalFormatException& e) {
+            EXPECT_EQ(e.getMessage(), "Failed to load file. Reason: picture of " + std::to_string(c.width) + " x " +
+                                          std::to_string(c.height) + " pixels, larger than 16384 on a side");
+            EXPECT_EQ(e.getResources(), file.c_str());
+        }
+        EXPECT_FALSE(image.isCreated());
+    }
 }
 
 TEST_F(ImageTest, SaveFailures)

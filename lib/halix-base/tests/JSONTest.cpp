@@ -1,11 +1,16 @@
 #include <Halix/System/JSON.h>
+#include <Halix/System/UString.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,6 +38,21 @@ std::string nameOf(const char* name)
     return name;
 }
 
+bool isAscii(const std::string& bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::wstring widen(const std::string& ascii)
+{
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reading: accepted texts, checked through the compact writer.
 
@@ -56,6 +76,15 @@ TEST_P(JSONAcceptedTest, ParsesAndWritesBack)
     EXPECT_EQ(compact(value), GetParam().written);
 }
 
+// The wide entry reads the same characters as UTF-16 code units to the same tree.
+TEST_P(JSONAcceptedTest, WideTextReadsTheSame)
+{
+    const std::wstring wide = Halix::UString(GetParam().text).toUtf8Wstring();
+    Value value = parse(wide.c_str());
+    ASSERT_NE(value, nullptr) << GetParam().text;
+    EXPECT_EQ(compact(value), GetParam().written);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     JSONTest, JSONAcceptedTest,
     ::testing::Values(
@@ -71,10 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"NegativeZero", "-0", L"-0"},
         AcceptedCase{"NegativeFractionExponent", "-1.5e+3", L"-1500"},
         AcceptedCase{"ZeroFraction", "0.25", L"0.25"},
-        AcceptedCase{"HugeExponentIsInfinity", "1e999999999", L"null"},
+        AcceptedCase{"HugeExponentIsInfinity", "1e999999999", L"1.79769313486232e+308"},
         AcceptedCase{"HugeNegativeExponentIsZero", "1e-999999999", L"0"},
         AcceptedCase{"ZeroWithHugeExponent", "0e99999999999999999999999999", L"0"},
-        AcceptedCase{"ExponentCountBeyondDouble", "[2e400000000000000000000000000000000000000000]", L"[null]"},
+        AcceptedCase{"ExponentCountBeyondDouble", "[2e400000000000000000000000000000000000000000]", L"[1.79769313486232e+308]"},
         AcceptedCase{"ManyIntegerDigits", "123456789012345678901234567890", L"1.23456789012346e+29"},
         AcceptedCase{"NestedArraysKeepTheirShape", "[[1],[2]]", L"[[1],[2]]"},
         AcceptedCase{"LastDuplicateKeyWins", "{\"a\":1,\"a\":2}", L"{\"a\": 2}"},
@@ -108,6 +137,10 @@ class JSONMalformedTest : public ::testing::TestWithParam<MalformedCase> {};
 TEST_P(JSONMalformedTest, GivesNull)
 {
     EXPECT_EQ(parse(GetParam().text), nullptr) << GetParam().text;
+    const std::string bytes = GetParam().text;
+    if (isAscii(bytes)) {
+        EXPECT_EQ(parse(widen(bytes).c_str()), nullptr) << "wide: " << bytes;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,6 +269,32 @@ TEST(JSONTest, NumbersAreComputedDigitByDigit)
     EXPECT_TRUE(std::isinf(parse("1e999999999")->AsNumber()));
     EXPECT_TRUE(std::isinf(parse("-1e999999999")->AsNumber()));
     EXPECT_EQ(parse("1e-999999999")->AsNumber(), 0.0);
+}
+
+// Long digit runs follow the scanners' arithmetic exactly, through both entries.
+TEST(JSONTest, LongDigitRunsMatchTheScanners)
+{
+    const char* const integers[] = {"999999999999999", "1234567890123456", "98765432109876543", "12345678901234567890123"};
+    const char* const fractions[] = {"123456789012345", "12345678901234567890123", "123456789012345678901234",
+                                     "1234567890123456789012345", "3333333333333333333333333333333333333333"};
+    for (const char* integer : integers) {
+        for (const char* fraction : fractions) {
+            const std::wstring wideInteger = widen(integer);
+            const std::wstring wideFraction = widen(fraction);
+            const wchar_t* cursor = wideInteger.c_str();
+            double expected = JSON::ParseInt(&cursor);
+            cursor = wideFraction.c_str();
+            expected += JSON::ParseDecimal(&cursor);
+
+            const std::string text = std::string("[-") + integer + "." + fraction + "]";
+            Value bytes = parse(text.c_str());
+            Value wide = parse(widen(text).c_str());
+            ASSERT_NE(bytes, nullptr) << text;
+            ASSERT_NE(wide, nullptr) << text;
+            EXPECT_EQ(bytes->Child(std::size_t{0})->AsNumber(), -expected) << text;
+            EXPECT_EQ(wide->Child(std::size_t{0})->AsNumber(), -expected) << text;
+        }
+    }
 }
 
 TEST(JSONTest, ScannersStopAtTheFirstForeignCharacter)
@@ -397,11 +456,61 @@ TEST(JSONTest, NumberForms)
         {std::numeric_limits<double>::max(), L"1.79769313486232e+308"},
         {std::numeric_limits<double>::denorm_min(), L"4.94065645841247e-324"},
         {std::numeric_limits<double>::quiet_NaN(), L"null"},
-        {std::numeric_limits<double>::infinity(), L"null"},
-        {-std::numeric_limits<double>::infinity(), L"null"},
+        {std::numeric_limits<double>::infinity(), L"1.79769313486232e+308"},
+        {-std::numeric_limits<double>::infinity(), L"-1.79769313486232e+308"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(JSONValue(c.value).Stringify(false), c.written) << c.value;
+    }
+}
+
+// The writer's number form is exactly C's %.15g (what a wide stream of precision 15 writes),
+// including round-half-to-even ties and values next to the bounds of the fixed notation.
+TEST(JSONTest, NumberFormIsPrintfsFifteenDigitForm)
+{
+    std::vector<double> values;
+    for (int k = -6; k <= 16; ++k) {
+        const double power = std::pow(10.0, k);
+        double below = power;
+        double above = power;
+        for (int step = 0; step < 20; ++step) {
+            values.push_back(below);
+            values.push_back(above);
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, 1e300);
+        }
+    }
+    std::mt19937_64 random(2026);
+    for (int i = 0; i < 20000; ++i) {
+        std::uint64_t bits = random();
+        double anyDouble;
+        std::memcpy(&anyDouble, &bits, sizeof(anyDouble));
+        values.push_back(anyDouble);
+        const int decade = static_cast<int>(random() % 24) - 7;
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11), -53) * std::pow(10.0, decade));
+        // Odd multiples of small powers of two: many are ties at the fifteenth digit.
+        values.push_back(-std::ldexp(static_cast<double>((random() >> 12) | 1), -static_cast<int>(random() % 60)));
+    }
+    values.insert(values.end(), {1234567890123.125, 1234567890123.375, 999999999999999.5, 0.000099999999999999995});
+    for (const double value : values) {
+        if (!std::isfinite(value)) {
+            continue;
+        }
+        char expected[40];
+        std::snprintf(expected, sizeof(expected), "%.15g", value);
+        ASSERT_EQ(JSONValue(value).Stringify(false), widen(expected)) << expected;
+    }
+}
+
+// The text written for an infinite number reads back as that infinity, so saved files load.
+TEST(JSONTest, InfiniteNumbersReadBackWithTheirSign)
+{
+    for (double infinity : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        const std::wstring written = JSONValue(infinity).Stringify(false);
+        const Value reread = parse(written.c_str());
+        ASSERT_NE(reread, nullptr) << infinity;
+        ASSERT_TRUE(reread->IsNumber()) << infinity;
+        EXPECT_EQ(reread->AsNumber(), infinity);
     }
 }
 
@@ -427,6 +536,40 @@ TEST(JSONTest, StringEscapes)
         EXPECT_EQ(JSONValue::StringifyString(c.text), c.written);
         EXPECT_EQ(JSONValue(c.text).Stringify(true), c.written);
     }
+}
+
+// Long texts and strings, with and without escapes, come out whole.
+TEST(JSONTest, LongTextsAreWrittenWhole)
+{
+    const std::wstring plain(100000, L'x');
+    const std::wstring accented(30000, L'\u00e9');
+    JSONArray items;
+    for (int i = 0; i < 3000; ++i) {
+        items.push_back(new JSONValue(i * 0.5));
+    }
+    JSONObject members;
+    members[L"a"] = new JSONValue(plain);
+    members[L"b"] = new JSONValue(accented);
+    members[L"c"] = new JSONValue(items);
+    const JSONValue tree(members);
+
+    std::wstring expected = L"{\"a\": \"" + plain + L"\",\n\"b\": \"";
+    for (int i = 0; i < 30000; ++i) {
+        expected += L"\\u00E9";
+    }
+    expected += L"\",\n\"c\": [";
+    for (int i = 0; i < 3000; ++i) {
+        expected += (i == 0 ? L"" : L",") + JSONValue(i * 0.5).Stringify(false);
+    }
+    expected += L"]}";
+    EXPECT_EQ(tree.Stringify(false), expected);
+
+    // Read back through the byte entry: the escapes become the accented text again.
+    const std::wstring written = tree.Stringify(true);
+    Value back = parse(std::string(written.begin(), written.end()).c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Child(L"b")->AsString(), accented);
+    EXPECT_EQ(back->Stringify(true), written);
 }
 
 // Whatever the writer produces, the reader accepts, and reading it back writes the same text.

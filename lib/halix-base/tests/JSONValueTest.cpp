@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -160,6 +161,52 @@ TEST(JSONValueTest, ContainersAdoptTheirChildrenAndSkipNullChildren)
     auto copy = std::make_unique<JSONValue>(*object);
     EXPECT_EQ(copy->Child(L"gone"), nullptr);
     EXPECT_FALSE(copy->Child(L"kept")->AsBool());
+}
+
+// Nodes may outlive the thread that made them and be deleted on any thread.
+TEST(JSONValueTest, TreesMoveBetweenThreads)
+{
+    const auto build = [](int seed) {
+        JSONArray items;
+        for (int i = 0; i < 5000; ++i) {
+            items.push_back(new JSONValue(JSONObject{{L"index", new JSONValue(seed + i)},
+                                                     {L"name", new JSONValue(L"item " + std::to_wstring(i))}}));
+        }
+        return new JSONValue(items);
+    };
+    const auto check = [](const JSONValue& tree, int seed) {
+        ASSERT_EQ(tree.CountChildren(), 5000u);
+        for (std::size_t i = 0; i < 5000; i += 499) {
+            const JSONValue* item = tree.AsArray()[i];
+            EXPECT_EQ(item->AsObject().at(L"index")->AsNumber(), seed + static_cast<double>(i));
+            EXPECT_EQ(item->AsObject().at(L"name")->AsString(), L"item " + std::to_wstring(i));
+        }
+    };
+
+    // Made on threads that have ended, read and deleted here.
+    std::vector<std::unique_ptr<JSONValue>> made(4);
+    std::vector<std::thread> makers;
+    for (int t = 0; t < 4; ++t) {
+        makers.emplace_back([&made, &build, t] { made[t].reset(build(t * 10000)); });
+    }
+    for (std::thread& maker : makers) {
+        maker.join();
+    }
+    for (int t = 0; t < 4; ++t) {
+        check(*made[t], t * 10000);
+    }
+    made.clear();
+
+    // Made here, deleted on other threads while this thread goes on making nodes.
+    std::vector<std::thread> deleters;
+    for (int t = 0; t < 4; ++t) {
+        deleters.emplace_back([tree = build(t)] { delete tree; });
+    }
+    std::unique_ptr<JSONValue> kept(build(7));
+    for (std::thread& deleter : deleters) {
+        deleter.join();
+    }
+    check(*kept, 7);
 }
 
 }  // namespace

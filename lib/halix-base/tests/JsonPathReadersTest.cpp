@@ -163,6 +163,15 @@ const ReaderCase readerCases[] = {
     {"ReadNumberszWrapsMinusOne", "readNumbersz", "minusOne", true, "18446744073709551615"},
     {"ReadNumberszLarge", "readNumbersz", "twoPow32", true, "4294967296"},
     {"ReadStringUnicode", "readString", "textUnicode", true, "a\xc3\xb1\xe2\x82\xac\xf0\x9f\x98\x80"},
+    // Unpaired surrogate escapes are kept by the parser; as text each is U+FFFD.
+    {"ReadStringLoneHighSurrogate", "readString", "textLoneHigh", true, "a\xef\xbf\xbd" "b"},
+    {"ReadStringLoneLowSurrogateAndTrailingHigh", "readString", "textLoneLow", true, "\xef\xbf\xbdz\xef\xbf\xbd"},
+    {"ReadStringSwappedPair", "readString", "textSwappedPair", true, "\xef\xbf\xbd\xef\xbf\xbd"},
+    {"ReadStringOrArrayOfStringsDoesNotPairAcrossItems", "readStringOrArrayOfStrings", "textsLone", true, "\xef\xbf\xbd\xef\xbf\xbd"},
+    {"ReadEasingTypeLoneSurrogate", "readEasingType", "easeLoneSurrogate", true, fails("Unknown value (EaseIn\xef\xbf\xbd) in field \"root.easeLoneSurrogate\"! Must be one of: " + easingNames)},
+    {"ReadAlignLoneSurrogate", "readAlign", "alignLoneSurrogate", true, fails("Unknown value (\xef\xbf\xbd) in field \"root.alignLoneSurrogate.horizontal\"! Must be one of: \"Left\", \"Center\", \"Right\".")},
+    {"ReadAspectRatioLoneSurrogate", "readAspectRatio", "ratioLoneSurrogate", true, "16:9\xef\xbf\xbd 1.7777777910232544"},
+    {"ReadPixelAspectRatioLoneSurrogate", "readPixelAspectRatio", "ratioLoneSurrogate", true, "16:9\xef\xbf\xbd 1.7777777910232544"},
     {"ReadStringOfNumberIsAbsent", "readString", "one", false, "default"},
     {"ReadStringOfElement", "readString", "list[1]/", true, "x"},
     // Saturation where no wrap is documented.

@@ -318,6 +318,7 @@ const ValueTextCase valueTextCases[] = {
     {"Fraction", "0.5", "", "0.5"},
     {"Million", "1000000", "", "1e+06"},
     {"False", "false", "", "false"},
+    {"LoneSurrogatesInKeyAndValue", "{\"\\ud800\": \"\\udc00x\"}", "", "{ \n  \"\xef\xbf\xbd\": \"\xef\xbf\xbdx\"\n}"},
 };
 
 TEST(JsonPathTest, JsonValueToString)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,62 @@ TEST(DemoPlayerSettingsTest, SavedFileLoadsAndSavesAgainByteForByte)
     EXPECT_EQ(loadedB->scenes.size(), 2u);
     EXPECT_EQ(loadedB->postfx.nodes.size(), 2u);
     EXPECT_STREQ(loadedB->general.name.c_str(), "Full");
+}
+
+// Numbers beyond the double range read as infinity and are written back as the largest double,
+// which reads as infinity again; unpaired surrogate escapes in texts and keys read as U+FFFD.
+TEST(DemoPlayerSettingsTest, OutOfRangeNumbersAndLoneSurrogatesSaveLoadable)
+{
+    const std::string replacement = "\xef\xbf\xbd";
+    TempFolder folder;
+    const std::string a = folder.path("a.json");
+    HalixTest::writeBytes(a, R"({
+  "format": "Tavorin04",
+  "general": { "name": "x\ud800", "authors": "\udc00", "duration": 1e999, "targetFps": -1e999 },
+  "cameras": {
+    "c": { "type": "Target", "projection": "Orthographic", "bounds": [-1e999, 1e999, -1, 8E88] },
+    "\ud800": { "zoom": 3 }
+  },
+  "scenes": { "\udc00s": { "camera": "\ud800" } },
+  "postfx": { "output": "\ud800", "nodes": { "n\udfff": { "frag": "\udc00.frag" } } },
+  "demoparts": [ { "name": "\udbff\udbff", "type": "test.probe", "start": 1e999 } ]
+})");
+    const std::string b = folder.path("b.json");
+    const std::string c = folder.path("c.json");
+
+    const auto loadedA = load(relativeToBasePath(a));
+    EXPECT_EQ(loadedA->general.name.c_str(), "x" + replacement);
+    EXPECT_EQ(loadedA->general.authors.c_str(), replacement);
+    EXPECT_EQ(loadedA->general.duration, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(loadedA->general.targetFps, -std::numeric_limits<double>::infinity());
+    ASSERT_EQ(loadedA->cameras.count("c"), 1u);
+    EXPECT_EQ(loadedA->cameras.at("c").left, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(loadedA->cameras.at("c").top, std::numeric_limits<float>::infinity());
+    // Read from the member itself: the key's text no longer names it.
+    ASSERT_EQ(loadedA->cameras.count(replacement.c_str()), 1u);
+    EXPECT_EQ(loadedA->cameras.at(replacement.c_str()).zoom.getValueInterpolated(0.0), 3.0f);
+    ASSERT_EQ(loadedA->scenes.count((replacement + "s").c_str()), 1u);
+    EXPECT_EQ(loadedA->scenes.at((replacement + "s").c_str()).camera.c_str(), replacement);
+    ASSERT_EQ(loadedA->postfx.nodes.size(), 1u);
+    EXPECT_EQ(loadedA->postfx.nodes[0].name.c_str(), "n" + replacement);
+    EXPECT_EQ(loadedA->postfx.nodes[0].frag.c_str(), replacement + ".frag");
+    EXPECT_EQ(loadedA->demoParts.at(0)->getSettings().name.c_str(), replacement + replacement);
+
+    loadedA->saveToJson(b.c_str());
+    const auto loadedB = load(relativeToBasePath(b));
+    loadedB->saveToJson(c.c_str());
+    EXPECT_EQ(readBytes(b), readBytes(c));
+    EXPECT_EQ(loadedB->general.duration, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(loadedB->general.name.c_str(), "x" + replacement);
+    EXPECT_EQ(loadedB->cameras.at("c").right, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(loadedB->demoParts.at(0)->getSettings().start, std::numeric_limits<double>::infinity());
+
+    // A format text with a lone surrogate is refused by the loader's own message.
+    HalixTest::writeBytes(a, R"({ "format": "Tavorin04\ud800", "demoparts": [ { "type": "test.probe" } ] })");
+    const IllegalFormatException e = HalixTest::caughtException<IllegalFormatException>(
+        [&] { load(relativeToBasePath(a)); });
+    EXPECT_EQ(e.getMessage(), "Unsupported Tavorin file format version ('Tavorin04" + replacement +
+                                  "')! Supported formats: Tavorin04");
 }
 
 TEST(DemoPlayerSettingsTest, FailedSaveThrowsAndLeavesTheOldFile)

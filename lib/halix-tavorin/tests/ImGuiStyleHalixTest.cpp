@@ -1,12 +1,16 @@
 #include <Halix/Gui/ImGuiStyleHalix.h>
 
+#include <Halix/System/JsonHelper.h>
 #include <Halix/System/JsonHelperImgui.h>
 
+#include "support/DemoFiles.h"
 #include "support/SettingsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -483,6 +487,35 @@ TEST(ImGuiStyleHalixTest, ExportHoldsEveryKeyAndImportsBackEqual)
         EXPECT_EQ(reread.calculatedColors, c.second.calculatedColors);
         expectSameStyle(reread.style, c.second.style);
     }
+}
+
+// A theme that loads saves as one that loads the same: numbers beyond the float range are written
+// as the largest double (read back as infinity), texts with lone surrogates hold U+FFFD.
+TEST(ImGuiStyleHalixTest, SavedThemeWithOutOfRangeNumbersAndLoneSurrogatesLoadsTheSame)
+{
+    const std::string replacement = "\xef\xbf\xbd";
+    const float infinity = std::numeric_limits<float>::infinity();
+    HalixTest::TempFolder folder;
+    const std::string a = folder.path("a.json");
+    HalixTest::writeBytes(a, R"({ "name": "\ud800dark\udc00", "\ud800": 1, "Alpha": 8E88,
+        "DisplayWindowPadding": [1e39, 2], "WindowRounding": -1e999, "colors": { "Text": [1e400, 0, 0, 1] } })");
+
+    ImGuiStyleHalix loadedA;
+    loadedA.loadFromFile(a.c_str());
+    EXPECT_EQ(str(loadedA.name), replacement + "dark" + replacement);
+    EXPECT_EQ(loadedA.style.Alpha, infinity);
+    EXPECT_EQ(loadedA.style.DisplayWindowPadding.x, infinity);
+    EXPECT_EQ(loadedA.style.WindowRounding, -infinity);
+
+    const std::string b = folder.path("b.json");
+    const std::unique_ptr<JSONValue> exportedA(loadedA.exportJson());
+    JsonHelper::saveToFile(b.c_str(), exportedA.get(), true);
+    ImGuiStyleHalix loadedB;
+    loadedB.loadFromFile(b.c_str());
+    EXPECT_EQ(str(loadedB.name), str(loadedA.name));
+    EXPECT_EQ(loadedB.calculatedColors, loadedA.calculatedColors);
+    expectSameStyle(loadedB.style, loadedA.style);
+    EXPECT_EQ(loadedB.style.Colors[ImGuiCol_Text].x, infinity);
 }
 
 TEST(ImGuiStyleHalixTest, ExportOfANeverImportedThemeNamesItsDarkBase)

@@ -14,8 +14,9 @@ namespace Halix {
 // 84, 255, 159), darker numbered shades such as "hotpink3" and a few colours of the editor's own.
 // Every colour is opaque; each channel is its byte divided by 255.
 //
-// Static members only. One table per process, built on the first getColor call (also from static
-// initialisers of other libraries) without a lock: use it from the main thread.
+// Static members only. One table per process, built on the first getColor call without a lock: use
+// it from the main thread. The tables are constructed on first use, so getColor also works from
+// static initialisers of other files, whatever the order in which they run.
 class HALIX_BASE_API ColorGenerator {
 public:
     ColorGenerator() = delete;
@@ -29,9 +30,14 @@ public:
     static void setupColors();
 
 private:
-    static std::vector<RgbaColorf> colors;
-    static std::map<ColorRgb, UString> colorToString;
-    static std::map<UString, ColorRgb> stringToColor;
+    struct Tables {
+        std::vector<RgbaColorf> colors;
+        std::map<ColorRgb, UString> colorToString;
+        std::map<UString, ColorRgb> stringToColor;
+    };
+
+    // The colour list and both name maps, constructed (empty) by the first call.
+    static Tables& tables();
 };
 
 } // namespace Halix

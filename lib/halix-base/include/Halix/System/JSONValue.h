@@ -53,6 +53,11 @@ public:
     JSONValue& operator=(const JSONValue&) = delete;
     ~JSONValue();
 
+    // Nodes made with new come from a pool of the JSON layer (a document has very many of them);
+    // delete gives them back.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node) noexcept;
+
     bool IsNull() const { return kind == JSONValueKind::Null; }
     bool IsString() const { return kind == JSONValueKind::String; }
     bool IsBool() const { return kind == JSONValueKind::Bool; }
@@ -96,7 +101,10 @@ public:
     static std::wstring Indent(std::size_t level);
 
 private:
-    struct ParseState;
+    // The reader builds nodes from payloads it has already made.
+    template <typename Char>
+    friend class JSONReader;
+
     union Payload {
         std::wstring* string;
         bool boolean;
@@ -107,16 +115,6 @@ private:
 
     // Takes over an already built payload (the parser's containers and strings).
     JSONValue(JSONValueKind kind, Payload payload) : kind(kind), payload(payload) {}
-
-    static JSONValue* parseValue(const wchar_t** cursor, ParseState& state, int depth);
-    static JSONValue* parseNumber(const wchar_t** cursor);
-    static JSONValue* parseArray(const wchar_t** cursor, ParseState& state, int depth);
-    static JSONValue* parseObject(const wchar_t** cursor, ParseState& state, int depth);
-
-    void appendText(std::wstring& out, std::size_t level) const;
-    static void appendString(std::wstring& out, const std::wstring& text);
-    static void appendNumber(std::wstring& out, double value);
-    static void appendIndent(std::wstring& out, std::size_t level);
 
     JSONValueKind kind;
     Payload payload;

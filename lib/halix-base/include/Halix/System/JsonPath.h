@@ -202,6 +202,11 @@ public:
     CameraKeyframes readCameraKeyframes(const UString& name, bool required,
                                         const CameraKeyframes& defaultValue) const;
 
+    // [Texts] JSON strings and keys as UString: the reader keeps unpaired surrogate escapes
+    // ("\ud800") as single code units, which are not text, so each becomes U+FFFD here. Every
+    // reader and loader converts JSON text with it, so any text the reader accepts loads.
+    static UString toUString(const std::wstring& text);
+
     // [Debug texts]
     // "undefined" for a null pointer; strings are quoted without escaping.
     static UString jsonValueToString(JSONValue* value, const UString& newLinePadding);

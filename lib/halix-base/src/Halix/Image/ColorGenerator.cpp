@@ -243,9 +243,12 @@ static_assert(rowsInEnumOrder(), "colorRows must list the colours in ColorRgb or
 
 } // namespace
 
-std::vector<RgbaColorf> ColorGenerator::colors;
-std::map<ColorRgb, UString> ColorGenerator::colorToString;
-std::map<UString, ColorRgb> ColorGenerator::stringToColor;
+ColorGenerator::Tables& ColorGenerator::tables() {
+    // A function-local static: a static member would be constructed by this file's own static
+    // initialiser, possibly after another file's initialiser had filled it, and be built over.
+    static Tables instance;
+    return instance;
+}
 
 RgbaColorf ColorGenerator::getColor(const ColorRgb& color) {
     const int index = static_cast<int>(color);
@@ -255,6 +258,7 @@ RgbaColorf ColorGenerator::getColor(const ColorRgb& color) {
         throw IllegalParametersException("halix-base", "ColorRgb value out of range", __PRETTY_FUNCTION__, __FILE__,
                                          __LINE__, value.c_str());
     }
+    const std::vector<RgbaColorf>& colors = tables().colors;
     if (colors.empty()) {
         setupColors();
     }
@@ -262,6 +266,9 @@ RgbaColorf ColorGenerator::getColor(const ColorRgb& color) {
 }
 
 void ColorGenerator::setupColors() {
+    std::vector<RgbaColorf>& colors = tables().colors;
+    std::map<ColorRgb, UString>& colorToString = tables().colorToString;
+    std::map<UString, ColorRgb>& stringToColor = tables().stringToColor;
     colors.assign(colorCount, RgbaColorf(0.0f, 0.0f, 0.0f, 0.0f));
     for (const ColorRow& row : colorRows) {
         colors[static_cast<std::size_t>(row.color)] =

@@ -16,6 +16,9 @@ namespace {
 
 const char* const kComponent = "halix-base";
 
+// The largest side createFromFile loads: the largest texture OpenGL implementations commonly take.
+constexpr int maxLoadedSide = 16384;
+
 // The low 8 bits of trunc(component * 255). NaN and products beyond the 32-bit range (which a
 // plain float-to-int conversion leaves undefined) are first brought to 0 or the nearest bound.
 uint8_t componentToByte(float component)
@@ -182,6 +185,17 @@ bool Image::createFromFile(const UString& fileName, bool alpha, const AspectRati
     int width = 0;
     int height = 0;
     int fileChannels = 0;
+    // A header of a few bytes can ask for gigabytes: the size is checked before any pixel is
+    // decoded. A header the decoder cannot read is left to the decoding below, which reports why.
+    if (stbi_info_from_file(file, &width, &height, &fileChannels) != 0 &&
+        (width > maxLoadedSide || height > maxLoadedSide)) {
+        std::fclose(file);
+        throw IllegalFormatException(kComponent,
+                                     "Failed to load file. Reason: picture of " + std::to_string(width) + " x " +
+                                         std::to_string(height) + " pixels, larger than " +
+                                         std::to_string(maxLoadedSide) + " on a side",
+                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+    }
     std::unique_ptr<stbi_uc, void (*)(void*)> decoded(stbi_load_from_file(file, &width, &height, &fileChannels, alpha ? 4 : 3),
                                                      stbi_image_free);
     std::fclose(file);

@@ -3,6 +3,9 @@
 #include "JsonPathErrors.h"
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <string>
 #include <utility>
 
 // The typed readers and the node writers live in JsonPathScalarReaders.cpp, JsonPathWriters.cpp,
@@ -285,6 +288,31 @@ JsonPathArray JsonPath::asArray(const UString& name, int minLength, int maxLengt
     return JsonPathArray(arrayPath, elements);
 }
 
+// [Texts]
+
+UString JsonPath::toUString(const std::wstring& text)
+{
+    // Only the low 16 bits of an element count, as in UString's own conversion.
+    const auto unitAt = [&text](std::size_t i) { return static_cast<std::uint32_t>(text[i]) & 0xFFFFu; };
+    const auto isHigh = [](std::uint32_t unit) { return unit >= 0xD800u && unit <= 0xDBFFu; };
+    const auto isLow = [](std::uint32_t unit) { return unit >= 0xDC00u && unit <= 0xDFFFu; };
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t codePoint = unitAt(i);
+        if (isHigh(codePoint) && i + 1 < text.size() && isLow(unitAt(i + 1))) {
+            codePoint = 0x10000u + ((codePoint - 0xD800u) << 10) + (unitAt(i + 1) - 0xDC00u);
+            ++i;
+        } else if (isHigh(codePoint) || isLow(codePoint)) {
+            codePoint = 0xFFFDu;
+        }
+        utf8::append(codePoint, std::back_inserter(bytes));
+    }
+    UString result;
+    result.append(bytes);
+    return result;
+}
+
 // [Debug texts]
 
 UString JsonPath::jsonValueToString(JSONValue* value, const UString& newLinePadding)
@@ -305,7 +333,7 @@ UString JsonPath::jsonValueToString(JSONValue* value, const UString& newLinePadd
     }
     if (value->IsString()) {
         text.append("\"");
-        text.append(UString(value->AsString()));
+        text.append(toUString(value->AsString()));
         text.append("\"");
         return text;
     }
@@ -331,7 +359,7 @@ UString JsonPath::jsonValueToString(JSONValue* value, const UString& newLinePadd
         first = false;
         text.append(childPadding);
         text.append("\"");
-        text.append(UString(member.first));
+        text.append(toUString(member.first));
         text.append("\": ");
         text.append(jsonValueToString(member.second, childPadding));
     }

@@ -172,7 +172,7 @@ UString JsonPath::readStringOrArrayOfStrings(const UString& name, bool required,
     UString text;
     for (const JSONValue* item : readArray(name, required)) {
         if (item != nullptr && item->IsString()) {
-            text.append(UString(item->AsString()));
+            text.append(toUString(item->AsString()));
         }
     }
     return text;

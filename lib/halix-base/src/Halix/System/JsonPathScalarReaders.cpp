@@ -99,8 +99,7 @@ UString JsonPath::readString(const UString& name, bool required, const UString& 
 {
     const JSONValue* member = readValue(name, false);
     if (member != nullptr && member->IsString()) {
-        // A broken surrogate pair fails here with the UTF-8 library's own exception.
-        return UString(member->AsString());
+        return toUString(member->AsString());
     }
     if (required) {
         throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);

@@ -42,7 +42,7 @@ void ChannelParam::parse(const JsonPath& json, bool required)
                                              json.currentPath.c_str() + "\"!",
                                          __PRETTY_FUNCTION__, __FILE__, __LINE__, json.fileName.c_str());
         }
-        channels.push_back(UString(element.value->AsString()));
+        channels.push_back(JsonPath::toUString(element.value->AsString()));
     }
 }
 

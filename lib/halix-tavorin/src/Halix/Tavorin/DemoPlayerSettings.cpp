@@ -7,6 +7,7 @@
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
 
+#include "JsonMemberPath.h"
 #include "JsonObjectBuilder.h"
 #include "PrioritySum.h"
 
@@ -144,9 +145,9 @@ void DemoPlayerSettings::importJson(const JsonPath& root)
         if (root.isObject("cameras")) {
             const JsonPath camerasPath = root.getAttribute("cameras", false);
             for (const auto& member : camerasPath.asObject("")) {
-                const UString name(member.first);
+                const UString name = JsonPath::toUString(member.first);
                 CameraParam camera;
-                camera = CameraParam::parseObject(camerasPath.getAttribute(name, false), CameraParam());
+                camera = CameraParam::parseObject(memberPath(camerasPath, member, name), CameraParam());
                 cameras[name] = camera;
             }
         }
@@ -154,9 +155,9 @@ void DemoPlayerSettings::importJson(const JsonPath& root)
         if (root.isObject("scenes")) {
             const JsonPath scenesPath = root.getAttribute("scenes", false);
             for (const auto& member : scenesPath.asObject("")) {
-                const UString name(member.first);
+                const UString name = JsonPath::toUString(member.first);
                 SceneParam scene;
-                scene.importJson(scenesPath.getAttribute(name, false));
+                scene.importJson(memberPath(scenesPath, member, name));
                 scenes[name] = scene;
             }
         }

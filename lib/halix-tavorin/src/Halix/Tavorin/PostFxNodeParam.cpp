@@ -41,7 +41,9 @@ void PostFxNodeParam::importJson(const JsonPath& node, const UString& nodeName)
     const JsonPath uniformsPath = node.getAttribute("uniforms", false);
     for (const auto& member : uniformsPath.asObject("")) {
         PostFxUniform uniform;
-        uniform.name = UString(member.first);
+        // Read by its name, so that failures name the member as everywhere else: a key holding an
+        // unpaired surrogate is not found by its text and reads 0.
+        uniform.name = JsonPath::toUString(member.first);
         if (uniformsPath.isArray(uniform.name)) {
             uniform.values = uniformsPath.readNumberfArray(uniform.name, false, {});
         } else {

@@ -1,5 +1,7 @@
 #include <Halix/Tavorin/PostFxParam.h>
 
+#include "JsonMemberPath.h"
+
 namespace Halix {
 
 PostFxParam::PostFxParam() = default;
@@ -23,9 +25,9 @@ void PostFxParam::importJson(const JsonPath& postfx)
     }
     const JsonPath nodesPath = postfx.getAttribute("nodes", false);
     for (const auto& member : nodesPath.asObject("")) {
-        const UString nodeName(member.first);
+        const UString nodeName = JsonPath::toUString(member.first);
         PostFxNodeParam node;
-        node.importJson(nodesPath.getAttribute(nodeName, false), nodeName);
+        node.importJson(memberPath(nodesPath, member, nodeName), nodeName);
         nodes.push_back(node);
     }
 }

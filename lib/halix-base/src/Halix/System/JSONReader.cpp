@@ -1,0 +1,610 @@
+// JSONReader: one left-to-right pass from text to tree, over wide text or UTF-8 bytes.
+//
+// [SECTION] Characters
+// [SECTION] Entry points and whitespace
+// [SECTION] Values and numbers
+// [SECTION] Strings
+// [SECTION] Containers
+
+#include "JSONReader.h"
+
+#include "JSONNodePool.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// [SECTION] Characters
+
+// Arrays and objects nested deeper than this fail the parse instead of exhausting the stack.
+constexpr int maxNestingDepth = 512;
+
+// The code of a character: a wide element as an unsigned 32-bit number, a byte as 0..255.
+inline std::uint32_t code(wchar_t c)
+{
+    return static_cast<std::uint32_t>(c);
+}
+
+inline std::uint32_t code(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+template <typename Char>
+inline bool isDigit(Char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+template <typename Char>
+inline bool isWhitespace(Char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// ASCII letters fold, nothing else does (as the "C" locale's case-insensitive comparison).
+template <typename Char>
+inline bool matchesLiteral(const Char* text, const char* word, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        std::uint32_t c = code(text[i]);
+        if (c >= 'A' && c <= 'Z') {
+            c += 'a' - 'A';
+        }
+        if (c != static_cast<std::uint32_t>(word[i])) {
+            return false;  // also stops at the end of the text
+        }
+    }
+    return true;
+}
+
+inline int hexValue(std::uint32_t c)
+{
+    if (c >= '0' && c <= '9') {
+        return static_cast<int>(c - '0');
+    }
+    if (c >= 'a' && c <= 'f') {
+        return static_cast<int>(c - 'a' + 10);
+    }
+    if (c >= 'A' && c <= 'F') {
+        return static_cast<int>(c - 'A' + 10);
+    }
+    return -1;
+}
+
+// A character a string takes over as it is: not a quotation mark, backslash or control character
+// other than tab; for bytes also ASCII only, since anything above must be decoded.
+inline bool isPlain(wchar_t c)
+{
+    const std::uint32_t u = code(c);
+    return (u >= 0x20 || u == '\t') && u != '"' && u != '\\';
+}
+
+inline bool isPlain(char c)
+{
+    const std::uint32_t u = code(c);
+    return (u >= 0x20 || u == '\t') && u != '"' && u != '\\' && u < 0x80;
+}
+
+inline bool isContinuation(std::uint32_t byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// Decodes one UTF-8 sequence starting with a byte of 0x80 or above into UTF-16 units (a pair above
+// U+FFFF) and advances past it. Rejects stray continuation bytes, overlong forms, encoded
+// surrogates, values above U+10FFFF and a sequence cut off by the end of the text (the closing
+// NUL is no continuation byte, so nothing past it is read).
+bool decodeSequence(const char*& text, std::wstring& out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const std::uint32_t lead = p[0];
+    std::uint32_t codePoint;
+    if (lead < 0xC2) {
+        return false;  // a continuation byte, or the lead of an overlong two-byte form
+    }
+    if (lead < 0xE0) {
+        if (!isContinuation(p[1])) {
+            return false;
+        }
+        codePoint = ((lead & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+        text += 2;
+    } else if (lead < 0xF0) {
+        const std::uint32_t low = lead == 0xE0 ? 0xA0 : 0x80;   // overlong below U+0800
+        const std::uint32_t high = lead == 0xED ? 0x9F : 0xBF;  // surrogates U+D800..U+DFFF
+        if (p[1] < low || p[1] > high || !isContinuation(p[2])) {
+            return false;
+        }
+        codePoint = ((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+        text += 3;
+    } else if (lead < 0xF5) {
+        const std::uint32_t low = lead == 0xF0 ? 0x90 : 0x80;   // overlong below U+10000
+        const std::uint32_t high = lead == 0xF4 ? 0x8F : 0xBF;  // above U+10FFFF
+        if (p[1] < low || p[1] > high || !isContinuation(p[2]) || !isContinuation(p[3])) {
+            return false;
+        }
+        codePoint = ((lead & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+        text += 4;
+    } else {
+        return false;
+    }
+    if (codePoint < 0x10000) {
+        out += static_cast<wchar_t>(codePoint);
+    } else {
+        codePoint -= 0x10000;
+        out += static_cast<wchar_t>(0xD800 + (codePoint >> 10));
+        out += static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF));
+    }
+    return true;
+}
+
+// Wide text holds code units already: anything that is not plain is taken over unchanged.
+bool decodeSequence(const wchar_t*& text, std::wstring& out)
+{
+    out += *text++;
+    return true;
+}
+
+// A run of decimal digits as value * 10 + digit in double arithmetic. Up to 15 digits every step
+// of that sum is an exact integer below 2^53, so they are summed as integers and converted once.
+template <typename Char>
+double readDigits(const Char*& p)
+{
+    std::uint64_t exact = 0;
+    int count = 0;
+    while (count < 15 && isDigit(*p)) {
+        exact = exact * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++count;
+        ++p;
+    }
+    double value = static_cast<double>(exact);
+    while (isDigit(*p)) {
+        value = value * 10.0 + static_cast<double>(*p - '0');
+        ++p;
+    }
+    return value;
+}
+
+// The weights of the fraction digits, 0.1, 0.1 * 0.1, ..., each the product of the one before and
+// 0.1 (not an exact power of ten); the text's later digits continue the product.
+struct FractionWeights {
+    static constexpr int count = 24;
+    double weight[count];
+    FractionWeights()
+    {
+        double w = 0.1;
+        for (double& slot : weight) {
+            slot = w;
+            w *= 0.1;
+        }
+    }
+};
+
+const FractionWeights fractionWeights;
+
+template <typename Char>
+double readFraction(const Char*& p)
+{
+    double sum = 0.0;
+    int index = 0;
+    while (index < FractionWeights::count && isDigit(*p)) {
+        sum += static_cast<double>(*p - '0') * fractionWeights.weight[index];
+        ++index;
+        ++p;
+    }
+    double weight = fractionWeights.weight[FractionWeights::count - 1] * 0.1;
+    while (isDigit(*p)) {
+        sum += static_cast<double>(*p - '0') * weight;
+        weight *= 0.1;
+        ++p;
+    }
+    return sum;
+}
+
+// Deletes the elements an array has put on the pending stack unless they were handed over.
+class PendingItems {
+public:
+    explicit PendingItems(std::deque<JSONValue*>& pending) : pending(pending), base(pending.size()) {}
+    ~PendingItems()
+    {
+        for (std::size_t i = base; i < pending.size(); ++i) {
+            delete pending[i];
+        }
+        pending.resize(base);
+    }
+    PendingItems(const PendingItems&) = delete;
+    PendingItems& operator=(const PendingItems&) = delete;
+
+    std::deque<JSONValue*>::const_iterator begin() const
+    {
+        return pending.cbegin() + static_cast<std::ptrdiff_t>(base);
+    }
+    std::deque<JSONValue*>::const_iterator end() const { return pending.cend(); }
+    // Ownership has passed to a new array: forget the elements without deleting them.
+    void release() { pending.resize(base); }
+
+private:
+    std::deque<JSONValue*>& pending;
+    std::size_t base;
+};
+
+// Deletes the member values of an object under construction unless they were handed over.
+struct MemberValues {
+    JSONObject members;
+    ~MemberValues()
+    {
+        for (auto& member : members) {
+            delete member.second;
+        }
+    }
+};
+
+}  // namespace
+
+// [SECTION] Entry points and whitespace
+
+template <typename Char>
+JSONValue* JSONReader<Char>::parseText(const Char* text)
+{
+    JSONReader reader(text);
+    if (!reader.skipWhitespace()) {
+        return nullptr;
+    }
+    std::unique_ptr<JSONValue> result(reader.value(0));
+    if (result == nullptr || reader.skipWhitespace()) {
+        return nullptr;
+    }
+    return result.release();
+}
+
+template <typename Char>
+JSONValue* JSONReader<Char>::parseValue(const Char** cursor)
+{
+    JSONReader reader(*cursor);
+    JSONValue* result = reader.value(0);
+    if (result != nullptr) {
+        *cursor = reader.p;
+    }
+    return result;
+}
+
+template <typename Char>
+bool JSONReader<Char>::parseString(const Char** cursor, std::wstring& out)
+{
+    JSONReader reader(*cursor);
+    if (!reader.string(out)) {
+        return false;
+    }
+    *cursor = reader.p;
+    return true;
+}
+
+// True when the cursor then rests on a character, false at the end of the text.
+template <typename Char>
+bool JSONReader<Char>::skipWhitespace()
+{
+    while (isWhitespace(*p)) {
+        ++p;
+    }
+    return *p != 0;
+}
+
+// [SECTION] Values and numbers
+
+// `depth` counts the arrays and objects that enclose the value.
+template <typename Char>
+JSONValue* JSONReader<Char>::value(int depth)
+{
+    const Char c = *p;
+    if (c == '"') {
+        ++p;
+        JSONNodePool::Owned<std::wstring> text(JSONNodePool::make<std::wstring>());
+        if (!string(*text)) {
+            return nullptr;
+        }
+        JSONValue::Payload payload;
+        payload.string = text.get();
+        JSONValue* result = new JSONValue(JSONValueKind::String, payload);
+        text.release();
+        return result;
+    }
+    if (c == 0) {
+        return nullptr;
+    }
+    if (c == '-' || isDigit(c)) {
+        return number();  // no literal starts with either
+    }
+    if (c == '[' || c == '{') {
+        if (depth >= maxNestingDepth) {
+            return nullptr;
+        }
+        ++p;
+        return c == '[' ? array(depth + 1) : object(depth + 1);
+    }
+    if (matchesLiteral(p, "true", 4)) {
+        p += 4;
+        return new JSONValue(true);
+    }
+    if (matchesLiteral(p, "false", 5)) {
+        p += 5;
+        return new JSONValue(false);
+    }
+    if (matchesLiteral(p, "null", 4)) {
+        p += 4;
+        return new JSONValue();
+    }
+    return nullptr;
+}
+
+// Digit by digit in double arithmetic, as files written by earlier versions were read; the
+// exponent is applied one factor of ten at a time and stops once the value is 0 or infinite, so
+// an exponent of any size ends after at most a few hundred steps.
+template <typename Char>
+JSONValue* JSONReader<Char>::number()
+{
+    const bool negative = *p == '-';
+    if (negative) {
+        ++p;
+    }
+    if (!isDigit(*p)) {
+        return nullptr;
+    }
+    double value = 0.0;
+    if (*p == '0') {
+        ++p;  // a leading 0 ends the integer part: "01" leaves "1" for the caller to reject
+    } else {
+        value = readDigits(p);
+    }
+    if (*p == '.') {
+        ++p;
+        if (!isDigit(*p)) {
+            return nullptr;
+        }
+        value += readFraction(p);
+    }
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        bool negativeExponent = false;
+        if (*p == '+' || *p == '-') {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        if (!isDigit(*p)) {
+            return nullptr;
+        }
+        const double count = readDigits(p);
+        for (double step = 0.0; step < count; step += 1.0) {
+            if (value == 0.0 || std::isinf(value)) {
+                break;
+            }
+            value = negativeExponent ? value / 10.0 : value * 10.0;
+        }
+    }
+    return new JSONValue(negative ? -value : value);
+}
+
+// [SECTION] Strings
+
+// The cursor rests just after the opening quotation mark. A string of plain characters only is
+// made straight from the text at its final size.
+template <typename Char>
+bool JSONReader<Char>::string(std::wstring& out)
+{
+    const Char* const run = p;
+    while (isPlain(*p)) {
+        ++p;
+    }
+    if (*p != '"') {
+        return escapedString(run, out);
+    }
+    out = std::wstring(run, p);  // exactly the string's size, in one allocation
+    ++p;
+    return true;
+}
+
+// The rest of a string from `run` on, with escapes, decoded sequences or an error.
+template <typename Char>
+bool JSONReader<Char>::escapedString(const Char* run, std::wstring& out)
+{
+    scratch.clear();
+    for (;;) {
+        scratch.append(run, p);  // one append per run of plain characters, not per character
+        const std::uint32_t c = code(*p);
+        if (c == '"') {
+            ++p;
+            out = std::wstring(scratch);
+            return true;
+        }
+        if (c == '\\') {
+            ++p;
+            switch (*p) {
+            case '"':
+            case '\\':
+            case '/':
+                scratch += static_cast<wchar_t>(*p);
+                break;
+            case 'b':
+                scratch += L'\b';
+                break;
+            case 'f':
+                scratch += L'\f';
+                break;
+            case 'n':
+                scratch += L'\n';
+                break;
+            case 'r':
+                scratch += L'\r';
+                break;
+            case 't':
+                scratch += L'\t';
+                break;
+            case 'u': {
+                // One code unit per escape; surrogate escapes are kept as they are, unpaired.
+                int value = 0;
+                for (int i = 1; i <= 4; ++i) {
+                    const int digit = hexValue(code(p[i]));  // the end of the text is no digit
+                    if (digit < 0) {
+                        return false;
+                    }
+                    value = value * 16 + digit;
+                }
+                scratch += static_cast<wchar_t>(value);
+                p += 4;
+                break;
+            }
+            default:
+                return false;
+            }
+            ++p;
+        } else if (c < 0x20 && c != '\t') {
+            return false;  // the end of the text, or a raw control character
+        } else if (!decodeSequence(p, scratch)) {
+            return false;
+        }
+        run = p;
+        while (isPlain(*p)) {
+            ++p;
+        }
+    }
+}
+
+// [SECTION] Containers
+
+// After an element or a member: at `close`, `closed` is set and the cursor stays on it; at a
+// comma followed by more text, the cursor moves past the comma. Anything else fails (a comma
+// right before the end of the text too).
+template <typename Char>
+bool JSONReader<Char>::afterItem(Char close, bool& closed)
+{
+    if (!skipWhitespace()) {
+        return false;
+    }
+    if (*p == close) {
+        closed = true;
+        return true;
+    }
+    if (*p != ',') {
+        return false;
+    }
+    ++p;
+    return *p != 0;
+}
+
+// The cursor rests just after the opening bracket.
+template <typename Char>
+JSONValue* JSONReader<Char>::array(int depth)
+{
+    if (*p == 0) {
+        return nullptr;
+    }
+    PendingItems items(pending);
+    bool first = true;
+    for (;;) {
+        if (!skipWhitespace()) {
+            return nullptr;
+        }
+        if (first && *p == ']') {
+            break;
+        }
+        JSONValue* item = value(depth);
+        if (item == nullptr) {
+            return nullptr;
+        }
+        try {
+            pending.push_back(item);
+        } catch (...) {
+            delete item;
+            throw;
+        }
+        first = false;
+        bool closed = false;
+        if (!afterItem(']', closed)) {
+            return nullptr;
+        }
+        if (closed) {
+            break;
+        }
+    }
+    ++p;
+    JSONNodePool::Owned<JSONArray> elements(JSONNodePool::make<JSONArray>(items.begin(), items.end()));
+    JSONValue::Payload payload;
+    payload.array = elements.get();
+    JSONValue* result = new JSONValue(JSONValueKind::Array, payload);
+    elements.release();
+    items.release();
+    return result;
+}
+
+// The cursor rests just after the opening curly bracket.
+template <typename Char>
+JSONValue* JSONReader<Char>::object(int depth)
+{
+    if (*p == 0) {
+        return nullptr;
+    }
+    MemberValues building;
+    JSONObject& members = building.members;
+    bool first = true;
+    for (;;) {
+        if (!skipWhitespace()) {
+            return nullptr;
+        }
+        if (first && *p == '}') {
+            break;
+        }
+        if (*p != '"') {
+            return nullptr;
+        }
+        ++p;
+        std::wstring key;
+        if (!string(key)) {
+            return nullptr;
+        }
+        if (!skipWhitespace() || *p != ':') {
+            return nullptr;
+        }
+        ++p;
+        if (!skipWhitespace()) {
+            return nullptr;
+        }
+        std::unique_ptr<JSONValue> member(value(depth));
+        if (member == nullptr) {
+            return nullptr;
+        }
+        // Keys of written files arrive in order, so the end is the usual place; the last of
+        // duplicate keys wins.
+        auto slot = members.try_emplace(members.end(), std::move(key), member.get());
+        if (slot->second != member.get()) {
+            delete slot->second;
+            slot->second = member.get();
+        }
+        member.release();
+        first = false;
+        bool closed = false;
+        if (!afterItem('}', closed)) {
+            return nullptr;
+        }
+        if (closed) {
+            break;
+        }
+    }
+    ++p;
+    JSONNodePool::Owned<JSONObject> object(JSONNodePool::make<JSONObject>(std::move(members)));
+    members.clear();
+    JSONValue::Payload payload;
+    payload.object = object.get();
+    JSONValue* result = nullptr;
+    try {
+        result = new JSONValue(JSONValueKind::Object, payload);
+    } catch (...) {
+        members = std::move(*object);  // so that the member values are deleted
+        throw;
+    }
+    object.release();
+    return result;
+}
+
+template class JSONReader<char>;
+template class JSONReader<wchar_t>;

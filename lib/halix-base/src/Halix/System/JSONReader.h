@@ -1,0 +1,44 @@
+#pragma once
+
+// Internal to libhalix-base: the JSON reader behind JSON::Parse and JSONValue::Parse, in one pass
+// over either wide text (each element one UTF-16 code unit, taken as it is) or UTF-8 bytes
+// (decoded with validation inside strings; outside strings only ASCII is valid JSON anyway, so
+// no whole-text conversion is needed). Both give the same tree for the same characters.
+
+#include <Halix/System/JSONValue.h>
+
+#include <deque>
+#include <string>
+
+template <typename Char>
+class JSONReader {
+public:
+    // Whitespace, one value, whitespace and the end of the text; null otherwise.
+    static JSONValue* parseText(const Char* text);
+    // One value exactly at the cursor; on success the cursor rests after it.
+    static JSONValue* parseValue(const Char** cursor);
+    // A string body after its opening quotation mark into `out`; the cursor then rests after the
+    // closing one.
+    static bool parseString(const Char** cursor, std::wstring& out);
+
+private:
+    explicit JSONReader(const Char* cursor) : p(cursor) {}
+
+    bool skipWhitespace();
+    JSONValue* value(int depth);
+    JSONValue* number();
+    bool afterItem(Char close, bool& closed);
+    JSONValue* array(int depth);
+    JSONValue* object(int depth);
+    bool string(std::wstring& out);
+    bool escapedString(const Char* run, std::wstring& out);
+
+    const Char* p;
+    // Elements of every array still open, innermost last, reused for the whole parse. In blocks,
+    // so that growing it never asks the heap for one large piece in the middle of a parse (which
+    // makes the allocator sort all its small free pieces first).
+    std::deque<JSONValue*> pending;
+    // Strings with escapes or non-ASCII characters are decoded here first, so that the string
+    // kept in the tree is allocated once at its final size.
+    std::wstring scratch;
+};
