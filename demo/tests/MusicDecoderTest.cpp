@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 namespace Halix {
@@ -101,6 +102,26 @@ TEST(MusicDecoderTest, SamplesOfManyChannelsAndReadsAreAllMixed)
         const float expected = (0.0f + interleaved[3 * n] + interleaved[3 * n + 1] + interleaved[3 * n + 2]) / 3.0f;
         ASSERT_EQ(mono[n], expected) << "frame " << n;
     }
+}
+
+TEST(MusicDecoderTest, SamplesThatAreNoNumberReadAsZero)
+{
+    // A float file may hold NaN and infinities; none of them may reach the analyser's sums and sorts.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> stereo = {0.5f, nan, inf, 0.25f, -inf, -inf, nan, nan, 0.5f, -0.25f};
+    const std::vector<float> expected = {0.25f, 0.125f, 0.0f, 0.0f, 0.125f};
+    TestAudio::ScratchFolder folder;
+    const std::string path = folder.file("odd.wav");
+    ASSERT_TRUE(TestAudio::writeWav(path, stereo, 2, 44100));
+
+    MusicDecoder decoder;
+    ASSERT_TRUE(decoder.open(path.c_str()));
+    std::vector<float> mono;
+    decoder.decodeMono(mono);
+    ASSERT_EQ(mono.size(), expected.size());
+    for (std::size_t n = 0; n < expected.size(); ++n)
+        EXPECT_EQ(mono[n], expected[n]) << "frame " << n;
 }
 
 TEST(MusicDecoderTest, FilesThatAreNoAudioDoNotOpen)

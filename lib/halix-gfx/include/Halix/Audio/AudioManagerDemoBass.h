@@ -5,6 +5,7 @@
 #include <Halix/Window/GfxExport.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Halix {
@@ -44,8 +45,15 @@ public:
     AudioManagerDemoBass& operator=(const AudioManagerDemoBass&) = delete;
 
 private:
+    struct Impl;
+
     AudioManagerDemoBass();
     ~AudioManagerDemoBass() override;
+    // The tracks and the output device, or the wall clock standing in for one.
+    bool checkTrack(const UString& track);
+    void syncClock();
+
+    std::unique_ptr<Impl> impl;
 };
 
 } // namespace Halix

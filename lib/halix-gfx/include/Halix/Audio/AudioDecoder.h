@@ -1,0 +1,70 @@
+#pragma once
+
+#include <Halix/System/UString.h>
+#include <Halix/Window/GfxExport.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace Halix {
+
+// A whole file decoded to memory at its own rate: `samples` holds `channels` interleaved
+// 32-bit float values per frame.
+struct DecodedAudio {
+    int sampleRate = 0;
+    int channels = 0;
+    std::vector<float> samples;
+};
+
+// The one reading path for music files (WAV in every PCM and float form, FLAC, Ogg Vorbis, Ogg
+// Opus, MP3) through libsndfile. Either a whole file at once (decodeFile, for playback) or
+// streamed block by block (open/read, for the beat analyser, which mixes to mono on the fly).
+//
+// Samples are 32-bit floats, integer formats scaled to [-1, 1]. A sample that is not a finite
+// number (NaN or an infinity in a float file) is read as 0, so no caller sums or sorts one.
+// Owns the libsndfile handle; move-only.
+class HALIX_GFX_API AudioDecoder {
+public:
+    // Frames moved per block by decodeFile.
+    static constexpr std::size_t ReadFrames = 65536;
+
+    AudioDecoder() = default;
+    ~AudioDecoder();
+    AudioDecoder(AudioDecoder&& other) noexcept;
+    AudioDecoder& operator=(AudioDecoder&& other) noexcept;
+    AudioDecoder(const AudioDecoder&) = delete;
+    AudioDecoder& operator=(const AudioDecoder&) = delete;
+
+    // Opens fileName (its bytes as they are). False when the file cannot be opened or decoded, or
+    // reports no channels or no sample rate; getError then says why and nothing stays open.
+    bool open(const UString& fileName);
+    bool isOpen() const { return file != nullptr; }
+    void close();
+
+    int getSampleRate() const { return sampleRate; }
+    int getChannels() const { return channels; }
+    // The frame count the file claims, or -1 when the decoder cannot tell.
+    int64_t getFrames() const { return frames; }
+    // libsndfile's reason for the last failed open; empty after a successful one.
+    const UString& getError() const { return error; }
+
+    // Reads up to maxFrames frames into interleaved (room for maxFrames * channels values) and
+    // returns the frames read; 0 at the end of the data or on a read error. Requires an open file.
+    std::size_t read(float* interleaved, std::size_t maxFrames);
+
+    // The whole file. A missing file throws FileNotFoundException "Cannot load audio file", one
+    // libsndfile cannot decode IllegalFormatException with its reason; both name the file.
+    static DecodedAudio decodeFile(const UString& fileName);
+
+private:
+    SNDFILE* file = nullptr;
+    int sampleRate = 0;
+    int channels = 0;
+    int64_t frames = -1;
+    UString error;
+};
+
+} // namespace Halix

@@ -1,0 +1,206 @@
+#include <Halix/Audio/AudioManagerDemoBass.h>
+
+#include "Halix/Audio/AudioMixer.h"
+#include "platform/sdl3/sdl3_audio.h"
+
+#include <Halix/Audio/AudioDecoder.h>
+#include <Halix/System/Exceptions.h>
+#include <Halix/System/Logger.h>
+
+#include <chrono>
+#include <cmath>
+#include <set>
+
+namespace Halix {
+
+namespace {
+constexpr const char* Component = "halix-3d";
+constexpr int64_t NoSoundId = -1;
+constexpr int MinFrequency = 8000;
+constexpr int MaxFrequency = 384000;
+} // namespace
+
+struct AudioManagerDemoBass::Impl {
+    using Clock = std::chrono::steady_clock;
+
+    AudioMixer mixer;
+    sdl3::AudioOutput output;
+    bool created = false;
+    // Names already reported as unknown: one line each.
+    std::set<UString> reported;
+    // Without an open device, playing tracks move on with the wall clock.
+    Clock::time_point clockTime = Clock::now();
+    double clockCarry = 0.0;
+};
+
+AudioManagerDemoBass& AudioManagerDemoBass::instance()
+{
+    static AudioManagerDemoBass manager;
+    return manager;
+}
+
+AudioManagerDemoBass::AudioManagerDemoBass() : impl(std::make_unique<Impl>()) {}
+
+AudioManagerDemoBass::~AudioManagerDemoBass()
+{
+    destroy();
+}
+
+bool AudioManagerDemoBass::create(int64_t deviceId, int frequency, uint32_t /*flags*/, void* /*windowHandle*/)
+{
+    HALIX_ASSERT_MSG(Component, !impl->created, "Already created!");
+    if (frequency < MinFrequency || frequency > MaxFrequency)
+        throw IllegalParametersException(Component, "Audio frequency out of range (8000 to 384000 Hz)",
+                                         __PRETTY_FUNCTION__, __FILE__, __LINE__, std::to_string(frequency));
+    syncClock();
+    if (!impl->mixer.setSampleRate(frequency))
+        LOG_ERROR(Component, "Audio tracks loaded before create stay at " << impl->mixer.getSampleRate()
+                                                                          << " Hz; the output uses that rate");
+    impl->created = true;
+    if (deviceId == NoSoundId) {
+        LOG_INFO(Component, "Audio: \"No sound\" (tracks keep time, nothing is heard)");
+        return true;
+    }
+    UString error;
+    if (!impl->output.open(deviceId, impl->mixer.getSampleRate(), impl->mixer, error)) {
+        LOG_ERROR(Component, "Cannot open audio device " << deviceId << ": " << error << "; using \"No sound\"");
+        syncClock();
+        return false;
+    }
+    LOG_INFO(Component, "Audio: device " << deviceId << ", " << impl->mixer.getSampleRate() << " Hz stereo");
+    return true;
+}
+
+std::vector<AudioDevice> AudioManagerDemoBass::getAudioDevices()
+{
+    std::vector<AudioDevice> devices = sdl3::listPlaybackDevices();
+    devices.push_back(AudioDevice{NoSoundId, "No sound", devices.empty()});
+    return devices;
+}
+
+bool AudioManagerDemoBass::isCreated() const
+{
+    return impl->created;
+}
+
+void AudioManagerDemoBass::loadAudio(const UString& track, const UString& file)
+{
+    DecodedAudio decoded = AudioDecoder::decodeFile(file);
+    std::vector<float> stereo = sdl3::convertToStereo(decoded, impl->mixer.getSampleRate(), file);
+    decoded = DecodedAudio();
+    syncClock();
+    impl->mixer.setTrack(track, std::move(stereo));
+    impl->reported.erase(track);
+    LOG_INFO(Component, "Loaded audio track \"" << track << "\" from \"" << file << "\" ("
+                                                << impl->mixer.getLength(track) << " s)");
+}
+
+void AudioManagerDemoBass::playAudio(const UString& track, double volume)
+{
+    syncClock();
+    if (checkTrack(track))
+        impl->mixer.play(track, volume);
+}
+
+void AudioManagerDemoBass::pauseAudio(const UString& track)
+{
+    syncClock();
+    if (checkTrack(track))
+        impl->mixer.pause(track);
+}
+
+void AudioManagerDemoBass::resumeAudio(const UString& track)
+{
+    syncClock();
+    if (checkTrack(track))
+        impl->mixer.resume(track);
+}
+
+void AudioManagerDemoBass::stopAudio(const UString& track)
+{
+    syncClock();
+    if (checkTrack(track))
+        impl->mixer.stop(track);
+}
+
+void AudioManagerDemoBass::setAudioPosition(const UString& track, double seconds)
+{
+    syncClock();
+    if (checkTrack(track))
+        impl->mixer.setPosition(track, seconds);
+}
+
+double AudioManagerDemoBass::getAudioPosition(const UString& track)
+{
+    syncClock();
+    return checkTrack(track) ? impl->mixer.getPosition(track) : 0.0;
+}
+
+double AudioManagerDemoBass::getAudioLength(const UString& track)
+{
+    return checkTrack(track) ? impl->mixer.getLength(track) : 0.0;
+}
+
+void AudioManagerDemoBass::pauseAll()
+{
+    syncClock();
+    impl->mixer.pauseAll();
+}
+
+void AudioManagerDemoBass::resumeAll()
+{
+    syncClock();
+    impl->mixer.resumeAll();
+}
+
+void AudioManagerDemoBass::stopAll()
+{
+    syncClock();
+    impl->mixer.stopAll();
+}
+
+void AudioManagerDemoBass::setMuted(bool muted)
+{
+    impl->mixer.setMuted(muted);
+}
+
+bool AudioManagerDemoBass::isMuted() const
+{
+    return impl->mixer.isMuted();
+}
+
+void AudioManagerDemoBass::destroy()
+{
+    impl->output.close();
+    impl->mixer.clear();
+    impl->mixer.setMuted(false);
+    impl->reported.clear();
+    impl->created = false;
+    impl->clockTime = Impl::Clock::now();
+    impl->clockCarry = 0.0;
+}
+
+bool AudioManagerDemoBass::checkTrack(const UString& track)
+{
+    if (impl->mixer.hasTrack(track))
+        return true;
+    if (impl->reported.insert(track).second)
+        LOG_ERROR(Component, "Unknown audio track \"" << track << "\"");
+    return false;
+}
+
+void AudioManagerDemoBass::syncClock()
+{
+    const Impl::Clock::time_point now = Impl::Clock::now();
+    const double seconds = std::chrono::duration<double>(now - impl->clockTime).count();
+    impl->clockTime = now;
+    if (impl->output.isOpen())
+        return;
+    const double frames = seconds * impl->mixer.getSampleRate() + impl->clockCarry;
+    const double whole = std::floor(frames);
+    impl->clockCarry = frames - whole;
+    if (whole > 0.0)
+        impl->mixer.advance(static_cast<std::size_t>(whole));
+}
+
+} // namespace Halix

@@ -1,0 +1,99 @@
+#include "AudioFixtures.h"
+
+#include <Halix/Audio/AudioDecoder.h>
+#include <Halix/System/Exceptions.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace Halix {
+namespace {
+
+using namespace AudioFixtures;
+
+TEST(AudioDecoderTest, DecodesEveryPlayableFormatAtItsOwnRate)
+{
+    ScratchFolder folder;
+    const std::vector<float> tone = stereoTone(3.0, 48000);
+    for (const FormatCase& c : playableFormats()) {
+        const std::string path = folder.file(c.fileName);
+        ASSERT_TRUE(writeAudio(path, tone, 2, 48000, c.format)) << c.name;
+
+        const DecodedAudio audio = AudioDecoder::decodeFile(path.c_str());
+        EXPECT_EQ(audio.sampleRate, 48000) << c.name;
+        ASSERT_EQ(audio.channels, 2) << c.name;
+        const double seconds = static_cast<double>(audio.samples.size() / 2) / audio.sampleRate;
+        EXPECT_NEAR(seconds, 3.0, 0.030) << c.name;
+
+        // The tone is there (encoders shift lossy streams a little, so compare levels).
+        double left = 0.0, right = 0.0;
+        const std::size_t from = audio.samples.size() / 4 & ~std::size_t(1), to = audio.samples.size() * 3 / 4;
+        for (std::size_t i = from; i + 1 < to; i += 2) {
+            left += audio.samples[i] * audio.samples[i];
+            right += audio.samples[i + 1] * audio.samples[i + 1];
+        }
+        const double frames = static_cast<double>(to - from) / 2.0;
+        EXPECT_NEAR(std::sqrt(left / frames), 0.5 / std::sqrt(2.0), 0.03) << c.name;
+        EXPECT_NEAR(std::sqrt(right / frames), 0.25 / std::sqrt(2.0), 0.03) << c.name;
+    }
+}
+
+TEST(AudioDecoderTest, StreamedBlocksReadNonFiniteSamplesAsZero)
+{
+    ScratchFolder folder;
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> samples = {0.5f, std::numeric_limits<float>::quiet_NaN(), -inf, 0.25f, inf, -0.5f};
+    const std::string path = folder.file("odd.wav");
+    ASSERT_TRUE(writeAudio(path, samples, 2, 22050, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+
+    AudioDecoder decoder;
+    ASSERT_TRUE(decoder.open(path.c_str()));
+    EXPECT_EQ(decoder.getSampleRate(), 22050);
+    EXPECT_EQ(decoder.getFrames(), 3);
+    float block[4] = {};
+    ASSERT_EQ(decoder.read(block, 2), 2u);
+    EXPECT_EQ(std::vector<float>(block, block + 4), (std::vector<float>{0.5f, 0.0f, 0.0f, 0.25f}));
+    ASSERT_EQ(decoder.read(block, 2), 1u);
+    EXPECT_EQ(std::vector<float>(block, block + 2), (std::vector<float>{0.0f, -0.5f}));
+    EXPECT_EQ(decoder.read(block, 2), 0u);
+
+    AudioDecoder moved(std::move(decoder));
+    EXPECT_FALSE(decoder.isOpen());
+    EXPECT_TRUE(moved.isOpen());
+    moved.close();
+    EXPECT_FALSE(moved.isOpen());
+}
+
+TEST(AudioDecoderTest, MissingAndCorruptFilesThrowNamingTheFile)
+{
+    ScratchFolder folder;
+    const std::string missing = folder.file("missing.ogg");
+    try {
+        AudioDecoder::decodeFile(missing.c_str());
+        FAIL() << "no exception for a missing file";
+    } catch (const FileNotFoundException& e) {
+        EXPECT_EQ(e.getMessage(), "Cannot load audio file");
+        EXPECT_EQ(e.getResources(), missing);
+    }
+
+    const std::string corrupt = folder.file("noise.ogg");
+    writeRandomBytes(corrupt, 4096, 5);
+    try {
+        AudioDecoder::decodeFile(corrupt.c_str());
+        FAIL() << "no exception for a corrupt file";
+    } catch (const IllegalFormatException& e) {
+        EXPECT_NE(e.getMessage().find("Cannot decode audio file: "), std::string::npos) << e.getMessage();
+        EXPECT_GT(e.getMessage().size(), std::string("Cannot decode audio file: ").size());
+        EXPECT_EQ(e.getResources(), corrupt);
+    }
+
+    AudioDecoder decoder;
+    EXPECT_FALSE(decoder.open(corrupt.c_str()));
+    EXPECT_FALSE(decoder.isOpen());
+    EXPECT_FALSE(decoder.getError().isEmpty());
+}
+
+} // namespace
+} // namespace Halix

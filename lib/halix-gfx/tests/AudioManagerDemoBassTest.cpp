@@ -1,0 +1,243 @@
+#include "AudioFixtures.h"
+
+#include <Halix/Audio/AudioManagerDemoBass.h>
+#include <Halix/System/Exceptions.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+// The tests run with SDL's dummy audio driver (set by the build): a device that consumes samples
+// in real time, so positions move as on a sound card.
+
+namespace Halix {
+namespace {
+
+using namespace AudioFixtures;
+using namespace std::chrono_literals;
+
+constexpr int64_t NoSound = -1;
+// Positions are read after a seek or a pause exactly; while playing, within what a device buffer
+// and a loaded machine allow.
+constexpr double Frame = 1.0 / 44100.0;
+
+class AudioManagerDemoBassTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string path = folder.file("tone.wav");
+        ASSERT_TRUE(writeAudio(path, stereoTone(3.0, 48000), 2, 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        tonePath = path.c_str();
+    }
+    void TearDown() override { audio.destroy(); }
+
+    // Waits until the track's position passes `seconds` (at most 3 s of wall time).
+    bool reaches(const UString& track, double seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (audio.getAudioPosition(track) > seconds)
+                return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+
+    // The default device of the list (the dummy driver's, or "No sound").
+    int64_t defaultDevice()
+    {
+        const std::vector<AudioDevice> devices = audio.getAudioDevices();
+        return std::find_if(devices.begin(), devices.end(), [](const AudioDevice& d) { return d.isDefault; })->id;
+    }
+
+    ScratchFolder folder;
+    UString tonePath;
+    AudioManagerDemoBass& audio = AudioManagerDemoBass::instance();
+};
+
+TEST_F(AudioManagerDemoBassTest, DeviceListEndsWithNoSoundAndHasOneDefault)
+{
+    ASSERT_FALSE(audio.isCreated()) << "the list is asked before create";
+    const std::vector<AudioDevice> devices = audio.getAudioDevices();
+    ASSERT_FALSE(devices.empty());
+    EXPECT_EQ(std::count_if(devices.begin(), devices.end(), [](const AudioDevice& d) { return d.isDefault; }), 1);
+    EXPECT_EQ(devices.back().id, NoSound);
+    EXPECT_EQ(devices.back().name, "No sound");
+    EXPECT_EQ(devices.back().isDefault, devices.size() == 1);
+    if (devices.size() > 1) {
+        EXPECT_EQ(devices.front().name, "System default");
+        EXPECT_TRUE(devices.front().isDefault);
+    }
+}
+
+TEST_F(AudioManagerDemoBassTest, EveryFormatLoadsAtTheOutputRateWithItsLength)
+{
+    ASSERT_TRUE(audio.create(NoSound));
+    const std::vector<float> tone = stereoTone(3.0, 48000);
+    for (const FormatCase& c : playableFormats()) {
+        const std::string path = folder.file(c.fileName);
+        ASSERT_TRUE(writeAudio(path, tone, 2, 48000, c.format)) << c.name;
+        audio.loadAudio(c.name, path.c_str());
+        EXPECT_NEAR(audio.getAudioLength(c.name), 3.0, 0.030) << c.name;
+    }
+}
+
+TEST_F(AudioManagerDemoBassTest, SeekThenPositionOnEveryDevice)
+{
+    for (const AudioDevice& device : audio.getAudioDevices()) {
+        SCOPED_TRACE(device.name.c_str());
+        ASSERT_TRUE(audio.create(device.id));
+        audio.loadAudio("main", tonePath);
+        audio.playAudio("main", 1.0);
+        audio.pauseAudio("main");
+        struct Case {
+            double seek;
+            double position;
+        };
+        for (const Case& c : {Case{1.5, 1.5}, Case{0.25, 0.25}, Case{-2.0, 0.0}, Case{10.0, 3.0}}) {
+            audio.setAudioPosition("main", c.seek);
+            EXPECT_NEAR(audio.getAudioPosition("main"), c.position, Frame) << "seek " << c.seek;
+        }
+        audio.setAudioPosition("main", 1.0);
+        audio.resumeAudio("main");
+        EXPECT_TRUE(reaches("main", 1.05)) << "plays on from the seek";
+        EXPECT_LT(audio.getAudioPosition("main"), 2.5);
+        audio.destroy();
+    }
+}
+
+TEST_F(AudioManagerDemoBassTest, PauseResumeStopAndStopAllChangeThePlayState)
+{
+    for (int64_t device : {defaultDevice(), NoSound}) {
+        SCOPED_TRACE(device);
+        ASSERT_TRUE(audio.create(device));
+        audio.loadAudio("main", tonePath);
+        audio.loadAudio("other", tonePath);
+        audio.playAudio("main", 1.0);
+        audio.playAudio("other", 0.5);
+        ASSERT_TRUE(reaches("main", 0.05));
+
+        audio.pauseAudio("main");
+        const double paused = audio.getAudioPosition("main");
+        std::this_thread::sleep_for(60ms);
+        EXPECT_EQ(audio.getAudioPosition("main"), paused) << "paused";
+        EXPECT_TRUE(reaches("other", paused + 0.03)) << "the other track plays on";
+
+        audio.resumeAudio("main");
+        EXPECT_TRUE(reaches("main", paused + 0.03)) << "resumed";
+
+        audio.stopAudio("main");
+        EXPECT_EQ(audio.getAudioPosition("main"), 0.0);
+        std::this_thread::sleep_for(30ms);
+        EXPECT_EQ(audio.getAudioPosition("main"), 0.0) << "stopped";
+
+        audio.pauseAll();
+        const double other = audio.getAudioPosition("other");
+        std::this_thread::sleep_for(30ms);
+        EXPECT_EQ(audio.getAudioPosition("other"), other) << "pauseAll";
+        audio.resumeAll();
+        EXPECT_TRUE(reaches("other", other + 0.02)) << "resumeAll";
+        EXPECT_EQ(audio.getAudioPosition("main"), 0.0) << "resumeAll leaves a stopped track";
+
+        audio.stopAll();
+        EXPECT_EQ(audio.getAudioPosition("other"), 0.0) << "stopAll";
+        audio.playAudio("main", 1.0);
+        EXPECT_TRUE(reaches("main", 0.02)) << "plays again from 0";
+        audio.destroy();
+    }
+}
+
+TEST_F(AudioManagerDemoBassTest, MutedPlaybackKeepsMoving)
+{
+    for (int64_t device : {defaultDevice(), NoSound}) {
+        SCOPED_TRACE(device);
+        ASSERT_TRUE(audio.create(device));
+        audio.setMuted(true);
+        EXPECT_TRUE(audio.isMuted());
+        audio.loadAudio("main", tonePath);
+        audio.playAudio("main", 1.0);
+        EXPECT_TRUE(reaches("main", 0.1));
+        audio.destroy();
+        EXPECT_FALSE(audio.isMuted()) << "destroy starts afresh";
+    }
+}
+
+TEST_F(AudioManagerDemoBassTest, ADeviceThatDoesNotOpenFallsBackToNoSound)
+{
+    EXPECT_FALSE(audio.create(987654));
+    EXPECT_TRUE(audio.isCreated());
+    audio.loadAudio("main", tonePath);
+    audio.playAudio("main", 1.0);
+    EXPECT_TRUE(reaches("main", 0.05)) << "the clock of \"No sound\" runs";
+}
+
+TEST_F(AudioManagerDemoBassTest, MissingAndCorruptFilesThrowNamingTheFile)
+{
+    ASSERT_TRUE(audio.create(NoSound));
+    const std::string missing = folder.file("missing.ogg");
+    const std::string corrupt = folder.file("corrupt.ogg");
+    writeRandomBytes(corrupt, 10000, 3);
+    try {
+        audio.loadAudio("main", missing.c_str());
+        FAIL() << "missing file loaded";
+    } catch (const FileNotFoundException& e) {
+        EXPECT_EQ(e.getResources(), missing);
+    }
+    try {
+        audio.loadAudio("main", corrupt.c_str());
+        FAIL() << "corrupt file loaded";
+    } catch (const IllegalFormatException& e) {
+        EXPECT_EQ(e.getResources(), corrupt);
+    }
+    EXPECT_EQ(audio.getAudioLength("main"), 0.0) << "no track was made";
+}
+
+TEST_F(AudioManagerDemoBassTest, UnknownTrackNamesAreHarmless)
+{
+    ASSERT_TRUE(audio.create(defaultDevice()));
+    audio.loadAudio("main", tonePath);
+    for (int round = 0; round < 2; ++round) {
+        audio.playAudio("nope", 1.0);
+        audio.pauseAudio("nope");
+        audio.resumeAudio("nope");
+        audio.stopAudio("nope");
+        audio.setAudioPosition("nope", 1.0);
+        EXPECT_EQ(audio.getAudioPosition("nope"), 0.0);
+        EXPECT_EQ(audio.getAudioLength("nope"), 0.0);
+    }
+    EXPECT_NEAR(audio.getAudioLength("main"), 3.0, 0.030) << "the real track is untouched";
+    EXPECT_EQ(audio.getAudioPosition("main"), 0.0);
+}
+
+TEST_F(AudioManagerDemoBassTest, LifecycleCreateDestroyAndReplace)
+{
+    audio.destroy();
+    audio.destroy();
+    EXPECT_FALSE(audio.isCreated());
+    ASSERT_TRUE(audio.create(defaultDevice()));
+    EXPECT_THROW(audio.create(NoSound), AssertException);
+    EXPECT_THROW(audio.create(NoSound, 100), AssertException) << "still created";
+    audio.loadAudio("main", tonePath);
+    audio.setAudioPosition("main", 2.0);
+
+    // Loading under the same name replaces the track: stopped at 0, the new length.
+    const std::string shorter = folder.file("short.flac");
+    ASSERT_TRUE(writeAudio(shorter, stereoTone(1.0, 22050), 2, 22050, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+    audio.loadAudio("main", shorter.c_str());
+    EXPECT_NEAR(audio.getAudioLength("main"), 1.0, 0.030);
+    EXPECT_EQ(audio.getAudioPosition("main"), 0.0);
+
+    audio.destroy();
+    EXPECT_FALSE(audio.isCreated());
+    EXPECT_EQ(audio.getAudioLength("main"), 0.0) << "tracks freed";
+    EXPECT_THROW(audio.create(NoSound, 100), IllegalParametersException);
+    EXPECT_FALSE(audio.isCreated());
+    ASSERT_TRUE(audio.create(NoSound, 48000));
+    audio.loadAudio("main", tonePath);
+    EXPECT_NEAR(audio.getAudioLength("main"), 3.0, 0.030) << "at the chosen rate";
+}
+
+} // namespace
+} // namespace Halix
