@@ -31,19 +31,37 @@ function(halix_add_library target kind)
   endif()
 endfunction()
 
-# halix_add_tests(<name> LIBS <targets...> [DIR <folder>])
+# halix_set_test_environment(<executable> <list>)
+# Sets ENVIRONMENT on every test discovered from <executable>. gtest_discover_tests cannot take a
+# list as one property value (its generated script splits it into several properties), so a file
+# that CTest includes after the discovered tests sets it on their list.
+function(halix_set_test_environment executable env)
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${executable}_environment.cmake")
+  file(WRITE "${file}"
+    "if(DEFINED ${executable}_TESTS)\n"
+    "  set_tests_properties(\${${executable}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+endfunction()
+
+# halix_add_tests(<name> LIBS <targets...> [DIR <folder>] [SUPPORT_IS_LIBRARY])
 # <folder>/*Test.cpp -> executable <name> (no display needed);
 # <folder>/*GLTest.cpp -> executable <name>-gl, its tests labelled "gl" and run headless.
+# <folder>/support/*.cpp are compiled into both, unless SUPPORT_IS_LIBRARY says they are built as a
+# library of their own (then named in LIBS).
 function(halix_add_tests name)
   if(NOT HALIX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SUPPORT_IS_LIBRARY" "DIR" "LIBS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   endif()
   file(GLOB_RECURSE all CONFIGURE_DEPENDS "${ARG_DIR}/*Test.cpp")
-  file(GLOB_RECURSE support CONFIGURE_DEPENDS "${ARG_DIR}/support/*.cpp")
+  set(support "")
+  if(NOT ARG_SUPPORT_IS_LIBRARY)
+    file(GLOB_RECURSE support CONFIGURE_DEPENDS "${ARG_DIR}/support/*.cpp")
+  endif()
   set(logic "")
   set(gl "")
   foreach(f IN LISTS all)
@@ -60,14 +78,16 @@ function(halix_add_tests name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE "${ARG_DIR}")
     target_compile_definitions(${name} PRIVATE HALIX_TEST_DATA_DIR="${ARG_DIR}/data")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    halix_set_test_environment(${name} "${env}")
   endif()
   if(gl)
     add_executable(${name}-gl ${gl} ${support})
     target_link_libraries(${name}-gl PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name}-gl PRIVATE "${ARG_DIR}")
     target_compile_definitions(${name}-gl PRIVATE HALIX_TEST_DATA_DIR="${ARG_DIR}/data")
-    gtest_discover_tests(${name}-gl DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gl ENVIRONMENT "${env}")
+    gtest_discover_tests(${name}-gl DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gl)
+    halix_set_test_environment(${name}-gl "${env}")
   endif()
 endfunction()
 

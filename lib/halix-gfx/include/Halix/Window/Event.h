@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace Halix {
 
@@ -138,6 +139,52 @@ struct Event {
         event.mouse.wheelY = wheelY;
         return event;
     }
+
+    // Text input (kind 3) or text editing (kind 2); the text is cut at a code-point boundary to fit.
+    static Event text(uint32_t windowId, const char* utf8, bool editing = false)
+    {
+        Event event;
+        event.type = Keyboard;
+        event.keyboard.kind = editing ? 2 : 3;
+        event.keyboard.windowId = windowId;
+        copyText(event.keyboard.text, utf8);
+        return event;
+    }
+
+    // An input device was added (true) or removed (false).
+    static Event deviceEvent(bool added, int64_t deviceId)
+    {
+        Event event;
+        event.type = Device;
+        event.device.kind = added ? 3 : 4;
+        event.device.deviceId = deviceId;
+        return event;
+    }
+
+    // Copies UTF-8 text into `target` (32 bytes), cut at the last code point that fits whole before
+    // the terminating NUL.
+    static void copyText(char (&target)[32], const char* utf8)
+    {
+        size_t length = utf8 == nullptr ? 0 : std::strlen(utf8);
+        if (length > sizeof(target) - 1) {
+            length = sizeof(target) - 1;
+            // Step back over continuation bytes to the lead byte of the cut code point, then decide
+            // whether that code point still fits.
+            size_t lead = length;
+            while (lead > 0 && (static_cast<unsigned char>(utf8[lead]) & 0xC0) == 0x80) {
+                --lead;
+            }
+            length = lead;
+        }
+        std::memcpy(target, utf8 == nullptr ? "" : utf8, length);
+        target[length] = '\0';
+    }
 };
+
+// True when any of the modifier bits of `mask` is held.
+inline bool keyModifiersMatchRules(uint32_t modifiers, uint32_t mask)
+{
+    return (modifiers & mask) != 0;
+}
 
 } // namespace Halix

@@ -1,0 +1,18 @@
+#include <Halix/Gpu/ResourceManager.h>
+
+namespace Halix {
+
+ResourceManager::~ResourceManager()
+{
+    destroyAll();
+}
+
+void ResourceManager::onResize()
+{
+}
+
+void ResourceManager::destroyAll()
+{
+}
+
+} // namespace Halix

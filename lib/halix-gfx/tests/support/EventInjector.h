@@ -1,0 +1,30 @@
+#pragma once
+
+// Test support: turns the layer's Event records back into platform events and queues them, so that
+// WindowOpengl::pollEvent runs the real translation on them.
+
+#include <Halix/Window/Event.h>
+
+#include <deque>
+#include <string>
+
+namespace Halix {
+
+class EventInjector {
+public:
+    // Starts video on demand.
+    EventInjector();
+
+    // Queues the event; false when the platform refused it.
+    bool push(const Event& event);
+    // Key press (and release) with the modifier bits held.
+    bool pushKey(uint32_t windowId, KeyCode key, uint32_t modifiers, bool pressed, bool repeat = false);
+    // Removes every queued event.
+    void flush();
+
+private:
+    // Texts of queued text events: the queue refers to them until they are polled.
+    std::deque<std::string> texts;
+};
+
+} // namespace Halix
