@@ -1,5 +1,7 @@
 #include "GlHarness.h"
 
+#include <Halix/Gpu/Fbo.h>
+#include <Halix/Gpu/ResourceManager.h>
 #include <Halix/Window/InitWrapperSdl3.h>
 
 #include <epoxy/gl.h>
@@ -69,6 +71,12 @@ GlHarness::GlHarness(const Vector2i& renderResolution) : resolution(renderResolu
                   AspectRatio(), PixelAspectRatio(1.0f, UString("1:1")),
                   ContextSettings(3, 3, MultisampleAntialiasLevel::MsaaOff(), 24, 8, false), 0, renderResolution);
     pinGlDriverModules();
+    // The picture is drawn into a frame buffer object of the render resolution, as the demo draws.
+    const TextureParameters parameters(UString("glharness"), TexturePixelFormat::Rgba, MinFilter::Nearest,
+                                       MagFilter::Nearest, WrapStyle::ClampToEdge, WrapStyle::ClampToEdge, false);
+    target = window.getResourceManager().createFbo(&window, UString("glharness/target"));
+    target->createColorTexture(parameters, 0, 0);
+    target->createDepthTexture(parameters, 0);
     resetGlState();
 }
 
@@ -80,10 +88,9 @@ GlHarness::~GlHarness()
 void GlHarness::bindTarget()
 {
     window.makeActive();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDrawBuffer(GL_BACK);
-    glReadBuffer(GL_BACK);
-    glViewport(0, 0, resolution.x, resolution.y);
+    target->bind();
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    target->applyViewport();
 }
 
 void GlHarness::resetGlState()

@@ -1,9 +1,9 @@
 #pragma once
 
 // Test support: a hidden window with an OpenGL 3.3 core context, made current, and read-back of the
-// picture the test drew. The render target is the window's default frame buffer; once frame buffer
-// objects exist the harness draws into one of the same size instead, without changing its callers
-// (they bind through bindTarget and read through readPixel / readImage).
+// picture the test drew. The render target is a frame buffer object of the render resolution
+// (colour and depth attachments) owned by the window's resource manager; callers bind it through
+// bindTarget and read it through readPixel / readImage.
 //
 // GlTest is the fixture of `gl` test suites: one harness per suite, GL state reset and the target
 // bound before each test, a GL error check after each test, and a PNG of the frame written to the
@@ -20,6 +20,8 @@
 #include <string>
 
 namespace Halix {
+
+class Fbo;
 
 // One 8-bit RGBA pixel.
 struct Pixel {
@@ -41,6 +43,8 @@ public:
     GlHarness& operator=(const GlHarness&) = delete;
 
     WindowOpengl& getWindow() { return window; }
+    // The frame buffer the tests draw into.
+    Fbo& getTarget() { return *target; }
     Vector2i getResolution() const { return resolution; }
 
     // Makes the context current, binds the render target and sets the viewport to all of it.
@@ -64,6 +68,7 @@ public:
 private:
     Vector2i resolution;
     WindowOpengl window;
+    Fbo* target = nullptr;
 };
 
 class GlTest : public ::testing::Test {

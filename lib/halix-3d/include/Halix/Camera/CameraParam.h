@@ -44,6 +44,10 @@ public:
     // degrees, near 0.1 and far 1000, zoom 1, no rotation, box (-1, 1, -1, 1), not stretched;
     // every track a one-key track.
     CameraParam();
+    CameraParam(CameraType type, ProjectionType projection, const Vector3fKeyframes& position,
+                const Vector3fKeyframes& target, const Vector3fKeyframes& desiredUp, const FloatKeyframes& fovY,
+                const Range<float>& nearFar, bool stretch, const FloatKeyframes& zoom,
+                const FloatKeyframes& rotation, float left, float right, float bottom, float top);
 
     // Reads a camera object ("type", "projection", "position", "target", "up", "fovY", "nearFar",
     // "zoom", "rotation", "bounds", "stretch"); a missing key keeps the value of `defaults`, and a
@@ -52,6 +56,15 @@ public:
     // "projection" a name; names are case-sensitive and an unknown one fails with
     // IllegalFormatException (component "halix-3d") listing the accepted names.
     static CameraParam parseObject(const JsonPath& camera, const CameraParam& defaults);
+
+    // The object `name` of `params` read by parseObject; absent or JSON null gives `defaultValue`
+    // (a required one fails with the JSON layer's "Cannot read required field").
+    static CameraParam parseAttributeAsObject(const JsonPath& params, const UString& name, bool required,
+                                              const CameraParam& defaultValue);
+
+    // "{ type=Fps, projection=Perspective, position=..., ..., bounds=(-1, 1, -1, 1) }" on one line
+    // (animated tracks use their own multi-line text, continued with `indent`).
+    UString toString(const UString& indent) const;
 };
 
 } // namespace Halix

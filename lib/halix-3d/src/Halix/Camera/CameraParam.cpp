@@ -2,57 +2,40 @@
 
 #include <Halix/System/Exceptions.h>
 
+#include "Halix/Param/ParamReader.h"
+
 #include <vector>
 
 namespace Halix {
 
 namespace {
 
-const char* const cameraTypeNames[] = {"Arcball", "Chase", "Fps", "Target"};
-const char* const projectionNames[] = {"Orthographic", "Perspective"};
+const ParamReader::Entry cameraTypeNames[] = {{"Arcball", 1}, {"Chase", 2}, {"Fps", 3}, {"Target", 4}};
+const ParamReader::Entry projectionNames[] = {{"Orthographic", 1}, {"Perspective", 2}};
 
-[[noreturn]] void failName(const JsonPath& camera, const char* key, const UString& value,
-                           const char* const* names, int count)
-{
-    UString message = "Unknown value \"" + value + "\" at \"" + camera.currentPath + "." + key +
-                      "\"! Allowed values: ";
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) {
-            message.append(", ");
-        }
-        message.append(names[i]);
-    }
-    throw IllegalFormatException("halix-3d", message.c_str(), __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                 camera.fileName.c_str());
-}
-
-// The 1-based position of the name in `names`; a name that is not listed fails.
-int readName(const JsonPath& camera, const char* key, const char* const* names, int count)
-{
-    const UString value = camera.readString(key, false, "");
-    for (int i = 0; i < count; ++i) {
-        if (value == names[i]) {
-            return i + 1;
-        }
-    }
-    failName(camera, key, value, names, count);
-}
-
+// A name, or a number 0..4 where 0 (unset) has no name.
 CameraType readCameraType(const JsonPath& camera, CameraType fallback)
 {
-    if (camera.isString("type")) {
-        return static_cast<CameraType>(readName(camera, "type", cameraTypeNames, 4));
+    if (camera.isNumber("type") && camera.readNumberd("type", false, -1.0) == 0.0) {
+        return CameraType::Unset;
     }
-    if (camera.isNumber("type")) {
-        const int number = camera.readNumberi("type", false, 0);
-        if (number < 0 || number > 4) {
-            UString value;
-            value.append2(number);
-            failName(camera, "type", value, cameraTypeNames, 4);
-        }
-        return static_cast<CameraType>(number);
-    }
-    return fallback;
+    int value = 0;
+    return ParamReader::read(camera, "type", cameraTypeNames, true, value) ? static_cast<CameraType>(value)
+                                                                          : fallback;
+}
+
+const char* typeName(CameraType type)
+{
+    static const char* const names[] = {"Unset", "Arcball", "Chase", "Fps", "Target"};
+    const auto index = static_cast<unsigned>(type);
+    return index < 5 ? names[index] : "Unknown value";
+}
+
+const char* projectionName(ProjectionType projection)
+{
+    static const char* const names[] = {"Unset", "Orthographic", "Perspective"};
+    const auto index = static_cast<unsigned>(projection);
+    return index < 3 ? names[index] : "Unknown value";
 }
 
 } // namespace
@@ -75,6 +58,57 @@ CameraParam::CameraParam()
 {
 }
 
+CameraParam::CameraParam(CameraType type, ProjectionType projection, const Vector3fKeyframes& position,
+                         const Vector3fKeyframes& target, const Vector3fKeyframes& desiredUp,
+                         const FloatKeyframes& fovY, const Range<float>& nearFar, bool stretch,
+                         const FloatKeyframes& zoom, const FloatKeyframes& rotation, float left, float right,
+                         float bottom, float top)
+    : type(type)
+    , projection(projection)
+    , position(position)
+    , target(target)
+    , desiredUp(desiredUp)
+    , fovY(fovY)
+    , nearFar(nearFar)
+    , stretch(stretch)
+    , zoom(zoom)
+    , rotation(rotation)
+    , left(left)
+    , right(right)
+    , bottom(bottom)
+    , top(top)
+{
+}
+
+CameraParam CameraParam::parseAttributeAsObject(const JsonPath& params, const UString& name, bool required,
+                                                const CameraParam& defaultValue)
+{
+    JsonPath camera;
+    if (!ParamReader::findObject(params, name, required, camera)) {
+        return defaultValue;
+    }
+    return parseObject(camera, defaultValue);
+}
+
+UString CameraParam::toString(const UString& indent) const
+{
+    UString text = UString("{ type=") + typeName(type) + ", projection=" + projectionName(projection) +
+                   ", position=" + ParamReader::describe(position, indent) + ", target=" + ParamReader::describe(target, indent) +
+                   ", up=" + ParamReader::describe(desiredUp, indent) + ", fovY=" + fovY.toString(indent) + ", nearFar=(";
+    text.append2(nearFar.first);
+    text.append(", ");
+    text.append2(nearFar.second);
+    text.append(UString("), stretch=") + (stretch ? "true" : "false") + ", zoom=" + zoom.toString(indent) +
+                ", rotation=" + rotation.toString(indent) + ", bounds=(");
+    const float box[] = {left, right, bottom, top};
+    for (int i = 0; i < 4; ++i) {
+        text.append(i > 0 ? ", " : "");
+        text.append2(box[i]);
+    }
+    text.append(") }");
+    return text;
+}
+
 CameraParam CameraParam::parseObject(const JsonPath& camera, const CameraParam& defaults)
 {
     if (camera.value == nullptr) {
@@ -84,8 +118,9 @@ CameraParam CameraParam::parseObject(const JsonPath& camera, const CameraParam& 
 
     CameraParam param = defaults;
     param.type = readCameraType(camera, defaults.type);
-    if (camera.isString("projection")) {
-        param.projection = static_cast<ProjectionType>(readName(camera, "projection", projectionNames, 2));
+    int projection = 0;
+    if (camera.isString("projection") && ParamReader::read(camera, "projection", projectionNames, false, projection)) {
+        param.projection = static_cast<ProjectionType>(projection);
     }
     param.position = camera.readVector3fKeyframes("position", false, defaults.position);
     param.target = camera.readVector3fKeyframes("target", false, defaults.target);

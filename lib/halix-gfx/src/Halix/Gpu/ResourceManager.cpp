@@ -1,18 +1,121 @@
 #include <Halix/Gpu/ResourceManager.h>
 
+#include <Halix/Gpu/Fbo.h>
+#include <Halix/Gpu/Texture.h>
+#include <Halix/System/Logger.h>
+
+#include <algorithm>
+
 namespace Halix {
 
-ResourceManager::~ResourceManager()
+struct ResourceManager::Entry {
+    UString path;
+    TextureParameters parameters;
+    Texture texture;
+    int count = 0;
+};
+
+ResourceManager::ResourceManager() = default;
+
+ResourceManager::~ResourceManager() { destroyAll(); }
+
+void ResourceManager::setupDefaultTexture(const UString& path)
 {
-    destroyAll();
+    std::unique_ptr<Texture> texture(new Texture());
+    try {
+        texture->loadFile(nullptr, path,
+                          TextureParameters("fallback", TexturePixelFormat::Rgba, MinFilter::Linear, MagFilter::Linear,
+                                            WrapStyle::Repeat, WrapStyle::Repeat, false),
+                          TexturePixelFormat::Auto, false, AspectRatio());
+    } catch (const std::exception& e) {
+        LOG_ERROR("halix-3d", "Cannot load fallback texture \"" << path << "\": " << e.what());
+        fallback.reset();
+        return;
+    }
+    fallback = std::move(texture);
+}
+
+Texture* ResourceManager::getDefaultTexture() { return fallback.get(); }
+
+Texture* ResourceManager::loadTexture(const UString& path, const TextureParameters& parameters)
+{
+    for (const std::unique_ptr<Entry>& entry : textures) {
+        if (entry->path == path && entry->parameters.isSameSampling(parameters)) {
+            ++entry->count;
+            return &entry->texture;
+        }
+    }
+    std::unique_ptr<Entry> entry(new Entry());
+    entry->path = path;
+    entry->parameters = parameters;
+    try {
+        entry->texture.loadFile(nullptr, path, parameters, TexturePixelFormat::Auto, false, AspectRatio());
+    } catch (const std::exception& e) {
+        if (!fallback) {
+            throw;
+        }
+        LOG_ERROR("halix-3d", "Cannot load texture \"" << path << "\", using the fallback texture: " << e.what());
+        return fallback.get();
+    }
+    entry->count = 1;
+    textures.push_back(std::move(entry));
+    return &textures.back()->texture;
+}
+
+void ResourceManager::releaseTexture(Texture* texture)
+{
+    if (texture == nullptr || texture == fallback.get()) {
+        return;
+    }
+    for (auto it = textures.begin(); it != textures.end(); ++it) {
+        if (&(*it)->texture == texture) {
+            if (--(*it)->count <= 0) {
+                textures.erase(it);
+            }
+            return;
+        }
+    }
+    LOG_ERROR("halix-3d", "releaseTexture: texture not loaded by this resource manager: " << texture->toString(""));
+}
+
+Fbo* ResourceManager::createFbo(IWindowOpengl* window, const UString& id)
+{
+    fbos.push_back(std::unique_ptr<Fbo>(new Fbo(window, id)));
+    return fbos.back().get();
+}
+
+void ResourceManager::destroyFbo(Fbo* fbo)
+{
+    fbos.erase(std::remove_if(fbos.begin(), fbos.end(), [fbo](const std::unique_ptr<Fbo>& f) { return f.get() == fbo; }),
+               fbos.end());
 }
 
 void ResourceManager::onResize()
 {
+    for (const std::unique_ptr<Fbo>& fbo : fbos) {
+        fbo->onResize();
+    }
 }
 
 void ResourceManager::destroyAll()
 {
+    fbos.clear();
+    textures.clear();
+    fallback.reset();
 }
+
+int ResourceManager::getTextureReferenceCount(const Texture* texture) const
+{
+    for (const std::unique_ptr<Entry>& entry : textures) {
+        if (&entry->texture == texture) {
+            return entry->count;
+        }
+    }
+    return 0;
+}
+
+size_t ResourceManager::getTextureCount() const { return textures.size(); }
+
+size_t ResourceManager::getFboCount() const { return fbos.size(); }
 
 } // namespace Halix

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <Halix/Image/RgbaColorf.h>
+#include <Halix/Math/Matrix4x4f.h>
+#include <Halix/Math/Vector2.h>
+#include <Halix/Math/Vector3.h>
+#include <Halix/Math/Vector4.h>
+#include <Halix/Render/Halix3dExport.h>
+#include <Halix/Render/ShaderAttribute.h>
+#include <Halix/System/UString.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Halix {
+
+// A vertex + fragment shader program. Default-constructed empty; movable, not copyable; the
+// destructor releases it (GL names deleted only while their context generation is current).
+//
+// Failures throw (component "halix-3d") and release everything made so far: a missing file
+// FileNotFoundException "Cannot load shader file" (the path); a compile error ErrorException
+// "Shader compilation failed" (resources: the file, the stage and the driver's log); a link error
+// ErrorException "Shader program linking failed" (both files and the log).
+//
+// Uniform setters take (name, value, required). They make this program current first when it is
+// not, and never throw: a uniform the program lacks is skipped silently unless `required`, then
+// one ERROR line per program and name is written; a value of another type than the uniform's is
+// reported the same way (whatever `required` says) and skipped. Locations and types are cached per
+// name after linking, so setting uniforms allocates nothing once a name was seen.
+class HALIX_3D_API ShaderProgram {
+public:
+    ShaderProgram();
+    ~ShaderProgram();
+    ShaderProgram(ShaderProgram&& other) noexcept;
+    ShaderProgram& operator=(ShaderProgram&& other) noexcept;
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+    // Reads and compiles both files; with bindStandardAttributes the five standard attribute
+    // names are bound to locations 0..4. Nothing is linked until linkProgram.
+    void createFromFiles(const UString& vertPath, const UString& fragPath, bool bindStandardAttributes);
+    void createFromStrings(const std::string& vert, const std::string& frag, bool bindStandardAttributes);
+    void bindAttribLocation(ShaderAttribute attribute);
+    void linkProgram();
+    void useProgram();
+    bool isCreated() const;
+    bool isLinked() const;
+    uint32_t getHandle() const;
+    // "<vertex file> + <fragment file>"
+    UString getName() const;
+    void destroy();
+
+    void setUniformf(const UString& name, float x, bool required);
+    void setUniformf(const UString& name, float x, float y, bool required);
+    void setUniformf(const UString& name, float x, float y, float z, bool required);
+    void setUniformf(const UString& name, float x, float y, float z, float w, bool required);
+    void setUniformi(const UString& name, int value, bool required);
+    void setUniform(const UString& name, const Vector2<float>& value, bool required);
+    void setUniform(const UString& name, const Vector2<int>& value, bool required);
+    void setUniform(const UString& name, const Vector2<unsigned int>& value, bool required);
+    void setUniform(const UString& name, const Vector3<float>& value, bool required);
+    void setUniform(const UString& name, const Vector3<int>& value, bool required);
+    void setUniform(const UString& name, const Vector3<unsigned int>& value, bool required);
+    void setUniform(const UString& name, const Vector4<float>& value, bool required);
+    void setUniform(const UString& name, const Vector4<int>& value, bool required);
+    void setUniform(const UString& name, const Vector4<unsigned int>& value, bool required);
+    void setUniform(const UString& name, const std::vector<Vector2<float>>& values, bool required);
+    void setUniform(const UString& name, const std::vector<Vector2<int>>& values, bool required);
+    void setUniform(const UString& name, const std::vector<Vector2<unsigned int>>& values, bool required);
+    void setUniform(const UString& name, const std::vector<Vector3<float>>& values, bool required);
+    void setUniform(const UString& name, const std::vector<Vector3<int>>& values, bool required);
+    void setUniform(const UString& name, const std::vector<Vector3<unsigned int>>& values, bool required);
+    void setUniform(const UString& name, const std::vector<Vector4<float>>& values, bool required);
+    void setUniform(const UString& name, const std::vector<Vector4<int>>& values, bool required);
+    void setUniform(const UString& name, const std::vector<Vector4<unsigned int>>& values, bool required);
+    // Uploaded transposed (our matrices are row by row).
+    void setUniform(const UString& name, const Matrix4x4f& value, bool required);
+    void setUniformRgb(const UString& name, const RgbaColorf& value, bool required);
+    void setUniformRgba(const UString& name, const RgbaColorf& value, bool required);
+    void setUniform1fv(const UString& name, int count, const float* values, bool required);
+    void setUniform3fv(const UString& name, int count, const float* xyzTriples, bool required);
+
+private:
+    struct Uniform {
+        int location = -1;
+        // GL type of the uniform; 0 when the program lacks it.
+        uint32_t type = 0;
+        // Array length (1 for plain uniforms, the rest of the array for "name[i]").
+        int size = 1;
+        bool reported = false;
+    };
+
+    void compile(const std::string& vert, const std::string& frag, bool bindStandardAttributes);
+    void readActiveUniforms();
+    // The uniform ready to be set with a value of `type` (`count` array elements), or null after
+    // reporting as described above. Makes the program current.
+    const Uniform* prepare(const UString& name, uint32_t type, int count, bool required);
+
+    uint32_t program = 0;
+    uint32_t vertexShader = 0;
+    uint32_t fragmentShader = 0;
+    uint64_t contextGeneration = 0;
+    bool linked = false;
+    UString vertName;
+    UString fragName;
+    std::map<std::string, Uniform, std::less<>> uniforms;
+};
+
+} // namespace Halix

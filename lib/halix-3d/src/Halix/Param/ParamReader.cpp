@@ -1,0 +1,92 @@
+#include "Halix/Param/ParamReader.h"
+
+#include "Halix/Camera/CameraMath.h"
+
+#include <Halix/Math/KeyframeSampling.h>
+#include <Halix/System/Exceptions.h>
+
+#include <cmath>
+
+namespace Halix {
+namespace ParamReader {
+
+void fail(const JsonPath& object, const UString& key, const UString* text, const Entry* entries, int count)
+{
+    UString message = text != nullptr ? "Unknown value \"" + *text + "\"" : UString("Expected a name");
+    message.append(" at \"" + object.currentPath + (key.isEmpty() ? UString() : "." + key) +
+                   "\"! Allowed values: ");
+    for (int i = 0; i < count; ++i) {
+        message.append(i > 0 ? ", " : "");
+        message.append(entries[i].name);
+    }
+    throw IllegalFormatException("halix-3d", message.c_str(), __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                 object.fileName.c_str());
+}
+
+bool read(const JsonPath& object, const UString& key, const Entry* entries, int count, bool allowNumbers, int& value)
+{
+    const JSONValue* member = object.readValue(key, false);
+    if (member == nullptr || member->IsNull()) {
+        return false;
+    }
+    if (member->IsString()) {
+        const UString text = object.readString(key, false, "");
+        for (int i = 0; i < count; ++i) {
+            if (text == entries[i].name) {
+                value = entries[i].value;
+                return true;
+            }
+        }
+        fail(object, key, &text, entries, count);
+    }
+    if (allowNumbers && member->IsNumber()) {
+        const double number = object.readNumberd(key, false, 0.0);
+        for (int i = 0; i < count; ++i) {
+            if (number == static_cast<double>(entries[i].value)) {
+                value = entries[i].value;
+                return true;
+            }
+        }
+        UString text;
+        text.append2(number);
+        fail(object, key, &text, entries, count);
+    }
+    fail(object, key, nullptr, entries, count);
+}
+
+UString describe(const Vector3fKeyframes& track, const UString& indent)
+{
+    return KeyframeSampling::describe(track, indent,
+                                      [](UString& text, const Vector3f& v) { text.append(CameraMath::toString(v)); });
+}
+
+UString describe(const RgbaColorfKeyframes& track, const UString& indent)
+{
+    return KeyframeSampling::describe(track, indent, [](UString& text, const RgbaColorf& c) {
+        text.append("(");
+        text.append2(c.r);
+        text.append(", ");
+        text.append2(c.g);
+        text.append(", ");
+        text.append2(c.b);
+        text.append(", ");
+        text.append2(c.a);
+        text.append(")");
+    });
+}
+
+bool findObject(const JsonPath& params, const UString& name, bool required, JsonPath& object)
+{
+    object = params.getAttribute(name, required);
+    if (object.value == nullptr || object.value->IsNull()) {
+        if (required) {
+            params.readObject(name, true);
+        }
+        return false;
+    }
+    object.asObject("");
+    return true;
+}
+
+} // namespace ParamReader
+} // namespace Halix

@@ -1,0 +1,521 @@
+#include <Halix/Render/ShaderProgram.h>
+
+#include <Halix/Gpu/GlContext.h>
+#include <Halix/System/Exceptions.h>
+#include <Halix/System/File.h>
+#include <Halix/System/Logger.h>
+
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+namespace Halix {
+
+// [SECTION] Index: helpers, lifecycle, compile and link, uniform look-up, setters.
+
+namespace {
+
+std::string readShaderFile(const UString& path)
+{
+    if (!File::exists(path)) {
+        throw FileNotFoundException("halix-3d", "Cannot load shader file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                    path.c_str());
+    }
+    size_t size = 0;
+    std::unique_ptr<char[]> bytes(File::loadBytes(path, size));
+    if (!bytes) {
+        throw FileNotFoundException("halix-3d", "Cannot load shader file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                    path.c_str());
+    }
+    return std::string(bytes.get(), size);
+}
+
+std::string shaderLog(GLuint shader)
+{
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
+    return log.c_str();
+}
+
+std::string programLog(GLuint program)
+{
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
+    return log.c_str();
+}
+
+bool isSampler(uint32_t type)
+{
+    switch (type) {
+    case GL_SAMPLER_1D:
+    case GL_SAMPLER_2D:
+    case GL_SAMPLER_3D:
+    case GL_SAMPLER_CUBE:
+    case GL_SAMPLER_1D_SHADOW:
+    case GL_SAMPLER_2D_SHADOW:
+    case GL_SAMPLER_1D_ARRAY:
+    case GL_SAMPLER_2D_ARRAY:
+    case GL_SAMPLER_2D_ARRAY_SHADOW:
+    case GL_SAMPLER_2D_MULTISAMPLE:
+    case GL_SAMPLER_2D_MULTISAMPLE_ARRAY:
+    case GL_SAMPLER_CUBE_SHADOW:
+    case GL_SAMPLER_BUFFER:
+    case GL_SAMPLER_2D_RECT:
+    case GL_SAMPLER_2D_RECT_SHADOW:
+    case GL_INT_SAMPLER_2D:
+    case GL_INT_SAMPLER_3D:
+    case GL_INT_SAMPLER_CUBE:
+    case GL_INT_SAMPLER_2D_ARRAY:
+    case GL_UNSIGNED_INT_SAMPLER_2D:
+    case GL_UNSIGNED_INT_SAMPLER_3D:
+    case GL_UNSIGNED_INT_SAMPLER_CUBE:
+    case GL_UNSIGNED_INT_SAMPLER_2D_ARRAY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a value of `given` type may set a uniform of `declared` type. Booleans take any scalar
+// kind of the same width, samplers take an int.
+bool accepts(uint32_t declared, uint32_t given)
+{
+    if (declared == given) {
+        return true;
+    }
+    switch (declared) {
+    case GL_BOOL:
+        return given == GL_FLOAT || given == GL_INT || given == GL_UNSIGNED_INT;
+    case GL_BOOL_VEC2:
+        return given == GL_FLOAT_VEC2 || given == GL_INT_VEC2 || given == GL_UNSIGNED_INT_VEC2;
+    case GL_BOOL_VEC3:
+        return given == GL_FLOAT_VEC3 || given == GL_INT_VEC3 || given == GL_UNSIGNED_INT_VEC3;
+    case GL_BOOL_VEC4:
+        return given == GL_FLOAT_VEC4 || given == GL_INT_VEC4 || given == GL_UNSIGNED_INT_VEC4;
+    default:
+        return given == GL_INT && isSampler(declared);
+    }
+}
+
+template <typename T>
+struct VectorTypes;
+template <>
+struct VectorTypes<float> {
+    static constexpr uint32_t types[5] = {0, GL_FLOAT, GL_FLOAT_VEC2, GL_FLOAT_VEC3, GL_FLOAT_VEC4};
+};
+template <>
+struct VectorTypes<int> {
+    static constexpr uint32_t types[5] = {0, GL_INT, GL_INT_VEC2, GL_INT_VEC3, GL_INT_VEC4};
+};
+template <>
+struct VectorTypes<unsigned int> {
+    static constexpr uint32_t types[5] = {0, GL_UNSIGNED_INT, GL_UNSIGNED_INT_VEC2, GL_UNSIGNED_INT_VEC3,
+                                          GL_UNSIGNED_INT_VEC4};
+};
+
+void upload(int location, int components, int count, const float* values)
+{
+    switch (components) {
+    case 1: glUniform1fv(location, count, values); break;
+    case 2: glUniform2fv(location, count, values); break;
+    case 3: glUniform3fv(location, count, values); break;
+    default: glUniform4fv(location, count, values); break;
+    }
+}
+
+void upload(int location, int components, int count, const int* values)
+{
+    switch (components) {
+    case 1: glUniform1iv(location, count, values); break;
+    case 2: glUniform2iv(location, count, values); break;
+    case 3: glUniform3iv(location, count, values); break;
+    default: glUniform4iv(location, count, values); break;
+    }
+}
+
+void upload(int location, int components, int count, const unsigned int* values)
+{
+    switch (components) {
+    case 1: glUniform1uiv(location, count, values); break;
+    case 2: glUniform2uiv(location, count, values); break;
+    case 3: glUniform3uiv(location, count, values); break;
+    default: glUniform4uiv(location, count, values); break;
+    }
+}
+
+} // namespace
+
+// [SECTION] Lifecycle
+
+ShaderProgram::ShaderProgram() = default;
+
+ShaderProgram::~ShaderProgram() { destroy(); }
+
+ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept { *this = std::move(other); }
+
+ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept
+{
+    if (this != &other) {
+        destroy();
+        program = other.program;
+        vertexShader = other.vertexShader;
+        fragmentShader = other.fragmentShader;
+        contextGeneration = other.contextGeneration;
+        linked = other.linked;
+        vertName = std::move(other.vertName);
+        fragName = std::move(other.fragName);
+        uniforms = std::move(other.uniforms);
+        other.program = other.vertexShader = other.fragmentShader = 0;
+        other.linked = false;
+        other.uniforms.clear();
+    }
+    return *this;
+}
+
+bool ShaderProgram::isCreated() const { return program != 0; }
+
+bool ShaderProgram::isLinked() const { return linked; }
+
+uint32_t ShaderProgram::getHandle() const { return program; }
+
+UString ShaderProgram::getName() const { return vertName + " + " + fragName; }
+
+void ShaderProgram::destroy()
+{
+    if (program != 0 && GlContext::isAliveAndCurrent(contextGeneration)) {
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        if (static_cast<GLuint>(current) == program) {
+            glUseProgram(0);
+        }
+        if (vertexShader != 0) {
+            glDeleteShader(vertexShader);
+        }
+        if (fragmentShader != 0) {
+            glDeleteShader(fragmentShader);
+        }
+        glDeleteProgram(program);
+    }
+    program = vertexShader = fragmentShader = 0;
+    linked = false;
+    uniforms.clear();
+}
+
+// [SECTION] Compile and link
+
+void ShaderProgram::createFromFiles(const UString& vertPath, const UString& fragPath, bool bindStandardAttributes)
+{
+    HALIX_ASSERT_MSG("halix-3d", program == 0, "Already created!");
+    const std::string vert = readShaderFile(vertPath);
+    const std::string frag = readShaderFile(fragPath);
+    vertName = vertPath;
+    fragName = fragPath;
+    compile(vert, frag, bindStandardAttributes);
+}
+
+void ShaderProgram::createFromStrings(const std::string& vert, const std::string& frag, bool bindStandardAttributes)
+{
+    HALIX_ASSERT_MSG("halix-3d", program == 0, "Already created!");
+    vertName = "<vertex shader text>";
+    fragName = "<fragment shader text>";
+    compile(vert, frag, bindStandardAttributes);
+}
+
+void ShaderProgram::compile(const std::string& vert, const std::string& frag, bool bindStandardAttributes)
+{
+    contextGeneration = GlContext::getCurrent();
+    program = glCreateProgram();
+    const struct {
+        GLenum stage;
+        const char* stageName;
+        const std::string* text;
+        const UString* file;
+        uint32_t* shader;
+    } stages[] = {{GL_VERTEX_SHADER, "vertex", &vert, &vertName, &vertexShader},
+                  {GL_FRAGMENT_SHADER, "fragment", &frag, &fragName, &fragmentShader}};
+    for (const auto& s : stages) {
+        const GLuint shader = glCreateShader(s.stage);
+        *s.shader = shader;
+        const char* source = s.text->c_str();
+        const GLint length = static_cast<GLint>(s.text->size());
+        glShaderSource(shader, 1, &source, &length);
+        glCompileShader(shader);
+        GLint status = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+        if (status != GL_TRUE) {
+            const UString resources = *s.file + " (" + s.stageName + " shader): " + shaderLog(shader).c_str();
+            destroy();
+            throw ErrorException("halix-3d", "Shader compilation failed", __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                 resources.c_str());
+        }
+        glAttachShader(program, shader);
+    }
+    if (bindStandardAttributes) {
+        for (int i = 0; i < 5; ++i) {
+            bindAttribLocation(static_cast<ShaderAttribute>(i));
+        }
+    }
+}
+
+void ShaderProgram::bindAttribLocation(ShaderAttribute attribute)
+{
+    if (program != 0) {
+        glBindAttribLocation(program, static_cast<GLuint>(attribute), getShaderAttributeName(attribute));
+    }
+}
+
+void ShaderProgram::linkProgram()
+{
+    HALIX_ASSERT_MSG("halix-3d", program != 0, "Shader program not created!");
+    glLinkProgram(program);
+    GLint status = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status != GL_TRUE) {
+        const UString resources = getName() + ": " + programLog(program).c_str();
+        destroy();
+        throw ErrorException("halix-3d", "Shader program linking failed", __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                             resources.c_str());
+    }
+    linked = true;
+    readActiveUniforms();
+}
+
+void ShaderProgram::useProgram()
+{
+    if (program != 0) {
+        glUseProgram(program);
+    }
+}
+
+// [SECTION] Uniform look-up
+
+void ShaderProgram::readActiveUniforms()
+{
+    uniforms.clear();
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    GLint longest = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+    std::string buffer(static_cast<size_t>(longest > 0 ? longest : 1) + 1, '\0');
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(buffer.size()), &length, &size, &type,
+                           &buffer[0]);
+        std::string name(buffer.data(), static_cast<size_t>(length));
+        const GLint location = glGetUniformLocation(program, name.c_str());
+        if (location < 0) {
+            continue; // uniform blocks
+        }
+        Uniform uniform;
+        uniform.location = location;
+        uniform.type = type;
+        uniform.size = size;
+        uniforms[name] = uniform;
+        // "lights[0]" is also reachable as "lights".
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, "[0]") == 0) {
+            uniforms[name.substr(0, name.size() - 3)] = uniform;
+        }
+    }
+}
+
+const ShaderProgram::Uniform* ShaderProgram::prepare(const UString& name, uint32_t type, int count, bool required)
+{
+    if (program == 0) {
+        return nullptr;
+    }
+    const std::string_view key(name.c_str());
+    auto it = uniforms.find(key);
+    if (it == uniforms.end()) {
+        // Array elements other than the first ("values[3]") are looked up once, then cached.
+        Uniform uniform;
+        if (linked) {
+            uniform.location = glGetUniformLocation(program, name.c_str());
+            const size_t open = key.rfind('[');
+            if (uniform.location >= 0 && open != std::string_view::npos && key.back() == ']') {
+                const std::string first = std::string(key.substr(0, open)) + "[0]";
+                const auto base = uniforms.find(first);
+                const int index = std::atoi(std::string(key.substr(open + 1)).c_str());
+                if (base != uniforms.end()) {
+                    uniform.type = base->second.type;
+                    uniform.size = base->second.size - index;
+                }
+            }
+            if (uniform.type == 0) {
+                uniform.location = -1;
+            }
+        }
+        it = uniforms.emplace(std::string(key), uniform).first;
+    }
+    Uniform& uniform = it->second;
+    if (uniform.type == 0) {
+        if (required && !uniform.reported) {
+            uniform.reported = true;
+            LOG_ERROR("halix-3d", "Uniform \"" << name << "\" not found in shader program " << getName());
+        }
+        return nullptr;
+    }
+    if (!accepts(uniform.type, type) || count > uniform.size) {
+        if (!uniform.reported) {
+            uniform.reported = true;
+            LOG_ERROR("halix-3d", "Uniform \"" << name << "\" of shader program " << getName()
+                                               << " has another type or fewer elements than the value set (GL type 0x"
+                                               << std::hex << uniform.type << " size " << std::dec << uniform.size
+                                               << ", given type 0x" << std::hex << type << std::dec << " count "
+                                               << count << ")");
+        }
+        return nullptr;
+    }
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (static_cast<GLuint>(current) != program) {
+        glUseProgram(program);
+    }
+    return &uniform;
+}
+
+// [SECTION] Setters
+
+void ShaderProgram::setUniformf(const UString& name, float x, bool required)
+{
+    if (const Uniform* u = prepare(name, GL_FLOAT, 1, required)) {
+        glUniform1f(u->location, x);
+    }
+}
+
+void ShaderProgram::setUniformf(const UString& name, float x, float y, bool required)
+{
+    if (const Uniform* u = prepare(name, GL_FLOAT_VEC2, 1, required)) {
+        glUniform2f(u->location, x, y);
+    }
+}
+
+void ShaderProgram::setUniformf(const UString& name, float x, float y, float z, bool required)
+{
+    if (const Uniform* u = prepare(name, GL_FLOAT_VEC3, 1, required)) {
+        glUniform3f(u->location, x, y, z);
+    }
+}
+
+void ShaderProgram::setUniformf(const UString& name, float x, float y, float z, float w, bool required)
+{
+    if (const Uniform* u = prepare(name, GL_FLOAT_VEC4, 1, required)) {
+        glUniform4f(u->location, x, y, z, w);
+    }
+}
+
+void ShaderProgram::setUniformi(const UString& name, int value, bool required)
+{
+    if (const Uniform* u = prepare(name, GL_INT, 1, required)) {
+        glUniform1i(u->location, value);
+    }
+}
+
+namespace {
+
+// Vector2/3/4<T> are laid out as consecutive T (x, y, z, w).
+template <typename V, typename T, int N>
+void setVectors(const V* values, int count, int location)
+{
+    static_assert(sizeof(V) == N * sizeof(T), "vector layout");
+    upload(location, N, count, reinterpret_cast<const T*>(values));
+}
+
+} // namespace
+
+#define HALIX_VECTOR_SETTERS(T)                                                                                        \
+    void ShaderProgram::setUniform(const UString& name, const Vector2<T>& value, bool required)                        \
+    {                                                                                                                  \
+        if (const Uniform* u = prepare(name, VectorTypes<T>::types[2], 1, required))                                   \
+            setVectors<Vector2<T>, T, 2>(&value, 1, u->location);                                                      \
+    }                                                                                                                  \
+    void ShaderProgram::setUniform(const UString& name, const Vector3<T>& value, bool required)                        \
+    {                                                                                                                  \
+        if (const Uniform* u = prepare(name, VectorTypes<T>::types[3], 1, required))                                   \
+            setVectors<Vector3<T>, T, 3>(&value, 1, u->location);                                                      \
+    }                                                                                                                  \
+    void ShaderProgram::setUniform(const UString& name, const Vector4<T>& value, bool required)                        \
+    {                                                                                                                  \
+        if (const Uniform* u = prepare(name, VectorTypes<T>::types[4], 1, required))                                   \
+            setVectors<Vector4<T>, T, 4>(&value, 1, u->location);                                                      \
+    }                                                                                                                  \
+    void ShaderProgram::setUniform(const UString& name, const std::vector<Vector2<T>>& values, bool required)           \
+    {                                                                                                                  \
+        const int count = static_cast<int>(values.size());                                                             \
+        if (count == 0)                                                                                                \
+            return;                                                                                                    \
+        if (const Uniform* u = prepare(name, VectorTypes<T>::types[2], count, required))                               \
+            setVectors<Vector2<T>, T, 2>(values.data(), count, u->location);                                           \
+    }                                                                                                                  \
+    void ShaderProgram::setUniform(const UString& name, const std::vector<Vector3<T>>& values, bool required)           \
+    {                                                                                                                  \
+        const int count = static_cast<int>(values.size());                                                             \
+        if (count == 0)                                                                                                \
+            return;                                                                                                    \
+        if (const Uniform* u = prepare(name, VectorTypes<T>::types[3], count, required))                               \
+            setVectors<Vector3<T>, T, 3>(values.data(), count, u->location);                                           \
+    }                                                                                                                  \
+    void ShaderProgram::setUniform(const UString& name, const std::vector<Vector4<T>>& values, bool required)           \
+    {                                                                                                                  \
+        const int count = static_cast<int>(values.size());                                                             \
+        if (count == 0)                                                                                                \
+            return;                                                                                                    \
+        if (const Uniform* u = prepare(name, VectorTypes<T>::types[4], count, required))                               \
+            setVectors<Vector4<T>, T, 4>(values.data(), count, u->location);                                           \
+    }
+
+HALIX_VECTOR_SETTERS(float)
+HALIX_VECTOR_SETTERS(int)
+HALIX_VECTOR_SETTERS(unsigned int)
+
+#undef HALIX_VECTOR_SETTERS
+
+void ShaderProgram::setUniform(const UString& name, const Matrix4x4f& value, bool required)
+{
+    if (const Uniform* u = prepare(name, GL_FLOAT_MAT4, 1, required)) {
+        glUniformMatrix4fv(u->location, 1, GL_TRUE, value.m);
+    }
+}
+
+void ShaderProgram::setUniformRgb(const UString& name, const RgbaColorf& value, bool required)
+{
+    if (const Uniform* u = prepare(name, GL_FLOAT_VEC3, 1, required)) {
+        glUniform3f(u->location, value.r, value.g, value.b);
+    }
+}
+
+void ShaderProgram::setUniformRgba(const UString& name, const RgbaColorf& value, bool required)
+{
+    if (const Uniform* u = prepare(name, GL_FLOAT_VEC4, 1, required)) {
+        glUniform4f(u->location, value.r, value.g, value.b, value.a);
+    }
+}
+
+void ShaderProgram::setUniform1fv(const UString& name, int count, const float* values, bool required)
+{
+    if (count <= 0 || values == nullptr) {
+        return;
+    }
+    if (const Uniform* u = prepare(name, GL_FLOAT, count, required)) {
+        glUniform1fv(u->location, count, values);
+    }
+}
+
+void ShaderProgram::setUniform3fv(const UString& name, int count, const float* xyzTriples, bool required)
+{
+    if (count <= 0 || xyzTriples == nullptr) {
+        return;
+    }
+    if (const Uniform* u = prepare(name, GL_FLOAT_VEC3, count, required)) {
+        glUniform3fv(u->location, count, xyzTriples);
+    }
+}
+
+} // namespace Halix

@@ -1,0 +1,375 @@
+#include <Halix/Gpu/Texture.h>
+
+#include "Halix/Gpu/ImageDecoder.h"
+
+#include <Halix/Gpu/GlContext.h>
+#include <Halix/System/Exceptions.h>
+#include <Halix/System/Logger.h>
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <cstring>
+
+namespace Halix {
+
+namespace {
+
+int maxTextureSize()
+{
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size > 0 ? size : 1;
+}
+
+int bytesPerPixel(TexturePixelFormat format) { return format == TexturePixelFormat::Rgb ? 3 : 4; }
+
+GLenum externalFormat(TexturePixelFormat format)
+{
+    switch (format) {
+    case TexturePixelFormat::Rgb:
+        return GL_RGB;
+    case TexturePixelFormat::DepthComponent:
+        return GL_DEPTH_COMPONENT;
+    default:
+        return GL_RGBA;
+    }
+}
+
+void checkParameters(const TextureParameters& parameters, const UString& source)
+{
+    if (!isValid(parameters.pixelFormat) || !isValid(parameters.minFilter) || !isValid(parameters.magFilter) ||
+        !isValid(parameters.wrapS) || !isValid(parameters.wrapT)) {
+        throw IllegalParametersException("halix-3d", "Invalid texture parameters", __PRETTY_FUNCTION__, __FILE__,
+                                         __LINE__, (source + " " + parameters.toString()).c_str());
+    }
+}
+
+// Pixel rows of any width are tightly packed in our buffers.
+class PixelStoreAlignment {
+public:
+    PixelStoreAlignment()
+    {
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+        glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    }
+    ~PixelStoreAlignment()
+    {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
+        glPixelStorei(GL_PACK_ALIGNMENT, pack);
+    }
+
+private:
+    GLint unpack = 4;
+    GLint pack = 4;
+};
+
+} // namespace
+
+Texture::Texture() = default;
+
+Texture::~Texture() { destroy(); }
+
+Texture::Texture(Texture&& other) noexcept { *this = std::move(other); }
+
+Texture& Texture::operator=(Texture&& other) noexcept
+{
+    if (this != &other) {
+        destroy();
+        window = other.window;
+        handle = other.handle;
+        contextGeneration = other.contextGeneration;
+        resolution = other.resolution;
+        parameters = std::move(other.parameters);
+        pixelFormat = other.pixelFormat;
+        origin = other.origin;
+        aspectRatioTarget = std::move(other.aspectRatioTarget);
+        source = std::move(other.source);
+        cpuCopy = std::move(other.cpuCopy);
+        mipmapsBuilt = other.mipmapsBuilt;
+        other.handle = 0;
+        other.window = nullptr;
+        other.resolution = Vector2i(0, 0);
+        other.mipmapsBuilt = false;
+    }
+    return *this;
+}
+
+void Texture::begin(IWindowOpengl* window, const Vector2i& size, const TextureParameters& parameters,
+                    TexturePixelFormat format, const AspectRatio& aspectRatioTarget, const UString& source)
+{
+    HALIX_ASSERT_MSG("halix-3d", handle == 0, "Already created!");
+    checkParameters(parameters, source);
+    const int maxSide = maxTextureSize();
+    if (size.x < 1 || size.y < 1 || size.x > maxSide || size.y > maxSide) {
+        UString resources = size.toString() + " " + source;
+        throw IllegalParametersException("halix-3d", "Texture size out of range", __PRETTY_FUNCTION__, __FILE__,
+                                         __LINE__, resources.c_str());
+    }
+    this->window = window;
+    this->resolution = size;
+    this->parameters = parameters;
+    this->pixelFormat = format;
+    this->aspectRatioTarget = aspectRatioTarget;
+    this->source = source;
+    origin = TextureOrigin::TopLeft;
+    mipmapsBuilt = false;
+    contextGeneration = GlContext::getCurrent();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    handle = name;
+}
+
+void Texture::createFromFile(IWindowOpengl& window, const UString& path, const TextureParameters& parameters,
+                             TexturePixelFormat format, bool keepCpuCopy, const AspectRatio& aspectRatioTarget)
+{
+    loadFile(&window, path, parameters, format, keepCpuCopy, aspectRatioTarget);
+}
+
+void Texture::loadFile(IWindowOpengl* window, const UString& path, const TextureParameters& parameters,
+                       TexturePixelFormat format, bool keepCpuCopy, const AspectRatio& aspectRatioTarget)
+{
+    HALIX_ASSERT_MSG("halix-3d", handle == 0, "Already created!");
+    checkParameters(parameters, path);
+    TexturePixelFormat wanted = format != TexturePixelFormat::Auto ? format : parameters.pixelFormat;
+    if (wanted == TexturePixelFormat::DepthComponent) {
+        throw IllegalParametersException("halix-3d", "A picture file cannot make a depth texture",
+                                         __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
+    }
+    const int channels = wanted == TexturePixelFormat::Auto ? 0 : bytesPerPixel(wanted);
+    ImageDecoder::Decoded decoded = ImageDecoder::decode(path, channels, maxTextureSize());
+    wanted = decoded.channels == 3 ? TexturePixelFormat::Rgb : TexturePixelFormat::Rgba;
+
+    begin(window, Vector2i(decoded.width, decoded.height), parameters, wanted, aspectRatioTarget, path);
+    upload(decoded.pixels.get());
+    if (keepCpuCopy) {
+        const size_t bytes = static_cast<size_t>(decoded.width) * decoded.height * decoded.channels;
+        cpuCopy.reset(new uint8_t[bytes]);
+        std::memcpy(cpuCopy.get(), decoded.pixels.get(), bytes);
+    }
+}
+
+void Texture::createFromImage(IWindowOpengl& window, const Image& image, const TextureParameters& parameters,
+                              bool keepCpuCopy)
+{
+    Image& source = const_cast<Image&>(image);
+    const TexturePixelFormat format = image.getBytesPerPixel() == 3 ? TexturePixelFormat::Rgb : TexturePixelFormat::Rgba;
+    if (!image.isCreated()) {
+        throw IllegalParametersException("halix-3d", "Texture from an image without pixels", __PRETTY_FUNCTION__,
+                                         __FILE__, __LINE__, image.getSourceFileName().c_str());
+    }
+    begin(&window, image.getResolutioni(), parameters, format, image.getAspectRatioTarget(),
+          image.getSourceFileName());
+    upload(source.getPixelData());
+    if (keepCpuCopy) {
+        const size_t bytes = static_cast<size_t>(resolution.x) * resolution.y * bytesPerPixel(format);
+        cpuCopy.reset(new uint8_t[bytes]);
+        std::memcpy(cpuCopy.get(), source.getPixelData(), bytes);
+    }
+}
+
+void Texture::createEmpty(IWindowOpengl& window, const Vector2i& size, const TextureParameters& parameters,
+                          TexturePixelFormat format, bool keepCpuCopy, const AspectRatio& aspectRatioTarget)
+{
+    const TexturePixelFormat used = format == TexturePixelFormat::Auto ? TexturePixelFormat::Rgba : format;
+    HALIX_ASSERT_MSG("halix-3d", handle == 0, "Already created!");
+    if (!isValid(format) || (keepCpuCopy && used == TexturePixelFormat::DepthComponent)) {
+        UString resources;
+        resources.append2(static_cast<uint32_t>(format));
+        throw IllegalParametersException("halix-3d", "Invalid texture pixel format", __PRETTY_FUNCTION__, __FILE__,
+                                         __LINE__, resources.c_str());
+    }
+    begin(&window, size, parameters, used, aspectRatioTarget, parameters.id);
+    if (used == TexturePixelFormat::DepthComponent) {
+        upload(nullptr);
+        return;
+    }
+    const size_t bytes = static_cast<size_t>(size.x) * size.y * bytesPerPixel(used);
+    std::unique_ptr<uint8_t[]> zeros(new uint8_t[bytes]());
+    upload(zeros.get());
+    if (keepCpuCopy) {
+        cpuCopy = std::move(zeros);
+    }
+}
+
+void Texture::createAttachment(IWindowOpengl* window, const Vector2i& size, const TextureParameters& parameters,
+                               TexturePixelFormat format)
+{
+    const TexturePixelFormat used = format == TexturePixelFormat::Auto ? TexturePixelFormat::Rgba : format;
+    begin(window, size, parameters, used, AspectRatio(), parameters.id);
+    origin = TextureOrigin::BottomLeft;
+    upload(nullptr);
+}
+
+void Texture::upload(const uint8_t* pixels)
+{
+    PixelStoreAlignment alignment;
+    glBindTexture(GL_TEXTURE_2D, handle);
+    const GLenum format = externalFormat(pixelFormat);
+    if (pixelFormat == TexturePixelFormat::DepthComponent) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution.x, resolution.y, 0, format, GL_UNSIGNED_INT,
+                     nullptr);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, pixelFormat == TexturePixelFormat::Rgb ? GL_RGB8 : GL_RGBA8, resolution.x,
+                     resolution.y, 0, format, GL_UNSIGNED_BYTE, pixels);
+    }
+    mipmapsBuilt = false;
+    applySampling();
+}
+
+void Texture::applySampling()
+{
+    glBindTexture(GL_TEXTURE_2D, handle);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(parameters.minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(parameters.magFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(parameters.wrapS));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(parameters.wrapT));
+    if (usesMipmaps(parameters.minFilter) && !mipmapsBuilt && pixelFormat != TexturePixelFormat::DepthComponent) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        mipmapsBuilt = true;
+    }
+}
+
+uint8_t* Texture::getPixelData() { return cpuCopy.get(); }
+
+void Texture::updateFromInternal()
+{
+    if (handle != 0 && cpuCopy) {
+        upload(cpuCopy.get());
+    }
+}
+
+void Texture::setWrapStyle(WrapStyle s, WrapStyle t)
+{
+    parameters.wrapS = s;
+    parameters.wrapT = t;
+    checkParameters(parameters, source);
+    if (handle != 0) {
+        applySampling();
+    }
+}
+
+void Texture::setMinFilter(MinFilter filter)
+{
+    parameters.minFilter = filter;
+    checkParameters(parameters, source);
+    if (handle != 0) {
+        applySampling();
+    }
+}
+
+void Texture::setMagFilter(MagFilter filter)
+{
+    parameters.magFilter = filter;
+    checkParameters(parameters, source);
+    if (handle != 0) {
+        applySampling();
+    }
+}
+
+void Texture::bind() const { glBindTexture(GL_TEXTURE_2D, handle); }
+
+void Texture::unbind() const { glBindTexture(GL_TEXTURE_2D, 0); }
+
+uint32_t Texture::getHandle() const { return handle; }
+Vector2i Texture::getResolution() const { return resolution; }
+Vector2f Texture::getResolutionf() const
+{
+    return Vector2f(static_cast<float>(resolution.x), static_cast<float>(resolution.y));
+}
+const TextureParameters& Texture::getParameters() const { return parameters; }
+TextureOrigin Texture::getOrigin() const { return origin; }
+TexturePixelFormat Texture::getPixelFormat() const { return pixelFormat; }
+bool Texture::isCreated() const { return handle != 0; }
+
+AspectRatio Texture::getAspectRatioTarget() const
+{
+    return aspectRatioTarget.value > 0.0f ? aspectRatioTarget : AspectRatio(resolution, "");
+}
+
+bool Texture::readImage(Image& image, int mipLevel) const
+{
+    const int levels = 1 + static_cast<int>(std::log2(std::max(1, std::max(resolution.x, resolution.y))));
+    if (handle == 0 || pixelFormat == TexturePixelFormat::DepthComponent || mipLevel < 0 || mipLevel >= levels ||
+        (mipLevel > 0 && !mipmapsBuilt)) {
+        LOG_ERROR("halix-3d", "Cannot read back texture \"" << parameters.id << "\" level " << mipLevel
+                                                            << ": not a created colour texture with that level");
+        return false;
+    }
+    const Vector2i size(std::max(1, resolution.x >> mipLevel), std::max(1, resolution.y >> mipLevel));
+    const bool alpha = pixelFormat != TexturePixelFormat::Rgb;
+    if (image.isCreated() &&
+        (image.getResolutioni().x != size.x || image.getResolutioni().y != size.y || (image.getBytesPerPixel() == 4) != alpha)) {
+        image.destroy();
+        image = Image();
+    }
+    if (!image.isCreated()) {
+        image.create(size, alpha, AspectRatio(), RgbaColorf(0.0f, 0.0f, 0.0f, 0.0f));
+    }
+    PixelStoreAlignment alignment;
+    glBindTexture(GL_TEXTURE_2D, handle);
+    glGetTexImage(GL_TEXTURE_2D, mipLevel, externalFormat(pixelFormat), GL_UNSIGNED_BYTE, image.getPixelData());
+    if (origin == TextureOrigin::BottomLeft) {
+        image.flipVertically();
+    }
+    return true;
+}
+
+bool Texture::saveToFile(const UString& file, const ImageSaveFormat& format, int mipLevel) const
+{
+    try {
+        Image image;
+        if (!readImage(image, mipLevel)) {
+            LOG_ERROR("halix-3d", "Cannot save texture to \"" << file << "\": nothing to read back");
+            return false;
+        }
+        return image.saveToFile(file, format, false);
+    } catch (const std::exception& e) {
+        LOG_ERROR("halix-3d", "Cannot save texture to \"" << file << "\": " << e.what());
+        return false;
+    }
+}
+
+bool Texture::isSupportedByFileExtension(const UString& path)
+{
+    const std::string text = path.c_str();
+    const size_t dot = text.find_last_of('.');
+    const size_t slash = text.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return false;
+    }
+    std::string extension = text.substr(dot + 1);
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    static const char* const supported[] = {"png", "jpg", "jpeg", "bmp", "tga", "gif", "psd", "ppm", "pgm"};
+    return std::any_of(std::begin(supported), std::end(supported),
+                       [&](const char* known) { return extension == known; });
+}
+
+void Texture::destroy()
+{
+    if (handle != 0 && GlContext::isAliveAndCurrent(contextGeneration)) {
+        GLuint name = handle;
+        glDeleteTextures(1, &name);
+    }
+    handle = 0;
+    window = nullptr;
+    cpuCopy.reset();
+    mipmapsBuilt = false;
+}
+
+UString Texture::toString(const UString&) const
+{
+    UString text = "{ handle=";
+    text.append2(handle);
+    text.append(", resolution=" + resolution.toString() + ", parameters=" + parameters.toString() + ", origin=" +
+                (origin == TextureOrigin::TopLeft ? "TopLeft" : "BottomLeft") + ", source=" + source + " }");
+    return text;
+}
+
+} // namespace Halix

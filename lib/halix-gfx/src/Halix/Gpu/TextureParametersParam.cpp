@@ -1,0 +1,75 @@
+#include <Halix/Gpu/TextureParametersParam.h>
+
+#include <Halix/System/Exceptions.h>
+
+#include <initializer_list>
+
+namespace Halix {
+
+namespace {
+
+// Reads `key` as one of `values` (their names through toString); absent keeps `current`.
+template <typename E>
+E readName(const JsonPath& object, const char* key, E current, std::initializer_list<E> values)
+{
+    if (!object.isDefined(key) || object.isNull(key)) {
+        return current;
+    }
+    const UString text = object.isString(key) ? object.readString(key, false, "") : UString();
+    for (E value : values) {
+        if (toString(value) == text) {
+            return value;
+        }
+    }
+    UString message = object.isString(key) ? "Unknown value \"" + text + "\"" : UString("Expected a name");
+    message.append(" at \"" + object.currentPath + "." + key + "\"! Allowed values: ");
+    bool first = true;
+    for (E value : values) {
+        message.append(first ? "" : ", ");
+        message.append(toString(value));
+        first = false;
+    }
+    throw IllegalFormatException("halix-3d", message.c_str(), __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                 object.fileName.c_str());
+}
+
+} // namespace
+
+TextureParametersParam TextureParametersParam::parseAttributeAsObject(const JsonPath& params, const UString& name,
+                                                                      bool required,
+                                                                      const TextureParametersParam& defaultValue)
+{
+    const JsonPath object = params.getAttribute(name, required);
+    if (object.value == nullptr || object.value->IsNull()) {
+        if (required) {
+            params.readObject(name, true);
+        }
+        return defaultValue;
+    }
+    object.asObject("");
+
+    TextureParametersParam param = defaultValue;
+    param.source = object.readString("source", required, defaultValue.source);
+    param.id = object.readString("id", false, defaultValue.id);
+    param.pixelFormat = readName(object, "pixelFormat", defaultValue.pixelFormat,
+                                 {TexturePixelFormat::Auto, TexturePixelFormat::Rgb, TexturePixelFormat::Rgba});
+    param.minFilter = readName(object, "minFilter", defaultValue.minFilter,
+                               {MinFilter::Nearest, MinFilter::Linear, MinFilter::NearestMipmapNearest,
+                                MinFilter::LinearMipmapNearest, MinFilter::NearestMipmapLinear,
+                                MinFilter::LinearMipmapLinear});
+    param.magFilter = readName(object, "magFilter", defaultValue.magFilter, {MagFilter::Nearest, MagFilter::Linear});
+    const std::initializer_list<WrapStyle> wraps = {WrapStyle::Repeat, WrapStyle::ClampToEdge,
+                                                    WrapStyle::MirroredRepeat};
+    param.wrapS = readName(object, "wrapS", defaultValue.wrapS, wraps);
+    param.wrapT = readName(object, "wrapT", defaultValue.wrapT, wraps);
+    return param;
+}
+
+UString TextureParametersParam::toString(const UString&) const
+{
+    return "{ source=" + source + ", id=" + id + ", pixelFormat=" + Halix::toString(pixelFormat) +
+           ", minFilter=" + Halix::toString(minFilter) + ", magFilter=" + Halix::toString(magFilter) +
+           ", wrapS=" + Halix::toString(wrapS) + ", wrapT=" + Halix::toString(wrapT) + " }";
+}
+
+} // namespace Halix

@@ -1,0 +1,249 @@
+#include <Halix/Gpu/GlContext.h>
+#include <Halix/Gpu/Texture.h>
+#include <Halix/Image/Image.h>
+#include <Halix/System/Exceptions.h>
+#include <Halix/System/File.h>
+
+#include "GlHarness.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+using namespace Halix;
+
+namespace {
+
+class TextureTest : public GlTest {
+protected:
+    static TextureParameters linear(MinFilter min = MinFilter::Linear)
+    {
+        return TextureParameters("test", TexturePixelFormat::Auto, min, MagFilter::Linear, WrapStyle::ClampToEdge,
+                                 WrapStyle::ClampToEdge, false);
+    }
+
+    // A file in the test's working folder, removed at the end of the test.
+    std::string file(const char* name)
+    {
+        std::string path = std::string("texture-test-") + std::to_string(getpid()) + "-" + name;
+        files.push_back(path);
+        return path;
+    }
+
+    void TearDown() override
+    {
+        for (const std::string& path : files) {
+            std::remove(path.c_str());
+        }
+        GlTest::TearDown();
+    }
+
+    // Red, green / blue, white: the corners of a 2 x 2 picture, top row first.
+    static Image corners()
+    {
+        Image image;
+        image.create(2, 2, true, AspectRatio(), RgbaColorf(0, 0, 0, 1));
+        image.setPixel(0, 0, RgbaColorf(1, 0, 0, 1));
+        image.setPixel(1, 0, RgbaColorf(0, 1, 0, 1));
+        image.setPixel(0, 1, RgbaColorf(0, 0, 1, 1));
+        image.setPixel(1, 1, RgbaColorf(1, 1, 1, 1));
+        return image;
+    }
+
+    std::vector<std::string> files;
+};
+
+void expectColor(const Image& image, int x, int y, const RgbaColorf& expected, const char* what)
+{
+    const RgbaColorf c = image.getPixel(x, y);
+    EXPECT_NEAR(c.r, expected.r, 0.02f) << what << " at " << x << "," << y;
+    EXPECT_NEAR(c.g, expected.g, 0.02f) << what << " at " << x << "," << y;
+    EXPECT_NEAR(c.b, expected.b, 0.02f) << what << " at " << x << "," << y;
+}
+
+} // namespace
+
+TEST_F(TextureTest, FilesAreUploadedTopRowFirstAndSavedTopFirst)
+{
+    const std::string png = file("corners.png");
+    ASSERT_TRUE(corners().saveToFile(png.c_str(), ImageSaveFormat::Png, false));
+
+    Texture texture;
+    texture.createFromFile(harness().getWindow(), png.c_str(), linear(), TexturePixelFormat::Auto, true);
+    EXPECT_EQ(texture.getOrigin(), TextureOrigin::TopLeft);
+    EXPECT_EQ(texture.getPixelFormat(), TexturePixelFormat::Rgba);
+    EXPECT_EQ(texture.getResolution().x, 2);
+    EXPECT_EQ(texture.getAspectRatioTarget().value, 1.0f);
+    ASSERT_NE(texture.getPixelData(), nullptr);
+    EXPECT_EQ(texture.getPixelData()[0], 255); // red, top-left
+
+    Image back;
+    ASSERT_TRUE(texture.readImage(back, 0));
+    expectColor(back, 0, 0, RgbaColorf(1, 0, 0, 1), "read back");
+    expectColor(back, 1, 1, RgbaColorf(1, 1, 1, 1), "read back");
+
+    // Every format writes the top of the picture first.
+    for (ImageSaveFormat format : {ImageSaveFormat::Png, ImageSaveFormat::Bmp, ImageSaveFormat::Tga}) {
+        const std::string saved = file(("saved." + std::to_string(static_cast<int>(format))).c_str());
+        ASSERT_TRUE(texture.saveToFile(saved.c_str(), format, 0));
+        Image reloaded;
+        reloaded.createFromFile(saved.c_str(), true, AspectRatio());
+        expectColor(reloaded, 0, 0, RgbaColorf(1, 0, 0, 1), imageSaveFormatToString(format).c_str());
+        expectColor(reloaded, 1, 0, RgbaColorf(0, 1, 0, 1), imageSaveFormatToString(format).c_str());
+        expectColor(reloaded, 0, 1, RgbaColorf(0, 0, 1, 1), imageSaveFormatToString(format).c_str());
+    }
+
+    // The CPU copy goes up again after a change.
+    texture.getPixelData()[1] = 255;
+    texture.updateFromInternal();
+    ASSERT_TRUE(texture.readImage(back, 0));
+    expectColor(back, 0, 0, RgbaColorf(1, 1, 0, 1), "after updateFromInternal");
+
+    // A failure is reported, never thrown.
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(texture.saveToFile("no-such-folder/frame.png", ImageSaveFormat::Png, 0));
+    EXPECT_FALSE(texture.saveToFile(file("level.png").c_str(), ImageSaveFormat::Png, 3));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("ERROR"), std::string::npos);
+    EXPECT_NE(log.find("no-such-folder/frame.png"), std::string::npos);
+}
+
+TEST_F(TextureTest, FileFormatsFollowTheFileUnlessAsked)
+{
+    const std::string greyAlpha = std::string(HALIX_TEST_DATA_DIR) + "/grey-alpha-3x2.png";
+    const std::string rgb = file("rgb.png");
+    Image image;
+    image.create(3, 1, false, AspectRatio(), RgbaColorf(0.5f, 0.5f, 0.5f, 1));
+    ASSERT_TRUE(image.saveToFile(rgb.c_str(), ImageSaveFormat::Png, false));
+    const struct {
+        std::string path;
+        TexturePixelFormat asked;
+        TexturePixelFormat made;
+    } cases[] = {
+        {greyAlpha, TexturePixelFormat::Auto, TexturePixelFormat::Rgba},
+        {rgb, TexturePixelFormat::Auto, TexturePixelFormat::Rgb},
+        {rgb, TexturePixelFormat::Rgba, TexturePixelFormat::Rgba},
+        {greyAlpha, TexturePixelFormat::Rgb, TexturePixelFormat::Rgb},
+    };
+    for (const auto& c : cases) {
+        Texture texture;
+        texture.createFromFile(harness().getWindow(), c.path.c_str(), linear(), c.asked);
+        EXPECT_EQ(texture.getPixelFormat(), c.made) << c.path;
+    }
+}
+
+TEST_F(TextureTest, BadInputFailsClearly)
+{
+    const std::string truncated = file("truncated.png");
+    {
+        const std::string whole = file("whole.png");
+        Image big;
+        big.create(64, 64, true, AspectRatio(), RgbaColorf(0.2f, 0.4f, 0.6f, 1));
+        ASSERT_TRUE(big.saveToFile(whole.c_str(), ImageSaveFormat::Png, false));
+        size_t size = 0;
+        char* bytes = File::loadBytes(whole.c_str(), size);
+        ASSERT_TRUE(File::saveBytes(truncated.c_str(), bytes, size / 2));
+        delete[] bytes;
+    }
+    const std::string text = std::string(HALIX_TEST_DATA_DIR) + "/not-an-image.txt";
+
+    const auto load = [&](const std::string& path) {
+        Texture texture;
+        texture.createFromFile(harness().getWindow(), path.c_str(), linear());
+    };
+    try {
+        load("missing-texture.png");
+        ADD_FAILURE() << "missing file loaded";
+    } catch (const FileNotFoundException& e) {
+        EXPECT_EQ(e.getMessage(), "Cannot load texture file");
+        EXPECT_EQ(e.getResources(), "missing-texture.png");
+    }
+    for (const std::string& path : {truncated, text}) {
+        try {
+            load(path);
+            ADD_FAILURE() << path << " loaded";
+        } catch (const IllegalFormatException& e) {
+            EXPECT_EQ(e.getResources(), path);
+            EXPECT_NE(e.getMessage().find("Reason"), std::string::npos) << e.getMessage();
+        }
+    }
+
+    const struct {
+        const char* name;
+        Vector2i size;
+        TextureParameters parameters;
+    } sizes[] = {
+        {"0x0", Vector2i(0, 0), linear()},
+        {"70000x70000", Vector2i(70000, 70000), linear()},
+        {"negative", Vector2i(-4, 4), linear()},
+        {"bad filter", Vector2i(4, 4), linear(MinFilter(0x1234))},
+    };
+    for (const auto& c : sizes) {
+        Texture texture;
+        EXPECT_THROW(texture.createEmpty(harness().getWindow(), c.size, c.parameters, TexturePixelFormat::Rgba, false,
+                                         AspectRatio()),
+                     IllegalParametersException)
+            << c.name;
+        EXPECT_FALSE(texture.isCreated()) << c.name;
+    }
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+TEST_F(TextureTest, EmptyTexturesAreZeroed)
+{
+    Texture texture;
+    texture.createEmpty(harness().getWindow(), Vector2i(3, 2), linear(), TexturePixelFormat::Rgb, true,
+                        AspectRatio(2.0f, "2:1"));
+    EXPECT_EQ(texture.getAspectRatioTarget().value, 2.0f);
+    ASSERT_NE(texture.getPixelData(), nullptr);
+    for (int i = 0; i < 3 * 2 * 3; ++i) {
+        EXPECT_EQ(texture.getPixelData()[i], 0);
+    }
+    Image back;
+    ASSERT_TRUE(texture.readImage(back, 0));
+    EXPECT_EQ(back.getBytesPerPixel(), 3);
+    expectColor(back, 2, 1, RgbaColorf(0, 0, 0, 1), "zeroed");
+}
+
+TEST_F(TextureTest, MovesTransferTheName)
+{
+    Texture a;
+    a.createEmpty(harness().getWindow(), Vector2i(4, 4), linear(), TexturePixelFormat::Rgba, false, AspectRatio());
+    const uint32_t name = a.getHandle();
+    Texture b(std::move(a));
+    EXPECT_FALSE(a.isCreated());
+    EXPECT_EQ(b.getHandle(), name);
+    Texture c;
+    c = std::move(b);
+    EXPECT_EQ(c.getHandle(), name);
+    EXPECT_TRUE(glIsTexture(name));
+    c.destroy();
+    c.destroy();
+    EXPECT_FALSE(glIsTexture(name));
+}
+
+TEST_F(TextureTest, TextureOfAClosedContextIsForgottenWithoutAGlCall)
+{
+    // A texture of this context; a texture of another window's context may have the same name.
+    Texture mine;
+    mine.createEmpty(harness().getWindow(), Vector2i(4, 4), linear(), TexturePixelFormat::Rgba, false, AspectRatio());
+
+    Texture orphan;
+    {
+        WindowOpengl other(UString("other"));
+        const DisplayMode mode(Vector2i(32, 32), 0, 60.0f, 1.0f, PixelFormat(), DisplayMode::Native, {});
+        other.create(mode, Display(0, UString()), UString("other"), 8, RenderDownscaleRatio::Disabled(),
+                     AspectRatio(), PixelAspectRatio(1.0f, UString("1:1")),
+                     ContextSettings(3, 3, MultisampleAntialiasLevel::MsaaOff(), 24, 8, false), 0, Vector2i(32, 32));
+        orphan.createEmpty(other, Vector2i(4, 4), linear(), TexturePixelFormat::Rgba, false, AspectRatio());
+        other.close();
+    }
+    harness().bindTarget();
+    orphan.destroy();
+    EXPECT_FALSE(orphan.isCreated());
+    EXPECT_TRUE(glIsTexture(mine.getHandle())) << "the orphan's delete reached this context";
+    EXPECT_TRUE(harness().expectNoGlError());
+}
