@@ -43,9 +43,11 @@ SDL_Event windowEvent(Uint32 type, Sint32 data1, Sint32 data2)
 
 // 40 bytes: "abc" then twelve three-byte code points ("€" is E2 82 AC) and a last "x".
 const char* const longText = "abc\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
-                             "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC" "x";
+                             "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+                             "x";
 
-struct TranslationCase {
+struct TranslationCase
+{
     const char* name;
     SDL_Event input;
     bool delivered;
@@ -132,8 +134,8 @@ TEST(EventTest, TranslatesSdlEvents)
              EXPECT_EQ(e.keyboard.key, 27u);
              EXPECT_FALSE(e.keyboard.pressed);
          }},
-        {"key with Ctrl and Shift, repeated", keyEvent(true, SDLK_A, SDL_Keymod(SDL_KMOD_LCTRL | SDL_KMOD_RSHIFT), true),
-         true,
+        {"key with Ctrl and Shift, repeated",
+         keyEvent(true, SDLK_A, SDL_Keymod(SDL_KMOD_LCTRL | SDL_KMOD_RSHIFT), true), true,
          [](const Event& e) {
              EXPECT_EQ(e.keyboard.key, static_cast<KeyCode>(SDLK_A));
              EXPECT_EQ(e.keyboard.scancode, static_cast<KeyScancode>(SDL_SCANCODE_A));
@@ -163,8 +165,7 @@ TEST(EventTest, TranslatesSdlEvents)
              EXPECT_EQ(e.mouse.dx, -1.0f);
              EXPECT_EQ(e.mouse.dy, 2.0f);
          }},
-        {"touch motion has instance -1", touchMotion, true,
-         [](const Event& e) { EXPECT_EQ(e.mouse.instanceId, -1); }},
+        {"touch motion has instance -1", touchMotion, true, [](const Event& e) { EXPECT_EQ(e.mouse.instanceId, -1); }},
         {"button press", button, true,
          [](const Event& e) {
              EXPECT_EQ(e.mouse.kind, 2);

@@ -1,3 +1,4 @@
+#include "EventInjector.h"
 #include "GlHarness.h"
 
 #include <Halix/Gpu/GlContext.h>
@@ -10,7 +11,8 @@
 namespace Halix {
 namespace {
 
-class WindowOpenglTest : public GlTest {};
+class WindowOpenglTest : public GlTest
+{};
 
 TEST_F(WindowOpenglTest, ContextIsCore33WithDepthAndStencil)
 {
@@ -67,8 +69,8 @@ TEST_F(WindowOpenglTest, GenerationsEndWithTheirWindow)
     uint64_t generation = 0;
     uint32_t id = 0;
     {
-        WindowOpengl window(UString("second"), DisplayMode(Vector2i(32, 32), 0, 60.0f, 1.0f, PixelFormat(), 1, {}),
-                            0, UString("second"), 8, RenderDownscaleRatio::Disabled(), AspectRatio(),
+        WindowOpengl window(UString("second"), DisplayMode(Vector2i(32, 32), 0, 60.0f, 1.0f, PixelFormat(), 1, {}), 0,
+                            UString("second"), 8, RenderDownscaleRatio::Disabled(), AspectRatio(),
                             PixelAspectRatio(1.0f, UString("1:1")), ContextSettings(), 0, Vector2i(0, 0));
         generation = GlContext::getCurrent();
         id = window.getWindowId();
@@ -84,6 +86,97 @@ TEST_F(WindowOpenglTest, GenerationsEndWithTheirWindow)
     EXPECT_EQ(WindowOpengl::getWindowFromWindowHandle(id), nullptr);
     harness().getWindow().makeActive();
     EXPECT_TRUE(GlContext::isAliveAndCurrent(harnessGeneration));
+}
+
+TEST_F(WindowOpenglTest, PollEventWorksWithoutAnyManagerAndDeliversInjectedEvents)
+{
+    // No InputManager::create or audio manager in this test program.
+    WindowOpengl& window = harness().getWindow();
+    EventInjector injector;
+    injector.flush();
+    ASSERT_TRUE(injector.push(Event::text(window.getWindowId(), "hi")));
+    ASSERT_TRUE(injector.push(Event::mouseWheel(window.getWindowId(), 0.0f, 1.0f)));
+    ASSERT_TRUE(injector.push(Event::quit()));
+    std::vector<Event> events;
+    Event event;
+    while (window.pollEvent(event)) {
+        events.push_back(event);
+    }
+    // In arrival order, between whatever the platform queued itself.
+    std::vector<uint8_t> kinds;
+    for (const Event& e : events) {
+        if (e.type == Event::Keyboard && e.keyboard.kind == 3) {
+            EXPECT_STREQ(e.keyboard.text, "hi");
+            kinds.push_back(1);
+        } else if (e.type == Event::Mouse && e.mouse.kind == 3) {
+            EXPECT_EQ(e.mouse.wheelY, 1.0f);
+            kinds.push_back(2);
+        } else if (e.type == Event::Quit) {
+            kinds.push_back(3);
+        }
+    }
+    EXPECT_EQ(kinds, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(WindowOpenglTest, ResizeFollowsTheWindow)
+{
+    WindowOpengl window(UString("resizable"), DisplayMode(Vector2i(64, 48), 0, 60.0f, 1.0f, PixelFormat(), 1, {}), 0,
+                        UString("resizable"), 32, RenderDownscaleRatio(UString("1:2")), AspectRatio(),
+                        PixelAspectRatio(1.0f, UString("1:1")), ContextSettings(), 0, Vector2i(0, 0));
+    EXPECT_EQ(window.getRenderResolution().x, 32.0f);
+    EXPECT_EQ(window.getRenderResolution().y, 24.0f);
+    window.setWindowSize(Vector2i(96, 64));
+    window.onResize();
+    EXPECT_EQ(window.getWindowSize().x, 96);
+    EXPECT_EQ(window.getDrawableSize().y, 64);
+    EXPECT_EQ(window.getRenderResolution().x, 48.0f);
+    EXPECT_FLOAT_EQ(window.getAspectRatio().value, 1.5f);
+    window.close();
+    harness().getWindow().makeActive();
+}
+
+TEST_F(WindowOpenglTest, CursorsAreCountedAndCallsAfterCloseAreSilent)
+{
+    WindowOpengl window(UString("cursors"), DisplayMode(Vector2i(32, 32), 0, 60.0f, 1.0f, PixelFormat(), 1, {}), 0,
+                        UString("cursors"), 8, RenderDownscaleRatio::Disabled(), AspectRatio(),
+                        PixelAspectRatio(1.0f, UString("1:1")), ContextSettings(), 0, Vector2i(0, 0));
+    // Two users of the text cursor; one frees it, the other still sets it.
+    window.createSystemCursor(2);
+    window.createSystemCursor(2);
+    window.freeSystemCursor(2);
+    testing::internal::CaptureStdout();
+    window.setSystemCursor(2);
+    window.hideCursor();
+    window.showCursor();
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("ERROR"), std::string::npos);
+    // An unknown id is reported once.
+    testing::internal::CaptureStdout();
+    window.createSystemCursor(200);
+    window.createSystemCursor(200);
+    const std::string unknown = testing::internal::GetCapturedStdout();
+    EXPECT_NE(unknown.find("ERROR"), std::string::npos);
+    EXPECT_EQ(unknown.find("ERROR"), unknown.rfind("ERROR"));
+
+    window.setClipboardText(UString("copied"));
+    EXPECT_EQ(window.getClipboardText(), UString("copied"));
+    window.setTextInputArea(1, 2, 3, 4, 0);
+    window.startTextInput();
+    window.stopTextInput();
+
+    window.close();
+    testing::internal::CaptureStdout();
+    window.freeSystemCursor(2);
+    window.setSystemCursor(2);
+    window.createSystemCursor(3);
+    window.setMouseCursorShown(false);
+    window.warpMouse(1.0f, 1.0f);
+    window.setClipboardText(UString("after close"));
+    EXPECT_TRUE(window.getClipboardText().isEmpty());
+    window.setTextInputArea(0, 0, 1, 1, 0);
+    window.startTextInput();
+    window.stopTextInput();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    harness().getWindow().makeActive();
 }
 
 } // namespace

@@ -10,7 +10,8 @@
 
 namespace Halix {
 
-class EventInjector {
+class EventInjector
+{
 public:
     // Starts video on demand.
     EventInjector();

@@ -64,11 +64,13 @@ void pinGlDriverModules()
     }
 }
 
-GlHarness::GlHarness(const Vector2i& renderResolution) : resolution(renderResolution), window(UString("glharness"))
+GlHarness::GlHarness(const Vector2i& renderResolution)
+    : resolution(renderResolution)
+    , window(UString("glharness"))
 {
     const DisplayMode mode(renderResolution, 0, 60.0f, 1.0f, PixelFormat(), DisplayMode::Native, {});
-    window.create(mode, Display(0, UString()), UString("GlHarness"), 8, RenderDownscaleRatio::Disabled(),
-                  AspectRatio(), PixelAspectRatio(1.0f, UString("1:1")),
+    window.create(mode, Display(0, UString()), UString("GlHarness"), 8, RenderDownscaleRatio::Disabled(), AspectRatio(),
+                  PixelAspectRatio(1.0f, UString("1:1")),
                   ContextSettings(3, 3, MultisampleAntialiasLevel::MsaaOff(), 24, 8, false), 0, renderResolution);
     pinGlDriverModules();
     // The picture is drawn into a frame buffer object of the render resolution, as the demo draws.

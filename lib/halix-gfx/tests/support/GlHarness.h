@@ -24,7 +24,8 @@ namespace Halix {
 class Fbo;
 
 // One 8-bit RGBA pixel.
-struct Pixel {
+struct Pixel
+{
     int r = 0;
     int g = 0;
     int b = 0;
@@ -33,7 +34,8 @@ struct Pixel {
 
 std::ostream& operator<<(std::ostream& stream, const Pixel& pixel);
 
-class GlHarness {
+class GlHarness
+{
 public:
     // Opens the hidden window with `renderResolution` as its size and fixed render resolution.
     explicit GlHarness(const Vector2i& renderResolution = Vector2i(64, 64));
@@ -71,7 +73,8 @@ private:
     Fbo* target = nullptr;
 };
 
-class GlTest : public ::testing::Test {
+class GlTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();

@@ -10,12 +10,16 @@
 namespace Halix {
 
 // One connected display: its position in the platform's list and its name. A plain copyable record.
-struct HALIX_GFX_API Display {
+struct HALIX_GFX_API Display
+{
     uint32_t index = 0;
     UString name;
 
     Display() = default;
-    Display(uint32_t index, const UString& name) : index(index), name(name) {}
+    Display(uint32_t index, const UString& name)
+        : index(index)
+        , name(name)
+    {}
 
     // In the platform's order, index = position; at least one when video works.
     static std::vector<Display> getDisplays();

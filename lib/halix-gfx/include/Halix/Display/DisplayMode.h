@@ -15,7 +15,8 @@ namespace Halix {
 // format, the kind flags and its names. A plain copyable record.
 //
 // Refresh rates the platform reports as 0 (offscreen, virtual X servers) read as 60 Hz.
-struct HALIX_GFX_API DisplayMode {
+struct HALIX_GFX_API DisplayMode
+{
     // Kind bits of `flags`.
     static constexpr uint8_t Native = 1;    // reported by the display
     static constexpr uint8_t Generated = 2; // a common window size the display does not report

@@ -6,11 +6,14 @@
 namespace Halix {
 
 // A display refresh rate in Hz. A plain copyable record.
-struct HALIX_GFX_API RefreshRate {
+struct HALIX_GFX_API RefreshRate
+{
     float value = 0.0f;
 
     RefreshRate() = default;
-    explicit RefreshRate(float value) : value(value) {}
+    explicit RefreshRate(float value)
+        : value(value)
+    {}
 
     // "60hz"; up to two decimals, trailing zeros dropped ("59.94hz").
     UString toString() const;

@@ -9,7 +9,8 @@
 namespace Halix {
 
 // "a:b" renders the picture at a/b of the window's size (1 <= a <= b <= 64). A plain copyable record.
-class HALIX_GFX_API RenderDownscaleRatio {
+class HALIX_GFX_API RenderDownscaleRatio
+{
 public:
     // 1:1, printed as "1:1".
     RenderDownscaleRatio() = default;

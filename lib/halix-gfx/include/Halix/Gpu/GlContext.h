@@ -10,7 +10,8 @@ namespace Halix {
 // created; it ends when the window closes. A GPU object records the generation it was made in and
 // deletes its GL names only while that generation is alive and current; otherwise it just forgets
 // them (a texture can outlive the context it was made in). Main thread only.
-class HALIX_GFX_API GlContext {
+class HALIX_GFX_API GlContext
+{
 public:
     // 0 is never a generation: objects made without a context record it.
     static constexpr uint64_t None = 0;

@@ -12,7 +12,8 @@ namespace Halix {
 // Named buttons and axes fed by the events the windows deliver. A button is down while one of its
 // keys is held with matching modifiers; its pressed-down and released-up edges stay set until
 // resetBoth. Ids are unique per controller, from 1; unknown ids read false / 0.
-class HALIX_GFX_API InputController {
+class HALIX_GFX_API InputController
+{
 public:
     // Any modifiers may be held.
     static constexpr uint32_t AnyModifiers = 0x10000;
@@ -41,12 +42,14 @@ public:
     void processEvent(const Event& event);
 
 private:
-    struct KeyBinding {
+    struct KeyBinding
+    {
         KeyCode key;
         uint32_t modifierRule;
         bool ignoreRepeat;
     };
-    struct Button {
+    struct Button
+    {
         uint32_t id;
         UString name;
         std::vector<KeyBinding> keys;
@@ -54,7 +57,8 @@ private:
         bool pressedDown = false;
         bool releasedUp = false;
     };
-    struct Axis {
+    struct Axis
+    {
         uint32_t id;
         UString name;
         float value = 0.0f;

@@ -13,7 +13,8 @@ namespace Halix {
 
 // The process-wide input manager: owns named controllers that every delivered event updates, and
 // answers pointer and joystick queries. Queries start the platform subsystems they need on demand.
-class HALIX_GFX_API InputManager {
+class HALIX_GFX_API InputManager
+{
 public:
     static InputManager& instance();
 

@@ -6,7 +6,8 @@ namespace Halix {
 
 // MIDI devices. This build has no MIDI back end: printMidiDevices reports
 // "MIDI: no devices (not supported in this build)" and every other operation does nothing.
-class HALIX_GFX_API Midi {
+class HALIX_GFX_API Midi
+{
 public:
     void printMidiDevices();
     void createAll();

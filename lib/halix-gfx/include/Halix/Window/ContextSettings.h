@@ -13,7 +13,8 @@ using SwapInterval = int8_t;
 
 // What a window asks of its OpenGL context, and (from WindowOpengl::getSettings) what it obtained.
 // Contexts are always core profile and double-buffered. A plain copyable record.
-struct HALIX_GFX_API ContextSettings {
+struct HALIX_GFX_API ContextSettings
+{
     int majorVersion = 3;
     int minorVersion = 3;
     MultisampleAntialiasLevel msaa;
@@ -32,8 +33,7 @@ struct HALIX_GFX_API ContextSettings {
         , depthBits(depthBits)
         , stencilBits(stencilBits)
         , debugContext(debugContext)
-    {
-    }
+    {}
 
     // "ContextSettings(version=3.3, profile=core, msaa=off, depthBits=24, stencilBits=8, debug=false)".
     UString toStringDebug() const

@@ -9,7 +9,8 @@ namespace Halix {
 // Starts the platform's subsystems on demand, each once, and stops them at shutdown. Everything in
 // the layer that needs video, audio or game controllers calls the matching require* first, so
 // display queries, the audio device list and windows work before any manager is created.
-class HALIX_GFX_API InitWrapperSdl3 {
+class HALIX_GFX_API InitWrapperSdl3
+{
 public:
     // Made on the first call; starts nothing.
     static InitWrapperSdl3& instance();

@@ -7,7 +7,8 @@ namespace Halix {
 
 // The number of samples per pixel of the window's default frame buffer; 0 means no
 // multisampling. A plain copyable record.
-class HALIX_GFX_API MultisampleAntialiasLevel {
+class HALIX_GFX_API MultisampleAntialiasLevel
+{
 public:
     MultisampleAntialiasLevel() = default;
 

@@ -6,12 +6,16 @@ namespace Halix {
 
 // The pixel format of a display mode: the platform's format code (SDL_PixelFormat) and its bits
 // per pixel. The default is unknown (0, 0). A plain copyable record.
-struct PixelFormat {
+struct PixelFormat
+{
     uint32_t format = 0;
     int bitsPerPixel = 0;
 
     PixelFormat() = default;
-    PixelFormat(uint32_t format, int bitsPerPixel) : format(format), bitsPerPixel(bitsPerPixel) {}
+    PixelFormat(uint32_t format, int bitsPerPixel)
+        : format(format)
+        , bitsPerPixel(bitsPerPixel)
+    {}
 
     friend bool operator==(const PixelFormat& a, const PixelFormat& b)
     {

@@ -25,7 +25,8 @@ namespace Halix {
 // releases the resource manager's objects, the cursors and the context (its GlContext generation
 // ends), then the window; safe twice, and the destructor calls it. After close, cursor, clipboard
 // and text-input calls do nothing. Movable, not copyable.
-class HALIX_GFX_API WindowOpengl : public IWindowOpengl {
+class HALIX_GFX_API WindowOpengl : public IWindowOpengl
+{
 public:
     explicit WindowOpengl(const UString& id);
     WindowOpengl(const UString& id, const DisplayMode& mode, uint32_t displayIndex, const UString& title,
@@ -42,9 +43,8 @@ public:
     // Opens the window and its context and makes the context current. `renderResolution` other than
     // 0x0 fixes the render resolution (recording). Throws ErrorException with the platform's message.
     void create(const DisplayMode& mode, const Display& display, const UString& title, uint32_t flags,
-                const RenderDownscaleRatio& downscale, const AspectRatio& content,
-                const PixelAspectRatio& pixelAspect, const ContextSettings& settings, SwapInterval swapInterval,
-                const Vector2i& renderResolution);
+                const RenderDownscaleRatio& downscale, const AspectRatio& content, const PixelAspectRatio& pixelAspect,
+                const ContextSettings& settings, SwapInterval swapInterval, const Vector2i& renderResolution);
     // The context obtained: version, profile, depth and stencil bits, samples.
     ContextSettings getSettings() const;
 

@@ -16,8 +16,8 @@ namespace Halix {
 namespace {
 
 // Common window sizes offered besides the display's own modes.
-const Vector2i generatedSizes[] = {{640, 360},   {854, 480},   {1280, 720},  {1366, 768}, {1600, 900},
-                                   {1920, 1080}, {2560, 1440}, {800, 600},   {1024, 768}};
+const Vector2i generatedSizes[] = {{640, 360},   {854, 480},   {1280, 720}, {1366, 768}, {1600, 900},
+                                   {1920, 1080}, {2560, 1440}, {800, 600},  {1024, 768}};
 
 // A rate of 0 (offscreen, virtual X servers) reads as 60 Hz; said once per display.
 float effectiveRate(uint32_t display, float rate)
@@ -124,8 +124,7 @@ DisplayMode::DisplayMode(const Vector2i& resolution, uint32_t displayIndex, floa
     , pixelFormat(pixelFormat)
     , flags(flags)
     , names(names)
-{
-}
+{}
 
 std::vector<DisplayMode> DisplayMode::getFullscreenModes(uint32_t display)
 {

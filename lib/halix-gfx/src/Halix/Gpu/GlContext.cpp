@@ -7,7 +7,8 @@ namespace Halix {
 
 namespace {
 
-struct Generations {
+struct Generations
+{
     uint64_t last = GlContext::None;
     uint64_t current = GlContext::None;
     std::vector<uint64_t> alive;

@@ -24,7 +24,9 @@ bool ruleMatches(uint32_t rule, uint32_t modifiers)
 
 } // namespace
 
-InputController::InputController(const UString& name) : name(name) {}
+InputController::InputController(const UString& name)
+    : name(name)
+{}
 
 uint32_t InputController::mapKeyboardToButton(const UString& buttonName, KeyCode key, uint32_t modifierRule,
                                               bool ignoreRepeat)

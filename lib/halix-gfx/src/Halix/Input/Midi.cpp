@@ -9,20 +9,12 @@ void Midi::printMidiDevices()
     LOG_INFO("halix-3d", "MIDI: no devices (not supported in this build)");
 }
 
-void Midi::createAll()
-{
-}
+void Midi::createAll() {}
 
-void Midi::printInitializedInputDevices()
-{
-}
+void Midi::printInitializedInputDevices() {}
 
-void Midi::printInitializedOutputDevices()
-{
-}
+void Midi::printInitializedOutputDevices() {}
 
-void Midi::destroy()
-{
-}
+void Midi::destroy() {}
 
 } // namespace Halix

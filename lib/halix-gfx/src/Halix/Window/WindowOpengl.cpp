@@ -64,7 +64,8 @@ void unregisterWindow(uint32_t windowId)
 
 } // namespace
 
-struct WindowOpengl::Impl {
+struct WindowOpengl::Impl
+{
     UString id;
     SDL_Window* window = nullptr;
     void* context = nullptr;
@@ -84,7 +85,8 @@ struct WindowOpengl::Impl {
     InputController inputController{UString("window")};
     std::array<uint32_t, movementButtonCount> movementButtons{};
     // Reference-counted system cursors by engine id.
-    struct CursorEntry {
+    struct CursorEntry
+    {
         uint8_t id;
         SDL_Cursor* cursor;
         int count;
@@ -97,7 +99,8 @@ struct WindowOpengl::Impl {
 
 // [SECTION] construction and moves
 
-WindowOpengl::WindowOpengl(const UString& id) : impl(std::make_unique<Impl>())
+WindowOpengl::WindowOpengl(const UString& id)
+    : impl(std::make_unique<Impl>())
 {
     impl->id = id;
     mapMovementButtons();
@@ -118,7 +121,8 @@ WindowOpengl::~WindowOpengl()
     close();
 }
 
-WindowOpengl::WindowOpengl(WindowOpengl&& other) noexcept : impl(std::move(other.impl))
+WindowOpengl::WindowOpengl(WindowOpengl&& other) noexcept
+    : impl(std::move(other.impl))
 {
     if (impl && impl->isOpen()) {
         registerWindow(impl->windowId, this);
@@ -139,14 +143,15 @@ WindowOpengl& WindowOpengl::operator=(WindowOpengl&& other) noexcept
 
 void WindowOpengl::mapMovementButtons()
 {
-    struct Direction {
+    struct Direction
+    {
         const char* name;
         KeyCode first;
         KeyCode second;
     };
-    static const Direction directions[6] = {{"forward", keyW, keyUp},   {"back", keyS, keyDown},
-                                            {"left", keyA, keyLeft},    {"right", keyD, keyRight},
-                                            {"up", keyE, keyPageUp},    {"down", keyQ, keyPageDown}};
+    static const Direction directions[6] = {{"forward", keyW, keyUp}, {"back", keyS, keyDown},
+                                            {"left", keyA, keyLeft},  {"right", keyD, keyRight},
+                                            {"up", keyE, keyPageUp},  {"down", keyQ, keyPageDown}};
     static const char* const prefixes[3] = {"movement.", "movement.shift.", "movement.ctrl."};
     static const uint32_t rules[3] = {0, modShift, modCtrl};
     InputController& controller = impl->inputController;

@@ -70,8 +70,8 @@ bool translateSdlEvent(const SDL_Event& sdlEvent, Event& event)
         event = Event::text(sdlEvent.text.windowID, sdlEvent.text.text, false);
         return true;
     case SDL_EVENT_MOUSE_MOTION:
-        event = Event::mouseMotion(sdlEvent.motion.windowID, sdlEvent.motion.x, sdlEvent.motion.y,
-                                   sdlEvent.motion.xrel, sdlEvent.motion.yrel);
+        event = Event::mouseMotion(sdlEvent.motion.windowID, sdlEvent.motion.x, sdlEvent.motion.y, sdlEvent.motion.xrel,
+                                   sdlEvent.motion.yrel);
         event.mouse.instanceId = mouseInstanceOf(sdlEvent.motion.which);
         return true;
     case SDL_EVENT_MOUSE_BUTTON_DOWN:

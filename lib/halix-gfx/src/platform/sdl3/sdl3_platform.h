@@ -21,7 +21,12 @@ union SDL_Event;
 namespace Halix::Sdl3 {
 
 // [SECTION] init (sdl3_init.cpp)
-enum class Subsystem { Video, Audio, Gamepad };
+enum class Subsystem
+{
+    Video,
+    Audio,
+    Gamepad
+};
 // Starts the subsystem; false with the platform's message on failure.
 bool startSubsystem(Subsystem subsystem, std::string& error);
 void stopSubsystem(Subsystem subsystem);
@@ -32,7 +37,8 @@ std::string getVideoDriver();
 std::string getAudioDriver();
 
 // [SECTION] window (sdl3_window.cpp)
-struct WindowRequest {
+struct WindowRequest
+{
     std::string title;
     Vector2i size;
     uint32_t flags = 0;
@@ -50,7 +56,8 @@ struct WindowRequest {
     bool debugContext = false;
     int swapInterval = 1;
 };
-struct WindowResult {
+struct WindowResult
+{
     SDL_Window* window = nullptr;
     void* context = nullptr;
     uint32_t windowId = 0;
@@ -77,7 +84,8 @@ HALIX_GFX_API bool translateSdlEvent(const SDL_Event& sdlEvent, Event& event);
 bool pollTranslatedEvent(Event& event);
 
 // [SECTION] displays (sdl3_displays.cpp)
-struct ModeInfo {
+struct ModeInfo
+{
     Vector2i resolution;
     float refreshRate = 0.0f;
     float pixelDensity = 1.0f;
@@ -93,7 +101,8 @@ bool getUsableBounds(uint32_t displayIndex, Rect<int>& bounds);
 int getMouseDisplayIndex();
 
 // [SECTION] input (sdl3_input.cpp)
-struct JoystickInfo {
+struct JoystickInfo
+{
     std::string name;
     bool gamepad = false;
 };

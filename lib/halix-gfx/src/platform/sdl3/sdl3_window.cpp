@@ -43,11 +43,11 @@ WindowResult createWindow(const WindowRequest& request)
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, request.samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, request.samples);
 
-    const SDL_WindowFlags flags = static_cast<SDL_WindowFlags>(request.flags & ~SDL_WINDOW_FULLSCREEN) |
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    const SDL_WindowFlags flags =
+        static_cast<SDL_WindowFlags>(request.flags & ~SDL_WINDOW_FULLSCREEN) | SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     const Vector2i size = request.fullscreen ? request.modeResolution : request.size;
-    SDL_Window* window = SDL_CreateWindow(request.title.c_str(), size.x > 0 ? size.x : 1, size.y > 0 ? size.y : 1,
-                                          flags);
+    SDL_Window* window =
+        SDL_CreateWindow(request.title.c_str(), size.x > 0 ? size.x : 1, size.y > 0 ? size.y : 1, flags);
     if (window == nullptr) {
         throwSdlError("Cannot create window", __PRETTY_FUNCTION__, __LINE__);
     }
@@ -82,8 +82,8 @@ WindowResult createWindow(const WindowRequest& request)
         const std::string error = SDL_GetError();
         SDL_GL_DestroyContext(context);
         SDL_DestroyWindow(window);
-        throw ErrorException("halix-3d", "Cannot make OpenGL context current", __PRETTY_FUNCTION__, __FILE__,
-                             __LINE__, error);
+        throw ErrorException("halix-3d", "Cannot make OpenGL context current", __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                             error);
     }
 
     WindowResult result;
