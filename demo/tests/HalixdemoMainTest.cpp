@@ -1,0 +1,112 @@
+// The program's tool mode, run as a separate process exactly as a user runs it.
+
+#include "support/TestAudio.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace Halix {
+namespace {
+
+using TestAudio::fileExists;
+using TestAudio::readFile;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class HalixdemoMainTest : public ::testing::Test {
+protected:
+    TestAudio::ScratchFolder folder;
+
+    // Runs halixdemo with the arguments (each quoted for the shell) and collects its streams.
+    RunResult run(const std::vector<std::string>& args)
+    {
+        std::string command = std::string("'") + HALIXDEMO_PROGRAM + "'";
+        for (const std::string& arg : args) {
+            command += " '" + arg + "'";
+        }
+        const std::string outFile = folder.file("stdout.txt");
+        const std::string errFile = folder.file("stderr.txt");
+        command += " >'" + outFile + "' 2>'" + errFile + "'";
+        const int status = std::system(command.c_str());
+        RunResult result;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = readFile(outFile);
+        result.err = readFile(errFile);
+        return result;
+    }
+
+    std::string clickTrack(const char* name, double bpm)
+    {
+        const std::string path = folder.file(name);
+        TestAudio::writeWav(path, TestAudio::clickTrack(bpm, 0.25, 20.0, 44100), 1, 44100);
+        return path;
+    }
+};
+
+TEST_F(HalixdemoMainTest, AnalyzeWritesTheBeatsFileOfAClickTrack)
+{
+    const std::string input = clickTrack("click.wav", 123.0);
+    const std::string output = folder.file("click.beats.json");
+    // A player option in front of the tool mode is ignored.
+    const RunResult result = run({"-k", "--analyze", input, output});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const nlohmann::json beats = nlohmann::json::parse(readFile(output), nullptr, false);
+    ASSERT_FALSE(beats.is_discarded());
+    EXPECT_NEAR(beats["bpm"].get<double>(), 123.0, 0.25);
+}
+
+TEST_F(HalixdemoMainTest, AnalyzeFailuresReportAndLeaveNoFile)
+{
+    const std::string input = clickTrack("click.wav", 100.0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string output;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"missing input", {folder.file("nothing.wav"), folder.file("a.json")}, folder.file("a.json"),
+         "Could not open music file for decoding (BASS_StreamCreateFile)."},
+        {"output in a missing folder", {input, folder.file("missing/b.json")}, folder.file("missing/b.json"),
+         "Could not open output beats file for writing."},
+        {"tempo hint 2000", {input, folder.file("c.json"), "2000"}, folder.file("c.json"),
+         "Tempo hint out of range (0 to 1000 BPM)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--analyze"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult result = run(args);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err.rfind("beat analysis failed: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(fileExists(c.output));
+    }
+}
+
+TEST_F(HalixdemoMainTest, AnalyzeWithoutTwoNamesPrintsTheUsage)
+{
+    const std::string usage =
+        std::string("usage: ") + HALIXDEMO_PROGRAM + " --analyze <input.wav> <output.beats.json> [bpmHint]\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--analyze"}, std::vector<std::string>{"--analyze", "in.wav"},
+          std::vector<std::string>{"-k", "--analyze", "in.wav"}}) {
+        const RunResult result = run(args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err, usage);
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+} // namespace
+} // namespace Halix

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <Halix/Audio/AudioDevice.h>
+#include <Halix/Display/Display.h>
+#include <Halix/Display/DisplayMode.h>
+#include <Halix/Display/RefreshRate.h>
+#include <Halix/Display/RenderDownscaleRatio.h>
+#include <Halix/Image/Image.h>
+#include <Halix/Math/Vector2.h>
+#include <Halix/System/UString.h>
+#include <Halix/Tavorin/DebugMode.h>
+#include <Halix/Tavorin/DemoPlayerSettings.h>
+#include <Halix/Tavorin/PlayMode.h>
+#include <Halix/Tavorin/TavorinExport.h>
+
+#include <vector>
+
+namespace Halix {
+
+// The start of the player: reads the command line into choices (display, mode, downscale ratio,
+// audio device, vsync, recording, overrides), loads the demo file's settings and, for the
+// interactive start, lets the user change the choices. tavorin_main reads the public result
+// fields once run() returned true.
+//
+// The choice pointers point into the dialog's own lists; every step that replaces a list sets
+// them again at once. Moving keeps them valid (a moved vector keeps its storage).
+//
+// Bad command-line values never escape as exceptions: each prints the help text and an "Error: "
+// line and makes run() return false. This covers values the reference rules leave open too: a
+// --record size that is no number, a --downscale text that is no ratio or not in the list, an
+// --audio name no device has, and arguments that are not UTF-8.
+class HALIX_TAVORIN_API TavorinSetupDialog {
+public:
+    bool showDialog = true;
+    UString inputFile;
+    DemoPlayerSettings settings;
+    Display* display = nullptr;
+    DisplayMode* displayMode = nullptr;
+    RenderDownscaleRatio* downscaleRatio = nullptr;
+    AudioDevice* audioDevice = nullptr;
+    bool fullscreen = true;
+    bool vsync = false;
+    bool unrestrictedFps = false;
+    bool muteAudio = false;
+    bool record = false;
+    Vector2i recordResolution = Vector2i(0, 0);
+    // The help text names Png as the default, so the dialog starts with it.
+    ImageSaveFormat recordFormat = ImageSaveFormat::Png;
+    UString recordPath = "record/";
+    PlayMode playModeOverride = PlayMode::Unset;
+    DebugMode debugModeOverride = DebugMode::Unset;
+    double playbackRangeStart = -1.0;
+    double playbackRangeEnd = -1.0;
+
+    TavorinSetupDialog(const UString& defaultInputFile, const UString& programName);
+    ~TavorinSetupDialog();
+    TavorinSetupDialog(TavorinSetupDialog&& other);
+    TavorinSetupDialog& operator=(TavorinSetupDialog&& other);
+    TavorinSetupDialog(const TavorinSetupDialog&) = delete;
+    TavorinSetupDialog& operator=(const TavorinSetupDialog&) = delete;
+
+    // Lists, command line, demo settings, choices log. True: start the demo with the choices.
+    // False: end the program (help or a listing printed, a bad argument). The interactive setup
+    // window is not built yet: the dialog starts as with --skipdialog.
+    bool run(int argc, char** argv);
+
+private:
+    friend class TavorinSetupDialogTest;
+
+    UString defaultInputFile;
+    UString programName;
+    std::vector<Display> displays;
+    std::vector<DisplayMode> displayModesFullscreen;
+    std::vector<DisplayMode> displayModesWindowed;
+    std::vector<RefreshRate> refreshRates;
+    std::vector<RenderDownscaleRatio> downscaleRatios;
+    std::vector<AudioDevice> audioDevices;
+    RefreshRate* selectedRefreshRate = nullptr;
+
+    // Fills `displays` (asserts there is one) and `downscaleRatios`.
+    void init();
+    // The command line (element 0 the program path) into the choices; false as run() says.
+    bool processArgs(const std::vector<UString>& args);
+    // `displayMode` = the entry of the current window mode's list identical to `mode`. When there
+    // is none: false (displayMode null), or an ErrorException listing the modes with failIfMissing.
+    bool findDisplayMode(const DisplayMode& mode, bool failIfMissing);
+    // `selectedRefreshRate` = the entry with exactly the rate's value, or null.
+    void findRefreshRate(const RefreshRate& rate);
+    // The choices as lines under a logger heading.
+    void logChoices(const char* heading, bool withRecording) const;
+};
+
+} // namespace Halix
