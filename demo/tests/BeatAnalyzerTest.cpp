@@ -281,31 +281,55 @@ TEST_F(BeatAnalyzerTest, TheDecoderIsReleasedOnEveryPath)
     EXPECT_EQ(openDescriptors(), before);
 }
 
-// A tiny fixed input (exact float samples), analysed under a relative name: the beats file must
-// come out byte for byte as recorded.
-TEST_F(BeatAnalyzerTest, GoldenBeatsFile)
+// Tiny fixed inputs at 8 kHz, every sample a multiple of 2^-16 (exact in float): 80 Hz square
+// bursts fading over 1024 samples every `period` samples from sample `first` on, over quiet noise.
+std::vector<float> burstTrack(std::size_t count, std::size_t first, std::size_t period)
 {
-    // One second at 8 kHz: 80 Hz square bursts fading over 1024 samples every 3429 samples
-    // (140 BPM) over quiet noise; every value a multiple of 2^-16.
-    std::vector<float> samples(8000);
+    std::vector<float> samples(count);
     unsigned int state = 1;
     for (std::size_t n = 0; n < samples.size(); ++n) {
         state = state * 1664525u + 1013904223u;
         int value = static_cast<int>(state >> 20) - 2048;
-        const std::size_t sinceBeat = n % 3429;
-        if (sinceBeat < 1024)
+        const std::size_t sinceBeat = (n - first) % period;
+        if (n >= first && sinceBeat < 1024)
             value += ((sinceBeat / 50) % 2 ? -32 : 32) * static_cast<int>(1024 - sinceBeat);
         samples[n] = static_cast<float>(value) / 65536.0f;
     }
-    writeWav(folder.file("tiny.wav"), samples, 1, 8000);
+    return samples;
+}
 
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path());
-    const int result = analyzeBeats("tiny.wav", "tiny.beats.json", 0.0);
-    std::filesystem::current_path(previous);
+// Analysed under a relative name, each beats file must come out byte for byte as recorded, after
+// the logged coarse and refined tempo.
+TEST_F(BeatAnalyzerTest, GoldenBeatsFiles)
+{
+    const struct {
+        const char* name;
+        std::vector<float> samples;
+        const char* tempoLine;
+    } cases[] = {
+        // One second, a burst every 3429 samples (140 BPM) from sample 0.
+        {"tiny", burstTrack(8000, 0, 3429), "tempo: coarse 133.929 bpm -> refined 135.879 bpm"},
+        // Two seconds of clicks from time 0 at 120 BPM: the very first frame holds a kick, which
+        // decides the offset.
+        {"clicks-from-zero", burstTrack(16000, 0, 4000), "tempo: coarse 133.929 bpm -> refined 129.929 bpm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = std::string(c.name) + ".wav";
+        const std::string output = std::string(c.name) + ".beats.json";
+        writeWav(folder.file(input), c.samples, 1, 8000);
 
-    ASSERT_EQ(result, 0);
-    EXPECT_EQ(readFile(folder.file("tiny.beats.json")), readFile(HALIX_TEST_DATA_DIR "/tiny.beats.json"));
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder.path());
+        ::testing::internal::CaptureStdout();
+        const int result = analyzeBeats(input.c_str(), output.c_str(), 0.0);
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        std::filesystem::current_path(previous);
+
+        ASSERT_EQ(result, 0);
+        EXPECT_NE(log.find(std::string("INFO [demo] ") + c.tempoLine + " ["), std::string::npos) << log;
+        EXPECT_EQ(readFile(folder.file(output)), readFile(std::string(HALIX_TEST_DATA_DIR "/") + output));
+    }
 }
 
 struct ClickTrack {

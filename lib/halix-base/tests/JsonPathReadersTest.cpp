@@ -209,6 +209,7 @@ const ReaderCase readerCases[] = {
     {"ReadRangeuNegativeZero", "readRangeu", "rangeNegativeZero", true, "(0, 3)"},
     {"ReadRangeuWrapsAndSaturates", "readRangeu", "rangeWrapping", true, "(0, 4294967295)"},
     {"ReadRangeuNegative", "readRangeu", "rangeNegative", true, fails("Invalid type of values in field \"root.rangeNegative\"! Rangeu array can only contain unsigned (>=0) values.")},
+    {"ReadRangeuNegativeSecond", "readRangeu", "rangeNegativeSecond", true, fails("Invalid type of values in field \"root.rangeNegativeSecond\"! Rangeu array can only contain unsigned (>=0) values.")},
     {"ReadRangeuTypeBeforeSign", "readRangeu", "rangeNegativeThenText", true, fails("Invalid type of values in field \"root.rangeNegativeThenText\"! Rangeu array can only contain number values.")},
     {"ReadRangeuThree", "readRangeu", "rangeThree", true, fails("Invalid type of values in field \"root.rangeThree\"! Rangeu array must contain 2 unsigned int values.")},
     {"ReadRangefKeepsFloatPrecision", "readRangef", "rangeTenths", true, "(0.5, 0.10000000149011612)"},

@@ -26,10 +26,11 @@ namespace {
 
 // grid120.beats.json: 120 BPM from 0 s, 4 beats per bar, 100 envelope frames per second (so a
 // beat is 50 frames and the onset window frames 0..6 after a beat's frame), 300 frames.
-// kick: 0.05 at frame 0, then silence except 0.06 at 53 (beat 1: on the pulse floor), 0.13 at 102
-// (beat 2: halfway up the pulse ramp) with 1.0 at 107 (just after that window), 0.2 at 153
-// (beat 3: full pulse), 1.0 at 200-201 and 0.25 from 202 on. mid: frame / 1000. high: five frames
-// 0.9, 0.1, 0.2, 0.3, 0.4.
+// kick: 0.05 at frame 0, 0.06 at 3 (beat 0: on the pulse floor) and 1.0 at 6 (beyond beat 0's
+// window, whose summed steps stop after six samples), then silence except 0.2 at 56 (beat 1: full
+// pulse from the window's seventh sample), 0.13 at 102 (beat 2: halfway up the pulse ramp) with
+// 1.0 at 107 (just after that window), 0.2 at 153 (beat 3: full pulse), 1.0 at 200-201 and 0.25
+// from 202 on. mid: frame / 1000. high: five frames 0.9, 0.1, 0.2, 0.3, 0.4.
 std::string dataFile(const char* name)
 {
     return std::string(HALIX_TEST_DATA_DIR) + "/" + name;
@@ -187,11 +188,14 @@ TEST_F(BeatClockTest, UpdateOnTheFixtureGivesGridLevelsAndPulse)
         {"half a beat into the second bar", 2.25, 0.25f, 0.225f, 0.4f, halfBeatFade, 0.5f, 0.125f, 1, 0},
         {"start of a beat with a full kick", 2.0, 1.0f, 0.2f, 0.4f, 1.0f, 0.0f, 0.0f, 1, 0},
         {"last beat of the first bar", 1.75, 0.0f, 0.175f, 0.4f, halfBeatFade, 0.5f, 0.875f, 0, 3},
-        {"onset kick on the pulse floor", 0.5, 0.0f, 0.05f, 0.4f, 0.0f, 0.0f, 0.25f, 0, 1},
+        {"onset kick at the window's seventh sample, 0.56 s", 0.5, 0.0f, 0.05f, 0.4f, 1.0f, 0.0f, 0.25f, 0, 1},
         {"onset kick halfway up, a spike after the window ignored", 1.0, 0.0f, 0.1f, 0.4f, 0.5f, 0.0f, 0.5f, 0, 2},
         {"between two envelope frames", 0.015, 0.0f, 0.0015f, 0.15f, 0.0f, 0.03f, 0.0075f, 0, 0},
-        {"time zero holds the first frames", 0.0, 0.05f, 0.0f, 0.9f, 0.0f, 0.0f, 0.0f, 0, 0},
+        {"time zero holds the first frames; onset on the floor, six samples", 0.0, 0.05f, 0.0f, 0.9f, 0.0f, 0.0f,
+         0.0f, 0, 0},
         {"before the first frame and the first beat", -0.5, 0.05f, 0.0f, 0.9f, 0.0f, 0.0f, 0.0f, 0, 0},
+        {"between the last frame and the next reads the last frames", 2.995, 0.25f, 0.299f, 0.4f,
+         static_cast<float>(std::exp(-3.5 * 0.99)), 0.99f, 0.4975f, 1, 1},
         {"beyond the envelopes holds the last frames", 10.0, 0.25f, 0.299f, 0.4f, 1.0f, 0.0f, 0.0f, 5, 0},
     };
     for (const Case& c : cases) {

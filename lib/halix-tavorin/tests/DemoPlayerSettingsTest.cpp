@@ -88,6 +88,8 @@ const RowsCase rowsCases[] = {
     // Q overlaps P; T has the next priority and moves below Q's extra row.
     {"OverlapAddsARow", "rows_overlap.json", {0, 1, 2}, {0, 1, 0}},
     {"EqualPrioritiesShareARow", "rows_separate.json", {0, 1, 0}, {0, 0, 0}},
+    // A ends exactly where B starts: the intervals are half-open, so they do not collide.
+    {"PartsThatTouchShareARow", "rows_touching.json", {0, 0, 1}, {0, 0, 0}},
     // The row count kept for priority 0 is the last one written (E and F: 1), not the largest
     // (D: 2), so G lands in row 2 although D occupies it.
     {"LastRecordedCountMovesHigherPriorities", "rows_last_recorded.json", {0, 1, 2, 0, 1, 2},

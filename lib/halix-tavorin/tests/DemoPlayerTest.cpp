@@ -357,6 +357,12 @@ TEST_F(DemoPlayerTest, PlaysScenarios)
           {"A reset", "B reset", "B update 14.75 14.75", "B update 0.25 15", "B render 15", "B update 0 15",
            "B render 15"},
           seekAudio("39.75")}},
+        // The demo time is held at the range end and the step is 0, never negative: the part keeps
+        // the elapsed time the seek gave it.
+        {"DevelopmentSeekedPastTheRangeEndPlaysAFrameOfStepZero", "range.json", {PlayMode::Development, false, 30, 40},
+         {seek(45.0), frame(0.5)},
+         {40.0, "future: | current: B=20 | past: A=0",
+          {"A reset", "B reset", "B update 20 20", "B update 0 20", "B render 15"}, seekAudio("45")}},
         {"PausedKeepsTimeAndPartsButStillDraws", "three-parts.json", development,
          {start(), frame(0.5), setState(PlayState::Paused), frame(0.5), sendEvent(), setState(PlayState::Playing),
           frame(0.5)},

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -516,6 +517,20 @@ TEST(ImGuiStyleHalixTest, SavedThemeWithOutOfRangeNumbersAndLoneSurrogatesLoadsT
     EXPECT_EQ(loadedB.calculatedColors, loadedA.calculatedColors);
     expectSameStyle(loadedB.style, loadedA.style);
     EXPECT_EQ(loadedB.style.Colors[ImGuiCol_Text].x, infinity);
+
+    // An infinite colour makes the colours derived from it not numbers (infinity - infinity);
+    // they are saved as 0, which loading recomputes, so the saved theme loads and saves the same.
+    HalixTest::writeBytes(a, R"({ "colors": { "Header": [1e39, 0, 0, 1] } })");
+    ImGuiStyleHalix derivedA;
+    derivedA.loadFromFile(a.c_str());
+    EXPECT_TRUE(std::isnan(derivedA.style.Colors[ImGuiCol_Tab].x));
+    const std::unique_ptr<JSONValue> exportedDerivedA(derivedA.exportJson());
+    JsonHelper::saveToFile(b.c_str(), exportedDerivedA.get(), true);
+    ImGuiStyleHalix derivedB;
+    derivedB.loadFromFile(b.c_str());
+    EXPECT_TRUE(std::isnan(derivedB.style.Colors[ImGuiCol_Tab].x));
+    const std::unique_ptr<JSONValue> exportedDerivedB(derivedB.exportJson());
+    EXPECT_EQ(HalixTest::jsonText(exportedDerivedB.get()), HalixTest::jsonText(exportedDerivedA.get()));
 }
 
 TEST(ImGuiStyleHalixTest, ExportOfANeverImportedThemeNamesItsDarkBase)

@@ -6,6 +6,7 @@
 
 #include "Halix/Tavorin/JsonObjectBuilder.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -183,11 +184,14 @@ JSONValue* writeVector(float x, float y)
     return new JSONValue(items);
 }
 
+// A component that is not a number is written as 0: JSON has no form for it (the writer would
+// write null, which no theme reader takes). Only derived colours computed from infinite colours
+// are not numbers, and importing recomputes those, so the 0 is never read back.
 JSONValue* writeColor(const ImVec4& color)
 {
     JSONArray items;
     for (float component : {color.x, color.y, color.z, color.w}) {
-        items.push_back(new JSONValue(static_cast<double>(component)));
+        items.push_back(new JSONValue(std::isnan(component) ? 0.0 : static_cast<double>(component)));
     }
     return new JSONValue(items);
 }
