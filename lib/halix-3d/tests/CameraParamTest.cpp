@@ -118,3 +118,22 @@ TEST(CameraParamTest, MalformedValuesFail)
         }
     }
 }
+
+TEST(CameraParamTest, AttributeReaderAndText)
+{
+    const JsonPath root(document.root.get(), "root", "cameras.json");
+    CameraParam defaults;
+    defaults.fovY = FloatKeyframes(75.0f);
+    EXPECT_EQ(CameraParam::parseAttributeAsObject(root, "absent", false, defaults).fovY.getValueInterpolated(0.0), 75.0f);
+    EXPECT_EQ(CameraParam::parseAttributeAsObject(root, "full", true, defaults).type, CameraType::Fps);
+    EXPECT_THROW(CameraParam::parseAttributeAsObject(root, "absent", true, defaults), IllegalFormatException);
+    EXPECT_THROW(CameraParam::parseAttributeAsObject(root, "notAnObject", false, defaults), IllegalFormatException);
+
+    const CameraParam built(CameraType::Target, ProjectionType::Orthographic, Vector3fKeyframes(Vector3f(0, 0, 3)),
+                            Vector3fKeyframes(Vector3f(0, 0, 0)), Vector3fKeyframes(Vector3f(0, 1, 0)),
+                            FloatKeyframes(60.0f), Range<float>(0.5f, 10.0f), true, FloatKeyframes(2.0f),
+                            FloatKeyframes(0.0f), -2.0f, 2.0f, -1.0f, 1.0f);
+    EXPECT_EQ(built.toString(""), "{ type=Target, projection=Orthographic, position=(0, 0, 3), target=(0, 0, 0), "
+                                  "up=(0, 1, 0), fovY=60, nearFar=(0.5, 10), stretch=true, zoom=2, rotation=0, "
+                                  "bounds=(-2, 2, -1, 1) }");
+}
