@@ -1,0 +1,180 @@
+#include <Halix/Font/SdfFont.h>
+
+#include <Halix/Camera/ICamera.h>
+#include <Halix/Gpu/Texture.h>
+#include <Halix/Render/ShaderProgram.h>
+#include <Halix/Render/Vao.h>
+#include <Halix/System/Logger.h>
+#include <Halix/Window/IWindowOpengl.h>
+
+#include "Halix/Font/SdfAtlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace Halix {
+
+struct SdfFont::State {
+    sdf::Atlas atlas;
+    sdf::Layout layout;
+    std::vector<uint32_t> indices;
+    Texture texture;
+    Vao vao{"halix.sdffont/glyphs"};
+    uint32_t tabSize = 4;
+};
+
+SdfFont::SdfFont() = default;
+
+SdfFont::~SdfFont()
+{
+    destroy();
+}
+
+bool SdfFont::createFromFile(IWindowOpengl& window, const UString& path, float pixelHeight, uint32_t firstCodepoint,
+                             uint32_t count, int sdfPadding, uint8_t onedgeValue, float pixelDistScale,
+                             int atlasWidth, uint32_t tabSize)
+{
+    destroy();
+    std::ifstream in(path.c_str(), std::ios::binary);
+    if (!in) {
+        LOG_ERROR("halix-3d", "Cannot read font file \"" << path.c_str() << "\"");
+        return false;
+    }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto next = std::make_unique<State>();
+    std::string error;
+    if (!sdf::buildAtlas(bytes, pixelHeight, firstCodepoint, count, sdfPadding, onedgeValue, pixelDistScale,
+                         atlasWidth, next->atlas, error)) {
+        LOG_ERROR("halix-3d", "Cannot use font file \"" << path.c_str() << "\": " << error);
+        return false;
+    }
+    // The distance goes to every colour channel: samplers read it from .r.
+    const TextureParameters parameters("halix.sdffont/atlas", TexturePixelFormat::Rgb, MinFilter::Linear,
+                                       MagFilter::Linear, WrapStyle::ClampToEdge, WrapStyle::ClampToEdge, false);
+    next->texture.createEmpty(window, Vector2i(next->atlas.width, next->atlas.height), parameters,
+                              TexturePixelFormat::Rgb, true, AspectRatio());
+    uint8_t* pixels = next->texture.getPixelData();
+    for (size_t i = 0; i < next->atlas.pixels.size(); ++i) {
+        pixels[i * 3] = pixels[i * 3 + 1] = pixels[i * 3 + 2] = next->atlas.pixels[i];
+    }
+    next->texture.updateFromInternal();
+    next->tabSize = tabSize;
+    state = std::move(next);
+    return true;
+}
+
+void SdfFont::updateText(const UString& text, float lineSpacing, float letterSpacing)
+{
+    if (!state) {
+        return;
+    }
+    sdf::layoutText(state->atlas, text, lineSpacing, letterSpacing, state->tabSize, state->layout);
+    const int glyphs = state->layout.glyphCount;
+    state->vao.destroy();
+    if (glyphs == 0) {
+        return;
+    }
+    state->indices.clear();
+    for (uint32_t g = 0; g < uint32_t(glyphs); ++g) {
+        const uint32_t b = g * 4;
+        state->indices.insert(state->indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    }
+    // Interleaved (x, y, baseline, u, v) split into the two attribute streams.
+    std::vector<float> positions(size_t(glyphs) * 4 * 3);
+    std::vector<float> uvs(size_t(glyphs) * 4 * 2);
+    for (size_t v = 0; v < size_t(glyphs) * 4; ++v) {
+        const float* src = &state->layout.vertices[v * 5];
+        positions[v * 3] = src[0];
+        positions[v * 3 + 1] = src[1];
+        positions[v * 3 + 2] = src[2];
+        uvs[v * 2] = src[3];
+        uvs[v * 2 + 1] = src[4];
+    }
+    state->vao.create(PrimitiveType::Triangles);
+    state->vao.appendDataf(ShaderAttribute::Position, positions.data(), glyphs * 4, 3);
+    state->vao.appendDataf(ShaderAttribute::Uv, uvs.data(), glyphs * 4, 2);
+    state->vao.appendIndices(state->indices.data(), int(state->indices.size()));
+    state->vao.applyAppendedData(0x88E8 /* GL_DYNAMIC_DRAW */);
+}
+
+Matrix4x4f SdfFont::buildModelMatrix(IWindowOpengl& window, ICamera&, const Vector3f& position,
+                                     const Vector2f& charSize, RefScale refScale, float angleZ)
+{
+    if (!state) {
+        return Matrix4x4f::Identity();
+    }
+    const Vector2f resolution = window.getRenderResolution();
+    const float W = std::max(resolution.x, 1.0f);
+    const float H = std::max(resolution.y, 1.0f);
+    const float A = W / H;
+    const float blockW = std::max(state->layout.maxX - state->layout.minX, 1.0f);
+    const float blockH = std::max(state->layout.maxY - state->layout.minY, 1.0f);
+    // Screen pixels per atlas pixel.
+    float pixels = 1.0f;
+    switch (refScale) {
+    case RefScale::ViewportSize_KeepAspectRatio_FromX:
+        pixels = charSize.x * W / state->atlas.pixelHeight;
+        break;
+    case RefScale::ViewportSize_KeepAspectRatio_FromY:
+        pixels = charSize.y * H / state->atlas.pixelHeight;
+        break;
+    case RefScale::ImageSize:
+    case RefScale::ImageSize_KeepAspectRatio_FromX:
+        pixels = charSize.x;
+        break;
+    case RefScale::ImageSize_KeepAspectRatio_FromY:
+        pixels = charSize.y;
+        break;
+    case RefScale::ImageSize_KeepAspectRatio_FitRect:
+        pixels = std::min(charSize.x, charSize.y);
+        break;
+    case RefScale::NoScale:
+        pixels = 1.0f;
+        break;
+    default: // the viewport kinds: the block fitted into charSize of the viewport
+        pixels = std::min(charSize.x * W / blockW, charSize.y * H / blockH);
+        break;
+    }
+    const float units = pixels * 2.0f / H;
+    Matrix4x4f m = Matrix4x4f::Identity();
+    m.translate(Vector3f(A * (2.0f * position.x - 1.0f), 1.0f - 2.0f * position.y, position.z));
+    m.rotate(angleZ * 3.14159265358979f / 180.0f, Vector3f(0.0f, 0.0f, 1.0f));
+    Matrix4x4f scale = Matrix4x4f::Identity();
+    scale(0, 0) = units;
+    scale(1, 1) = -units; // layout y grows downwards
+    m *= scale;
+    m.translate(Vector3f(-(state->layout.minX + blockW * 0.5f), -(state->layout.minY + blockH * 0.5f), 0.0f));
+    return m;
+}
+
+void SdfFont::draw(IWindowOpengl& window, ShaderProgram& program, const UString& samplerName, int textureUnit)
+{
+    if (!state || state->layout.glyphCount == 0 || !state->vao.isCreated()) {
+        return;
+    }
+    program.useProgram();
+    window.setActiveTextureUnit(textureUnit);
+    state->texture.bind();
+    program.setUniformi(samplerName, textureUnit, false);
+    state->vao.render();
+    window.setActiveTextureUnit(0);
+}
+
+Texture* SdfFont::getAtlasTexture()
+{
+    return state ? &state->texture : nullptr;
+}
+
+bool SdfFont::isCreated() const
+{
+    return state != nullptr;
+}
+
+void SdfFont::destroy()
+{
+    state.reset();
+}
+
+} // namespace Halix
