@@ -95,13 +95,10 @@ protected:
     }
 };
 
-// SEAM: the player does not run the post-processing graph yet, so the test demo's "invert" node
-// has no effect; set this to true when TavorinDemo applies the graph.
-constexpr bool postProcessingApplied = false;
-
+// The test demo's post-processing node inverts the picture.
 float afterPostProcessing(float value)
 {
-    return postProcessingApplied ? 1.0f - value : value;
+    return 1.0f - value;
 }
 
 std::string frameName(int frame)

@@ -5,6 +5,7 @@
 #include <Halix/Tavorin/DemoPlayer.h>
 #include <Halix/Tavorin/ITavorinApp.h>
 #include <Halix/Tavorin/PlayMode.h>
+#include <Halix/Tavorin/PostProcessGraph.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 namespace Halix {
@@ -66,8 +67,7 @@ private:
     CameraTarget* camera = nullptr;
     // Owned by the window's resource manager.
     Fbo* fbo = nullptr;
-    // SEAM: the post-processing graph (a PostProcessGraph member) is created, applied and
-    // destroyed here once it exists; until then frames go out as the parts drew them.
+    PostProcessGraph graph;
 };
 
 } // namespace Halix

@@ -153,7 +153,7 @@ void TavorinDemo::create(IWindowOpengl& window)
         throw ErrorException("halix-tavorin", "FBO is incomplete", __PRETTY_FUNCTION__, __FILE__, __LINE__, "");
     }
 
-    // SEAM: graph.create(window, player.postfx, &player.paths) once the graph exists.
+    graph.create(window, player.postfx, &player.paths);
     window.setMouseCursorShown(debug.playMode == PlayMode::Development);
 
     created = true;
@@ -179,7 +179,7 @@ void TavorinDemo::destroy()
     player.stopDemo();
     SceneRegistry::instance().clear();
     BeatClock::instance().clear();
-    // SEAM: graph.destroy() once the graph exists.
+    graph.destroy();
     LOG_INFO("halix-tavorin", "Demo destroy " << std::string(49, '='));
     if (camera != nullptr) {
         camera->destroy();
@@ -221,7 +221,7 @@ void TavorinDemo::render(IWindowOpengl& window, const FrameTimestamp& time)
     player.render(window, time);
     fbo->unbind();
 
-    // SEAM: graph.apply(window, *fbo, static_cast<float>(t)) once the graph exists.
+    graph.apply(window, *fbo, static_cast<float>(t));
     window.applyScreenViewport(window.getRenderViewport());
 
     const TavorinDemoGeneralSettings& general = player.general;
