@@ -1,6 +1,7 @@
 // The player end to end, as a separate process on the headless video driver: recording a test
 // demo into PNG frames, and the command-line and demo-file failures.
 
+#include "support/RunProgram.h"
 #include "support/TestAudio.h"
 
 #include <Halix/Image/Image.h>
@@ -25,13 +26,7 @@ namespace {
 using TestAudio::fileExists;
 using TestAudio::readFile;
 
-struct RunResult {
-    bool exited = false;
-    int exitCode = -1;
-    int signal = 0;
-    std::string out;
-    std::string err;
-};
+using TestAudio::RunResult;
 
 const char* const testDemos[] = {"record-test.json", "record-syntax.json", "record-missing-type.json",
                                  "record-missing-shader.json"};
@@ -68,25 +63,7 @@ protected:
         std::filesystem::remove_all(demoFolder, ignored);
     }
 
-    RunResult run(const std::vector<std::string>& args)
-    {
-        std::string command = std::string("'") + HALIXDEMO_PROGRAM + "'";
-        for (const std::string& arg : args) {
-            command += " '" + arg + "'";
-        }
-        const std::string outFile = folder.file("stdout.txt");
-        const std::string errFile = folder.file("stderr.txt");
-        command += " >'" + outFile + "' 2>'" + errFile + "'";
-        const int status = std::system(command.c_str());
-        RunResult result;
-        // The shell reports a child killed by a signal as 128 + the signal.
-        result.exited = WIFEXITED(status) && WEXITSTATUS(status) < 128;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.signal = WIFEXITED(status) && WEXITSTATUS(status) > 128 ? WEXITSTATUS(status) - 128 : 0;
-        result.out = readFile(outFile);
-        result.err = readFile(errFile);
-        return result;
-    }
+    RunResult run(const std::vector<std::string>& args) { return TestAudio::runProgram(args, folder); }
 
     std::vector<std::string> recordArgs(const std::string& demo, const std::string& recordDir)
     {
