@@ -1,5 +1,6 @@
 // The program's tool mode, run as a separate process exactly as a user runs it.
 
+#include "support/RunProgram.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -16,33 +17,13 @@ namespace {
 using TestAudio::fileExists;
 using TestAudio::readFile;
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using TestAudio::RunResult;
 
 class HalixdemoMainTest : public ::testing::Test {
 protected:
     TestAudio::ScratchFolder folder;
 
-    // Runs halixdemo with the arguments (each quoted for the shell) and collects its streams.
-    RunResult run(const std::vector<std::string>& args)
-    {
-        std::string command = std::string("'") + HALIXDEMO_PROGRAM + "'";
-        for (const std::string& arg : args) {
-            command += " '" + arg + "'";
-        }
-        const std::string outFile = folder.file("stdout.txt");
-        const std::string errFile = folder.file("stderr.txt");
-        command += " >'" + outFile + "' 2>'" + errFile + "'";
-        const int status = std::system(command.c_str());
-        RunResult result;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = readFile(outFile);
-        result.err = readFile(errFile);
-        return result;
-    }
+    RunResult run(const std::vector<std::string>& args) { return TestAudio::runProgram(args, folder); }
 
     std::string clickTrack(const char* name, double bpm)
     {

@@ -1,21 +1,213 @@
 #include <Halix/Tavorin/TavorinMain.h>
 
+#include <Halix/Image/ColorGenerator.h>
+#include <Halix/Input/InputManager.h>
+#include <Halix/Render/Opengl.h>
+#include <Halix/Render/Render.h>
+#include <Halix/Render/RenderStats.h>
+#include <Halix/System/Exceptions.h>
+#include <Halix/System/File.h>
 #include <Halix/System/Logger.h>
+#include <Halix/Tavorin/TavorinDemo.h>
+#include <Halix/Tavorin/TavorinSetupDialog.h>
+#include <Halix/Time/FrameTimer.h>
+#include <Halix/Time/RecordFrameTimer.h>
+#include <Halix/Window/ContextSettings.h>
+#include <Halix/Window/InitWrapperSdl3.h>
+#include <Halix/Window/TerminateHandler.h>
+#include <Halix/Window/WindowOpengl.h>
 
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace Halix {
 
+namespace {
+
+constexpr uint8_t eventQuit = 1;
+constexpr uint8_t eventWindow = 2;
+constexpr uint8_t eventKeyboard = 3;
+constexpr uint8_t windowResized = 5;
+constexpr uint8_t windowCloseRequest = 15;
+constexpr uint8_t keyboardKey = 1;
+constexpr uint32_t keyEscape = 27;
+
+constexpr uint32_t sdlWindowFullscreen = 1;
+constexpr uint32_t sdlWindowResizable = 32;
+
+const char* extensionOf(ImageSaveFormat format)
+{
+    switch (format) {
+    case ImageSaveFormat::Png:
+        return "png";
+    case ImageSaveFormat::Bmp:
+        return "bmp";
+    case ImageSaveFormat::Tga:
+        return "tga";
+    default:
+        return "invalid";
+    }
+}
+
+// "<folder>frame-00000001.png" into a buffer sized once, so the frame loop allocates nothing.
+class RecordFileName {
+public:
+    RecordFileName(const UString& folder, ImageSaveFormat format)
+        : folder(folder.c_str())
+        , extension(extensionOf(format))
+    {
+        text.reserve(this->folder.size() + 64);
+    }
+
+    const UString& forFrame(uint64_t renderFrame)
+    {
+        char name[48];
+        std::snprintf(name, sizeof(name), "frame-%08" PRIu64 ".%s", renderFrame, extension);
+        text = folder;
+        text += name;
+        current.set(text.c_str());
+        return current;
+    }
+
+private:
+    std::string folder;
+    const char* extension;
+    std::string text;
+    UString current;
+};
+
+} // namespace
+
 int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const UString& appName,
                  const UString& windowTitle)
 {
-    // SEAM: the setup dialog, the window and the frame loop come with the window layer.
-    (void)argc;
-    (void)argv;
-    (void)defaultDemoFile;
-    (void)appName;
-    (void)windowTitle;
+    setTerminateHandlerWindowOpengl("Tavorin crashed!");
     LOG_INFO("demo", "Setup dialog " << std::string(49, '='));
+
+    TavorinSetupDialog setupDialog(defaultDemoFile, appName);
+    if (!setupDialog.run(argc, argv)) {
+        InitWrapperSdl3::instance().destroy();
+        return 0;
+    }
+    const bool record = setupDialog.record;
+    if (record) {
+        setenv("HALIX_NO_MSGBOX", "1", 1);
+    }
+
+    TavorinDemo app(setupDialog.inputFile);
+    app.setDebugOverrides(setupDialog.playModeOverride, setupDialog.debugModeOverride,
+                          setupDialog.playbackRangeStart, setupDialog.playbackRangeEnd);
+
+    WindowOpengl window("demo");
+    LOG_INFO("demo", "Demo - Halix-3d create (only output) " << std::string(50, '='));
+    ContextSettings contextSettings(3, 3, MultisampleAntialiasLevel::MsaaOff(), 24, 8, false);
+    Logger::instance().getOut() << "  Requested: " << contextSettings.toStringDebug().c_str() << '\n';
+
+    const TavorinDemoGeneralSettings& dialogGeneral = setupDialog.settings.general;
+    window.create(*setupDialog.displayMode, *setupDialog.display, windowTitle,
+                  setupDialog.fullscreen ? sdlWindowFullscreen : sdlWindowResizable, *setupDialog.downscaleRatio,
+                  dialogGeneral.contentAspectRatio, dialogGeneral.pixelAspectRatio, contextSettings,
+                  setupDialog.vsync ? SwapInterval(-1) : SwapInterval(0), setupDialog.recordResolution);
+    contextSettings = window.getSettings();
+    Logger::instance().getOut() << "  Got: " << contextSettings.toStringDebug().c_str() << '\n' << std::flush;
+    Opengl::printInfo(false);
+    if (!setupDialog.fullscreen) {
+        Align topLeft;
+        topLeft.horizontal = AlignHorizontal::Left;
+        topLeft.vertical = AlignVertical::Top;
+        window.setPositionAlignedOnDisplay(*setupDialog.display, topLeft);
+    }
+
+    InputManager::instance().create();
+    window.show();
+    window.makeActive();
+    Render::clearScreen(ColorGenerator::getColor(ColorRgb(0)), true, true);
+    window.swapScreenBuffer();
+
+    HALIX_ASSERT_MSG("demo", setupDialog.audioDevice != nullptr, "audioDevice cannot be null!");
+    app.preCreate(*setupDialog.audioDevice, setupDialog.muteAudio);
+    app.create(window);
+    if (record) {
+        app.setUiHotkeysEnabled(false);
+    }
+
+    const double targetFps = (setupDialog.vsync || setupDialog.unrestrictedFps)
+                                 ? 0.0
+                                 : static_cast<double>(setupDialog.displayMode->refreshRate);
+    const UString recordPath = setupDialog.recordPath;
+    if (record && !File::mkdir(recordPath)) {
+        LOG_ERROR("demo", "Cannot create record folder \"" << recordPath.c_str() << "\"");
+    }
+
+    const TavorinDemoGeneralSettings& general = app.getDemoPlayerSettings()->general;
+    FrameTimer frameTimer(targetFps, Timestamp::seconds(0.5));
+    // Only recording needs a valid "targetFps": an interactive demo with 0 still plays.
+    std::unique_ptr<RecordFrameTimer> recordTimer;
+    std::unique_ptr<RecordFileName> recordFileName;
+    if (record) {
+        recordTimer = std::make_unique<RecordFrameTimer>(general.targetFps);
+        recordFileName = std::make_unique<RecordFileName>(recordPath, setupDialog.recordFormat);
+    }
+
+    while (!app.isQuitting()) {
+        FrameTimestamp frameTimestamp;
+        if (record) {
+            recordTimer->update();
+            frameTimestamp = FrameTimestamp(recordTimer->getUpdateFrame(), recordTimer->getRenderFrame(),
+                                            recordTimer->getDt(), recordTimer->getElapsed(),
+                                            recordTimer->getTargetDt(),
+                                            static_cast<double>(recordTimer->getDt().asMicroseconds()) / 1e6);
+        } else {
+            frameTimer.update();
+            frameTimestamp = FrameTimestamp(frameTimer.getUpdateFrame(), frameTimer.getRenderFrame(),
+                                            frameTimer.getDt(), frameTimer.getElapsed(), frameTimer.getTargetDt(),
+                                            frameTimer.getLastAverageDt());
+        }
+
+        Event event;
+        while (window.pollEvent(event)) {
+            if (event.type == eventQuit) {
+                app.quit();
+            } else if (event.type == eventWindow && event.window.kind == windowCloseRequest) {
+                app.quit();
+            } else if (event.type == eventWindow && event.window.kind == windowResized) {
+                window.onResize();
+            } else if (event.type == eventKeyboard && event.keyboard.kind == keyboardKey &&
+                       event.keyboard.key == keyEscape) {
+                app.quit();
+            } else {
+                app.handleEvent(window, frameTimestamp, event);
+            }
+        }
+
+        app.handleInput(window, frameTimestamp);
+        window.makeActive();
+        app.render(window, frameTimestamp);
+        window.swapScreenBuffer();
+
+        if (record) {
+            const uint64_t frame = recordTimer->getRenderFrame();
+            const UString& fileName = recordFileName->forFrame(frame);
+            if (!app.saveRenderFboToFile(fileName, setupDialog.recordFormat)) {
+                LOG_ERROR("demo", "Cannot save recorded frame \"" << fileName.c_str() << "\"");
+            }
+            if (static_cast<double>(frame) / general.targetFps >= general.duration) {
+                app.quit();
+            }
+            recordTimer->addRenderFrame();
+        } else {
+            frameTimer.addRenderFrame();
+        }
+        RenderStats::reset();
+    }
+
+    app.destroy();
+    InputManager::instance().destroy();
+    window.close();
+    InitWrapperSdl3::instance().destroy();
     return 0;
 }
 

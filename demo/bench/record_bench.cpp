@@ -1,0 +1,143 @@
+// Recording speed: the bundled demo recorded to 1280x720 PNG frames through the whole player,
+// against a bare loop on the same window layer that only clears, reads back, flips and writes
+// the same PNGs with stb. Both report milliseconds per frame ("ms_per_frame").
+
+#include <Halix/Display/Display.h>
+#include <Halix/Display/DisplayMode.h>
+#include <Halix/Display/RenderDownscaleRatio.h>
+#include <Halix/Image/AspectRatio.h>
+#include <Halix/Image/PixelAspectRatio.h>
+#include <Halix/System/File.h>
+#include <Halix/Tavorin/TavorinMain.h>
+#include <Halix/Window/ContextSettings.h>
+#include <Halix/Window/InitWrapperSdl3.h>
+#include <Halix/Window/WindowOpengl.h>
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+// The bare loop carries its own copy of the writer, as a program without the toolkit would.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int width = 1280;
+constexpr int height = 720;
+constexpr int frames = 300;
+
+std::string scratchFolder(const char* name)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.string() + "/";
+}
+
+// The bundled demo cut to 300 frames at its 60 fps: the same file with a duration of 5 s.
+std::string writeBenchDemo()
+{
+    const std::string data = std::string(Halix::File::getBasePath().c_str()) + "data/";
+    std::ifstream in(data + "tavorin.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string demo = text.str();
+    const std::string key = "\"duration\": 16,";
+    const std::size_t at = demo.find(key);
+    if (at == std::string::npos) {
+        return "";
+    }
+    demo.replace(at, key.size(), "\"duration\": 5,");
+    std::ofstream(data + "record-bench.json") << demo;
+    return "data/record-bench.json";
+}
+
+void BM_RecordBundledDemo(benchmark::State& state)
+{
+    const std::string demo = writeBenchDemo();
+    if (demo.empty()) {
+        state.SkipWithError("data/tavorin.json not found beside the program");
+        return;
+    }
+    const std::string folder = scratchFolder("halix-record-bench");
+    for (auto _ : state) {
+        std::vector<std::string> args = {"record_bench", "-k", "-U", "-e", std::to_string(width),
+                                         std::to_string(height), "-E", "Png", "-O", folder, "-i", demo};
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        const auto start = std::chrono::steady_clock::now();
+        Halix::tavorin_main(static_cast<int>(argv.size()), argv.data(), "data/tavorin.json", "Tavorin", "Bench");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        state.counters["ms_per_frame"] = seconds * 1000.0 / frames;
+    }
+    std::filesystem::remove(std::string(Halix::File::getBasePath().c_str()) + demo);
+    std::filesystem::remove_all(folder);
+}
+
+void BM_BareClearReadbackPng(benchmark::State& state)
+{
+    using namespace Halix;
+    const std::string folder = scratchFolder("halix-record-bench-bare");
+    const std::vector<Display> displays = Display::getDisplays();
+    WindowOpengl window("bench");
+    window.create(DisplayMode::getDesktopMode(displays.at(0).index), displays.at(0), "Bench", 8,
+                  RenderDownscaleRatio(), AspectRatio(0.0f, ""), PixelAspectRatio(),
+                  ContextSettings(3, 3, MultisampleAntialiasLevel::MsaaOff(), 24, 8, false), 0,
+                  Vector2i(width, height));
+    window.makeActive();
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glViewport(0, 0, width, height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    std::vector<unsigned char> flipped(pixels.size());
+    char name[512];
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int frame = 1; frame <= frames; ++frame) {
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glClearColor(static_cast<float>(frame) / frames, 0.2f, 0.4f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+            const std::size_t row = static_cast<std::size_t>(width) * 3;
+            for (int y = 0; y < height; ++y) {
+                std::copy_n(pixels.data() + row * static_cast<std::size_t>(height - 1 - y), row,
+                            flipped.data() + row * static_cast<std::size_t>(y));
+            }
+            std::snprintf(name, sizeof(name), "%sframe-%08d.png", folder.c_str(), frame);
+            stbi_write_png(name, width, height, 3, flipped.data(), static_cast<int>(row));
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            window.swapScreenBuffer();
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        state.counters["ms_per_frame"] = seconds * 1000.0 / frames;
+    }
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
+    window.close();
+    InitWrapperSdl3::instance().destroy();
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+BENCHMARK(BM_RecordBundledDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareClearReadbackPng)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <Halix/Audio/AudioDevice.h>
+#include <Halix/Tavorin/DebugMode.h>
+#include <Halix/Tavorin/DemoPlayer.h>
+#include <Halix/Tavorin/ITavorinApp.h>
+#include <Halix/Tavorin/PlayMode.h>
+#include <Halix/Tavorin/PostProcessGraph.h>
+#include <Halix/Tavorin/TavorinExport.h>
+
+namespace Halix {
+
+class CameraTarget;
+class Fbo;
+
+// The application object: owns the timeline player (and so the loaded demo), wires the renderer,
+// the audio manager, the scene registry and the beat clock to it, renders every frame into an
+// off-screen frame buffer, runs the post-processing graph over it and copies the result to the
+// window letterboxed to the demo's aspect ratio.
+//
+// The editor overlay is not part of the player yet: the frame always goes to the screen and the
+// hotkey switch only records its value.
+class HALIX_TAVORIN_API TavorinDemo : public ITavorinApp {
+public:
+    explicit TavorinDemo(const UString& demoFileName);
+    // Takes over the flags, the file name, the player, the audio choice, the camera and the frame
+    // buffer; the overrides and the post-processing graph stay (a new object starts with none).
+    TavorinDemo(TavorinDemo&& other);
+    TavorinDemo& operator=(TavorinDemo&& other);
+    TavorinDemo(const TavorinDemo&) = delete;
+    TavorinDemo& operator=(const TavorinDemo&) = delete;
+    ~TavorinDemo() override;
+
+    // Command-line overrides, applied in create. Unset / a negative start mean "not given"; a
+    // negative end means the demo's end.
+    void setDebugOverrides(PlayMode playMode, DebugMode debugMode, double rangeStart, double rangeEnd);
+    // Requires create.
+    void setUiHotkeysEnabled(bool enabled);
+
+    void preCreate(const AudioDevice& audioDevice, bool mute) override;
+    // Loads the whole demo and starts it. Failures propagate; the object then stays not created.
+    void create(IWindowOpengl& window) override;
+    void reset(IWindowOpengl& window) override;
+    void destroy() override;
+    bool isCreated() const override;
+    void handleInput(IWindowOpengl& window, const FrameTimestamp& time) override;
+    void handleEvent(IWindowOpengl& window, const FrameTimestamp& time, const Event& event) override;
+    void render(IWindowOpengl& window, const FrameTimestamp& time) override;
+    bool isQuitting() const override;
+    void quit() override;
+    UString getSourceJsonFileName() const override;
+    const DemoPlayerSettings* getDemoPlayerSettings() const override;
+    bool saveRenderFboToFile(const UString& fileName, const ImageSaveFormat& format) const override;
+
+private:
+    bool created = false;
+    bool quitting = false;
+    UString demoFileName;
+    DemoPlayer player;
+    bool uiHotkeysEnabled = true;
+    AudioDevice audioDevice;
+    bool mute = false;
+    PlayMode playModeOverride = PlayMode::Unset;
+    DebugMode debugModeOverride = DebugMode::Unset;
+    double playbackRangeStart = -1.0;
+    double playbackRangeEnd = -1.0;
+    CameraTarget* camera = nullptr;
+    // Owned by the window's resource manager.
+    Fbo* fbo = nullptr;
+    PostProcessGraph graph;
+};
+
+} // namespace Halix

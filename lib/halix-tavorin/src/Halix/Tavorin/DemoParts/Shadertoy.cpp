@@ -1,0 +1,266 @@
+// "halix.shadertoy": one GLSL 3.30 shader pair over a window-covering quad, with the uniform names
+// of Shadertoy-style fragment shaders ("iResolution", "iTime", "iChannel0" ...).
+#include <Halix/Camera/CameraTarget.h>
+#include <Halix/Gpu/Texture.h>
+#include <Halix/Gpu/TextureParameters.h>
+#include <Halix/Image/ColorGenerator.h>
+#include <Halix/Math/FloatKeyframes.h>
+#include <Halix/Math/Matrix4x4f.h>
+#include <Halix/Param/ClearParam.h>
+#include <Halix/Param/DepthParam.h>
+#include <Halix/Param/ShaderParam.h>
+#include <Halix/Render/BlendMode.h>
+#include <Halix/Render/Opengl.h>
+#include <Halix/Render/Render.h>
+#include <Halix/Render/ShaderAttribute.h>
+#include <Halix/Render/ShaderProgram.h>
+#include <Halix/Render/Vao.h>
+#include <Halix/Render/VaoGenerator.h>
+#include <Halix/System/Exceptions.h>
+#include <Halix/System/JsonHelper3d.h>
+#include <Halix/Tavorin/ChannelParam.h>
+#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/DemoPartFactory.h>
+
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Halix {
+
+namespace {
+
+ClearParam defaultClearParam;
+DepthParam defaultDepthParam(false, false);
+BlendMode defaultBlendMode = BlendMode::None;
+
+// Shadertoy's uniform arrays describe four channels; later channels get a sampler but no slot.
+constexpr int channelSlots = 4;
+
+} // namespace
+
+class Shadertoy : public DemoPart {
+public:
+    Shadertoy(const DemoPaths* paths, const JsonPath& partJson, int jsonOrder, double startOffset,
+              int priorityOffset)
+        : DemoPart(paths, partJson, jsonOrder, startOffset, priorityOffset)
+        , clearParam(defaultClearParam)
+        , depthParam(defaultDepthParam)
+        , blendMode(defaultBlendMode)
+        , alpha(1.0f)
+        , quad("Tavorin/Shadertoy")
+    {
+        const JsonPath params = partJson.getAttribute("params", false);
+        clearParam = ClearParam::parseAttributeAsObject(params, "clear", false, defaultClearParam);
+        depthParam = DepthParam::parseAttributeAsObject(params, "depth", false, defaultDepthParam);
+        blendMode = JsonHelper::readBlendMode(params, "blend", false, defaultBlendMode);
+        shaderParam = ShaderParam::parseAttributeAsObject(params, "shader", false);
+        quad.setId(UString("Tavorin/Shadertoy/") + paths->pathShaders() + shaderParam.fragmentShader);
+        channelParam.parse(params.getAttribute("channel", false), false);
+        alpha = params.readFloatKeyframes("alpha", false, FloatKeyframes(1.0f));
+    }
+
+    Shadertoy(Shadertoy&& other)
+        : DemoPart(std::move(other))
+        , clearParam(std::move(other.clearParam))
+        , depthParam(other.depthParam)
+        , blendMode(other.blendMode)
+        , shaderParam(std::move(other.shaderParam))
+        , channelParam(std::move(other.channelParam))
+        , alpha(std::move(other.alpha))
+        , created(other.created)
+        , program(std::move(other.program))
+        , quad(std::move(other.quad))
+        , channels(std::move(other.channels))
+        , camera(std::move(other.camera))
+    {
+        other.created = false;
+    }
+
+    Shadertoy& operator=(Shadertoy&& other)
+    {
+        if (this != &other) {
+            clearParam = std::move(other.clearParam);
+            depthParam = other.depthParam;
+            blendMode = other.blendMode;
+            shaderParam = std::move(other.shaderParam);
+            channelParam = std::move(other.channelParam);
+            alpha = std::move(other.alpha);
+            created = other.created;
+            program = std::move(other.program);
+            quad = std::move(other.quad);
+            channels = std::move(other.channels);
+            camera = std::move(other.camera);
+            other.created = false;
+        }
+        return *this;
+    }
+
+    ~Shadertoy() override { Shadertoy::destroy(); }
+
+    void create(IWindowOpengl& window) override
+    {
+        HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
+        const Vector2f r = window.getRenderResolution();
+        VaoGenerator::quad2d(quad, r, Vector2f(r.x * 0.5f, r.y * 0.5f), 1, RgbaColorf(1.0f, 0.5f, 0.2f, 1.0f), false);
+        quad.bind();
+
+        const UString vertexFile = shaderParam.vertexShader.isEmpty()
+                                       ? paths->pathShadersHalix() + "tavorin/layers/shadertoy.default.330.vert"
+                                       : paths->pathShaders() + shaderParam.vertexShader;
+        const UString fragmentFile = shaderParam.fragmentShader.isEmpty()
+                                         ? paths->pathShadersHalix() + "tavorin/layers/shadertoy.default.330.frag"
+                                         : paths->pathShaders() + shaderParam.fragmentShader;
+        program.createFromFiles(vertexFile, fragmentFile, false);
+        program.bindAttribLocation(ShaderAttribute::Position);
+        program.linkProgram();
+
+        for (std::size_t i = 0; i < channelParam.channels.size(); ++i) {
+            auto texture = std::make_unique<Texture>();
+            const TextureParameters parameters(UString("iChannel") + std::to_string(i).c_str(), TexturePixelFormat::Auto,
+                                               MinFilter::NearestMipmapLinear, MagFilter::Linear, WrapStyle::Repeat,
+                                               WrapStyle::Repeat, false);
+            texture->createFromFile(window, paths->pathTextures() + channelParam.channels[i], parameters,
+                                    TexturePixelFormat::Auto, false, AspectRatio());
+            texture->setWrapStyle(WrapStyle::Repeat, WrapStyle::Repeat);
+            texture->setMinFilter(MinFilter::Linear);
+            texture->setMagFilter(MagFilter::Linear);
+            channelIds.push_back(parameters.id);
+            channels.push_back(std::move(texture));
+        }
+
+        camera.create(&window, UString("halix-tavorin/Shadertoy/camera.") + getInstanceStr(), false);
+        created = true;
+        reset(window);
+    }
+
+    void reset(IWindowOpengl&) override
+    {
+        HALIX_ASSERT_MSG("halix-tavorin", isCreated() == true, "DemoPart must be created before calling reset()");
+        camera.reset(Vector3f(0.0f, 0.0f, 3.0f), Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f));
+        camera.setProjectionOrthographic(Range<float>(0.001f, 10.0f));
+    }
+
+    void destroy() override
+    {
+        if (!created) {
+            return;
+        }
+        camera.destroy();
+        for (std::unique_ptr<Texture>& texture : channels) {
+            if (texture) {
+                texture->destroy();
+                texture.reset();
+            }
+        }
+        created = false;
+    }
+
+    bool isCreated() const override { return created; }
+
+    void render(IWindowOpengl& window, const FrameTimestamp& timestamp) override
+    {
+        const float t = static_cast<float>(static_cast<double>(timestamp.elapsed.asMicroseconds()) / 1000000.0);
+
+        Render::clearScreen(clearParam.flag, clearParam.color.getValueInterpolated(t));
+        if (depthParam.depthTest) {
+            glDepthFunc(GL_LEQUAL);
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        glDepthMask(depthParam.depthWrite ? GL_TRUE : GL_FALSE);
+        Opengl::blend(blendMode);
+
+        program.useProgram();
+        const Vector2f resolution = window.getRenderResolution();
+        program.setUniform("iResolution", Vector3f(resolution.x, resolution.y, 0.0f), false);
+        program.setUniformf("iTime", t, false);
+        program.setUniformf("iTimeDelta",
+                            static_cast<float>(static_cast<double>(timestamp.dt.asMicroseconds()) / 1000000.0), false);
+        program.setUniformi("iFrame", static_cast<int>(timestamp.renderFrame), false);
+        program.setUniform("model", Matrix4x4f::Identity(), false);
+        program.setUniform("view", camera.getViewMatrix(), false);
+        program.setUniformf("alpha", alpha.getValueInterpolated(t), false);
+        program.setUniform("projection", projection(window.getRenderResolution()), false);
+
+        static const float channelTimes[channelSlots] = {1.1f, 2.2f, 3.3f, 4.4f};
+        program.setUniform1fv("iChannelTime", channelSlots, channelTimes, false);
+        float channelResolutions[channelSlots * 3] = {};
+        for (std::size_t i = 0; i < channels.size() && i < static_cast<std::size_t>(channelSlots); ++i) {
+            if (channels[i]) {
+                const Vector2f size = channels[i]->getResolutionf();
+                channelResolutions[i * 3] = size.x;
+                channelResolutions[i * 3 + 1] = size.y;
+            }
+        }
+        program.setUniform3fv("iChannelResolution", channelSlots, channelResolutions, false);
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            if (!channels[i]) {
+                continue;
+            }
+            program.setUniformi(channelIds[i], static_cast<int>(i), false);
+            window.setActiveTextureUnit(static_cast<int>(i));
+            channels[i]->bind();
+        }
+        if (!channels.empty()) {
+            window.setActiveTextureUnit(0);
+        }
+        program.setUniformf("iSampleRate", 44100.0f, false);
+
+        quad.render();
+
+        glDisable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+    }
+
+private:
+    // Maps x 0..w, y 0..h and z 0.1..100 onto -1..1 (row by row, as the shader upload expects).
+    static Matrix4x4f projection(const Vector2f& size)
+    {
+        Matrix4x4f matrix = Matrix4x4f::Identity();
+        matrix.m[0] = 2.0f / size.x;
+        matrix.m[3] = -1.0f;
+        matrix.m[5] = 2.0f / size.y;
+        matrix.m[7] = -1.0f;
+        matrix.m[10] = 2.0f / (100.0f - 0.1f);
+        matrix.m[11] = -(100.0f + 0.1f) / (100.0f - 0.1f);
+        return matrix;
+    }
+
+    ClearParam clearParam;
+    DepthParam depthParam;
+    BlendMode blendMode;
+    ShaderParam shaderParam;
+    ChannelParam channelParam;
+    FloatKeyframes alpha;
+    bool created = false;
+    ShaderProgram program;
+    Vao quad;
+    std::vector<std::unique_ptr<Texture>> channels;
+    // The sampler names, built once in create so render allocates nothing.
+    std::vector<UString> channelIds;
+    CameraTarget camera;
+};
+
+namespace reg_Shadertoy {
+
+bool registerShadertoy()
+{
+    DemoPartFactory::instance().creators["halix.shadertoy"] =
+        [](const DemoPaths* paths, const JsonPath& partJson, int jsonOrder, double startOffset,
+           int priorityOffset) -> DemoPart* {
+        return new Shadertoy(paths, partJson, jsonOrder, startOffset, priorityOffset);
+    };
+    defaultClearParam = ClearParam(ClearFlag::ColorDepth, RgbaColorfKeyframes(ColorGenerator::getColor(ColorRgb(0))));
+    return true;
+}
+
+static const bool registered_Shadertoy = registerShadertoy();
+
+} // namespace reg_Shadertoy
+
+} // namespace Halix

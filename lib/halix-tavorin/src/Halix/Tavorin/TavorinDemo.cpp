@@ -1,0 +1,271 @@
+#include <Halix/Tavorin/TavorinDemo.h>
+
+#include <Halix/Audio/AudioManagerDemoBass.h>
+#include <Halix/Camera/CameraTarget.h>
+#include <Halix/Gpu/Fbo.h>
+#include <Halix/Gpu/ResourceManager.h>
+#include <Halix/Gpu/Texture.h>
+#include <Halix/Gpu/TextureParameters.h>
+#include <Halix/Render/Render.h>
+#include <Halix/System/Exceptions.h>
+#include <Halix/System/Logger.h>
+#include <Halix/Tavorin/BeatClock.h>
+#include <Halix/Tavorin/SceneRegistry.h>
+
+#include <epoxy/gl.h>
+
+#include <string>
+#include <utility>
+
+namespace Halix {
+
+namespace {
+
+const char* const cameraId = "halix-tavorin/TavorinDemo/camera";
+const char* const fboId = "Halix-Tavorin/TavorinDemo/fbo";
+
+} // namespace
+
+TavorinDemo::TavorinDemo(const UString& demoFileName)
+    : demoFileName(demoFileName)
+{
+}
+
+TavorinDemo::TavorinDemo(TavorinDemo&& other)
+    : created(other.created)
+    , quitting(other.quitting)
+    , demoFileName(std::move(other.demoFileName))
+    , player(std::move(other.player))
+    , uiHotkeysEnabled(other.uiHotkeysEnabled)
+    , audioDevice(std::move(other.audioDevice))
+    , mute(other.mute)
+    , camera(other.camera)
+    , fbo(other.fbo)
+{
+    other.created = false;
+    other.camera = nullptr;
+    other.fbo = nullptr;
+}
+
+TavorinDemo& TavorinDemo::operator=(TavorinDemo&& other)
+{
+    if (this != &other) {
+        destroy();
+        created = other.created;
+        quitting = other.quitting;
+        demoFileName = std::move(other.demoFileName);
+        player = std::move(other.player);
+        uiHotkeysEnabled = other.uiHotkeysEnabled;
+        audioDevice = std::move(other.audioDevice);
+        mute = other.mute;
+        camera = other.camera;
+        fbo = other.fbo;
+        other.created = false;
+        other.camera = nullptr;
+        other.fbo = nullptr;
+    }
+    return *this;
+}
+
+TavorinDemo::~TavorinDemo()
+{
+    destroy();
+    // A demo whose create failed part-way may still hold its camera.
+    delete camera;
+}
+
+void TavorinDemo::setDebugOverrides(PlayMode playMode, DebugMode debugMode, double rangeStart, double rangeEnd)
+{
+    playModeOverride = playMode;
+    debugModeOverride = debugMode;
+    playbackRangeStart = rangeStart;
+    playbackRangeEnd = rangeEnd;
+}
+
+void TavorinDemo::setUiHotkeysEnabled(bool enabled)
+{
+    HALIX_ASSERT_MSG("halix-tavorin", isCreated() == true, "create() must be called before this method.");
+    uiHotkeysEnabled = enabled;
+}
+
+void TavorinDemo::preCreate(const AudioDevice& device, bool muteAudio)
+{
+    audioDevice = device;
+    mute = muteAudio;
+}
+
+void TavorinDemo::create(IWindowOpengl& window)
+{
+    HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
+    LOG_INFO("halix-tavorin", "Demo create " << std::string(50, '='));
+
+    player.createFromFile(demoFileName);
+    LOG_INFO("halix-tavorin", "Halix::DemoPlayer(\n\n\n==== Player model ====playState = \""
+                                  << playStateToString(player.playState).c_str() << "\")");
+
+    DemoPlayerDebugSettings& debug = player.debug;
+    if (playModeOverride != PlayMode::Unset) {
+        debug.playMode = playModeOverride;
+        LOG_INFO("halix-tavorin", "debug.playMode override: " << playModeToString(playModeOverride).c_str());
+    }
+    if (debugModeOverride != DebugMode::Unset) {
+        debug.debugMode = debugModeOverride;
+        LOG_INFO("halix-tavorin", "debug.debugMode override: " << debugModeToString(debugModeOverride).c_str());
+    }
+    if (playbackRangeStart >= 0.0) {
+        const double end = playbackRangeEnd >= 0.0 ? playbackRangeEnd : player.general.duration;
+        debug.playbackRange = Ranged(playbackRangeStart, end);
+        debug.playbackRangeEnabled = end > playbackRangeStart;
+        LOG_INFO("halix-tavorin", "debug.playbackRange override: " << playbackRangeStart << " - " << end
+                                                                    << "s (enabled="
+                                                                    << (debug.playbackRangeEnabled ? 1 : 0) << ")");
+    }
+
+    const DemoPaths& paths = player.paths;
+    Render::create(window, paths.pathShaders(), paths.pathShadersHalix());
+    window.getResourceManager().setupDefaultTexture(paths.pathTextures() + "fallback.png");
+
+    AudioManagerDemoBass& audio = AudioManagerDemoBass::instance();
+    audio.create(audioDevice.id, 44100, 0, nullptr);
+    audio.setMuted(mute);
+
+    SceneRegistry::instance().populate(window, player.cameras, player.scenes);
+    if (!player.general.beatsFileName.isEmpty()) {
+        BeatClock::instance().load(paths.pathMusic() + player.general.beatsFileName);
+    }
+    player.createDemoParts(window, audio);
+
+    // The editor overlay is built here once it exists.
+
+    camera = new CameraTarget();
+    camera->create(&window, cameraId, true);
+
+    fbo = window.getResourceManager().createFbo(&window, fboId);
+    fbo->createColorTexture(TextureParameters("iChannel0", TexturePixelFormat::Rgb, MinFilter::Nearest,
+                                              MagFilter::Nearest, WrapStyle::ClampToEdge, WrapStyle::ClampToEdge,
+                                              false),
+                            0, 0);
+    fbo->createDepthTexture(TextureParameters("iDepth", TexturePixelFormat::DepthComponent, MinFilter::Nearest,
+                                              MagFilter::Nearest, WrapStyle::ClampToEdge, WrapStyle::ClampToEdge,
+                                              false),
+                            0);
+    if (!fbo->isComplete()) {
+        throw ErrorException("halix-tavorin", "FBO is incomplete", __PRETTY_FUNCTION__, __FILE__, __LINE__, "");
+    }
+
+    graph.create(window, player.postfx, &player.paths);
+    window.setMouseCursorShown(debug.playMode == PlayMode::Development);
+
+    created = true;
+    reset(window);
+    LOG_INFO("halix-tavorin", "Demo create DONE " << std::string(45, '='));
+}
+
+void TavorinDemo::reset(IWindowOpengl& window)
+{
+    HALIX_ASSERT_MSG("halix-tavorin", isCreated() == true, "ITavorinApp must be created before calling reset()");
+    camera->reset(Vector3f(0.0f, 0.0f, 1.0f), Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f));
+    camera->setTarget(Vector3f(0.0f, 0.0f, 0.0f));
+    camera->setPosition(Vector3f(0.0f, 0.0f, 3.0f));
+    camera->setProjectionOrthographic(Range<float>(0.001f, 10.0f));
+    player.startDemo(window);
+}
+
+void TavorinDemo::destroy()
+{
+    if (!created) {
+        return;
+    }
+    player.stopDemo();
+    SceneRegistry::instance().clear();
+    BeatClock::instance().clear();
+    graph.destroy();
+    LOG_INFO("halix-tavorin", "Demo destroy " << std::string(49, '='));
+    if (camera != nullptr) {
+        camera->destroy();
+        delete camera;
+        camera = nullptr;
+    }
+    Render::destroy();
+    player.destroy();
+    static_cast<IAudioManagerDemo&>(AudioManagerDemoBass::instance()).destroy();
+    created = false;
+    LOG_INFO("halix-tavorin", "Demo destroy DONE " << std::string(44, '='));
+}
+
+bool TavorinDemo::isCreated() const
+{
+    return created;
+}
+
+void TavorinDemo::handleInput(IWindowOpengl& window, const FrameTimestamp& time)
+{
+    player.handleInput(window, time);
+    if (player.quitting) {
+        quit();
+    }
+}
+
+void TavorinDemo::handleEvent(IWindowOpengl& window, const FrameTimestamp& time, const Event& event)
+{
+    player.handleEvent(window, time, event);
+}
+
+void TavorinDemo::render(IWindowOpengl& window, const FrameTimestamp& time)
+{
+    const double t = player.currentSeconds;
+    SceneRegistry::instance().update(t);
+    BeatClock::instance().update(t, static_cast<double>(time.dt.asMicroseconds()) / 1e6);
+
+    fbo->bind();
+    player.render(window, time);
+    fbo->unbind();
+
+    graph.apply(window, *fbo, static_cast<float>(t));
+    window.applyScreenViewport(window.getRenderViewport());
+
+    const TavorinDemoGeneralSettings& general = player.general;
+    float aspect = general.contentAspectRatio.value;
+    if (aspect == 0.0f) {
+        Texture* colour = fbo->getColorReadTexture(0, 0);
+        aspect = colour != nullptr ? colour->getAspectRatioTarget().value : 0.0f;
+    }
+    Render::blitFboToScreen(window, *fbo, aspect, general.borderColor, true);
+}
+
+bool TavorinDemo::isQuitting() const
+{
+    return quitting;
+}
+
+void TavorinDemo::quit()
+{
+    quitting = true;
+}
+
+UString TavorinDemo::getSourceJsonFileName() const
+{
+    return demoFileName;
+}
+
+const DemoPlayerSettings* TavorinDemo::getDemoPlayerSettings() const
+{
+    return &player;
+}
+
+bool TavorinDemo::saveRenderFboToFile(const UString& fileName, const ImageSaveFormat& format) const
+{
+    Texture* colour = fbo != nullptr ? fbo->getColorReadTexture(0, 0) : nullptr;
+    if (colour == nullptr) {
+        return false;
+    }
+    // The read-back must see the finished frame: Mesa's software rasteriser otherwise hands back
+    // an earlier frame now and then (seen under load in record mode).
+    glFinish();
+    colour->bind();
+    const bool saved = colour->saveToFile(fileName, format, 0);
+    colour->unbind();
+    return saved;
+}
+
+} // namespace Halix
