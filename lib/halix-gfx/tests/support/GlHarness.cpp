@@ -6,9 +6,6 @@
 
 #include <epoxy/gl.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -23,15 +20,6 @@ std::ostream& operator<<(std::ostream& stream, const Pixel& pixel)
 }
 
 namespace {
-
-int collectDriverModule(struct dl_phdr_info* info, size_t, void* data)
-{
-    const char* name = info->dlpi_name;
-    if (name != nullptr && std::strstr(name, "/dri/") != nullptr && std::strstr(name, "_dri.so") != nullptr) {
-        static_cast<std::vector<std::string>*>(data)->emplace_back(name);
-    }
-    return 0;
-}
 
 const char* glErrorName(GLenum error)
 {
@@ -53,17 +41,6 @@ const char* glErrorName(GLenum error)
 
 } // namespace
 
-void pinGlDriverModules()
-{
-    std::vector<std::string> modules;
-    dl_iterate_phdr(&collectDriverModule, &modules);
-    for (const std::string& module : modules) {
-        // RTLD_NOLOAD: only a module that is loaded already; RTLD_NODELETE: never unloaded. The handle
-        // is an extra reference that is deliberately kept.
-        dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-}
-
 GlHarness::GlHarness(const Vector2i& renderResolution)
     : resolution(renderResolution)
     , window(UString("glharness"))
@@ -72,7 +49,6 @@ GlHarness::GlHarness(const Vector2i& renderResolution)
     window.create(mode, Display(0, UString()), UString("GlHarness"), 8, RenderDownscaleRatio::Disabled(), AspectRatio(),
                   PixelAspectRatio(1.0f, UString("1:1")),
                   ContextSettings(3, 3, MultisampleAntialiasLevel::MsaaOff(), 24, 8, false), 0, renderResolution);
-    pinGlDriverModules();
     // The picture is drawn into a frame buffer object of the render resolution, as the demo draws.
     const TextureParameters parameters(UString("glharness"), TexturePixelFormat::Rgba, MinFilter::Nearest,
                                        MagFilter::Nearest, WrapStyle::ClampToEdge, WrapStyle::ClampToEdge, false);

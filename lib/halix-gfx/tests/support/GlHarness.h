@@ -89,8 +89,4 @@ private:
     static std::unique_ptr<GlHarness> shared;
 };
 
-// Pins the loaded Mesa driver modules in memory, so that LeakSanitizer does not report the driver's
-// allocations as leaks after the driver is unloaded at exit. Call after a context exists; harmless twice.
-void pinGlDriverModules();
-
 } // namespace Halix

@@ -4,9 +4,32 @@
 
 #include <SDL3/SDL.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
 namespace Halix::Sdl3 {
 
 namespace {
+
+int pinDriverModule(struct dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    if (name != nullptr && std::strstr(name, "/dri/") != nullptr && std::strstr(name, "_dri.so") != nullptr) {
+        // RTLD_NOLOAD: only a module that is loaded already; RTLD_NODELETE: never unloaded. The handle is
+        // an extra reference that is deliberately kept.
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
+}
+
+// Keeps the loaded Mesa driver modules in memory until the process ends. When the driver is unloaded at
+// exit, its allocations lose the only pointers to them and LeakSanitizer reports them as leaks of ours.
+void pinGlDriverModules()
+{
+    dl_iterate_phdr(&pinDriverModule, nullptr);
+}
 
 [[noreturn]] void throwSdlError(const char* message, const char* function, long line)
 {
@@ -85,6 +108,8 @@ WindowResult createWindow(const WindowRequest& request)
         throw ErrorException("halix-3d", "Cannot make OpenGL context current", __PRETTY_FUNCTION__, __FILE__, __LINE__,
                              error);
     }
+
+    pinGlDriverModules();
 
     WindowResult result;
     result.window = window;
