@@ -8,27 +8,34 @@
 #include <link.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace Halix::Sdl3 {
 
 namespace {
 
-int pinDriverModule(struct dl_phdr_info* info, size_t, void*)
+int collectDriverModule(struct dl_phdr_info* info, size_t, void* data)
 {
     const char* name = info->dlpi_name;
     if (name != nullptr && std::strstr(name, "/dri/") != nullptr && std::strstr(name, "_dri.so") != nullptr) {
-        // RTLD_NOLOAD: only a module that is loaded already; RTLD_NODELETE: never unloaded. The handle is
-        // an extra reference that is deliberately kept.
-        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        static_cast<std::vector<std::string>*>(data)->emplace_back(name);
     }
     return 0;
 }
 
 // Keeps the loaded Mesa driver modules in memory until the process ends. When the driver is unloaded at
 // exit, its allocations lose the only pointers to them and LeakSanitizer reports them as leaks of ours.
+// The names are collected first: the loader must not be re-entered while it walks its module list.
 void pinGlDriverModules()
 {
-    dl_iterate_phdr(&pinDriverModule, nullptr);
+    std::vector<std::string> modules;
+    dl_iterate_phdr(&collectDriverModule, &modules);
+    for (const std::string& module : modules) {
+        // RTLD_NOLOAD: only a module that is loaded already; RTLD_NODELETE: never unloaded. The handle
+        // is an extra reference that is deliberately kept.
+        dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
 }
 
 [[noreturn]] void throwSdlError(const char* message, const char* function, long line)
