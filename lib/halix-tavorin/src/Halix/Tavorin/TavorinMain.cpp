@@ -27,9 +27,6 @@ namespace Halix {
 
 namespace {
 
-constexpr uint8_t eventQuit = 1;
-constexpr uint8_t eventWindow = 2;
-constexpr uint8_t eventKeyboard = 3;
 constexpr uint8_t windowResized = 5;
 constexpr uint8_t windowCloseRequest = 15;
 constexpr uint8_t keyboardKey = 1;
@@ -169,13 +166,13 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
 
         Event event;
         while (window.pollEvent(event)) {
-            if (event.type == eventQuit) {
+            if (event.type == Event::Quit) {
                 app.quit();
-            } else if (event.type == eventWindow && event.window.kind == windowCloseRequest) {
+            } else if (event.type == Event::Window && event.window.kind == windowCloseRequest) {
                 app.quit();
-            } else if (event.type == eventWindow && event.window.kind == windowResized) {
+            } else if (event.type == Event::Window && event.window.kind == windowResized) {
                 window.onResize();
-            } else if (event.type == eventKeyboard && event.keyboard.kind == keyboardKey &&
+            } else if (event.type == Event::Keyboard && event.keyboard.kind == keyboardKey &&
                        event.keyboard.key == keyEscape) {
                 app.quit();
             } else {
