@@ -228,6 +228,34 @@ TEST_F(TavorinSetupDialogTest, ClickOnStartStartsWithTheChoices)
     EXPECT_NE(printed.find("Selected options:"), std::string::npos);
 }
 
+TEST_F(TavorinSetupDialogTest, KeyboardTogglesFullscreenBackToTheDesktopMode)
+{
+    const std::string demo = writeDemo("\"font\": \"\", \"logo\": \"\"");
+    // Windowed at the smallest windowed mode; navigation walks up from the start button to the
+    // "Fullscreen" check box and Space ticks it.
+    // Up, Up, Up: the audio combo, the window size combo, the check box.
+    const bool result = run({"-i", demo, "-w", "-m", "0"}, [&](WindowOpengl& window, int frame) {
+        const uint32_t id = window.getWindowId();
+        if (frame == 2 || frame == 4 || frame == 6) {
+            injector.push(Event::key(id, 0x40000052, 82, 0, true, false));
+        } else if (frame == 3 || frame == 5 || frame == 7) {
+            injector.push(Event::key(id, 0x40000052, 82, 0, false, false));
+        } else if (frame == 8) {
+            injector.push(Event::key(id, 32, 44, 0, true, false));
+        } else if (frame == 9) {
+            injector.push(Event::key(id, 32, 44, 0, false, false));
+        } else if (frame == 12) {
+            injector.pushKey(id, 27, 0, true);
+        }
+    });
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(dialog.fullscreen);
+    ASSERT_NE(dialog.displayMode, nullptr);
+    const DisplayMode desktop = DisplayMode::getDesktopMode(dialog.display->index);
+    EXPECT_EQ(dialog.displayMode->resolution.x, desktop.resolution.x);
+    EXPECT_EQ(dialog.displayMode->resolution.y, desktop.resolution.y);
+}
+
 TEST_F(TavorinSetupDialogTest, MissingFontOrLogoFailsBeforeTheFirstFrame)
 {
     const std::string demo = writeDemo("\"font\": \"Missing.ttf\"");
