@@ -56,14 +56,7 @@ Brigga::Brigga(Brigga&& other)
     , sunPosition(other.sunPosition)
 {
     reattachSprites();
-    other.created = false;
-    other.window = nullptr;
-    other.directionalLights.clear();
-    other.pointLights.clear();
-    other.textures.fill(nullptr);
-    other.ferrySprite.destroy();
-    other.capSprite.destroy();
-    other.smokeSprite.destroy();
+    other.leaveMovedFrom();
 }
 
 Brigga& Brigga::operator=(Brigga&& other)
@@ -86,19 +79,24 @@ Brigga& Brigga::operator=(Brigga&& other)
         shadowPosition = other.shadowPosition;
         sunPosition = other.sunPosition;
         reattachSprites();
-        other.created = false;
-        other.window = nullptr;
-        other.directionalLights.clear();
-        other.pointLights.clear();
-        other.textures.fill(nullptr);
-        other.ferrySprite.destroy();
-        other.capSprite.destroy();
-        other.smokeSprite.destroy();
+        other.leaveMovedFrom();
     }
     return *this;
 }
 
 Brigga::~Brigga() { Brigga::destroy(); }
+
+void Brigga::leaveMovedFrom()
+{
+    created = false;
+    window = nullptr;
+    directionalLights.clear();
+    pointLights.clear();
+    textures.fill(nullptr);
+    ferrySprite.destroy();
+    capSprite.destroy();
+    smokeSprite.destroy();
+}
 
 void Brigga::reattachSprites()
 {

@@ -58,6 +58,8 @@ private:
     // Sprite fields and light positions at part time t seconds.
     void animate(double t);
     void reattachSprites();
+    // What a moved-from part keeps: nothing created, no window, no lights, textures or sprites.
+    void leaveMovedFrom();
 
     bool created = false;
     IWindowOpengl* window = nullptr;

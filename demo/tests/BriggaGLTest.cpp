@@ -6,6 +6,7 @@
 
 #include "PartHarness.h"
 #include "support/ProductionFolder.h"
+#include "support/VectorNear.h"
 
 #include <Halix/Gpu/ResourceManager.h>
 #include <Halix/System/Exceptions.h>
@@ -30,16 +31,6 @@ protected:
     Brigga& load() { return static_cast<Brigga&>(harness.load(entry)); }
 };
 
-::testing::AssertionResult vectorNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-4f)
-{
-    if (std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") vs ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
-
 } // namespace
 
 TEST_F(BriggaTest, SpritesAndOverlaysFollowThePartTime)
@@ -60,7 +51,7 @@ TEST_F(BriggaTest, SpritesAndOverlaysFollowThePartTime)
     for (const auto& c : cases) {
         harness.render(c.t, 0.0);
         const Sprite3d& ferry = part.getFerrySprite();
-        EXPECT_TRUE(vectorNear(ferry.position, Vector3f(0, c.ferryY, 0))) << c.t;
+        EXPECT_TRUE(vectorNear(ferry.position, Vector3f(0, c.ferryY, 0), 1e-5f)) << c.t;
         EXPECT_NEAR(ferry.pitch, c.ferryPitch, 1e-5) << c.t;
         EXPECT_EQ(ferry.relSize.x, 100.0f);
         EXPECT_EQ(ferry.relOffset.y, 0.0f);
@@ -71,8 +62,8 @@ TEST_F(BriggaTest, SpritesAndOverlaysFollowThePartTime)
         EXPECT_TRUE(vectorNear(part.getSmokeSprite().position, Vector3f(0.1f, 0.35f, 0)));
         EXPECT_NEAR(part.getSmokeSprite().pitch, c.smokePitch, 1e-5) << c.t;
         EXPECT_EQ(part.getSmokeSprite().relSize.y, 0.3f);
-        EXPECT_TRUE(vectorNear(part.getShadowPosition(), c.shadow)) << c.t;
-        EXPECT_TRUE(vectorNear(part.getSunPosition(), c.sun)) << c.t;
+        EXPECT_TRUE(vectorNear(part.getShadowPosition(), c.shadow, 1e-6f)) << c.t;
+        EXPECT_TRUE(vectorNear(part.getSunPosition(), c.sun, 1e-6f)) << c.t;
     }
 }
 

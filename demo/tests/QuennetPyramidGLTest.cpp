@@ -6,6 +6,7 @@
 
 #include "PartHarness.h"
 #include "support/ProductionFolder.h"
+#include "support/VectorNear.h"
 
 #include <Halix/Gpu/ResourceManager.h>
 #include <Halix/Input/InputController.h>
@@ -43,16 +44,6 @@ protected:
             Event::key(harness.window().getWindowId(), key, 0, modifiers, pressed, false));
     }
 };
-
-::testing::AssertionResult vectorNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-3f)
-{
-    if (std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") vs ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
 
 Vector3f cross(const Vector3f& a, const Vector3f& b)
 {
