@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -48,9 +47,14 @@ TestAudio::RunResult recordProduction(const std::string& production, int frames,
     std::stringstream text;
     text << in.rdbuf();
     // The demo files give "targetFps": 30 and the general section's duration first.
-    const std::string seconds = std::to_string(frames / 30.0);
-    const std::string demo = std::regex_replace(text.str(), std::regex("\"duration\": [0-9.]+"),
-                                                "\"duration\": " + seconds, std::regex_constants::format_first_only);
+    std::string demo = text.str();
+    const std::string key = "\"duration\": ";
+    const size_t at = demo.find(key);
+    if (at != std::string::npos) {
+        const size_t value = at + key.size();
+        const size_t end = demo.find_first_not_of("0123456789.", value);
+        demo.replace(value, end - value, std::to_string(frames / 30.0));
+    }
     const std::string name = production + "-record-" + std::to_string(getpid()) + ".json";
     std::ofstream(data / name) << demo;
     TestAudio::RunResult result = TestAudio::runProgram(
