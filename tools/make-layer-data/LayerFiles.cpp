@@ -342,6 +342,14 @@ void writeTextures(Writer& out)
         if (band) return Rgba{0.9f, 0.9f, 0.2f, 1};
         return hat ? Rgba{0.8f, 0.1f, 0.1f, 1} : Rgba{0, 0, 0, 0};
     }));
+    // The corner picture of the ferry effect: a framed view of waves under a low sun.
+    out.save(t + "kovra/kulma.png", pattern(128, 96, [](float u, float v) {
+        if (u < 0.05f || u > 0.95f || v < 0.066f || v > 0.933f) return Rgba{0.9f, 0.85f, 0.7f, 1};
+        const float wave = 0.62f + 0.04f * std::sin(u * 25.0f) + 0.02f * std::sin(u * 61.0f + 1.0f);
+        if (v > wave) return mix({0.1f, 0.35f, 0.55f, 1}, {0.02f, 0.1f, 0.25f, 1}, (v - wave) * 3.0f);
+        if (std::hypot(u - 0.7f, v - 0.45f) < 0.1f) return Rgba{1.0f, 0.75f, 0.3f, 1};
+        return mix({0.95f, 0.6f, 0.4f, 1}, {0.4f, 0.5f, 0.8f, 1}, 1.0f - v / wave);
+    }));
     out.save(t + "kovra/brigga.png", pattern(256, 128, [](float u, float v) {
         const bool hull = v > 0.6f && v < 0.85f && u > 0.1f + (v - 0.6f) && u < 0.9f - (v - 0.6f);
         const bool mast = std::fabs(u - 0.5f) < 0.01f && v > 0.1f && v <= 0.6f;
@@ -607,6 +615,7 @@ std::vector<std::string> writeLayerFiles(const std::string& dataFolder, const st
     out.save("models/obj/box/box.obj", makeBoxObj("box.mtl"));
     out.save("models/obj/box/box.mtl", makeBoxMtl());
     out.save("models/head.glb", makeHeadGlb());
+    out.save("models/tmp/paatti/paatti.obj", makeBoatObj());
     writeTone(out);
     return out.failures;
 }

@@ -256,4 +256,57 @@ Bytes makeBoxMtl()
     return Bytes(text.begin(), text.end());
 }
 
+Bytes makeBoatObj()
+{
+    // A rowing boat about 6 units long: U-shaped hull sections lofted along x (narrowing to the
+    // bow and the stern), the two ends closed by fans, uvs along the length and round the hull.
+    constexpr int sections = 13;
+    constexpr int ring = 7;
+    std::ostringstream o;
+    o << "# boat made by make-layer-data\no paatti\n";
+    for (int s = 0; s < sections; ++s) {
+        const float t = static_cast<float>(s) / (sections - 1);
+        const float x = (t - 0.5f) * 6.0f;
+        const float beam = 0.15f + 1.05f * std::sin(t * 3.14159265f);
+        const float depth = 0.3f + 0.6f * std::sin(t * 3.14159265f);
+        const float sheer = 1.0f + 0.4f * std::pow(2.0f * t - 1.0f, 2.0f);
+        for (int r = 0; r < ring; ++r) {
+            const float a = 3.14159265f * static_cast<float>(r) / (ring - 1); // 0 = port deck, pi = starboard deck
+            o << "v " << x << " " << sheer - depth * std::sin(a) << " "
+              << beam * std::cos(a) << "\n";
+        }
+    }
+    for (int s = 0; s < sections; ++s) {
+        for (int r = 0; r < ring; ++r) {
+            o << "vt " << static_cast<float>(s) / (sections - 1) << " " << static_cast<float>(r) / (ring - 1) << "\n";
+        }
+    }
+    o << "g hull\ns 1\n";
+    auto index = [](int s, int r) { return s * ring + r + 1; };
+    for (int s = 0; s + 1 < sections; ++s) {
+        for (int r = 0; r + 1 < ring; ++r) {
+            const int a = index(s, r), b = index(s + 1, r), c = index(s + 1, r + 1), d = index(s, r + 1);
+            // Counter-clockwise seen from outside the hull.
+            o << "f " << a << "/" << a << " " << d << "/" << d << " " << c << "/" << c << " " << b << "/" << b << "\n";
+        }
+    }
+    o << "g deck\n";
+    for (int s = 0; s + 1 < sections; ++s) {
+        // Port edge (r = 0) to starboard edge (r = ring - 1): counter-clockwise seen from above.
+        const int a = index(s, 0), b = index(s + 1, 0), c = index(s + 1, ring - 1), d = index(s, ring - 1);
+        o << "f " << a << "/" << a << " " << b << "/" << b << " " << c << "/" << c << " " << d << "/" << d << "\n";
+    }
+    o << "g ends\n";
+    for (int s : {0, sections - 1}) {
+        o << "f";
+        for (int r = 0; r < ring; ++r) {
+            const int i = index(s, s == 0 ? ring - 1 - r : r);
+            o << " " << i << "/" << i;
+        }
+        o << "\n";
+    }
+    const std::string text = o.str();
+    return Bytes(text.begin(), text.end());
+}
+
 } // namespace Halix::LayerData

@@ -22,5 +22,7 @@ Bytes makeHeadGlb();
 // OBJ box (quads, uvs, normals, a group, mtllib `mtlName`) and its material library.
 Bytes makeBoxObj(const std::string& mtlName);
 Bytes makeBoxMtl();
+// OBJ rowing boat (lofted hull, uvs, no normals), textured with models/tmp/paatti/paatti.jpg.
+Bytes makeBoatObj();
 
 } // namespace Halix::LayerData

@@ -1,6 +1,10 @@
 #include <Halix/Gpu/Fbo.h>
 #include <Halix/Gpu/ResourceManager.h>
 #include <Halix/Render/Render.h>
+#include <Halix/Render/Vao.h>
+#include <Halix/Render/VaoGenerator.h>
+#include <Halix/Math/Matrix4x4f.h>
+#include <Halix/Window/FrameTimestamp.h>
 #include <Halix/System/Exceptions.h>
 
 #include "support/RenderFixture.h"
@@ -240,4 +244,126 @@ TEST_F(RenderTest, CreateNeedsTheShaderFiles)
     Render::create(harness().getWindow(), "demo", HALIX_ENGINE_SHADER_DIR);
     EXPECT_EQ(Render::getDemoShaderFolder(), "demo/");
     EXPECT_THROW(Render::create(harness().getWindow(), "demo", HALIX_ENGINE_SHADER_DIR), AssertException);
+}
+
+namespace {
+
+// Pixels of the frame whose colour passes `match`.
+template <typename Match>
+int countPixels(GlHarness& harness, Match match)
+{
+    Image frame = harness.readImage();
+    const Vector2i size = frame.getResolutioni();
+    const uint8_t* p = frame.getPixelData();
+    const int bpp = frame.getBytesPerPixel();
+    int count = 0;
+    for (int i = 0; i < size.x * size.y; ++i) {
+        count += match(int(p[i * bpp]), int(p[i * bpp + 1]), int(p[i * bpp + 2])) ? 1 : 0;
+    }
+    return count;
+}
+
+bool isGrey(int r, int g, int b) { return r > 40 && std::abs(r - g) < 8 && std::abs(g - b) < 8; }
+bool isRed(int r, int g, int b) { return r > 150 && g < 60 && b < 60; }
+bool isBlue(int r, int g, int b) { return b > 150 && r < 60 && g < 60; }
+bool isYellow(int r, int g, int b) { return r > 150 && g > 150 && b < 60; }
+
+} // namespace
+
+TEST_F(RenderTest, DebugGridDrawsWhatItsFlagsSayAndRestoresTheDepthState)
+{
+    // Looking straight down on the x-z plane: +x to the right, +z down the picture, 16 units high.
+    CameraTarget camera;
+    camera.create(&harness().getWindow(), "test/debugGrid", false);
+    camera.reset(Vector3f(0, 10, 0), Vector3f(0, 0, 0), Vector3f(0, 0, -1));
+    camera.setOrthographicBounds(-8, 8, -8, 8);
+    camera.setProjectionOrthographic(Range<float>(0.1f, 100.0f));
+    const struct {
+        const char* name;
+        bool grid, axes;
+        bool expectGrey, expectAxes;
+    } cases[] = {{"both", true, true, true, true},
+                 {"grid only", true, false, true, false},
+                 {"axes only", false, true, false, true},
+                 {"neither", false, false, false, false}};
+    for (const auto& c : cases) {
+        fresh();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        Render::debugGrid(harness().getWindow(), FrameTimestamp(), camera, c.grid, c.axes, false);
+        EXPECT_EQ(countPixels(harness(), isGrey) > 100, c.expectGrey) << c.name;
+        EXPECT_EQ(countPixels(harness(), isRed) > 20, c.expectAxes) << c.name;
+        EXPECT_EQ(countPixels(harness(), isBlue) > 20, c.expectAxes) << c.name;
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << c.name;
+        GLint func = 0;
+        glGetIntegerv(GL_DEPTH_FUNC, &func);
+        EXPECT_EQ(func, GL_LESS) << c.name;
+    }
+    // The red axis runs right of the centre, the blue one below it.
+    fresh();
+    Render::debugGrid(harness().getWindow(), FrameTimestamp(), camera, false, true, false);
+    saveFrame("axes");
+    const Rect<int> axes = litBox(100);
+    EXPECT_NEAR(axes.x, 160, 2);
+    EXPECT_NEAR(axes.y, 90, 2);
+    EXPECT_NEAR(axes.width, 5 * 180 / 16, 3);
+    EXPECT_NEAR(axes.height, 5 * 180 / 16, 3);
+
+    // Depth-tested lines hide behind a depth buffer cleared to the near plane; untested ones do not.
+    for (bool depthTest : {true, false}) {
+        fresh();
+        glDisable(GL_DEPTH_TEST);
+        glClearDepth(0.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glClearDepth(1.0);
+        Render::debugGrid(harness().getWindow(), FrameTimestamp(), camera, true, true, depthTest);
+        EXPECT_EQ(countPixels(harness(), isGrey) > 100, !depthTest) << "depth test " << depthTest;
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    }
+    camera.destroy();
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+TEST_F(RenderTest, DebugNormalsDrawsHalfUnitLinesThroughTheModelMatrix)
+{
+    // Seen from +x: +z runs to the left of the picture, 16 units high (11.25 pixels a unit).
+    CameraTarget camera;
+    camera.create(&harness().getWindow(), "test/debugNormals", false);
+    camera.reset(Vector3f(10, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
+    camera.setOrthographicBounds(-8, 8, -8, 8);
+    camera.setProjectionOrthographic(Range<float>(0.1f, 100.0f));
+    Vao quad("test/quad");
+    VaoGenerator::quad2d(quad, Vector2f(4, 4), Vector2f(0, 0), 1 | 2, RgbaColorf(1, 1, 1, 1), false);
+
+    fresh();
+    Render::debugNormals(harness().getWindow(), FrameTimestamp(), camera, quad, Matrix4x4f::Identity());
+    const Rect<int> atOrigin = litBox(100);
+    EXPECT_GT(countPixels(harness(), isYellow), 5);
+    // The normals (+z) go from z 0 to 0.5: from the centre column 0.5 units to the left; the
+    // quad's corners at y = +-2.
+    EXPECT_NEAR(atOrigin.x + atOrigin.width, 160, 2);
+    EXPECT_NEAR(atOrigin.width, 0.5 * 11.25, 2);
+    EXPECT_NEAR(atOrigin.height, 4 * 11.25, 2);
+
+    fresh();
+    Matrix4x4f model = Matrix4x4f::Identity();
+    model.translate(Vector3f(0, 0, 4));
+    Render::debugNormals(harness().getWindow(), FrameTimestamp(), camera, quad, model);
+    Render::debugNormals(harness().getWindow(), FrameTimestamp(), camera, quad, model);
+    const Rect<int> moved = litBox(100);
+    EXPECT_NEAR(moved.x, atOrigin.x - 45, 2) << "4 units further left";
+
+    // Other geometry is picked up; an array without normals draws nothing.
+    Vao big("test/big");
+    VaoGenerator::quad2d(big, Vector2f(8, 8), Vector2f(0, 0), 1 | 2, RgbaColorf(1, 1, 1, 1), false);
+    fresh();
+    Render::debugNormals(harness().getWindow(), FrameTimestamp(), camera, big, Matrix4x4f::Identity());
+    EXPECT_NEAR(litBox(100).height, 8 * 11.25, 2);
+    Vao bare("test/bare");
+    VaoGenerator::quad2d(bare, Vector2f(4, 4), Vector2f(0, 0), 1, RgbaColorf(1, 1, 1, 1), false);
+    fresh();
+    Render::debugNormals(harness().getWindow(), FrameTimestamp(), camera, bare, Matrix4x4f::Identity());
+    EXPECT_EQ(countPixels(harness(), isYellow), 0);
+    camera.destroy();
+    EXPECT_TRUE(harness().expectNoGlError());
 }

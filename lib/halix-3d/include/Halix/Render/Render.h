@@ -16,6 +16,9 @@ class ICamera;
 class IWindowOpengl;
 class ShaderProgram;
 class Texture;
+class Vao;
+struct FrameTimestamp;
+class Matrix4x4f;
 
 // The layer's shared drawing state: the shader folders, the programs of the 2D drawing, blit,
 // debug lines and bitmap fonts, and the shared quad. Created once the window's context exists,
@@ -60,6 +63,18 @@ public:
     // whole drawable.
     static void blitFboToScreen(IWindowOpengl& window, Fbo& fbo, float aspect, const RgbaColorf& border,
                                 bool linearFilter);
+
+    // Debug lines in the world through the camera: with `grid` the x-z grid, a line every unit
+    // from -50 to 50 (every tenth brighter); with `axes` x red, y green, z blue, 5 units long.
+    // With `depthTest` the lines are depth-tested (GL_LEQUAL), else drawn over everything; the
+    // depth-test state and function before the call are restored.
+    static void debugGrid(IWindowOpengl& window, const FrameTimestamp& time, ICamera& camera, bool grid, bool axes,
+                          bool depthTest);
+    // A line of 0.5 units along each vertex normal of the vertex array's CPU copy, through `model`;
+    // nothing when it has no normals. The lines are rebuilt only when the positions or normals
+    // differ from the previous call's, so drawing the same array every frame allocates nothing.
+    static void debugNormals(IWindowOpengl& window, const FrameTimestamp& time, ICamera& camera, Vao& vao,
+                             const Matrix4x4f& model);
 
     // The layer's programs, for callers drawing with the same shaders (null before create).
     static ShaderProgram* getLinesProgram();

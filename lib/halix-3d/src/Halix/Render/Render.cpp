@@ -17,10 +17,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace Halix {
 
-// [SECTION] Index: shared state, create/destroy, clearScreen, draw2d, blitFboToScreen.
+// [SECTION] Index: shared state, create/destroy, clearScreen, draw2d, blitFboToScreen, debug lines.
 
 namespace {
 
@@ -36,6 +37,13 @@ struct State {
     // The blit draws its triangle from gl_VertexID; core profile still needs a vertex array.
     Vao empty{"halix.render/empty"};
     uint32_t samplers[2] = {0, 0};
+    // Debug lines: the grid's vertices first, then the axes'; the normals of the last array given.
+    Vao debugLines{"halix.render/debugGrid"};
+    int gridVertexCount = 0;
+    int axesVertexCount = 0;
+    Vao normalLines{"halix.render/debugNormals"};
+    std::vector<Vector3f> normalSourcePositions;
+    std::vector<Vector3f> normalSourceNormals;
     uint64_t contextGeneration = 0;
     // Uniform names built once, so setting them allocates nothing.
     const UString uMvp{"uMvp"};
@@ -43,6 +51,9 @@ struct State {
     const UString uTexture{"uTexture"};
     const UString uAlpha{"uAlpha"};
     const UString uUvFlip{"uUvFlip"};
+    const UString uModel{"model"};
+    const UString uView{"view"};
+    const UString uProjection{"projection"};
 };
 
 std::unique_ptr<State>& state()
@@ -110,6 +121,47 @@ float alignOffset(int value, bool vertical)
     }
 }
 
+void appendLine(std::vector<float>& positions, std::vector<float>& colors, const Vector3f& from, const Vector3f& to,
+                const RgbaColorf& color)
+{
+    for (const Vector3f& p : {from, to}) {
+        positions.insert(positions.end(), {p.x, p.y, p.z});
+        colors.insert(colors.end(), {color.r, color.g, color.b, color.a});
+    }
+}
+
+void buildDebugLines(State& s)
+{
+    std::vector<float> positions;
+    std::vector<float> colors;
+    const RgbaColorf dim(0.35f, 0.35f, 0.35f, 1.0f);
+    const RgbaColorf bright(0.7f, 0.7f, 0.7f, 1.0f);
+    for (int i = -50; i <= 50; ++i) {
+        const float v = static_cast<float>(i);
+        const RgbaColorf& color = i % 10 == 0 ? bright : dim;
+        appendLine(positions, colors, Vector3f(v, 0.0f, -50.0f), Vector3f(v, 0.0f, 50.0f), color);
+        appendLine(positions, colors, Vector3f(-50.0f, 0.0f, v), Vector3f(50.0f, 0.0f, v), color);
+    }
+    s.gridVertexCount = static_cast<int>(positions.size() / 3);
+    appendLine(positions, colors, Vector3f(0, 0, 0), Vector3f(5, 0, 0), RgbaColorf(1, 0, 0, 1));
+    appendLine(positions, colors, Vector3f(0, 0, 0), Vector3f(0, 5, 0), RgbaColorf(0, 1, 0, 1));
+    appendLine(positions, colors, Vector3f(0, 0, 0), Vector3f(0, 0, 5), RgbaColorf(0, 0, 1, 1));
+    s.axesVertexCount = static_cast<int>(positions.size() / 3) - s.gridVertexCount;
+    const int count = static_cast<int>(positions.size() / 3);
+    s.debugLines.create(PrimitiveType::Lines);
+    s.debugLines.appendDataf(ShaderAttribute::Position, positions.data(), count, 3);
+    s.debugLines.appendDataf(ShaderAttribute::Color, colors.data(), count, 4);
+    s.debugLines.applyAppendedData();
+}
+
+void setLineMatrices(State& s, ICamera& camera, const Matrix4x4f& model)
+{
+    s.lines.useProgram();
+    s.lines.setUniform(s.uModel, model, true);
+    s.lines.setUniform(s.uView, camera.getViewMatrix(), true);
+    s.lines.setUniform(s.uProjection, camera.getProjectionMatrix(), true);
+}
+
 } // namespace
 
 // [SECTION] create/destroy
@@ -133,6 +185,7 @@ void Render::create(IWindowOpengl&, const UString& demoShaderFolder, const UStri
     s->quad.appendIndices(indices, 6);
     s->quad.applyAppendedData();
     s->empty.create(PrimitiveType::Triangles);
+    buildDebugLines(*s);
 
     glGenSamplers(2, s->samplers);
     const GLint filters[2] = {GL_NEAREST, GL_LINEAR};
@@ -348,6 +401,80 @@ void Render::blitFboToScreen(IWindowOpengl& window, Fbo& fbo, float aspect, cons
     if (depthTest) {
         glEnable(GL_DEPTH_TEST);
     }
+}
+
+// [SECTION] debug lines
+
+void Render::debugGrid(IWindowOpengl&, const FrameTimestamp&, ICamera& camera, bool grid, bool axes, bool depthTest)
+{
+    HALIX_ASSERT_MSG("halix-3d", state() != nullptr, "Render not created!");
+    State& s = *state();
+    if (!grid && !axes) {
+        return;
+    }
+    const GLboolean depthTestBefore = glIsEnabled(GL_DEPTH_TEST);
+    GLint depthFuncBefore = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFuncBefore);
+    if (depthTest) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    setLineMatrices(s, camera, Matrix4x4f::Identity());
+    if (grid) {
+        s.debugLines.render(0, s.gridVertexCount);
+    }
+    if (axes) {
+        s.debugLines.render(s.gridVertexCount, s.axesVertexCount);
+    }
+    glDepthFunc(static_cast<GLenum>(depthFuncBefore));
+    if (depthTestBefore) {
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+void Render::debugNormals(IWindowOpengl&, const FrameTimestamp&, ICamera& camera, Vao& vao, const Matrix4x4f& model)
+{
+    HALIX_ASSERT_MSG("halix-3d", state() != nullptr, "Render not created!");
+    State& s = *state();
+    const std::vector<Vector3f>& positions = vao.getPositions();
+    const std::vector<Vector3f>& normals = vao.getNormals();
+    const size_t count = std::min(positions.size(), normals.size());
+    if (count == 0) {
+        return;
+    }
+    auto same = [](const std::vector<Vector3f>& a, const std::vector<Vector3f>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Vector3f& x, const Vector3f& y) {
+                   return x.x == y.x && x.y == y.y && x.z == y.z;
+               });
+    };
+    if (!s.normalLines.isCreated() || !same(positions, s.normalSourcePositions) ||
+        !same(normals, s.normalSourceNormals)) {
+        s.normalSourcePositions = positions;
+        s.normalSourceNormals = normals;
+        std::vector<float> lines;
+        std::vector<float> colors;
+        lines.reserve(count * 6);
+        colors.reserve(count * 8);
+        for (size_t i = 0; i < count; ++i) {
+            const Vector3f& p = positions[i];
+            const Vector3f& n = normals[i];
+            lines.insert(lines.end(), {p.x, p.y, p.z, p.x + 0.5f * n.x, p.y + 0.5f * n.y, p.z + 0.5f * n.z});
+            colors.insert(colors.end(), {1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f});
+        }
+        const int vertices = static_cast<int>(count * 2);
+        if (!s.normalLines.isCreated()) {
+            s.normalLines.create(PrimitiveType::Lines);
+        }
+        s.normalLines.appendDataf(ShaderAttribute::Position, lines.data(), vertices, 3);
+        s.normalLines.appendDataf(ShaderAttribute::Color, colors.data(), vertices, 4);
+        s.normalLines.applyAppendedData();
+    }
+    setLineMatrices(s, camera, model);
+    s.normalLines.render();
 }
 
 } // namespace Halix
