@@ -1,7 +1,5 @@
 #include "corvodrift/Tunnel.h"
 
-#include "experiments/FpsCubeScene.h"
-
 #include <Halix/Input/InputController.h>
 #include <Halix/Math/Align.h>
 #include <Halix/Math/Matrix4x4f.h>
@@ -29,11 +27,6 @@ namespace {
 const Vector3f movementDirections[6] = {{0.0f, 0.0f, -3.0f}, {0.0f, 0.0f, 3.0f}, {3.0f, 0.0f, 0.0f},
                                         {-3.0f, 0.0f, 0.0f}, {0.0f, 3.0f, 0.0f}, {0.0f, -3.0f, 0.0f}};
 
-float seconds(const Timestamp& timestamp)
-{
-    return static_cast<float>(static_cast<double>(timestamp.asMicroseconds()) / 1000000.0);
-}
-
 // One rand() value spread uniformly over [-500, 500).
 float randomCoordinate()
 {
@@ -43,68 +36,30 @@ float randomCoordinate()
 } // namespace
 
 Tunnel::Tunnel(const DemoPaths* paths, const JsonPath& partJson, int jsonOrder, double startOffset, int priorityOffset)
-    : DemoPart(paths, partJson, jsonOrder, startOffset, priorityOffset)
-    , created(false)
-    , input(nullptr)
-    , cubeVao("Tunnel vaoCube")
-    , cubeMesh("Tunnel testCubeMesh")
-    , model("Tunnel testModel")
+    : FpsCubePart("Tunnel", "Tunnel", movementDirections, paths, partJson, jsonOrder, startOffset, priorityOffset)
 {
 }
 
-Tunnel::Tunnel(Tunnel&& other)
-    : DemoPart(std::move(other))
-    , created(other.created)
-    , camera(std::move(other.camera))
-    , input(other.input)
-    , cubeVao(std::move(other.cubeVao))
-    , cubePositions(std::move(other.cubePositions))
-    , texture(std::move(other.texture))
-    , meshTexture(std::move(other.meshTexture))
-    , cubeMesh(std::move(other.cubeMesh))
-    , model(std::move(other.model))
-    , sprites(std::move(other.sprites))
-    , program(std::move(other.program))
+Tunnel::Tunnel(Tunnel&& other) : FpsCubePart(std::move(other)), sprites(std::move(other.sprites))
 {
-    finishMoveFrom(other);
+    for (Sprite3d& sprite : sprites) {
+        sprite.createFromTexture(&texture);
+    }
+    other.sprites.clear();
 }
 
 Tunnel& Tunnel::operator=(Tunnel&& other)
 {
-    if (this == &other) {
-        return *this;
-    }
-    destroy();
-    created = other.created;
-    camera = std::move(other.camera);
-    input = other.input;
-    cubeVao = std::move(other.cubeVao);
-    cubePositions = std::move(other.cubePositions);
-    texture = std::move(other.texture);
-    meshTexture = std::move(other.meshTexture);
-    cubeMesh = std::move(other.cubeMesh);
-    model = std::move(other.model);
-    sprites = std::move(other.sprites);
-    program = std::move(other.program);
-    finishMoveFrom(other);
-    return *this;
-}
-
-void Tunnel::finishMoveFrom(Tunnel& other)
-{
-    // The mesh borrowed the source's mesh texture member and the sprites its main texture.
-    for (Texture*& borrowed : cubeMesh.getTextures()) {
-        if (borrowed == &other.meshTexture) {
-            borrowed = &meshTexture;
+    if (this != &other) {
+        Tunnel::destroy();
+        FpsCubePart::operator=(std::move(other));
+        sprites = std::move(other.sprites);
+        for (Sprite3d& sprite : sprites) {
+            sprite.createFromTexture(&texture);
         }
+        other.sprites.clear();
     }
-    for (Sprite3d& sprite : sprites) {
-        sprite.createFromTexture(&texture);
-    }
-    other.created = false;
-    other.input = nullptr;
-    other.cubePositions.clear();
-    other.sprites.clear();
+    return *this;
 }
 
 Tunnel::~Tunnel()
@@ -114,22 +69,13 @@ Tunnel::~Tunnel()
 
 void Tunnel::create(IWindowOpengl& window)
 {
-    HALIX_ASSERT_MSG("Tunnel", isCreated() == false, "Already created!");
-    camera.create(&window, UString("Tunnel/camera.") + getInstanceStr(), false);
-    input = window.getInputController();
-
+    beginCreate(window);
     const UString image = paths->pathTextures() + imageFile;
-    FpsCubeScene::loadTexture(window, texture, image);
-    FpsCubeScene::loadTexture(window, meshTexture, image);
-
-    FpsCubeScene::buildCube(cubeMesh.getVao());
-    cubeMesh.getTextures().push_back(&meshTexture);
-    FpsCubeScene::buildCube(cubeVao);
-    FpsCubeScene::appendCubePositions(cubePositions);
-
+    loadTexture(window, texture, image);
+    loadTexture(window, meshTexture, image);
+    buildCubes();
     cubeVao.bind();
-    program.createFromFiles(paths->pathShadersHalix() + "render/material/texture3d.330.vert",
-                            paths->pathShadersHalix() + "render/material/texture3d.330.frag", true);
+    loadProgram();
     program.linkProgram();
     Vao::unbind();
 
@@ -147,17 +93,7 @@ void Tunnel::create(IWindowOpengl& window)
         sprites.push_back(sprite);
         sprite.destroy();
     }
-
-    created = true;
-    reset(window);
-}
-
-void Tunnel::reset(IWindowOpengl&)
-{
-    HALIX_ASSERT_MSG("Tunnel", isCreated() == true, "DemoPart must be created before calling reset()");
-    camera.reset(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f), -90.0f, 0.0f);
-    camera.setPosition(Vector3f(0.0f, 0.0f, 3.0f));
-    camera.setProjectionPerspective(90.0f, Range<float>(0.001f, 100.0f));
+    finishCreate(window);
 }
 
 void Tunnel::destroy()
@@ -165,35 +101,11 @@ void Tunnel::destroy()
     if (!created) {
         return;
     }
-    program.destroy();
     for (Sprite3d& sprite : sprites) {
         sprite.destroy();
     }
     sprites.clear();
-    model.destroy();
-    cubePositions.clear();
-    cubeVao.destroy();
-    cubeMesh.destroy();
-    meshTexture.destroy();
-    texture.destroy();
-    input = nullptr;
-    camera.destroy();
-    created = false;
-}
-
-bool Tunnel::isCreated() const
-{
-    return created;
-}
-
-void Tunnel::handleInput(IWindowOpengl& window, const FrameTimestamp& time)
-{
-    FpsCubeScene::moveCamera(window, input, camera, movementDirections, seconds(time.dt));
-}
-
-void Tunnel::handleEvent(IWindowOpengl&, const FrameTimestamp&, const Event& event)
-{
-    FpsCubeScene::turnCamera(camera, event);
+    FpsCubePart::destroy();
 }
 
 float Tunnel::ringRadius(int ring, float t)
@@ -205,7 +117,7 @@ float Tunnel::ringRadius(int ring, float t)
 
 void Tunnel::render(IWindowOpengl& window, const FrameTimestamp& time)
 {
-    const float t = seconds(time.elapsed);
+    const float t = static_cast<float>(static_cast<double>(time.elapsed.asMicroseconds()) / 1000000.0);
 
     Render::clearScreen(ClearFlag::ColorDepthStencil, RgbaColorf(1.0f, 0.41f, 0.71f, 1.0f));
     glDisable(GL_DEPTH_TEST);
@@ -236,15 +148,15 @@ void Tunnel::render(IWindowOpengl& window, const FrameTimestamp& time)
     Opengl::blend(BlendMode::None);
 
     // The cube pass: every cube turning in place, then the textured mesh beside them.
-    FpsCubeScene::beginCubePass(window, program, camera, texture);
+    beginCubePass(window);
     static const UString modelName("model");
-    const float angle = FpsCubeScene::spinRadians(time);
+    const float angle = spinRadians(time);
     for (const Vector3f& position : cubePositions) {
-        program.setUniform(modelName, FpsCubeScene::spinMatrix(position, angle, FpsCubeScene::spinAxis), true);
+        program.setUniform(modelName, spinMatrix(position, angle, spinAxis), true);
         cubeVao.render();
     }
     program.setUniform(modelName,
-                       FpsCubeScene::spinMatrix(Vector3f(-2.0f, 0.0f, 0.0f), angle, FpsCubeScene::extraSpinAxis), true);
+                       spinMatrix(Vector3f(-2.0f, 0.0f, 0.0f), angle, extraSpinAxis), true);
     cubeMesh.render(window);
 }
 
