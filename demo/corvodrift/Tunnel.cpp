@@ -70,28 +70,34 @@ Tunnel::~Tunnel()
 void Tunnel::create(IWindowOpengl& window)
 {
     beginCreate(window);
-    const UString image = paths->pathTextures() + imageFile;
-    loadTexture(window, texture, image);
-    loadTexture(window, meshTexture, image);
-    buildCubes();
-    cubeVao.bind();
-    loadProgram();
-    program.linkProgram();
-    Vao::unbind();
+    try {
+        const UString image = paths->pathTextures() + imageFile;
+        loadTexture(window, texture, image);
+        loadTexture(window, meshTexture, image);
+        buildCubes();
+        cubeVao.bind();
+        loadProgram();
+        program.linkProgram();
+        Vao::unbind();
 
-    sprites.reserve(spriteCount);
-    for (int i = 0; i < spriteCount; ++i) {
-        Sprite3d sprite;
-        sprite.createFromTexture(&texture);
-        std::rand();
-        std::rand();
-        std::rand();
-        const float z = randomCoordinate();
-        const float y = randomCoordinate();
-        const float x = randomCoordinate();
-        sprite.setPosition(Vector3f(x, y, z));
-        sprites.push_back(sprite);
-        sprite.destroy();
+        sprites.reserve(spriteCount);
+        for (int i = 0; i < spriteCount; ++i) {
+            Sprite3d sprite;
+            sprite.createFromTexture(&texture);
+            std::rand();
+            std::rand();
+            std::rand();
+            const float z = randomCoordinate();
+            const float y = randomCoordinate();
+            const float x = randomCoordinate();
+            sprite.setPosition(Vector3f(x, y, z));
+            sprites.push_back(sprite);
+            sprite.destroy();
+        }
+    } catch (...) {
+        Vao::unbind();
+        releaseResources();
+        throw;
     }
     finishCreate(window);
 }
@@ -101,11 +107,16 @@ void Tunnel::destroy()
     if (!created) {
         return;
     }
+    releaseResources();
+}
+
+void Tunnel::releaseResources()
+{
     for (Sprite3d& sprite : sprites) {
         sprite.destroy();
     }
     sprites.clear();
-    FpsCubePart::destroy();
+    FpsCubePart::releaseResources();
 }
 
 float Tunnel::ringRadius(int ring, float t)

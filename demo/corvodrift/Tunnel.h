@@ -38,6 +38,9 @@ public:
 
     const std::vector<Sprite3d>& getSprites() const { return sprites; }
 
+protected:
+    void releaseResources() override;
+
 private:
     std::vector<Sprite3d> sprites;
 };

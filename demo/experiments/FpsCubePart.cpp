@@ -151,6 +151,11 @@ void FpsCubePart::destroy()
     if (!created) {
         return;
     }
+    releaseResources();
+}
+
+void FpsCubePart::releaseResources()
+{
     program.destroy();
     model.destroy();
     cubePositions.clear();

@@ -78,6 +78,9 @@ protected:
     void loadProgram();
     // Marks the part created and resets it.
     void finishCreate(IWindowOpengl& window);
+    // The steps of destroy, whether created or not: a create that fails part-way calls it before
+    // passing the exception on, so the part is left as constructed and may be created again.
+    virtual void releaseResources();
     // The program with "material.diffuseTexture" on unit 0, "view" from the camera, a 45 degree
     // perspective "projection" over the window's aspect ratio (near 0.1, far 100), the main
     // texture bound, and the depth test on with GL_LEQUAL.

@@ -34,15 +34,21 @@ GltfTest::~GltfTest() = default;
 void GltfTest::create(IWindowOpengl& window)
 {
     beginCreate(window);
-    loadTexture(window, texture, paths->pathTextures() + "Experiments/test/test.png");
-    loadTexture(window, meshTexture, paths->pathTextures() + "Experiments/test/default.jpg");
-    buildCubes();
-    // The file name really ends in ".glt"; the loader tells glTF by content.
-    model.createFromFileGltf(window, paths->pathModels() + "tmp/gltf/Cube/Cube.glt");
-    loadProgram();
-    cubeVao.bind();
-    program.linkProgram();
-    Vao::unbind();
+    try {
+        loadTexture(window, texture, paths->pathTextures() + "Experiments/test/test.png");
+        loadTexture(window, meshTexture, paths->pathTextures() + "Experiments/test/default.jpg");
+        buildCubes();
+        // The file name really ends in ".glt"; the loader tells glTF by content.
+        model.createFromFileGltf(window, paths->pathModels() + "tmp/gltf/Cube/Cube.glt");
+        loadProgram();
+        cubeVao.bind();
+        program.linkProgram();
+        Vao::unbind();
+    } catch (...) {
+        Vao::unbind();
+        releaseResources();
+        throw;
+    }
     finishCreate(window);
 }
 

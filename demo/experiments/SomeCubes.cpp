@@ -34,13 +34,19 @@ SomeCubes::~SomeCubes() = default;
 void SomeCubes::create(IWindowOpengl& window)
 {
     beginCreate(window);
-    loadTexture(window, texture, paths->pathTextures() + "test/test.png");
-    loadTexture(window, meshTexture, paths->pathTextures() + "test/default.jpg");
-    buildCubes();
-    cubeVao.bind();
-    loadProgram();
-    program.linkProgram();
-    Vao::unbind();
+    try {
+        loadTexture(window, texture, paths->pathTextures() + "test/test.png");
+        loadTexture(window, meshTexture, paths->pathTextures() + "test/default.jpg");
+        buildCubes();
+        cubeVao.bind();
+        loadProgram();
+        program.linkProgram();
+        Vao::unbind();
+    } catch (...) {
+        Vao::unbind();
+        releaseResources();
+        throw;
+    }
     finishCreate(window);
 }
 

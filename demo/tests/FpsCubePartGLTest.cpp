@@ -11,6 +11,7 @@
 #include <Halix/Input/InputController.h>
 #include <Halix/Render/RenderStats.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/File.h>
 #include <Halix/System/JSON.h>
 #include <Halix/System/JSONValue.h>
 #include <Halix/Window/Event.h>
@@ -20,8 +21,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace Halix {
 namespace {
@@ -336,6 +339,48 @@ TEST(FpsCubePartTest, MovedPartsKeepTheirMeshOnTheirOwnTexture)
     EXPECT_EQ(assigned.getCubeMesh().getTextures()[0], &assigned.getMeshTexture());
     EXPECT_EQ(assigned.getCubePositions().size(), 10u);
     moved.destroy();
+}
+
+} // namespace
+} // namespace Halix
+
+namespace Halix {
+namespace {
+
+// A demo folder with the build's textures and shaders but no models folder.
+class GltfTestWithoutModels : public ::testing::Test {
+protected:
+    std::filesystem::path folder;
+
+    void SetUp() override
+    {
+        const std::filesystem::path data = std::filesystem::path(File::getBasePath().c_str()) / "data";
+        folder = data / ("gltftest-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_directory_symlink(data / "textures", folder / "textures");
+        std::filesystem::create_directory_symlink(data / "shaders", folder / "shaders");
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+TEST_F(GltfTestWithoutModels, FailedCreateReleasesWhatItMadeAndMayRunAgain)
+{
+    PartHarness h(Vector2i(64, 64), folder.string() + "/");
+    FpsCubePart& part = dynamic_cast<FpsCubePart&>(h.load(gltfEntry));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_THROW(h.create(), FileNotFoundException) << "attempt " << attempt;
+        EXPECT_FALSE(part.isCreated());
+        EXPECT_FALSE(part.getTexture().isCreated());
+        EXPECT_FALSE(part.getMeshTexture().isCreated());
+        EXPECT_TRUE(part.getCubePositions().empty());
+        EXPECT_TRUE(part.getCubeMesh().getTextures().empty());
+    }
+    EXPECT_TRUE(h.gl().expectNoGlError());
 }
 
 } // namespace
