@@ -268,13 +268,16 @@ TEST(SomeCubesTest, TenCubesPerFrameEachTurningInPlace)
     extra.translate(Vector3f(-2.0f, 0.0f, 0.0f));
     expectMatrixNear(currentModelMatrix(), extra, 1e-4f, "extra matrix at 12 s");
     // At 0 s and 12 s a cube is axis-aligned: its matrix is scale and translation alone.
-    const Matrix4x4f second = FpsCubePart::spinMatrix(cubes.getCubePositions()[1], FpsCubePart::spinRadians(
-        FrameTimestamp(0, 0, Timestamp::seconds(0.0), Timestamp::seconds(12.0), Timestamp::seconds(0.0), 0.0)),
-        FpsCubePart::spinAxis);
     Matrix4x4f aligned = Matrix4x4f::Identity();
     aligned.scale(1.5f);
     aligned.translate(Vector3f(0.5f, -0.5f, -3.0f));
-    expectMatrixNear(second, aligned, 1e-4f, "cube 2 at 12 s");
+    for (double seconds : {0.0, 12.0}) {
+        const FrameTimestamp time(0, 0, Timestamp::seconds(0.0), Timestamp::seconds(seconds), Timestamp::seconds(0.0),
+                                  0.0);
+        expectMatrixNear(FpsCubePart::spinMatrix(cubes.getCubePositions()[1], FpsCubePart::spinRadians(time),
+                                                 FpsCubePart::spinAxis),
+                         aligned, 1e-4f, "cube 2 at " + std::to_string(seconds));
+    }
     h.gl().savePng("SomeCubesTest.frame.png");
     EXPECT_TRUE(differs(h.gl().readPixel(80, 45), Pixel{0, 0, 0}, 10));
     EXPECT_TRUE(h.gl().expectNoGlError());
