@@ -232,3 +232,32 @@ TEST_F(Draw2dTestMissingImage, FailedCreateReleasesTheImagesLoadedBeforeIt)
 
 } // namespace
 } // namespace Halix
+
+namespace Halix {
+namespace {
+
+TEST(Draw2dTestTest, MovesCarryTheImagesAndTheSelections)
+{
+    PartHarness h;
+    Draw2dTest& source = dynamic_cast<Draw2dTest&>(h.load(entry));
+    h.create();
+    press(h, keyReturn);
+    press(h, keyTab);
+    Draw2dTest moved(std::move(source));
+    EXPECT_FALSE(source.isCreated());
+    EXPECT_EQ(source.getTextureCount(), 0u);
+    ASSERT_TRUE(moved.isCreated());
+    EXPECT_EQ(moved.getTextureCount(), 5u);
+    EXPECT_EQ(moved.getTextureIndex(), 1u);
+    EXPECT_EQ(moved.getLayoutMode(), 0u);
+    RenderStats::reset();
+    h.gl().bindTarget();
+    moved.render(h.window(), FrameTimestamp(0, 0, Timestamp::seconds(0.0), Timestamp::seconds(1.0),
+                                            Timestamp::seconds(0.0), 0.0));
+    EXPECT_EQ(RenderStats::getDraws(), 4u);
+    moved = std::move(moved);
+    EXPECT_EQ(moved.getTextureCount(), 5u);
+}
+
+} // namespace
+} // namespace Halix

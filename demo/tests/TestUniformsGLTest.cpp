@@ -217,3 +217,33 @@ TEST(TestUniformsTest, WithoutAShaderTheToolkitDefaultPairDraws)
 
 } // namespace
 } // namespace Halix
+
+namespace Halix {
+namespace {
+
+TEST(TestUniformsTest, MovedPartsKeepTheirChannelsAndStillPass)
+{
+    PartHarness h(Vector2i(160, 90));
+    useExperimentsShaders(h);
+    TestUniforms& source = dynamic_cast<TestUniforms&>(h.load(checkEntry(R"(["backgrounds/test/6.png"])")));
+    h.create();
+    TestUniforms moved(std::move(source));
+    EXPECT_FALSE(source.isCreated());
+    EXPECT_EQ(source.getChannelCount(), 0u);
+    ASSERT_TRUE(moved.isCreated());
+    ASSERT_EQ(moved.getChannelCount(), 1u);
+
+    std::unique_ptr<JSONValue> document(JSON::Parse(checkEntry("[]").c_str()));
+    TestUniforms assigned(&h.paths(), JsonPath(document.get(), "demoparts[0]", "test.json"), 0, 0.0, 0);
+    assigned.create(h.window());
+    assigned = std::move(moved);
+    EXPECT_FALSE(moved.isCreated());
+    ASSERT_EQ(assigned.getChannelCount(), 1u);
+    h.gl().bindTarget();
+    assigned.render(h.window(), FrameTimestamp(0, 0, Timestamp::seconds(0.25), Timestamp::seconds(2.5),
+                                               Timestamp::seconds(0.25), 0.25));
+    EXPECT_TRUE(allGreen(h));
+}
+
+} // namespace
+} // namespace Halix
