@@ -20,6 +20,9 @@ public:
     ~Model();
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
+    // The source is left without geometry.
+    Model(Model&& other) noexcept;
+    Model& operator=(Model&& other) noexcept;
 
     // `folderWithSlash` is the model's folder; material libraries resolve only inside the folder
     // of `file` itself.

@@ -8,6 +8,21 @@ namespace Halix {
 
 Model::Model(const UString& id) : id(id) {}
 
+Model::Model(Model&& other) noexcept : id(std::move(other.id)), parts(std::move(other.parts))
+{
+    other.parts.clear();
+}
+
+Model& Model::operator=(Model&& other) noexcept
+{
+    if (this != &other) {
+        id = std::move(other.id);
+        parts = std::move(other.parts);
+        other.parts.clear();
+    }
+    return *this;
+}
+
 Model::~Model()
 {
     destroy();
