@@ -80,7 +80,10 @@ void main()
         float att = 1.0 / max(pointLights[i].constant + pointLights[i].linear * dist +
                               pointLights[i].quadratic * dist * dist, 1e-6);
         float diff = max(dot(n, d / max(dist, 1e-6)), 0.0);
-        color += att * (pointLights[i].ambient + pointLights[i].diffuse * diff) * base.rgb;
+        vec3 h = normalize(d / max(dist, 1e-6) + toEye);
+        float spec = diff > 0.0 ? pow(max(dot(n, h), 0.0), shininess) : 0.0;
+        color += att * ((pointLights[i].ambient + pointLights[i].diffuse * diff) * base.rgb +
+                        pointLights[i].specular * spec);
     }
     // Rim light so the silhouette reads against dark backgrounds; no spot lights in this part.
     color += vec3(0.25, 0.3, 0.4) * pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * float(1 - min(spotLightsCount, 1));
