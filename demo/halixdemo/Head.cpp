@@ -47,42 +47,28 @@ struct LightUniformNames {
     UString position, constant, linear, quadratic;
 };
 
+// Names for `count` lights of the array `array` ("pointLights"), each member filled in.
+std::vector<LightUniformNames> lightNames(const std::string& array, int count)
+{
+    std::vector<LightUniformNames> list;
+    for (int i = 0; i < count; ++i) {
+        const std::string prefix = array + "[" + std::to_string(i) + "].";
+        const auto name = [&](const char* member) { return UString((prefix + member).c_str()); };
+        list.push_back({name("direction"), name("ambient"), name("diffuse"), name("specular"), name("position"),
+                        name("constant"), name("linear"), name("quadratic")});
+    }
+    return list;
+}
+
 const LightUniformNames& directionalNames(int index)
 {
-    static const std::vector<LightUniformNames> names = [] {
-        std::vector<LightUniformNames> list;
-        for (int i = 0; i < maxDirectionalLights; ++i) {
-            const std::string prefix = "directionalLights[" + std::to_string(i) + "]";
-            LightUniformNames n;
-            n.direction = UString((prefix + ".direction").c_str());
-            n.ambient = UString((prefix + ".ambient").c_str());
-            n.diffuse = UString((prefix + ".diffuse").c_str());
-            n.specular = UString((prefix + ".specular").c_str());
-            list.push_back(n);
-        }
-        return list;
-    }();
+    static const std::vector<LightUniformNames> names = lightNames("directionalLights", maxDirectionalLights);
     return names[static_cast<std::size_t>(index)];
 }
 
 const LightUniformNames& pointNames(int index)
 {
-    static const std::vector<LightUniformNames> names = [] {
-        std::vector<LightUniformNames> list;
-        for (int i = 0; i < maxPointLights; ++i) {
-            const std::string prefix = "pointLights[" + std::to_string(i) + "]";
-            LightUniformNames n;
-            n.position = UString((prefix + ".position").c_str());
-            n.constant = UString((prefix + ".constant").c_str());
-            n.linear = UString((prefix + ".linear").c_str());
-            n.quadratic = UString((prefix + ".quadratic").c_str());
-            n.ambient = UString((prefix + ".ambient").c_str());
-            n.diffuse = UString((prefix + ".diffuse").c_str());
-            n.specular = UString((prefix + ".specular").c_str());
-            list.push_back(n);
-        }
-        return list;
-    }();
+    static const std::vector<LightUniformNames> names = lightNames("pointLights", maxPointLights);
     return names[static_cast<std::size_t>(index)];
 }
 

@@ -3,6 +3,7 @@
 
 #include "halixdemo/BeatSync.h"
 
+#include "support/ImageDifference.h"
 #include "support/TellvikFolder.h"
 #include "support/UniformProbe.h"
 
@@ -207,21 +208,6 @@ TEST_F(BeatSyncTest, MissingBootstrapFileLeavesThePartNotCreated)
     h.destroy();
 }
 
-// Mean absolute channel difference of two pictures, in 0..255.
-double meanDifference(const Image& a, const Image& b)
-{
-    double sum = 0.0;
-    const Vector2i size = a.getResolutioni();
-    for (int y = 0; y < size.y; ++y) {
-        for (int x = 0; x < size.x; ++x) {
-            const RgbaColorf p = a.getPixel(x, y);
-            const RgbaColorf q = b.getPixel(x, y);
-            sum += std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b);
-        }
-    }
-    return sum * 255.0 / (3.0 * size.x * size.y);
-}
-
 TEST_F(BeatSyncTest, TheBeatFlashesThePicture)
 {
     PartHarness h(Vector2i(160, 90), folder.path());
@@ -236,7 +222,7 @@ TEST_F(BeatSyncTest, TheBeatFlashesThePicture)
     h.render(2.25);
     const Image halfBeatLater = h.gl().readImage();
     h.gl().savePng("BeatSyncTest.halfBeatLater.png");
-    EXPECT_GT(meanDifference(onBeat, halfBeatLater), 10.0);
+    EXPECT_GT(meanChannelDifference(onBeat, halfBeatLater), 10.0 / 255.0);
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 

@@ -1,6 +1,7 @@
 // The Tellvik production end to end: its demo file recorded headless by the program itself, with
 // the music and beats file the build made, and the picture pulsing on the beat.
 
+#include "support/ImageDifference.h"
 #include "support/RunProgram.h"
 #include "support/TestAudio.h"
 
@@ -30,21 +31,6 @@ std::string frameName(int frame)
     char name[32];
     std::snprintf(name, sizeof(name), "frame-%08d.png", frame);
     return name;
-}
-
-// Mean absolute channel difference of two pictures, 0..1.
-double meanDifference(const Image& a, const Image& b)
-{
-    double sum = 0.0;
-    const Vector2i size = a.getResolutioni();
-    for (int y = 0; y < size.y; ++y) {
-        for (int x = 0; x < size.x; ++x) {
-            const RgbaColorf p = a.getPixel(x, y);
-            const RgbaColorf q = b.getPixel(x, y);
-            sum += std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b);
-        }
-    }
-    return sum / (3.0 * size.x * size.y);
 }
 
 class TellvikRecordTest : public ::testing::Test {
@@ -113,7 +99,7 @@ TEST_F(TellvikRecordTest, RecordsOneSecondThatPulsesOnTheBeat)
     ASSERT_TRUE(b.createFromFile((recordDir + "/" + frameName(halfBeatLater)).c_str(), false, AspectRatio()));
     ASSERT_EQ(a.getResolutioni().x, 320);
     ASSERT_EQ(a.getResolutioni().y, 180);
-    EXPECT_GE(meanDifference(a, b), 2.0 / 255.0) << "frames " << onBeat << " and " << halfBeatLater;
+    EXPECT_GE(meanChannelDifference(a, b), 2.0 / 255.0) << "frames " << onBeat << " and " << halfBeatLater;
 }
 
 } // namespace
