@@ -261,8 +261,13 @@ Vector3f Head::getLightDirection(const BeatState& state) const
 void Head::setModelLights(ShaderProgram& shader, const std::vector<DirectionalLight>& directionalLights,
                           const std::vector<PointLight>& pointLights)
 {
+    // Names longer than the text's inline buffer, made once.
+    static const UString directionalCountName("directionalLightsCount");
+    static const UString pointCountName("pointLightsCount");
+    static const UString spotCountName("spotLightsCount");
+
     const int directionalCount = std::min(static_cast<int>(directionalLights.size()), maxDirectionalLights);
-    shader.setUniformi("directionalLightsCount", directionalCount, false);
+    shader.setUniformi(directionalCountName, directionalCount, false);
     for (int i = 0; i < directionalCount; ++i) {
         const DirectionalLight& light = directionalLights[static_cast<std::size_t>(i)];
         const LightUniformNames& names = directionalNames(i);
@@ -272,7 +277,7 @@ void Head::setModelLights(ShaderProgram& shader, const std::vector<DirectionalLi
         shader.setUniformRgb(names.specular, light.specular, false);
     }
     const int pointCount = std::min(static_cast<int>(pointLights.size()), maxPointLights);
-    shader.setUniformi("pointLightsCount", pointCount, false);
+    shader.setUniformi(pointCountName, pointCount, false);
     for (int i = 0; i < pointCount; ++i) {
         const PointLight& light = pointLights[static_cast<std::size_t>(i)];
         const LightUniformNames& names = pointNames(i);
@@ -284,7 +289,7 @@ void Head::setModelLights(ShaderProgram& shader, const std::vector<DirectionalLi
         shader.setUniformRgb(names.diffuse, light.diffuse, false);
         shader.setUniformRgb(names.specular, light.specular, false);
     }
-    shader.setUniformi("spotLightsCount", 0, false);
+    shader.setUniformi(spotCountName, 0, false);
 }
 
 void Head::render(IWindowOpengl& window, const FrameTimestamp& time)

@@ -3,6 +3,7 @@
 
 #include "halixdemo/BeatSync.h"
 
+#include "support/FrameAllocations.h"
 #include "support/ImageDifference.h"
 #include "support/TellvikFolder.h"
 #include "support/UniformProbe.h"
@@ -176,6 +177,7 @@ TEST_F(BeatSyncTest, UniformsFollowTheBeatClock)
     h.render(0.0);
     EXPECT_EQ(intValue("uBar"), 4);
     EXPECT_NEAR(floatValue("uColorShift"), 0.22f, 1e-6f);
+    EXPECT_EQ(allocationsOfOneFrame(h, 1.0), 0u);
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 

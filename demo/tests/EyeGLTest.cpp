@@ -2,6 +2,7 @@
 
 #include "halixdemo/Eye.h"
 
+#include "support/FrameAllocations.h"
 #include "support/TellvikFolder.h"
 #include "support/UniformProbe.h"
 
@@ -151,6 +152,7 @@ TEST_F(EyeTest, UniformsOfOneFrame)
     EXPECT_GT(centre.r + centre.g + centre.b, 30) << centre;
     EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
     EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_TRUE);
+    EXPECT_EQ(allocationsOfOneFrame(h, 3.0), 0u);
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 

@@ -3,6 +3,7 @@
 
 #include "halixdemo/Head.h"
 
+#include "support/FrameAllocations.h"
 #include "support/TellvikFolder.h"
 #include "support/UniformProbe.h"
 
@@ -119,6 +120,7 @@ TEST_F(HeadTest, WithoutBeatsOrientationAndLightStayPut)
     const Pixel centre = h.gl().readPixel(80, 45);
     EXPECT_GT(centre.r, 40) << centre;
     EXPECT_TRUE(h.gl().expectPixel(2, 2, Pixel{0, 0, 0, 255}, 0));
+    EXPECT_EQ(allocationsOfOneFrame(h, 5.0), 0u);
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 

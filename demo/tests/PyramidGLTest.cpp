@@ -3,6 +3,7 @@
 
 #include "halixdemo/Pyramid.h"
 
+#include "support/FrameAllocations.h"
 #include "support/TellvikFolder.h"
 #include "support/UniformProbe.h"
 
@@ -218,6 +219,7 @@ TEST_F(PyramidTest, UniformsAndPicture)
     const Pixel centre = h.gl().readPixel(80, 45);
     EXPECT_GT(centre.r + centre.g + centre.b, 60) << centre;
     EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
+    EXPECT_EQ(allocationsOfOneFrame(h, 1.0), 0u);
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 
