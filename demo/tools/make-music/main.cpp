@@ -1,19 +1,21 @@
-// Writes the sample demo's music: 16 seconds at 120 BPM, 44100 Hz, 16-bit stereo WAV, synthesised
+// Writes a demo's music: by default 16 seconds at 120 BPM, 44100 Hz, 16-bit stereo WAV, synthesised
 // here (kick, hi-hat, a bass line and pad chords), so the repository carries no audio file.
 //
-//   make-music <output.wav>
+//   make-music [--bpm <beats per minute>] [--seconds <length>] <output.wav>
+//
+// The tempo must lie in 40..300 BPM and the length in 1..600 seconds.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr int sampleRate = 44100;
-constexpr double bpm = 120.0;
-constexpr double seconds = 16.0;
 constexpr double pi = 3.14159265358979323846;
 
 double noteFrequency(int midi)
@@ -35,12 +37,39 @@ void writeLe(std::FILE* file, uint32_t value, int bytes)
     }
 }
 
+// A number text that lies within [low, high]; false for anything else.
+bool parseNumber(const char* text, double low, double high, double& value)
+{
+    char* end = nullptr;
+    const double parsed = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(parsed >= low && parsed <= high)) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output.wav>\n", argv[0]);
+    double bpm = 120.0;
+    double seconds = 16.0;
+    const char* output = nullptr;
+    bool usage = false;
+    for (int i = 1; i < argc && !usage; ++i) {
+        if (std::strcmp(argv[i], "--bpm") == 0 && i + 1 < argc) {
+            usage = !parseNumber(argv[++i], 40.0, 300.0, bpm);
+        } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+            usage = !parseNumber(argv[++i], 1.0, 600.0, seconds);
+        } else if (output == nullptr && argv[i][0] != '-') {
+            output = argv[i];
+        } else {
+            usage = true;
+        }
+    }
+    if (usage || output == nullptr) {
+        std::fprintf(stderr, "usage: %s [--bpm <40..300>] [--seconds <1..600>] <output.wav>\n", argv[0]);
         return 2;
     }
     const int frames = static_cast<int>(seconds * sampleRate);
@@ -89,9 +118,9 @@ int main(int argc, char** argv)
         right[static_cast<std::size_t>(i)] = static_cast<float>(mono + (hat * 1.1 + pad * 0.8) * fade);
     }
 
-    std::FILE* file = std::fopen(argv[1], "wb");
+    std::FILE* file = std::fopen(output, "wb");
     if (file == nullptr) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        std::fprintf(stderr, "cannot write %s\n", output);
         return 1;
     }
     const uint32_t dataBytes = static_cast<uint32_t>(frames) * 4u;

@@ -1,0 +1,289 @@
+#include "halixdemo/Pyramid.h"
+
+#include "halixdemo/BeatStep.h"
+
+#include <Halix/Gpu/TextureParameters.h>
+#include <Halix/Image/AspectRatio.h>
+#include <Halix/Image/RgbaColorf.h>
+#include <Halix/Render/BlendMode.h>
+#include <Halix/Render/Opengl.h>
+#include <Halix/Render/Render.h>
+#include <Halix/Render/VaoGenerator.h>
+#include <Halix/System/Exceptions.h>
+#include <Halix/Tavorin/BeatClock.h>
+#include <Halix/Tavorin/DemoPartFactory.h>
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Halix {
+
+namespace {
+
+constexpr int layerCount = 50;
+const Vector3f stoneSize(1.27f, 0.71f, 1.27f);
+
+} // namespace
+
+Pyramid::Pyramid(const DemoPaths* paths, const JsonPath& json, int jsonOrder, double startOffset, int priorityOffset)
+    : DemoPart(paths, json, jsonOrder, startOffset, priorityOffset)
+    , pyramid("tellvik/Pyramid")
+{
+    const JsonPath params = json.getAttribute("params", false);
+    textureFile = params.readString("texture", false, textureFile);
+    cameraStart = params.readVector3fArrayFormat("cameraStart", false, cameraStart);
+    cameraEnd = params.readVector3fArrayFormat("cameraEnd", false, cameraEnd);
+    cameraTarget = params.readVector3fArrayFormat("cameraTarget", false, cameraTarget);
+    fov = params.readNumberf("fov", false, fov);
+    zoomWobble = params.readNumberf("zoomWobble", false, zoomWobble);
+    lightDir = params.readVector3fArrayFormat("lightDir", false, lightDir);
+    alpha = params.readNumberf("alpha", false, alpha);
+    alphaBeat = params.readNumberf("alphaBeat", false, alphaBeat);
+    noise = params.readNumberf("noise", false, noise);
+    noiseBeat = params.readNumberf("noiseBeat", false, noiseBeat);
+    spinStart = params.readNumberd("spinStart", false, spinStart);
+    spinDegrees = params.readNumberf("spinDegrees", false, spinDegrees);
+    spinEveryBeats = params.readInt("spinEveryBeats", false, spinEveryBeats);
+    spinAxis = params.readVector3fArrayFormat("spinAxis", false, spinAxis);
+    spinTurnFraction = params.readNumberf("spinTurnFraction", false, spinTurnFraction);
+    pyramid.setId(UString("tellvik/Pyramid/") + getInstanceStr());
+}
+
+Pyramid::Pyramid(Pyramid&& other)
+    : DemoPart(std::move(other))
+    , textureFile(std::move(other.textureFile))
+    , cameraStart(other.cameraStart)
+    , cameraEnd(other.cameraEnd)
+    , cameraTarget(other.cameraTarget)
+    , fov(other.fov)
+    , zoomWobble(other.zoomWobble)
+    , lightDir(other.lightDir)
+    , alpha(other.alpha)
+    , alphaBeat(other.alphaBeat)
+    , noise(other.noise)
+    , noiseBeat(other.noiseBeat)
+    , spinStart(other.spinStart)
+    , spinDegrees(other.spinDegrees)
+    , spinEveryBeats(other.spinEveryBeats)
+    , spinAxis(other.spinAxis)
+    , spinTurnFraction(other.spinTurnFraction)
+    , created(other.created)
+    , camera(std::move(other.camera))
+    , pyramid(std::move(other.pyramid))
+    , shader(std::move(other.shader))
+    , texture(std::move(other.texture))
+{
+    other.created = false;
+}
+
+Pyramid& Pyramid::operator=(Pyramid&& other)
+{
+    if (this != &other) {
+        destroy();
+        DemoPart::operator=(std::move(other));
+        textureFile = std::move(other.textureFile);
+        cameraStart = other.cameraStart;
+        cameraEnd = other.cameraEnd;
+        cameraTarget = other.cameraTarget;
+        fov = other.fov;
+        zoomWobble = other.zoomWobble;
+        lightDir = other.lightDir;
+        alpha = other.alpha;
+        alphaBeat = other.alphaBeat;
+        noise = other.noise;
+        noiseBeat = other.noiseBeat;
+        spinStart = other.spinStart;
+        spinDegrees = other.spinDegrees;
+        spinEveryBeats = other.spinEveryBeats;
+        spinAxis = other.spinAxis;
+        spinTurnFraction = other.spinTurnFraction;
+        created = other.created;
+        camera = std::move(other.camera);
+        pyramid = std::move(other.pyramid);
+        shader = std::move(other.shader);
+        texture = std::move(other.texture);
+        other.created = false;
+    }
+    return *this;
+}
+
+Pyramid::~Pyramid()
+{
+    Pyramid::destroy();
+}
+
+void Pyramid::addStone(const Vector3<float>& position, const Vector3<float>& size)
+{
+    VaoGenerator::cube3d(pyramid, size, position, 31, RgbaColorf(0.0f, 0.0f, 0.0f, 0.0f), true);
+}
+
+void Pyramid::generatePyramidLayer(const Vector3<float>& size, int layer, float baseHeight)
+{
+    const float yc = baseHeight + size.y * 0.5f;
+    if (layer <= 0) {
+        return;
+    }
+    if (layer == 1) {
+        addStone(Vector3f(0.0f, yc, 0.0f), size);
+        return;
+    }
+    const float n = static_cast<float>(layer);
+    const float x0 = (1.0f - n) * size.x * 0.5f;
+    const float z0 = (1.0f - n) * size.z * 0.5f;
+    for (int i = 0; i < layer; ++i) {
+        const float x = x0 + static_cast<float>(i) * size.x;
+        addStone(Vector3f(x, yc, z0), size);
+        addStone(Vector3f(x, yc, z0 + (n - 1.0f) * size.z), size);
+    }
+    if (layer == 2) {
+        return;
+    }
+    for (int j = 1; j <= layer - 2; ++j) {
+        const float z = z0 + static_cast<float>(j) * size.z;
+        addStone(Vector3f(x0, yc, z), size);
+        addStone(Vector3f(x0 + (n - 1.0f) * size.x, yc, z), size);
+    }
+}
+
+void Pyramid::generatePyramid(int layers, const Vector3<float>& size)
+{
+    for (int n = 1; n <= layers; ++n) {
+        generatePyramidLayer(size, n, static_cast<float>(layers - n) * size.y);
+    }
+    pyramid.applyAppendedData(0x88E4);
+}
+
+void Pyramid::create(IWindowOpengl& window)
+{
+    HALIX_ASSERT_MSG("demo", isCreated() == false, "Already created!");
+    camera.create(&window, UString("tellvik/Pyramid/camera.") + getInstanceStr(), false);
+    generatePyramid(layerCount, stoneSize);
+
+    const TextureParameters parameters("tellvik.pyramid.diffuse", TexturePixelFormat::Rgb,
+                                       MinFilter::NearestMipmapLinear, MagFilter::Linear, WrapStyle::Repeat,
+                                       WrapStyle::Repeat, false);
+    texture.createFromFile(window, paths->pathTextures() + textureFile, parameters, TexturePixelFormat::Auto, false,
+                           AspectRatio());
+
+    pyramid.bind();
+    shader.createFromFiles(paths->pathShaders() + "pyramid.330.vert", paths->pathShaders() + "pyramid.330.frag", true);
+    shader.linkProgram();
+    Vao::unbind();
+
+    created = true;
+    reset(window);
+}
+
+void Pyramid::reset(IWindowOpengl&)
+{
+    HALIX_ASSERT_MSG("demo", isCreated() == true, "DemoPart must be created before calling reset()");
+    camera.reset(cameraStart, cameraTarget, Vector3f(0.0f, 1.0f, 0.0f));
+    camera.setProjectionPerspective(fov, Range<float>(0.5f, 3000.0f));
+}
+
+void Pyramid::destroy()
+{
+    if (!created) {
+        return;
+    }
+    texture.destroy();
+    shader.destroy();
+    pyramid.destroy();
+    camera.destroy();
+    created = false;
+}
+
+bool Pyramid::isCreated() const
+{
+    return created;
+}
+
+const Vao& Pyramid::getStones() const
+{
+    return pyramid;
+}
+
+Vector3f Pyramid::getCameraPosition(double seconds, float pulse) const
+{
+    const double duration = getDurationSeconds();
+    const float progress = duration > 0.0 ? static_cast<float>(seconds / duration) : 0.0f;
+    return BeatStep::dolly(cameraStart, cameraEnd, progress, zoomWobble, pulse);
+}
+
+Matrix4x4f Pyramid::getSpinMatrix(const BeatState& state) const
+{
+    if (!(spinStart >= 0.0) || spinEveryBeats <= 0 || !(state.bpm > 0.0) || !(state.time >= spinStart)) {
+        return Matrix4x4f::Identity();
+    }
+    // A zero-length or non-finite axis has no direction to turn about: no spin rather than NaN.
+    const float length = std::sqrt(spinAxis.x * spinAxis.x + spinAxis.y * spinAxis.y + spinAxis.z * spinAxis.z);
+    if (!(length > 0.0f) || !std::isfinite(length)) {
+        return Matrix4x4f::Identity();
+    }
+    const auto steps = [&](double seconds) {
+        return (seconds - state.beatOffset) * state.bpm / 60.0 / static_cast<double>(spinEveryBeats);
+    };
+    const double firstStep = std::ceil(steps(spinStart));
+    const double u = std::max(0.0, steps(state.time) - firstStep);
+    const double completed = std::floor(u);
+    const float f = BeatStep::clamp01(
+        static_cast<float>((u - completed) / std::max(static_cast<double>(spinTurnFraction), 0.01)));
+    const float eased = f * f * (3.0f - 2.0f * f);
+    const float angle = (static_cast<float>(completed) + eased) * spinDegrees * 0.017453292f;
+
+    Matrix4x4f matrix = Matrix4x4f::Identity();
+    matrix.translate(cameraTarget);
+    matrix.rotate(angle, Vector3f(spinAxis.x / length, spinAxis.y / length, spinAxis.z / length));
+    matrix.translate(Vector3f(-cameraTarget.x, -cameraTarget.y, -cameraTarget.z));
+    return matrix;
+}
+
+void Pyramid::render(IWindowOpengl& window, const FrameTimestamp& time)
+{
+    const BeatState& s = BeatClock::instance().state();
+    const double t = static_cast<double>(time.elapsed.asMicroseconds()) / 1000000.0;
+    camera.setTarget(cameraTarget);
+    camera.setPosition(getCameraPosition(t, s.pulse));
+    const double start = getStartSeconds();
+    const float kick = BeatStep::clamp01(s.kickFollow);
+
+    Render::clearScreen(RgbaColorf(0.0f, 0.0f, 0.0f, 0.0f), false, true);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    Opengl::blend(BlendMode::Transcluent);
+
+    shader.useProgram();
+    shader.setUniform("view", camera.getViewMatrix(), false);
+    shader.setUniform("projection", camera.getProjectionMatrix(), false);
+    shader.setUniform("model", getSpinMatrix(s), false);
+    window.setActiveTextureUnit(0);
+    shader.setUniformi("uTex", 0, false);
+    texture.bind();
+    shader.setUniform("uLightDir", lightDir, false);
+    shader.setUniformf("uAlpha", BeatStep::clamp01(alpha + alphaBeat * kick), false);
+    shader.setUniformf("uNoise", noise * (1.0f + noiseBeat * kick), false);
+    shader.setUniformf("uTime", static_cast<float>(start + t), false);
+
+    pyramid.render();
+
+    Opengl::blend(BlendMode::None);
+}
+
+namespace reg_Pyramid {
+
+bool registerPyramid()
+{
+    DemoPartFactory::instance().creators["tellvik.pyramid"] =
+        [](const DemoPaths* paths, const JsonPath& json, int jsonOrder, double startOffset,
+           int priorityOffset) -> DemoPart* { return new Pyramid(paths, json, jsonOrder, startOffset, priorityOffset); };
+    return true;
+}
+
+static const bool registered_Pyramid = registerPyramid();
+
+} // namespace reg_Pyramid
+
+} // namespace Halix
