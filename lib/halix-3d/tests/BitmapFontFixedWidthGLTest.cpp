@@ -22,7 +22,8 @@ const Pixel red{255, 0, 0, 255};
 const Pixel green{0, 255, 0, 255};
 const Pixel blue{0, 0, 255, 255};
 
-class BitmapFontFixedWidthTest : public RenderFixture {
+class BitmapFontFixedWidthTest : public RenderFixture
+{
 protected:
     static void SetUpTestSuite() { suiteResolution = Vector2i(160, 90); }
 
@@ -106,7 +107,9 @@ TEST_F(BitmapFontFixedWidthTest, LinesTabsAndCodePointsOutsideTheGridAdvance)
 
     // From (16, 9): a tab jumps to column 4, U+0100 (beyond the 256 cells) and an invalid byte each
     // take one column without drawing.
-    drawText("A\tB\xc4\x80\xff" "C", false, Vector3f(0.1f, 0.1f, 0.0f));
+    drawText("A\tB\xc4\x80\xff"
+             "C",
+             false, Vector3f(0.1f, 0.1f, 0.0f));
     saveFrame("tab");
     EXPECT_TRUE(harness().expectPixel(24, 18, red, 10));
     EXPECT_TRUE(harness().expectPixel(40, 18, black, 10));

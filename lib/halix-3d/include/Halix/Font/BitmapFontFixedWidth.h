@@ -28,7 +28,8 @@ class Texture;
 // Drawing uses the layer's bitmap font program (Render must be created); depth and blend state are
 // the caller's. The glyph quads live in buffers rewritten in place: no allocation per frame once the
 // longest text has been drawn.
-class HALIX_3D_API BitmapFontFixedWidth {
+class HALIX_3D_API BitmapFontFixedWidth
+{
 public:
     BitmapFontFixedWidth();
     virtual ~BitmapFontFixedWidth();

@@ -25,13 +25,15 @@ namespace {
 constexpr float degreesToRadians = 3.14159265358979f / 180.0f;
 
 // One drawn letter: its column (in advances) and line, and its cell in the grid.
-struct Letter {
+struct Letter
+{
     int column;
     int line;
     int cell;
 };
 
-struct Layout {
+struct Layout
+{
     std::vector<Letter> letters;
     // Advances per line (letters, spaces and tab jumps), for centring.
     std::vector<int> lineColumns;
@@ -68,7 +70,8 @@ struct Layout {
 
 } // namespace
 
-struct BitmapFontFixedWidth::State {
+struct BitmapFontFixedWidth::State
+{
     Texture texture;
     Vector2f cell;
     int columns = 16;
@@ -182,9 +185,14 @@ struct BitmapFontFixedWidth::State {
 
 BitmapFontFixedWidth::BitmapFontFixedWidth() = default;
 
-BitmapFontFixedWidth::~BitmapFontFixedWidth() { destroy(); }
+BitmapFontFixedWidth::~BitmapFontFixedWidth()
+{
+    destroy();
+}
 
-BitmapFontFixedWidth::BitmapFontFixedWidth(BitmapFontFixedWidth&& other) noexcept : state(std::move(other.state)) {}
+BitmapFontFixedWidth::BitmapFontFixedWidth(BitmapFontFixedWidth&& other) noexcept
+    : state(std::move(other.state))
+{}
 
 BitmapFontFixedWidth& BitmapFontFixedWidth::operator=(BitmapFontFixedWidth&& other) noexcept
 {
@@ -268,8 +276,8 @@ void BitmapFontFixedWidth::renderText(IWindowOpengl& window, ICamera& camera, co
                 x += (blockWidth - lineWidth(s.layout.lineColumns[size_t(letter.line)])) * 0.5f - blockWidth * 0.5f;
                 y -= blockHeight * 0.5f;
             }
-            const float corners[8] = {x, y, x + cellPixels.x, y, x + cellPixels.x, y + cellPixels.y,
-                                      x, y + cellPixels.y};
+            const float corners[8] = {
+                x, y, x + cellPixels.x, y, x + cellPixels.x, y + cellPixels.y, x, y + cellPixels.y};
             s.appendQuad(corners, letter.cell);
         }
         s.textQuads.upload(s.vertices.data(), int(s.layout.letters.size()));
@@ -317,10 +325,19 @@ void BitmapFontFixedWidth::renderTextIndividualLetters(IWindowOpengl& window, IC
     s.draw(s.letterQuads, s.mvp(window, camera, position, rotateEachLetter ? 0.0f : angleZ), alpha, window);
 }
 
-bool BitmapFontFixedWidth::isCreated() const { return state != nullptr; }
+bool BitmapFontFixedWidth::isCreated() const
+{
+    return state != nullptr;
+}
 
-Texture* BitmapFontFixedWidth::getTexture() { return state ? &state->texture : nullptr; }
+Texture* BitmapFontFixedWidth::getTexture()
+{
+    return state ? &state->texture : nullptr;
+}
 
-void BitmapFontFixedWidth::destroy() { state.reset(); }
+void BitmapFontFixedWidth::destroy()
+{
+    state.reset();
+}
 
 } // namespace Halix

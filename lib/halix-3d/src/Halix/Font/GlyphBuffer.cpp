@@ -12,11 +12,17 @@
 
 namespace Halix {
 
-GlyphBuffer::GlyphBuffer(int positionComponents) : positionComponents(positionComponents) {}
+GlyphBuffer::GlyphBuffer(int positionComponents)
+    : positionComponents(positionComponents)
+{}
 
-GlyphBuffer::~GlyphBuffer() { destroy(); }
+GlyphBuffer::~GlyphBuffer()
+{
+    destroy();
+}
 
-GlyphBuffer::GlyphBuffer(GlyphBuffer&& other) noexcept : positionComponents(other.positionComponents)
+GlyphBuffer::GlyphBuffer(GlyphBuffer&& other) noexcept
+    : positionComponents(other.positionComponents)
 {
     *this = std::move(other);
 }

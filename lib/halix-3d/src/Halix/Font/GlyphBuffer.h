@@ -9,7 +9,8 @@
 
 namespace Halix {
 
-class GlyphBuffer {
+class GlyphBuffer
+{
 public:
     // Each vertex: `positionComponents` floats (2 or 3, attribute location 0) then the uv pair
     // (location 2), interleaved.
