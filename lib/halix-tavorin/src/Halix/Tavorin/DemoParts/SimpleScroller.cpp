@@ -38,8 +38,6 @@ Vector2f defaultRelativeSpacing(0.01f, 0.01f);
 constexpr BlendMode defaultBlendMode = BlendMode::Transcluent;
 constexpr RefScale defaultRefScale = RefScale::ViewportSize_KeepAspectRatio_FromX;
 
-const Vector2f fontCell(0.0625f, 0.0625f);
-
 } // namespace
 
 class SimpleScroller : public DemoPart
@@ -132,18 +130,15 @@ public:
 
     ~SimpleScroller() override { SimpleScroller::destroy(); }
 
-    // A font that cannot be loaded leaves nothing built behind: camera and font are released and
-    // the error passes on.
+    // A font that cannot be loaded leaves nothing built behind: the camera is released and the
+    // error passes on.
     void create(IWindowOpengl& window) override
     {
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
         camera.create(&window, UString("Tavorin/SimpleScroller/camera.") + getInstanceStr(), false);
         try {
-            font = std::make_unique<BitmapFontFixedWidth>();
-            font->createFromFile(window, paths->pathTextures() + fontParam.texture.source, fontParam.texture.minFilter,
-                                 fontParam.texture.magFilter, fontCell, fontParam.firstCodepoint, fontParam.tabSize);
+            font = textWindow::createFont(window, paths->pathTextures(), fontParam);
         } catch (...) {
-            font.reset();
             camera.destroy();
             throw;
         }
@@ -155,10 +150,7 @@ public:
     void reset(IWindowOpengl&) override
     {
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == true, "DemoPart must be created before calling reset()");
-        camera.reset(Vector3f(0.0f, 0.0f, 1.0f), Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f));
-        camera.setProjectionOrthographic(Range<float>(0.001f, 10.0f));
-        camera.setTarget(Vector3f(0.0f, 0.0f, 0.0f));
-        camera.setPosition(Vector3f(0.0f, 0.0f, 9.9f));
+        textWindow::resetCamera(camera);
     }
 
     void destroy() override

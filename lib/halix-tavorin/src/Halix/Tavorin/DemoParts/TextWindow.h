@@ -1,9 +1,13 @@
 #pragma once
 
-// Internal to libhalix-tavorin (header-only, so its tests compile their own copy): which code
-// points of a text the text parts show on a frame. Every float-to-integer step is clamped in
-// floating point first, so no time, rate or size can make a count leave the text.
+// Internal to libhalix-tavorin (header-only, so its tests compile their own copy): what the text
+// parts share - which code points of a text they show on a frame, their camera and their bitmap
+// font. Every float-to-integer step is clamped in floating point first, so no time, rate or size
+// can make a count leave the text.
 
+#include <Halix/Camera/CameraTarget.h>
+#include <Halix/Font/BitmapFontFixedWidth.h>
+#include <Halix/Param/FontFixedWidthParam.h>
 #include <Halix/System/UString.h>
 
 #include <utf8.h>
@@ -12,6 +16,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace Halix::textWindow {
@@ -82,6 +87,26 @@ inline void copyCodePoints(const UString& text, size_t first, size_t count, std:
     }
     scratch.assign(from, to);
     out.set(scratch.c_str());
+}
+
+// The text parts' camera: orthographic (near 0.001, far 10) at (0, 0, 9.9) looking at the origin.
+inline void resetCamera(CameraTarget& camera)
+{
+    camera.reset(Vector3f(0.0f, 0.0f, 1.0f), Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f));
+    camera.setProjectionOrthographic(Range<float>(0.001f, 10.0f));
+    camera.setTarget(Vector3f(0.0f, 0.0f, 0.0f));
+    camera.setPosition(Vector3f(0.0f, 0.0f, 9.9f));
+}
+
+// The bitmap font of a "fontFixedWidth" parameter: its texture from the textures folder, a grid
+// of 16 x 16 cells. Throws what BitmapFontFixedWidth::createFromFile throws.
+inline std::unique_ptr<BitmapFontFixedWidth> createFont(IWindowOpengl& window, const UString& texturesFolder,
+                                                        const FontFixedWidthParam& param)
+{
+    auto font = std::make_unique<BitmapFontFixedWidth>();
+    font->createFromFile(window, texturesFolder + param.texture.source, param.texture.minFilter,
+                         param.texture.magFilter, Vector2f(0.0625f, 0.0625f), param.firstCodepoint, param.tabSize);
+    return font;
 }
 
 } // namespace Halix::textWindow

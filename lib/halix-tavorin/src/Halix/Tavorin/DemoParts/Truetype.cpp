@@ -240,10 +240,7 @@ public:
     void reset(IWindowOpengl&) override
     {
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == true, "DemoPart must be created before calling reset()");
-        camera.reset(Vector3f(0.0f, 0.0f, 1.0f), Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f));
-        camera.setProjectionOrthographic(Range<float>(0.001f, 10.0f));
-        camera.setTarget(Vector3f(0.0f, 0.0f, 0.0f));
-        camera.setPosition(Vector3f(0.0f, 0.0f, 9.9f));
+        textWindow::resetCamera(camera);
         visibleText.set(revealCharactersPerSecond == 0.0f ? text.c_str() : "");
         font->updateText(visibleText, lineSpacing, letterSpacing.getValueInterpolated(0.0f));
     }
