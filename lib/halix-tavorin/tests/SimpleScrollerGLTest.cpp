@@ -115,3 +115,32 @@ TEST(SimpleScrollerTest, OffScreenFramesTouchNothingAndAnEmptyTextOnlyClears)
 
 } // namespace
 } // namespace Halix
+
+namespace Halix {
+namespace {
+
+TEST(SimpleScrollerTest, LineFeedsScrollAsSpaces)
+{
+    PartHarness h;
+    h.load(R"({"type": "halix.simplescroller", "params": {"text": ["MM\nM", "\nMM"]}})");
+    h.create();
+    h.render(1.0);
+    const Image withLineFeeds = h.gl().readImage();
+    h.load(R"({"type": "halix.simplescroller", "params": {"text": "MM M MM"}})");
+    h.create();
+    h.render(1.0);
+    const Image withSpaces = h.gl().readImage();
+    int lit = 0;
+    int different = 0;
+    for (int y = 0; y < 90; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            lit += withSpaces.getPixel(x, y).r > 0.25f ? 1 : 0;
+            different += std::abs(withSpaces.getPixel(x, y).r - withLineFeeds.getPixel(x, y).r) > 0.02f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 50);
+    EXPECT_EQ(different, 0);
+}
+
+} // namespace
+} // namespace Halix

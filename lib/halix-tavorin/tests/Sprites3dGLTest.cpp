@@ -142,3 +142,26 @@ TEST(Sprites3dTest, AnimationIndexTrackPicksTheAnimation)
 
 } // namespace
 } // namespace Halix
+
+namespace Halix {
+namespace {
+
+TEST(Sprites3dTest, DescriptionListsParametersAndStateWithTheCameraId)
+{
+    const std::string red = stripes("sprites-text.png", {RgbaColorf(1, 0, 0, 1)});
+    PartHarness h(Vector2i(64, 64));
+    DemoPart& part = h.load(R"({"type": "halix.sprites3d", "params": {"sprites3d": [)" + sprite(red, "None") + "]}}");
+    h.create();
+    const std::string text = part.toStringDebug("").c_str();
+    EXPECT_EQ(text.rfind("Sprites3d(\n{ \n  params: {,\n    clearParam=", 0), 0u) << text;
+    EXPECT_NE(text.find("\n    cameraParam="), std::string::npos);
+    EXPECT_NE(text.find("\n    sprite3dParam=[\n      "), std::string::npos);
+    EXPECT_NE(text.find(",\n  },\n  state: {\n    created=true,\n    camera="), std::string::npos);
+    EXPECT_NE(text.find(std::string("id=halix-tavorin/Sprites3d/camera.") + part.getInstanceStr().c_str()),
+              std::string::npos);
+    EXPECT_NE(text.find("\n    sprites=[\n      "), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 4), "\n}\n)");
+}
+
+} // namespace
+} // namespace Halix

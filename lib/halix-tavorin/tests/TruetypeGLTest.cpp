@@ -150,3 +150,70 @@ TEST(TruetypeTest, SectionFilesReplaceTheFillOrFailCreate)
 
 } // namespace
 } // namespace Halix
+
+namespace Halix {
+namespace {
+
+// The value of a uniform of the program the part drew with.
+float uniformOf(const char* name)
+{
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    const GLint location = glGetUniformLocation(GLuint(program), name);
+    EXPECT_GE(location, 0) << name;
+    GLfloat value = 0.0f;
+    glGetUniformfv(GLuint(program), location, &value);
+    return value;
+}
+
+GLint intUniformOf(const char* name)
+{
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    GLint value = -1;
+    glGetUniformiv(GLuint(program), glGetUniformLocation(GLuint(program), name), &value);
+    return value;
+}
+
+TEST(TruetypeTest, StyleNamesAndSlantBecomeUniforms)
+{
+    PartHarness h;
+    struct Case
+    {
+        const char* style;
+        int expected;
+    };
+    for (const Case& c : {Case{"outline", 1}, Case{"OUTLINE", 1}, Case{"fillOutline", 2}, Case{"Fill+Outline", 2},
+                          Case{"fill", 0}, Case{"outlined", 0}, Case{"", 0}}) {
+        h.load(std::string(R"({"type": "halix.truetype", "params": {"style": ")") + c.style + R"("}})");
+        h.create();
+        h.render(0.0);
+        EXPECT_EQ(intUniformOf("uStyle"), c.expected) << '"' << c.style << '"';
+    }
+    h.load(R"({"type": "halix.truetype", "params": {"italic": 10, "weight": 0.4}})");
+    h.create();
+    h.render(0.0);
+    EXPECT_NEAR(uniformOf("uItalic"), -0.1763f, 1e-4f);
+    EXPECT_NEAR(uniformOf("uWeight"), 0.4f, 1e-6f);
+    EXPECT_TRUE(h.gl().expectNoGlError());
+}
+
+TEST(TruetypeTest, AFontValueThatIsNoObjectKeepsTheDefaults)
+{
+    PartHarness h;
+    h.load(R"({"type": "halix.truetype"})");
+    h.create();
+    h.render(0.0);
+    const Frame defaults = measure(h);
+    h.load(R"({"type": "halix.truetype", "params": {"font": "Other.ttf"}})");
+    h.create();
+    h.render(0.0);
+    const Frame ignored = measure(h);
+    EXPECT_GT(defaults.right, defaults.left);
+    EXPECT_EQ(ignored.left, defaults.left);
+    EXPECT_EQ(ignored.right, defaults.right);
+    EXPECT_EQ(ignored.red, defaults.red);
+}
+
+} // namespace
+} // namespace Halix
