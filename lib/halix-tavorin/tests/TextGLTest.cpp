@@ -149,3 +149,31 @@ TEST(TextTest, LifecycleAndAMissingFontFile)
 
 } // namespace
 } // namespace Halix
+
+#include "support/AllocationCounter.h"
+
+namespace Halix {
+namespace {
+
+// Once a part has shown its whole text, later frames (reveal, scroll, text changes) allocate
+// nothing: the texts and glyph buffers keep their capacity.
+TEST(TextTest, FramesOfTheTextPartsAllocateNothing)
+{
+    PartHarness h;
+    for (const char* entry : {R"({"type": "halix.text", "params": {"revealCharactersPerSecond": 20}})",
+                              R"({"type": "halix.simplescroller"})",
+                              R"({"type": "halix.truetype", "params": {"revealCharactersPerSecond": 4}})"}) {
+        h.load(entry);
+        h.create();
+        h.render(100.0);
+        h.render(1.0);
+        const HalixTest::AllocationCounter counter;
+        for (double t : {0.0, 0.3, 1.2, 2.5, 4.0, 0.1}) {
+            h.render(t);
+        }
+        EXPECT_EQ(counter.count(), 0u) << entry;
+    }
+}
+
+} // namespace
+} // namespace Halix
