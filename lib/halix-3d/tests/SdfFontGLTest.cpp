@@ -132,3 +132,27 @@ TEST_F(SdfFontTest, FilesThatAreNotFontsLeaveAnInertFont)
     EXPECT_EQ(bad.getAtlasTexture(), nullptr);
     EXPECT_TRUE(harness().expectNoGlError());
 }
+
+TEST_F(SdfFontTest, TextChangesRewriteTheGlyphsInPlace)
+{
+    ASSERT_TRUE(font.createFromFile(harness().getWindow(), HALIX_DATA_DIR "fonts/RobotoCondensed-Regular.ttf", 64.0f,
+                                    32, 96, 8, 128, 0.0f, 0, 4));
+    const std::string frag = readFile(std::string(Render::getEngineShaderFolder().c_str()) + "render/font/sdffont.330.frag");
+    // Longer, shorter, empty and longer again: each frame shows exactly the current text.
+    font.updateText("Halix Halix", 1.0f, 0.0f);
+    drawText(frag, RgbaColorf(1, 1, 1, 1), 0);
+    const int longWidth = litBox().width;
+    font.updateText("H", 1.0f, 0.0f);
+    drawText(frag, RgbaColorf(1, 1, 1, 1), 0);
+    const Rect<int> single = litBox();
+    EXPECT_GT(single.width, 2);
+    EXPECT_LT(single.width * 5, longWidth) << "no glyph of the longer text is left";
+    EXPECT_NEAR(single.x + single.width / 2, 80, 3);
+    font.updateText("", 1.0f, 0.0f);
+    drawText(frag, RgbaColorf(1, 1, 1, 1), 0);
+    EXPECT_EQ(litBox().width, 0);
+    font.updateText("Halix Halix Halix Halix Halix Halix Halix Halix Halix Halix Halix Halix", 1.0f, 0.0f);
+    drawText(frag, RgbaColorf(1, 1, 1, 1), 0);
+    EXPECT_GT(litBox().width, longWidth) << "the buffers grow for a text longer than any before";
+    EXPECT_TRUE(harness().expectNoGlError());
+}

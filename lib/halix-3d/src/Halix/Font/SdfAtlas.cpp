@@ -1,5 +1,7 @@
 #include "Halix/Font/SdfAtlas.h"
 
+#include "Halix/Font/NextCodepoint.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -75,28 +77,6 @@ int pack(std::vector<Glyph>& glyphs, int width)
         shelf = std::max(shelf, g.height);
     }
     return y + shelf + 1;
-}
-
-// One code point from UTF-8; an invalid or truncated sequence gives U+FFFD and skips one byte.
-uint32_t nextCodepoint(const char* s, size_t size, size_t& at)
-{
-    const uint8_t c = uint8_t(s[at]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || at + size_t(extra) >= size) {
-        ++at;
-        return extra == 0 ? c : 0xFFFD;
-    }
-    uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        const uint8_t n = uint8_t(s[at + size_t(k)]);
-        if ((n & 0xC0) != 0x80) {
-            ++at;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (n & 0x3F);
-    }
-    at += size_t(extra) + 1;
-    return cp;
 }
 
 } // namespace
@@ -219,7 +199,7 @@ void layoutText(const Atlas& atlas, const UString& text, float lineSpacing, floa
     const float invW = atlas.width > 0 ? 1.0f / float(atlas.width) : 0.0f;
     const float invH = atlas.height > 0 ? 1.0f / float(atlas.height) : 0.0f;
     for (size_t at = 0; at < size;) {
-        const uint32_t cp = nextCodepoint(bytes, size, at);
+        const uint32_t cp = fontText::nextCodepoint(bytes, size, at);
         if (cp == '\n') {
             maxX = std::max(maxX, penX);
             penX = 0.0f;

@@ -3,10 +3,10 @@
 #include <Halix/Camera/ICamera.h>
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Render/ShaderProgram.h>
-#include <Halix/Render/Vao.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Window/IWindowOpengl.h>
 
+#include "Halix/Font/GlyphBuffer.h"
 #include "Halix/Font/SdfAtlas.h"
 
 #include <algorithm>
@@ -19,9 +19,8 @@ namespace Halix {
 struct SdfFont::State {
     sdf::Atlas atlas;
     sdf::Layout layout;
-    std::vector<uint32_t> indices;
     Texture texture;
-    Vao vao{"halix.sdffont/glyphs"};
+    GlyphBuffer glyphs{3};
     uint32_t tabSize = 4;
 };
 
@@ -71,32 +70,8 @@ void SdfFont::updateText(const UString& text, float lineSpacing, float letterSpa
         return;
     }
     sdf::layoutText(state->atlas, text, lineSpacing, letterSpacing, state->tabSize, state->layout);
-    const int glyphs = state->layout.glyphCount;
-    state->vao.destroy();
-    if (glyphs == 0) {
-        return;
-    }
-    state->indices.clear();
-    for (uint32_t g = 0; g < uint32_t(glyphs); ++g) {
-        const uint32_t b = g * 4;
-        state->indices.insert(state->indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
-    }
-    // Interleaved (x, y, baseline, u, v) split into the two attribute streams.
-    std::vector<float> positions(size_t(glyphs) * 4 * 3);
-    std::vector<float> uvs(size_t(glyphs) * 4 * 2);
-    for (size_t v = 0; v < size_t(glyphs) * 4; ++v) {
-        const float* src = &state->layout.vertices[v * 5];
-        positions[v * 3] = src[0];
-        positions[v * 3 + 1] = src[1];
-        positions[v * 3 + 2] = src[2];
-        uvs[v * 2] = src[3];
-        uvs[v * 2 + 1] = src[4];
-    }
-    state->vao.create(PrimitiveType::Triangles);
-    state->vao.appendDataf(ShaderAttribute::Position, positions.data(), glyphs * 4, 3);
-    state->vao.appendDataf(ShaderAttribute::Uv, uvs.data(), glyphs * 4, 2);
-    state->vao.appendIndices(state->indices.data(), int(state->indices.size()));
-    state->vao.applyAppendedData(0x88E8 /* GL_DYNAMIC_DRAW */);
+    // The layout's (x, y, baseline, u, v) vertices go to the buffers as they are, in place.
+    state->glyphs.upload(state->layout.vertices.data(), state->layout.glyphCount);
 }
 
 Matrix4x4f SdfFont::buildModelMatrix(IWindowOpengl& window, ICamera&, const Vector3f& position,
@@ -151,14 +126,14 @@ Matrix4x4f SdfFont::buildModelMatrix(IWindowOpengl& window, ICamera&, const Vect
 
 void SdfFont::draw(IWindowOpengl& window, ShaderProgram& program, const UString& samplerName, int textureUnit)
 {
-    if (!state || state->layout.glyphCount == 0 || !state->vao.isCreated()) {
+    if (!state || state->glyphs.getQuadCount() == 0) {
         return;
     }
     program.useProgram();
     window.setActiveTextureUnit(textureUnit);
     state->texture.bind();
     program.setUniformi(samplerName, textureUnit, false);
-    state->vao.render();
+    state->glyphs.render();
     window.setActiveTextureUnit(0);
 }
 

@@ -14,6 +14,8 @@
 
 #include <epoxy/gl.h>
 
+#include "Halix/Render/PixelSize.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -72,39 +74,6 @@ void build(ShaderProgram& program, const UString& folder, const char* name)
 {
     program.createFromFiles(folder + name + ".330.vert", folder + name + ".330.frag", true);
     program.linkProgram();
-}
-
-// Pixel size (w, h) of the rectangle.
-Vector2f pixelSize(const Vector2f& rel, RefScale refScale, float tw, float th, float W, float H)
-{
-    switch (refScale) {
-    case RefScale::ImageSize:
-        return Vector2f(rel.x * tw, rel.y * th);
-    case RefScale::ImageSize_KeepAspectRatio_FitRect: {
-        const float s = std::min(rel.x, rel.y);
-        return Vector2f(s * tw, s * th);
-    }
-    case RefScale::ImageSize_KeepAspectRatio_FromX:
-        return Vector2f(rel.x * tw, rel.x * th);
-    case RefScale::ImageSize_KeepAspectRatio_FromY:
-        return Vector2f(rel.y * tw, rel.y * th);
-    case RefScale::ViewportSize:
-        return Vector2f(rel.x * W, rel.y * H);
-    case RefScale::ViewportSize_KeepAspectRatio_FromX:
-        return Vector2f(rel.x * W, rel.x * W * th / tw);
-    case RefScale::ViewportSize_KeepAspectRatio_FromY:
-        return Vector2f(rel.y * H * tw / th, rel.y * H);
-    case RefScale::NoScale:
-        return Vector2f(tw, th);
-    case RefScale::ViewportSize_KeepAspectRatio_FitRect:
-    case RefScale::Unset:
-    default: {
-        const float boxW = rel.x * W;
-        const float boxH = rel.y * H;
-        const float s = std::min(boxW / tw, boxH / th);
-        return Vector2f(s * tw, s * th);
-    }
-    }
 }
 
 // Which fraction of the rectangle lies left of (below) the anchor.
@@ -314,7 +283,7 @@ void Render::draw2d(IWindowOpengl& window, ICamera& camera, Texture& texture, co
     const float W = std::max(1.0f, target.x);
     const float H = std::max(1.0f, target.y);
     const Vector2f textureSize = texture.getResolutionf();
-    const Vector2f size = pixelSize(relSize, refScale, textureSize.x, textureSize.y, W, H);
+    const Vector2f size = render2d::pixelSize(relSize, refScale, textureSize.x, textureSize.y, W, H);
 
     // The anchor on the 2D plane (x in [-A, A], y in [-1, 1]) or in the world.
     Vector3f anchor = position;

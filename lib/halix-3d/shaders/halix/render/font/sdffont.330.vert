@@ -15,7 +15,8 @@ void main()
 {
     vUv = aUv;
     vLocal = aPosition.xy;
-    // Italic: shear by the height above the baseline.
-    float x = aPosition.x + uItalic * (aPosition.z - aPosition.y);
+    // Italic: shear by the height above the baseline; callers pass -tan(slant), so a positive
+    // slant leans the glyphs to the right.
+    float x = aPosition.x - uItalic * (aPosition.z - aPosition.y);
     gl_Position = projection * view * model * vec4(x, aPosition.y, 0.0, 1.0);
 }

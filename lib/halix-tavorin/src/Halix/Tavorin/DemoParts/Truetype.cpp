@@ -1,0 +1,374 @@
+// "halix.truetype": one block of text in a TrueType font drawn as signed-distance glyphs (fill,
+// outline or both) with keyframed placement, weight, slant and colours, optionally revealed one
+// code point after another. The fragment shader is the engine's SDF shader with up to three
+// sections replaced by a demo's own GLSL files.
+#include <Halix/Camera/CameraTarget.h>
+#include <Halix/Font/SdfFont.h>
+#include <Halix/Image/ColorGenerator.h>
+#include <Halix/Math/FloatKeyframes.h>
+#include <Halix/Math/RefScale.h>
+#include <Halix/Math/RgbaColorfKeyframes.h>
+#include <Halix/Math/Vector2Keyframes.h>
+#include <Halix/Param/ClearParam.h>
+#include <Halix/Param/DepthParam.h>
+#include <Halix/Render/BlendMode.h>
+#include <Halix/Render/ShaderProgram.h>
+#include <Halix/System/Exceptions.h>
+#include <Halix/System/JsonHelper3d.h>
+#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/DemoPartFactory.h>
+
+#include "PartRenderState.h"
+#include "TextWindow.h"
+#include "TruetypeShaderSections.h"
+
+#include <epoxy/gl.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace Halix {
+
+namespace {
+
+ClearParam defaultClearParam;
+DepthParam defaultDepthParam(false, false);
+UString defaultText;
+UString defaultFontSource;
+Vector2f defaultRelativePosition(0.5f, 0.5f);
+Vector2f defaultRelativeCharacterSize(0.12f, 0.12f);
+constexpr RefScale defaultRefScale = RefScale::ViewportSize_KeepAspectRatio_FromX;
+constexpr BlendMode defaultBlendMode = BlendMode::Transcluent;
+
+enum class Style : int32_t
+{
+    Fill = 0,
+    Outline = 1,
+    FillOutline = 2
+};
+
+// "outline" selects the outline, "filloutline" or "fill+outline" both, anything else the fill
+// (ASCII case ignored).
+Style parseStyle(const UString& name)
+{
+    std::string lower = name.c_str();
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (lower == "outline") {
+        return Style::Outline;
+    }
+    if (lower == "filloutline" || lower == "fill+outline") {
+        return Style::FillOutline;
+    }
+    return Style::Fill;
+}
+
+// Uniform names, built once so that setting them allocates nothing.
+const UString uModel("model"), uView("view"), uProjection("projection"), uAlpha("alpha"), uItalic("uItalic"),
+    uWeight("uWeight"), uOutlineWidth("uOutlineWidth"), uStyle("uStyle"), uFillColor("uFillColor"),
+    uOutlineColor("uOutlineColor"), uTime("iTime"), uResolution("iResolution"), uSdf("uSdf");
+
+} // namespace
+
+class Truetype : public DemoPart
+{
+public:
+    Truetype(const DemoPaths* paths, const JsonPath& partJson, int jsonOrder, double startOffset, int priorityOffset)
+        : DemoPart(paths, partJson, jsonOrder, startOffset, priorityOffset)
+        , clearParam(defaultClearParam)
+        , depthParam(defaultDepthParam)
+        , blendMode(defaultBlendMode)
+        , fontSource(defaultFontSource)
+        , text(defaultText)
+        , relativePosition(defaultRelativePosition)
+        , relativeCharacterSize(defaultRelativeCharacterSize)
+        , letterSpacing(0.0f)
+        , refScale(defaultRefScale)
+        , angleZ(0.0f)
+        , alpha(1.0f)
+        , weight(0.5f)
+        , italic(0.0f)
+        , outlineWidth(0.15f)
+        , fillColor(RgbaColorf(1.0f, 1.0f, 1.0f, 1.0f))
+        , outlineColor(RgbaColorf(0.0f, 0.0f, 0.0f, 1.0f))
+    {
+        const JsonPath params = partJson.getAttribute("params", false);
+        clearParam = ClearParam::parseAttributeAsObject(params, "clear", false, defaultClearParam);
+        depthParam = DepthParam::parseAttributeAsObject(params, "depth", false, defaultDepthParam);
+        blendMode = JsonHelper::readBlendMode(params, "blend", false, defaultBlendMode);
+        if (params.isObject("font")) {
+            const JsonPath font = params.getAttribute("font", false);
+            fontSource = font.readString("source", false, defaultFontSource);
+            pixelHeight = font.readNumberf("pixelHeight", false, 64.0f);
+            sdfPadding = font.readInt("sdfPadding", false, 8);
+            firstCodepoint = font.readNumberu("firstCodepoint", false, 32);
+            codepointCount = font.readNumberu("codepointCount", false, 96);
+            tabSize = font.readNumberu("tabSize", false, 4);
+        }
+        text = params.readStringOrArrayOfStrings("text", false, defaultText);
+        relativePosition = params.readVector2fKeyframes("relativePosition", false, relativePosition);
+        relativeCharacterSize =
+            params.readVector2fArrayFormat("relativeCharacterSize", false, defaultRelativeCharacterSize);
+        lineSpacing = params.readNumberf("lineSpacing", false, 1.0f);
+        letterSpacing = params.readFloatKeyframes("letterSpacing", false, letterSpacing);
+        refScale = params.readRefScale("refScale", false, defaultRefScale);
+        angleZ = params.readFloatKeyframes("angleZ", false, angleZ);
+        alpha = params.readFloatKeyframes("alpha", false, alpha);
+        style = parseStyle(params.readString("style", false, "fill"));
+        weight = params.readFloatKeyframes("weight", false, weight);
+        italic = params.readFloatKeyframes("italic", false, italic);
+        outlineWidth = params.readFloatKeyframes("outlineWidth", false, outlineWidth);
+        fillColor = params.readRgbaColorfKeyframes("fillColor", false, fillColor);
+        outlineColor = params.readRgbaColorfKeyframes("outlineColor", false, outlineColor);
+        fillShader = params.readString("fillShader", false, "");
+        outlineShader = params.readString("outlineShader", false, "");
+        visibilityShader = params.readString("visibilityShader", false, "");
+        revealCharactersPerSecond = params.readNumberf("revealCharactersPerSecond", false, 0.0f);
+    }
+
+    Truetype(Truetype&& other)
+        : DemoPart(std::move(other))
+        , clearParam(std::move(other.clearParam))
+        , depthParam(other.depthParam)
+        , blendMode(other.blendMode)
+        , fontSource(std::move(other.fontSource))
+        , pixelHeight(other.pixelHeight)
+        , sdfPadding(other.sdfPadding)
+        , firstCodepoint(other.firstCodepoint)
+        , codepointCount(other.codepointCount)
+        , tabSize(other.tabSize)
+        , text(std::move(other.text))
+        , relativePosition(std::move(other.relativePosition))
+        , relativeCharacterSize(other.relativeCharacterSize)
+        , lineSpacing(other.lineSpacing)
+        , letterSpacing(std::move(other.letterSpacing))
+        , refScale(other.refScale)
+        , angleZ(std::move(other.angleZ))
+        , alpha(std::move(other.alpha))
+        , style(other.style)
+        , weight(std::move(other.weight))
+        , italic(std::move(other.italic))
+        , outlineWidth(std::move(other.outlineWidth))
+        , fillColor(std::move(other.fillColor))
+        , outlineColor(std::move(other.outlineColor))
+        , fillShader(std::move(other.fillShader))
+        , outlineShader(std::move(other.outlineShader))
+        , visibilityShader(std::move(other.visibilityShader))
+        , revealCharactersPerSecond(other.revealCharactersPerSecond)
+        , created(other.created)
+        , camera(std::move(other.camera))
+        , font(std::move(other.font))
+        , program(std::move(other.program))
+        , visibleText(std::move(other.visibleText))
+        , scratch(std::move(other.scratch))
+    {
+        other.created = false;
+    }
+
+    // Releases this part's own camera, font and program first; the base part stays.
+    Truetype& operator=(Truetype&& other)
+    {
+        if (this != &other) {
+            destroy();
+            clearParam = std::move(other.clearParam);
+            depthParam = other.depthParam;
+            blendMode = other.blendMode;
+            fontSource = std::move(other.fontSource);
+            pixelHeight = other.pixelHeight;
+            sdfPadding = other.sdfPadding;
+            firstCodepoint = other.firstCodepoint;
+            codepointCount = other.codepointCount;
+            tabSize = other.tabSize;
+            text = std::move(other.text);
+            relativePosition = std::move(other.relativePosition);
+            relativeCharacterSize = other.relativeCharacterSize;
+            lineSpacing = other.lineSpacing;
+            letterSpacing = std::move(other.letterSpacing);
+            refScale = other.refScale;
+            angleZ = std::move(other.angleZ);
+            alpha = std::move(other.alpha);
+            style = other.style;
+            weight = std::move(other.weight);
+            italic = std::move(other.italic);
+            outlineWidth = std::move(other.outlineWidth);
+            fillColor = std::move(other.fillColor);
+            outlineColor = std::move(other.outlineColor);
+            fillShader = std::move(other.fillShader);
+            outlineShader = std::move(other.outlineShader);
+            visibilityShader = std::move(other.visibilityShader);
+            revealCharactersPerSecond = other.revealCharactersPerSecond;
+            created = other.created;
+            camera = std::move(other.camera);
+            font = std::move(other.font);
+            program = std::move(other.program);
+            visibleText = std::move(other.visibleText);
+            scratch = std::move(other.scratch);
+            other.created = false;
+        }
+        return *this;
+    }
+
+    ~Truetype() override { Truetype::destroy(); }
+
+    // A shader file that cannot be read, or a shader that does not build, leaves nothing built
+    // behind: program, font and camera are released and the error passes on.
+    void create(IWindowOpengl& window) override
+    {
+        HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
+        camera.create(&window, UString("Tavorin/Truetype/camera.") + getInstanceStr(), false);
+        try {
+            font = std::make_unique<SdfFont>();
+            font->createFromFile(window, paths->pathFonts() + fontSource, pixelHeight, firstCodepoint, codepointCount,
+                                 sdfPadding, uint8_t(128), 0.0f, 0, tabSize);
+            buildShader(window);
+        } catch (...) {
+            program.destroy();
+            font.reset();
+            camera.destroy();
+            throw;
+        }
+        scratch.reserve(std::char_traits<char>::length(text.c_str()) + 1);
+        created = true;
+        reset(window);
+    }
+
+    void reset(IWindowOpengl&) override
+    {
+        HALIX_ASSERT_MSG("halix-tavorin", isCreated() == true, "DemoPart must be created before calling reset()");
+        textWindow::resetCamera(camera);
+        visibleText.set(revealCharactersPerSecond == 0.0f ? text.c_str() : "");
+        font->updateText(visibleText, lineSpacing, letterSpacing.getValueInterpolated(0.0f));
+    }
+
+    void destroy() override
+    {
+        if (!created) {
+            return;
+        }
+        program.destroy();
+        camera.destroy();
+        font.reset();
+        created = false;
+    }
+
+    bool isCreated() const override { return created; }
+
+    void render(IWindowOpengl& window, const FrameTimestamp& timestamp) override
+    {
+        const float t = PartRenderState::partTime(timestamp);
+        if (revealCharactersPerSecond == 0.0f) {
+            visibleText.set(text.c_str());
+        } else {
+            const size_t shown = textWindow::revealCount(revealCharactersPerSecond, t, text.getLength());
+            textWindow::copyCodePoints(text, 0, shown, scratch, visibleText);
+        }
+        font->updateText(visibleText, lineSpacing, letterSpacing.getValueInterpolated(t));
+
+        PartRenderState::begin(clearParam, depthParam, blendMode, t);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        const Vector2f position = relativePosition.getValueInterpolated(t);
+        program.useProgram();
+        const Matrix4x4f model =
+            font->buildModelMatrix(window, camera, Vector3f(position.x, position.y, 0.0f), relativeCharacterSize,
+                                   refScale, angleZ.getValueInterpolated(t));
+        program.setUniform(uModel, model, true);
+        program.setUniform(uView, camera.getViewMatrix(), true);
+        program.setUniform(uProjection, camera.getProjectionMatrix(), true);
+        program.setUniformf(uAlpha, alpha.getValueInterpolated(t), false);
+        program.setUniformf(uItalic, -std::tan(italic.getValueInterpolated(t) * 3.1415927f / 180.0f), false);
+        program.setUniformf(uWeight, weight.getValueInterpolated(t), false);
+        program.setUniformf(uOutlineWidth, outlineWidth.getValueInterpolated(t), false);
+        program.setUniformi(uStyle, static_cast<int>(style), false);
+        program.setUniformRgba(uFillColor, fillColor.getValueInterpolated(t), false);
+        program.setUniformRgba(uOutlineColor, outlineColor.getValueInterpolated(t), false);
+        program.setUniformf(uTime, t, false);
+        program.setUniform(uResolution, window.getRenderResolution(), false);
+        font->draw(window, program, uSdf, 0);
+        PartRenderState::end();
+    }
+
+private:
+    // The engine's SDF shader pair with the demo's FILL, OUTLINE and VISIBILITY sections in place.
+    void buildShader(IWindowOpengl&)
+    {
+        using truetypeShader::injectSection;
+        using truetypeShader::readFileToString;
+        const std::string vertex = readFileToString(paths->pathShadersHalix() + "render/font/sdffont.330.vert");
+        std::string fragment = readFileToString(paths->pathShadersHalix() + "render/font/sdffont.330.frag");
+        if (!fillShader.isEmpty()) {
+            fragment = injectSection(fragment, "FILL", readFileToString(paths->pathShaders() + fillShader));
+        }
+        if (!outlineShader.isEmpty()) {
+            fragment = injectSection(fragment, "OUTLINE", readFileToString(paths->pathShaders() + outlineShader));
+        }
+        if (!visibilityShader.isEmpty()) {
+            fragment = injectSection(fragment, "VISIBILITY", readFileToString(paths->pathShaders() + visibilityShader));
+        }
+        if (program.isCreated()) {
+            program.destroy();
+        }
+        program.createFromStrings(vertex, fragment, true);
+        program.linkProgram();
+    }
+
+    ClearParam clearParam;
+    DepthParam depthParam;
+    BlendMode blendMode;
+    UString fontSource;
+    float pixelHeight = 64.0f;
+    int32_t sdfPadding = 8;
+    uint32_t firstCodepoint = 32;
+    uint32_t codepointCount = 96;
+    uint32_t tabSize = 4;
+    UString text;
+    Vector2fKeyframes relativePosition;
+    Vector2f relativeCharacterSize;
+    float lineSpacing = 1.0f;
+    FloatKeyframes letterSpacing;
+    RefScale refScale;
+    FloatKeyframes angleZ;
+    FloatKeyframes alpha;
+    Style style = Style::Fill;
+    FloatKeyframes weight;
+    FloatKeyframes italic;
+    FloatKeyframes outlineWidth;
+    RgbaColorfKeyframes fillColor;
+    RgbaColorfKeyframes outlineColor;
+    UString fillShader;
+    UString outlineShader;
+    UString visibilityShader;
+    float revealCharactersPerSecond = 0.0f;
+    bool created = false;
+    CameraTarget camera;
+    std::unique_ptr<SdfFont> font;
+    ShaderProgram program;
+    // The text handed to the font on the last frame, and the bytes it is cut from.
+    UString visibleText;
+    std::string scratch;
+};
+
+namespace reg_Truetype {
+
+bool registerTruetype()
+{
+    DemoPartFactory::instance().creators["halix.truetype"] = [](const DemoPaths* paths, const JsonPath& partJson,
+                                                                int jsonOrder, double startOffset,
+                                                                int priorityOffset) -> DemoPart* {
+        return new Truetype(paths, partJson, jsonOrder, startOffset, priorityOffset);
+    };
+    defaultClearParam = ClearParam(ClearFlag::ColorDepth, RgbaColorfKeyframes(ColorGenerator::getColor(ColorRgb(0))));
+    defaultText = "Truetype";
+    defaultFontSource = "RobotoCondensed-Regular.ttf";
+    return true;
+}
+
+static const bool registered_Truetype = registerTruetype();
+
+} // namespace reg_Truetype
+
+} // namespace Halix
