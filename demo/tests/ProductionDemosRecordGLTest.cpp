@@ -1,6 +1,7 @@
 // The corvodrift and experiments demos recorded headless by the program itself, one probe per
 // part of their timelines.
 
+#include "support/FramePixels.h"
 #include "support/RunProgram.h"
 #include "support/TestAudio.h"
 
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -18,33 +18,6 @@ namespace Halix {
 namespace {
 
 using TestAudio::RunResult;
-
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb pixelAt(const Image& image, int x, int y)
-{
-    const RgbaColorf c = image.getPixel(x, y);
-    return {int(std::lround(c.r * 255)), int(std::lround(c.g * 255)), int(std::lround(c.b * 255))};
-}
-
-bool near(const Rgb& a, const Rgb& b, int tolerance)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-// Pixels of the frame within `tolerance` of `colour`.
-int countNear(const Image& image, const Rgb& colour, int tolerance)
-{
-    int count = 0;
-    for (int y = 0; y < image.getResolutioni().y; ++y) {
-        for (int x = 0; x < image.getResolutioni().x; ++x) {
-            count += near(pixelAt(image, x, y), colour, tolerance) ? 1 : 0;
-        }
-    }
-    return count;
-}
 
 struct Probe {
     int frame;
