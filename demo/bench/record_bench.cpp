@@ -1,6 +1,8 @@
 // Recording speed: the bundled demo recorded to 1280x720 PNG frames through the whole player,
 // against a bare loop on the same window layer that only clears, reads back, flips and writes
 // the same PNGs with stb. All report milliseconds per frame ("ms_per_frame").
+// The every-effect demo (one slot of every part type) is recorded the same way, at 5 frames per
+// second so that each slot gets ten frames; its figure includes creating every part.
 //
 // The bundled demo's frames cost shader time and compress slower than flat colour, so the
 // player's own overhead is measured with a demo that draws what the bare loop draws: one
@@ -98,10 +100,30 @@ std::string writeClearDemo()
     return "data/record-bench-clear.json";
 }
 
-void recordDemo(benchmark::State& state, const std::string& demo, const char* scratch)
+// data/every-effect.json at 5 frames per second; `frames` is set to the number it records.
+std::string writeEveryEffectDemo(int& frames)
+{
+    const std::string data = std::string(Halix::File::getBasePath().c_str()) + "data/";
+    std::ifstream in(data + "every-effect.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string demo = text.str();
+    const std::string fps = "\"targetFps\": 30";
+    const std::size_t fpsAt = demo.find(fps);
+    const std::size_t durationAt = demo.find("\"duration\": ");
+    if (fpsAt == std::string::npos || durationAt == std::string::npos) {
+        return "";
+    }
+    frames = std::atoi(demo.c_str() + durationAt + 12) * 5;
+    demo.replace(fpsAt, fps.size(), "\"targetFps\": 5");
+    std::ofstream(data + "record-bench-every-effect.json") << demo;
+    return "data/record-bench-every-effect.json";
+}
+
+void recordDemo(benchmark::State& state, const std::string& demo, const char* scratch, int frames = ::frames)
 {
     if (demo.empty()) {
-        state.SkipWithError("data/tavorin.json not found beside the program");
+        state.SkipWithError("the demo file was not found beside the program");
         return;
     }
     const std::string folder = scratchFolder(scratch);
@@ -130,6 +152,13 @@ void BM_RecordBundledDemo(benchmark::State& state)
 void BM_RecordClearOnlyDemo(benchmark::State& state)
 {
     recordDemo(state, writeClearDemo(), "halix-record-bench-clear");
+}
+
+void BM_RecordEveryEffectDemo(benchmark::State& state)
+{
+    int frames = 0;
+    const std::string demo = writeEveryEffectDemo(frames);
+    recordDemo(state, demo, "halix-record-bench-every-effect", frames);
 }
 
 void BM_BareClearReadbackPng(benchmark::State& state)
@@ -188,4 +217,5 @@ void BM_BareClearReadbackPng(benchmark::State& state)
 
 BENCHMARK(BM_RecordBundledDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordClearOnlyDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordEveryEffectDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareClearReadbackPng)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
