@@ -4,10 +4,8 @@
 
 namespace Halix {
 
-// "experiments.gltftest": a glTF cube spinning about a tilted axis with a test image as its
-// diffuse texture, seen by a free-flying camera. Also builds the textured cube and its ten
-// positions of the cube scaffolding, of which it draws nothing and uses only the first position.
-// Reads nothing from "params".
+// "experiments.somecubes": the scaffolding's textured cube drawn at its ten positions, all
+// spinning about a tilted axis, seen by a free-flying camera. Reads nothing from "params".
 class SomeCubes : public FpsCubePart {
 public:
     SomeCubes(const DemoPaths* paths, const JsonPath& partJson, int jsonOrder, double startOffset, int priorityOffset);
