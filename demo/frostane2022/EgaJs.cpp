@@ -2,8 +2,8 @@
 //
 // The script file holds a single function expression, compiled once in create and called every
 // render with (seconds, framebuffer, firstFrame). The framebuffer is the part's own width x height
-// byte buffer of palette indices (row 0 at the top), handed to the engine as an external buffer,
-// so nothing is copied either way. The indices are expanded through the fixed EGA palette into
+// byte buffer of palette indices (row 0 at the top), handed to the engine as one external buffer
+// object made in create, so nothing is copied either way. The indices are expanded through the fixed EGA palette into
 // the texture's CPU copy, uploaded and drawn as a keyframed 2D sprite.
 //
 // Script errors, syntax errors included, are caught by the engine's protected calls and leave
@@ -96,20 +96,19 @@ constexpr const char* createFunction = "virtual void Halix::EgaJs::create(Halix:
 constexpr const char* renderFunction =
     "virtual void Halix::EgaJs::render(Halix::IWindowOpengl&, const Halix::FrameTimestamp&)";
 
-// Runs inside duk_safe_call with the compiled function as its one argument (index 0).
+// The per-frame arguments besides the buffer object.
 struct ScriptCall {
     double seconds;
-    uint8_t* framebuffer;
-    duk_size_t size;
     bool firstFrame;
 };
 
+// Runs inside duk_safe_call with the compiled function and the framebuffer object on top of the
+// stack; calls the function with (seconds, framebuffer, firstFrame) and leaves its result.
 duk_ret_t callScript(duk_context* ctx, void* userData)
 {
     const ScriptCall& call = *static_cast<const ScriptCall*>(userData);
     duk_push_number(ctx, call.seconds);
-    duk_push_external_buffer(ctx);
-    duk_config_buffer(ctx, -1, call.framebuffer, call.size);
+    duk_swap_top(ctx, -2);
     duk_push_boolean(ctx, call.firstFrame ? 1 : 0);
     duk_call(ctx, 3);
     return 1;
@@ -326,6 +325,11 @@ private:
             loadInitialFramebuffer(aspectRatio);
         }
         framebuffer = new uint8_t[pixelCount()]();
+
+        // One buffer object over the working buffer for the part's life, above the function: the
+        // frames then push no new engine objects.
+        duk_push_external_buffer(context);
+        duk_config_buffer(context, -1, framebuffer, static_cast<duk_size_t>(pixelCount()));
     }
 
     void loadInitialFramebuffer(const AspectRatio& aspectRatio)
@@ -363,19 +367,20 @@ private:
         }
     }
 
-    // Calls the compiled function (left on the value stack by create) with the three arguments;
-    // the result is dropped, an error becomes the exception.
+    // Calls the compiled function with the three arguments (create left the function and the
+    // buffer object on the value stack); the result is dropped, an error becomes the exception.
     void runScript(float t)
     {
-        ScriptCall call{t, framebuffer, static_cast<duk_size_t>(pixelCount()), firstFrame};
-        duk_dup(context, -1);
-        if (duk_safe_call(context, callScript, &call, 1, 1) != DUK_EXEC_SUCCESS) {
+        ScriptCall call{t, firstFrame};
+        duk_dup(context, -2);
+        duk_dup(context, -2);
+        if (duk_safe_call(context, callScript, &call, 2, 1) != DUK_EXEC_SUCCESS) {
             throwScriptError(renderFunction);
         }
         duk_pop(context);
     }
 
-    // Takes the error value off the stack (so the compiled function is on top again) and throws.
+    // Takes the error value off the stack (leaving the function and the buffer object) and throws.
     [[noreturn]] void throwScriptError(const char* function)
     {
         const std::string message = duk_safe_to_string(context, -1);
