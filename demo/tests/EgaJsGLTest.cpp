@@ -2,8 +2,7 @@
 // back from the frame, the start image, script and parameter errors, and its production's demo.
 
 #include "PartHarness.h"
-#include "support/RunProgram.h"
-#include "support/TestAudio.h"
+#include "support/ProductionDemo.h"
 
 #include <Halix/Image/Image.h>
 #include <Halix/System/Exceptions.h>
@@ -74,22 +73,6 @@ protected:
         EXPECT_TRUE(image.saveToFile(file.string().c_str(), ImageSaveFormat::Png, false));
         written.push_back(file);
         return prefix + name;
-    }
-
-    // A copy of a production's demo file beside it (its folders stay valid) whose general
-    // duration is 1 s: recorded at its 30 frames per second, 30 frames.
-    std::string oneSecondCopy(const std::string& demo)
-    {
-        std::string text = TestAudio::readFile((dataFolder() / demo).string());
-        const std::string key = "\"duration\": ";
-        const std::size_t at = text.find(key);
-        EXPECT_NE(at, std::string::npos);
-        const std::size_t end = text.find(',', at);
-        text.replace(at, end - at, key + "1");
-        const std::filesystem::path file = dataFolder() / (prefix + demo);
-        std::ofstream(file, std::ios::binary) << text;
-        written.push_back(file);
-        return prefix + demo;
     }
 
     static std::string entry(const std::string& params)
@@ -353,15 +336,11 @@ TEST_F(EgaJsTest, BadResolutionsAndAMissingSourceAreRefused)
 TEST_F(EgaJsTest, TheProductionDemoRecordsThirtyFrames)
 {
     TestAudio::ScratchFolder folder;
-    const std::string demo = oneSecondCopy("frostane2022.json");
-    const std::string recordDir = folder.file("rec");
-    const TestAudio::RunResult result = TestAudio::runProgram(
-        {"-k", "-U", "-e", "320", "180", "-E", "Png", "-O", recordDir, "-p", "Production", "-i", "data/" + demo},
-        folder);
-    ASSERT_TRUE(result.exited) << result.err;
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(TestAudio::listFolder(recordDir).size(), 30u);
-    EXPECT_EQ(result.out.find("ERROR"), std::string::npos) << result.out;
+    const TestAudio::RecordResult result = TestAudio::recordFirstSecond("frostane2022.json", folder);
+    ASSERT_TRUE(result.run.exited) << result.run.err;
+    ASSERT_EQ(result.run.exitCode, 0) << result.run.err;
+    EXPECT_EQ(result.frames, 30u);
+    EXPECT_EQ(result.run.out.find("ERROR"), std::string::npos) << result.run.out;
 }
 
 } // namespace
