@@ -335,12 +335,7 @@ TEST_F(EgaJsTest, BadResolutionsAndAMissingSourceAreRefused)
 
 TEST_F(EgaJsTest, TheProductionDemoRecordsThirtyFrames)
 {
-    TestAudio::ScratchFolder folder;
-    const TestAudio::RecordResult result = TestAudio::recordFirstSecond("frostane2022.json", folder);
-    ASSERT_TRUE(result.run.exited) << result.run.err;
-    ASSERT_EQ(result.run.exitCode, 0) << result.run.err;
-    EXPECT_EQ(result.frames, 30u);
-    EXPECT_EQ(result.run.out.find("ERROR"), std::string::npos) << result.run.out;
+    TestAudio::expectRecordsThirtyFrames("frostane2022.json");
 }
 
 } // namespace

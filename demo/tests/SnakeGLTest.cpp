@@ -2,6 +2,7 @@
 // leaves, and its production's demo.
 
 #include "PartHarness.h"
+#include "support/CurrentProgram.h"
 #include "support/ProductionDemo.h"
 
 #include <Halix/Render/RenderStats.h>
@@ -31,26 +32,8 @@ std::string entry(const std::string& params)
     return R"({"name": "snake", "type": "lumbrix.snake", "start": 0, "duration": 10, "params": {)" + params + "}}";
 }
 
-// A float uniform of the program the part left current.
-float uniform(const char* name)
-{
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    const GLint location = glGetUniformLocation(static_cast<GLuint>(program), name);
-    EXPECT_GE(location, 0) << name;
-    GLfloat values[4] = {};
-    glGetUniformfv(static_cast<GLuint>(program), location, values);
-    return values[0];
-}
-
-Vector3f uniform3(const char* name)
-{
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    GLfloat values[4] = {};
-    glGetUniformfv(static_cast<GLuint>(program), glGetUniformLocation(static_cast<GLuint>(program), name), values);
-    return Vector3f(values[0], values[1], values[2]);
-}
+using CurrentProgram::uniform3f;
+using CurrentProgram::uniformf;
 
 TEST(SnakeTest, TheShadersReceiveTheParametersAsTheirUniforms)
 {
@@ -84,7 +67,7 @@ TEST(SnakeTest, TheShadersReceiveTheParametersAsTheirUniforms)
         harness.create();
         harness.render(c.seconds);
         for (const auto& [name, value] : c.uniforms) {
-            EXPECT_FLOAT_EQ(uniform(name), value) << name;
+            EXPECT_FLOAT_EQ(uniformf(name), value) << name;
         }
         EXPECT_TRUE(harness.gl().expectNoGlError());
     }
@@ -93,11 +76,11 @@ TEST(SnakeTest, TheShadersReceiveTheParametersAsTheirUniforms)
     harness.load(entry(R"("cameraPosition": [1, 2, 30], "bodyColor": [0.25, 0.5, 0.75, 0.1])"));
     harness.create();
     harness.render(0.0);
-    const Vector3f camera = uniform3("uCameraPos");
+    const Vector3f camera = uniform3f("uCameraPos");
     EXPECT_FLOAT_EQ(camera.x, 1.0f);
     EXPECT_FLOAT_EQ(camera.y, 2.0f);
     EXPECT_FLOAT_EQ(camera.z, 30.0f);
-    const Vector3f body = uniform3("uBodyColor");
+    const Vector3f body = uniform3f("uBodyColor");
     EXPECT_FLOAT_EQ(body.x, 0.25f);
     EXPECT_FLOAT_EQ(body.y, 0.5f);
     EXPECT_FLOAT_EQ(body.z, 0.75f);
@@ -174,12 +157,7 @@ TEST(SnakeTest, CreateAfterDestroyDrawsAgainAndResetNeedsCreate)
 
 TEST(SnakeTest, TheProductionDemoRecordsThirtyFrames)
 {
-    TestAudio::ScratchFolder folder;
-    const TestAudio::RecordResult result = TestAudio::recordFirstSecond("lumbrix.json", folder);
-    ASSERT_TRUE(result.run.exited) << result.run.err;
-    ASSERT_EQ(result.run.exitCode, 0) << result.run.err;
-    EXPECT_EQ(result.frames, 30u);
-    EXPECT_EQ(result.run.out.find("ERROR"), std::string::npos) << result.run.out;
+    TestAudio::expectRecordsThirtyFrames("lumbrix.json");
 }
 
 } // namespace

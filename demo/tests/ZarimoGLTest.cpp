@@ -3,6 +3,7 @@
 // leaves, and its production's demo.
 
 #include "PartHarness.h"
+#include "support/CurrentProgram.h"
 #include "support/ProductionDemo.h"
 
 #include <Halix/Gpu/ResourceManager.h>
@@ -21,26 +22,9 @@ namespace {
 const char* const seaEntry = R"({"name": "sea", "type": "zarimo.zarimo", "start": 0, "duration": 12,
                                   "params": {"ignored": [1, 2, 3]}})";
 
-// A uniform of the program left current (the second sea material's).
-Vector3f uniform3(const std::string& name)
-{
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    const GLint location = glGetUniformLocation(static_cast<GLuint>(program), name.c_str());
-    EXPECT_GE(location, 0) << name;
-    GLfloat values[4] = {};
-    glGetUniformfv(static_cast<GLuint>(program), location, values);
-    return Vector3f(values[0], values[1], values[2]);
-}
-
-int uniformi(const char* name)
-{
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    GLint value = -1;
-    glGetUniformiv(static_cast<GLuint>(program), glGetUniformLocation(static_cast<GLuint>(program), name), &value);
-    return value;
-}
+// The uniforms of the program left current: the second sea material's.
+using CurrentProgram::uniform3f;
+using CurrentProgram::uniformi;
 
 void expectNear(const Vector3f& actual, const Vector3f& expected, const std::string& what)
 {
@@ -69,10 +53,10 @@ TEST(ZarimoTest, ThePointLightsCircleAndTheCameraStays)
         EXPECT_EQ(RenderStats::getDraws(), 2u) << at;
         EXPECT_EQ(uniformi("pointLightsCount"), 2) << at;
         EXPECT_EQ(uniformi("directionalLightsCount"), 1) << at;
-        expectNear(uniform3("pointLights[0].position"), c.first, "first light at " + at);
-        expectNear(uniform3("pointLights[1].position"), c.second, "second light at " + at);
-        expectNear(uniform3("directionalLights[0].direction"), Vector3f(1, -1, -1), "sun at " + at);
-        expectNear(uniform3("viewPos"), Vector3f(0, 17, 100), "camera at " + at);
+        expectNear(uniform3f("pointLights[0].position"), c.first, "first light at " + at);
+        expectNear(uniform3f("pointLights[1].position"), c.second, "second light at " + at);
+        expectNear(uniform3f("directionalLights[0].direction"), Vector3f(1, -1, -1), "sun at " + at);
+        expectNear(uniform3f("viewPos"), Vector3f(0, 17, 100), "camera at " + at);
     }
     EXPECT_TRUE(harness.gl().expectNoGlError());
 }
@@ -90,8 +74,8 @@ TEST(ZarimoTest, CreateAfterDestroyStartsFromTheThreeLights)
     harness.render(3.0);
     EXPECT_EQ(uniformi("pointLightsCount"), 2);
     EXPECT_EQ(uniformi("directionalLightsCount"), 1);
-    expectNear(uniform3("pointLights[0].position"), Vector3f(0, 10, 15), "first light");
-    expectNear(uniform3("pointLights[1].position"), Vector3f(0, 5, -20), "second light");
+    expectNear(uniform3f("pointLights[0].position"), Vector3f(0, 10, 15), "first light");
+    expectNear(uniform3f("pointLights[1].position"), Vector3f(0, 5, -20), "second light");
 }
 
 TEST(ZarimoTest, TheTexturesGoBackToTheResourceManager)
@@ -138,12 +122,7 @@ TEST(ZarimoTest, RenderLeavesTheDepthTestOnAndPolygonsFilled)
 
 TEST(ZarimoTest, TheProductionDemoRecordsThirtyFrames)
 {
-    TestAudio::ScratchFolder folder;
-    const TestAudio::RecordResult result = TestAudio::recordFirstSecond("zarimo.json", folder);
-    ASSERT_TRUE(result.run.exited) << result.run.err;
-    ASSERT_EQ(result.run.exitCode, 0) << result.run.err;
-    EXPECT_EQ(result.frames, 30u);
-    EXPECT_EQ(result.run.out.find("ERROR"), std::string::npos) << result.run.out;
+    TestAudio::expectRecordsThirtyFrames("zarimo.json");
 }
 
 } // namespace

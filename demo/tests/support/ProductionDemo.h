@@ -48,6 +48,17 @@ inline RecordResult recordFirstSecond(const std::string& demo, const ScratchFold
     return result;
 }
 
+// The production demo records 30 frames, exits with 0 and logs no ERROR line.
+inline void expectRecordsThirtyFrames(const std::string& demo)
+{
+    ScratchFolder folder;
+    const RecordResult result = recordFirstSecond(demo, folder);
+    ASSERT_TRUE(result.run.exited) << result.run.err;
+    ASSERT_EQ(result.run.exitCode, 0) << result.run.err;
+    EXPECT_EQ(result.frames, 30u);
+    EXPECT_EQ(result.run.out.find("ERROR"), std::string::npos) << result.run.out;
+}
+
 } // namespace Halix::TestAudio
 
 namespace Halix::TestAudio {
