@@ -81,16 +81,6 @@ constexpr uint8_t egaPalette[paletteSize][3] = {
 // What an index without a palette entry (16..255) shows: a colour no EGA picture contains.
 constexpr uint8_t offPaletteColor[3] = {0xFF, 0x00, 0xFF};
 
-UString pairText(int x, int y)
-{
-    UString text("(");
-    text.append2(x);
-    text.append(", ");
-    text.append2(y);
-    text.append(")");
-    return text;
-}
-
 // Where the part's failures say they come from: the operation the player called.
 constexpr const char* createFunction = "virtual void Halix::EgaJs::create(Halix::IWindowOpengl&)";
 constexpr const char* renderFunction =
@@ -157,7 +147,7 @@ public:
         if (resolution.x < 1 || resolution.y < 1 || resolution.x > maxResolution || resolution.y > maxResolution) {
             throw IllegalFormatException(component, "EgaJs resolution must be 1 to 4096 pixels per side",
                                          __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                         pairText(resolution.x, resolution.y).c_str());
+                                         resolution.toString().c_str());
         }
     }
 
@@ -339,9 +329,9 @@ private:
         const Vector2i size = image.getResolutioni();
         if (size.x != resolution.x || size.y != resolution.y) {
             UString message("Image resolution (=");
-            message.append(pairText(size.x, size.y));
+            message.append(size.toString());
             message.append(") does not match demopart resolution (=");
-            message.append(pairText(resolution.x, resolution.y));
+            message.append(resolution.toString());
             message.append(")!");
             throw IllegalFormatException(component, message.c_str(), createFunction, __FILE__, __LINE__,
                                          initialFramebufferSource.c_str());
