@@ -51,9 +51,6 @@ constexpr std::size_t maxDirectionalLights = 2;
 constexpr std::size_t maxPointLights = 10;
 constexpr std::size_t maxSpotLights = 10;
 
-enum class Shape : int32_t { Cube = 0, Sphere = 1 };
-enum class Tonemap : int32_t { None = 0, Reinhard = 1, Aces = 2 };
-
 bool equalsIgnoringAsciiCase(const UString& text, const char* word)
 {
     const std::string bytes(text.c_str());
@@ -176,6 +173,10 @@ Matrix4x4f modelMatrix(const Vector3f& position, const Vector3f& rotation, const
 
 class Object3d : public DemoPart {
 public:
+    enum class Shape : int32_t { Cube = 0, Sphere = 1 };
+    // The model shader's "uTonemap".
+    enum class Tonemap : int32_t { None = 0, Reinhard = 1, Aces = 2 };
+
     Object3d(const DemoPaths* paths, const JsonPath& partJson, int jsonOrder, double startOffset,
              int priorityOffset)
         : DemoPart(paths, partJson, jsonOrder, startOffset, priorityOffset)
