@@ -77,6 +77,9 @@ struct LightUniformNames {
     struct Spot {
         UString position, direction, cutOff, outerCutOff, constant, linear, quadratic, ambient, diffuse, specular;
     };
+    UString directionalCount{"directionalLightsCount"};
+    UString pointCount{"pointLightsCount"};
+    UString spotCount{"spotLightsCount"};
     Directional directional[maxDirectionalLights];
     Point point[maxPointLights];
     Spot spot[maxSpotLights];
@@ -112,7 +115,7 @@ void setLightUniforms(ShaderProgram& program, const std::vector<DirectionalLight
 {
     const LightUniformNames& names = lightUniformNames();
     const std::size_t nD = std::min(directionalLights.size(), maxDirectionalLights);
-    program.setUniformi("directionalLightsCount", static_cast<int>(nD), false);
+    program.setUniformi(names.directionalCount, static_cast<int>(nD), false);
     for (std::size_t i = 0; i < nD; ++i) {
         const DirectionalLight& light = directionalLights[i];
         const LightUniformNames::Directional& n = names.directional[i];
@@ -122,7 +125,7 @@ void setLightUniforms(ShaderProgram& program, const std::vector<DirectionalLight
         program.setUniformRgb(n.specular, light.specular, false);
     }
     const std::size_t nP = std::min(pointLights.size(), maxPointLights);
-    program.setUniformi("pointLightsCount", static_cast<int>(nP), false);
+    program.setUniformi(names.pointCount, static_cast<int>(nP), false);
     for (std::size_t i = 0; i < nP; ++i) {
         const PointLight& light = pointLights[i];
         const LightUniformNames::Point& n = names.point[i];
@@ -135,7 +138,7 @@ void setLightUniforms(ShaderProgram& program, const std::vector<DirectionalLight
         program.setUniformRgb(n.specular, light.specular, false);
     }
     const std::size_t nS = std::min(spotLights.size(), maxSpotLights);
-    program.setUniformi("spotLightsCount", static_cast<int>(nS), false);
+    program.setUniformi(names.spotCount, static_cast<int>(nS), false);
     for (std::size_t i = 0; i < nS; ++i) {
         const SpotLight& light = spotLights[i];
         const LightUniformNames::Spot& n = names.spot[i];
