@@ -2,6 +2,7 @@
 // context), and a frame that only clears and sets state.
 
 #include "PartHarness.h"
+#include "support/PartFiles.h"
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/DemoPart.h>
@@ -110,14 +111,11 @@ TEST(HeightmapTest, FrameClearsAndSetsStateOnly)
     h.render(1.0);
     EXPECT_TRUE(h.gl().expectPixel(16, 16, Pixel{51, 102, 153}, 2));
     EXPECT_TRUE(h.gl().expectPixel(0, 31, Pixel{51, 102, 153}, 2));
-    GLboolean depthMask = GL_FALSE;
-    GLint equation = 0;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_EQ(depthMask, GL_TRUE);
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_EQ(equation, GL_FUNC_ADD);
+    const PartState state = PartState::read();
+    EXPECT_TRUE(state.depthTest);
+    EXPECT_EQ(state.depthWrite, GL_TRUE);
+    EXPECT_FALSE(state.blend);
+    EXPECT_EQ(state.blendEquation, GL_FUNC_ADD);
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 

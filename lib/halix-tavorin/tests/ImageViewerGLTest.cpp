@@ -60,17 +60,12 @@ TEST(ImageViewerTest, DepthIsOnAndBlendingOffAfterRenderWhateverTheParameters)
                  relativeToTextures(h.paths(), image) + R"("})"));
     h.create();
     h.render(0.0);
-    GLint depthFunc = 0;
-    GLboolean depthMask = GL_FALSE;
-    GLint equation = 0;
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_EQ(depthFunc, GL_LEQUAL);
-    EXPECT_EQ(depthMask, GL_TRUE);
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_EQ(equation, GL_FUNC_ADD);
+    const PartState state = PartState::read();
+    EXPECT_TRUE(state.depthTest);
+    EXPECT_EQ(state.depthFunc, GL_LEQUAL);
+    EXPECT_EQ(state.depthWrite, GL_TRUE);
+    EXPECT_FALSE(state.blend);
+    EXPECT_EQ(state.blendEquation, GL_FUNC_ADD);
     EXPECT_NE(std::string(h.part().toString("").c_str()).find("created=true"), std::string::npos);
     EXPECT_NE(std::string(h.part().toStringDebug("").c_str()).find("ImageViewer(\n{ \n"), std::string::npos);
 }

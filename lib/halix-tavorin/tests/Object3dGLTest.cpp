@@ -112,11 +112,10 @@ TEST(Object3dTest, DefaultCubeIsLitAndCentred)
     const Pixel centre = h.gl().readPixel(80, s.top + s.height() * 3 / 4);
     EXPECT_GT(centre.r + centre.g + centre.b, 200);
     EXPECT_TRUE(h.gl().expectPixel(2, 2, Pixel{0, 0, 0}, 1));
-    GLboolean depthMask = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_EQ(depthMask, GL_TRUE);
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    const PartState state = PartState::read();
+    EXPECT_TRUE(state.depthTest);
+    EXPECT_EQ(state.depthWrite, GL_TRUE);
+    EXPECT_FALSE(state.blend);
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 

@@ -2,6 +2,7 @@
 // second create, and moves (the class is compiled into this test to reach its moves).
 
 #include "PartHarness.h"
+#include "support/PartFiles.h"
 
 #include "../src/Halix/Tavorin/DemoParts/Particles.cpp"
 
@@ -37,14 +38,11 @@ TEST(ParticlesTest, WithoutParamsTheFrameIsAClearAndTheState)
         h.render(frame / 60.0);
     }
     EXPECT_TRUE(h.gl().expectPixel(16, 16, Pixel{0, 0, 0}, 1));
-    GLboolean depthMask = GL_FALSE;
-    GLint equation = 0;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
-    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_EQ(depthMask, GL_TRUE);
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_EQ(equation, GL_FUNC_ADD);
+    const PartState state = PartState::read();
+    EXPECT_FALSE(state.depthTest);
+    EXPECT_EQ(state.depthWrite, GL_TRUE);
+    EXPECT_FALSE(state.blend);
+    EXPECT_EQ(state.blendEquation, GL_FUNC_ADD);
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 

@@ -9,6 +9,8 @@
 
 #include "GlHarness.h"
 
+#include <epoxy/gl.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -68,6 +70,26 @@ inline void keepFrame(GlHarness& harness, const std::string& name)
         harness.savePng(std::string(folder) + "/" + name + ".png");
     }
 }
+
+// The depth and blend state a part leaves behind.
+struct PartState {
+    bool depthTest = false;
+    GLint depthFunc = 0;
+    GLboolean depthWrite = GL_FALSE;
+    bool blend = false;
+    GLint blendEquation = 0;
+
+    static PartState read()
+    {
+        PartState state;
+        state.depthTest = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+        glGetIntegerv(GL_DEPTH_FUNC, &state.depthFunc);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &state.depthWrite);
+        state.blend = glIsEnabled(GL_BLEND) == GL_TRUE;
+        glGetIntegerv(GL_BLEND_EQUATION_RGB, &state.blendEquation);
+        return state;
+    }
+};
 
 // `file` as a name below the demo's textures folder ("../../.." as needed).
 inline std::string relativeToTextures(const DemoPaths& paths, const std::string& file)
