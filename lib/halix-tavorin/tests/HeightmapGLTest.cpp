@@ -4,6 +4,7 @@
 #include "PartHarness.h"
 #include "support/PartFiles.h"
 
+#include <Halix/Gpu/ResourceManager.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/DemoPart.h>
 
@@ -119,12 +120,20 @@ TEST(HeightmapTest, FrameClearsAndSetsStateOnly)
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 
-TEST(HeightmapTest, GridOutsideItsRangeFailsInCreate)
+TEST(HeightmapTest, TexturesAreReleasedByDestroyAndByAFailedCreate)
 {
     PartHarness h(Vector2i(16, 16));
+    const std::size_t before = h.window().getResourceManager().getTextureCount();
+    h.load(R"({"type": "halix.heightmap"})");
+    h.create();
+    EXPECT_EQ(h.window().getResourceManager().getTextureCount(), before + 3);
+    h.destroy();
+    EXPECT_EQ(h.window().getResourceManager().getTextureCount(), before);
+    // The material is built before the grid: a grid outside its range gives it back.
     h.load(R"({"type": "halix.heightmap", "params": {"gridSize": {"x": 0, "y": 5}}})");
     EXPECT_THROW(h.create(), IllegalParametersException);
     EXPECT_FALSE(h.part().isCreated());
+    EXPECT_EQ(h.window().getResourceManager().getTextureCount(), before);
 }
 
 } // namespace

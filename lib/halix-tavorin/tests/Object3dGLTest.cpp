@@ -8,6 +8,7 @@
 
 #include "../src/Halix/Tavorin/DemoParts/Object3d.cpp"
 
+#include <Halix/Gpu/ResourceManager.h>
 #include <Halix/System/JSON.h>
 #include <Halix/System/JSONValue.h>
 #include <Halix/Tavorin/SceneParam.h>
@@ -255,6 +256,7 @@ TEST(Object3dTest, TextureSwapsOutOfOrderPickTheLatestEntryDue)
     const std::string green = folder.writeImage("green.png", 4, 4, RgbaColorf(0, 1, 0, 1));
     const std::string blue = folder.writeImage("blue.png", 4, 4, RgbaColorf(0, 0, 1, 1));
     PartHarness h(frameSize);
+    const std::size_t texturesBefore = h.window().getResourceManager().getTextureCount();
     auto swaps = [&](const std::string& list) {
         return entry(std::string(R"("model": ")") + cubeModel + R"(", "tonemap": "none", "textureSwaps": )" + list);
     };
@@ -281,6 +283,9 @@ TEST(Object3dTest, TextureSwapsOutOfOrderPickTheLatestEntryDue)
     EXPECT_EQ(frameBytes(h), single["green"]) << "time 2 is the only entry due at 3 s";
     h.render(6.0);
     EXPECT_EQ(frameBytes(h), single["blue"]);
+    // The swapped textures go back to the resource manager with the model.
+    h.destroy();
+    EXPECT_EQ(h.window().getResourceManager().getTextureCount(), texturesBefore);
 }
 
 TEST(Object3dTest, MoveAssignmentReleasesTheTargetAndKeepsTheSource)
