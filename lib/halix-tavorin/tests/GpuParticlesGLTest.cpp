@@ -7,11 +7,15 @@
 
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/Camera/CameraParam.h>
 #include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/SceneParam.h>
+#include <Halix/Tavorin/SceneRegistry.h>
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace Halix {
@@ -121,6 +125,31 @@ TEST(GpuParticlesTest, FountainRisesAboveItsEmitterWithinASecond)
     }
     EXPECT_GT(lit, 100);
     EXPECT_TRUE(h.gl().expectNoGlError());
+}
+
+TEST(GpuParticlesTest, RegisteredCameraOrItsOwn)
+{
+    PartHarness h(Vector2i(64, 36));
+    SceneParam scene;
+    scene.camera = "side";
+    SceneRegistry::instance().populate(h.window(), {{"side", CameraParam()}}, {{"stage", scene}});
+    auto frameAt = [&](const std::string& params) {
+        h.load(R"({"type": "halix.gpuparticles", "params": {"maxParticles": 512, "clear": {"color": [0, 0, 0, 1]})" +
+               params + "}}");
+        h.create();
+        for (int frame = 0; frame <= 30; ++frame) {
+            h.render(frame / 30.0);
+        }
+        Image image = h.gl().readImage();
+        return std::vector<uint8_t>(image.getPixelData(), image.getPixelData() + 64 * 36 * 4);
+    };
+    const std::vector<uint8_t> own = frameAt("");
+    // The scene names the camera only when "camera" is empty; an unknown camera gives the own one.
+    EXPECT_NE(frameAt(R"(, "scene": "stage")"), own);
+    EXPECT_EQ(frameAt(R"(, "scene": "stage", "camera": "nosuch")"), own);
+    EXPECT_EQ(frameAt(R"(, "scene": "nosuch")"), own);
+    h.destroy();
+    SceneRegistry::instance().clear();
 }
 
 TEST(GpuParticlesTest, CountOutsideItsRangeFailsInCreate)
