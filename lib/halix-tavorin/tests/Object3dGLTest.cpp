@@ -178,6 +178,34 @@ TEST(Object3dTest, RotationOrderShowsOnAnUnevenBox)
     EXPECT_GT(s.centreX(), 95.0f);
 }
 
+TEST(Object3dTest, ModelPathToneMappingAndLoopingClip)
+{
+    struct Case {
+        const char* tonemap;
+        int mode;
+    };
+    PartHarness h(Vector2i(32, 32));
+    for (const Case& c : {Case{"none", 0}, Case{"NONE", 0}, Case{"Reinhard", 1}, Case{"reinhard", 1},
+                          Case{"aces", 2}, Case{"", 2}, Case{"filmic", 2}}) {
+        h.load(entry(std::string(R"("model": ")") + cubeModel + R"(", "tonemap": ")" + c.tonemap + "\""));
+        h.create();
+        h.render(0.0);
+        EXPECT_EQ(uniformInt(currentProgram(), "uTonemap"), c.mode) << "\"" << c.tonemap << "\"";
+    }
+    // The cube's clip turns it once about y in 2 s and loops over the part's time: 9 s is 1 s into
+    // the clip (half a turn), 8.5 s a quarter turn.
+    struct Pose {
+        double seconds;
+        float cosine;
+    };
+    for (const Pose& p : {Pose{9.0, -1.0f}, Pose{8.5, 0.0f}, Pose{10.0, 1.0f}}) {
+        h.render(p.seconds);
+        float model[16] = {};
+        glGetUniformfv(currentProgram(), glGetUniformLocation(currentProgram(), "model"), model);
+        EXPECT_NEAR(model[0], p.cosine, 1e-3f) << "at " << p.seconds << " s";
+    }
+}
+
 TEST(Object3dTest, LightUniformsAreClampedToTheShaderArrays)
 {
     PartHarness h(Vector2i(32, 32));
