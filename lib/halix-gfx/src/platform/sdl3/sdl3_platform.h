@@ -3,7 +3,7 @@
 // Private to libhalix-gfx: the layer's whole use of SDL3, behind functions that take and give the
 // layer's own types. Only the files of this folder include SDL headers; the class sources call
 // these functions. One file per concern: init, window, events, displays, input, cursor and
-// clipboard, text input, message box.
+// clipboard, text input, services (hints, counter, links), message box.
 
 #include <Halix/Math/Rect.h>
 #include <Halix/Math/Vector2.h>
@@ -123,6 +123,12 @@ void setClipboardText(const char* text);
 void setTextInputArea(SDL_Window* window, int x, int y, int width, int height, int cursor);
 void startTextInput(SDL_Window* window);
 void stopTextInput(SDL_Window* window);
+
+// [SECTION] services (sdl3_services.cpp)
+bool setHint(const char* name, const char* value);
+uint64_t getPerformanceCounter();
+uint64_t getPerformanceFrequency();
+bool openUrl(const char* url);
 
 // [SECTION] message box (sdl3_msgbox.cpp)
 // True when the video driver shows windows to a user (x11, or wayland with a display).

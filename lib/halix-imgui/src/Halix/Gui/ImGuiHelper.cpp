@@ -1,0 +1,117 @@
+#include <Halix/Gui/ImGuiHelper.h>
+
+#include <Halix/Gui/imgui_impl_halix.h>
+#include <Halix/Window/IWindowOpengl.h>
+
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+#include <utility>
+
+namespace Halix {
+
+ImGuiHelper::ImGuiHelper() = default;
+
+ImGuiHelper::~ImGuiHelper()
+{
+    destroy();
+}
+
+ImGuiHelper::ImGuiHelper(ImGuiHelper&& other) noexcept
+    : created(std::exchange(other.created, false))
+    , context(std::exchange(other.context, nullptr))
+{
+}
+
+ImGuiHelper& ImGuiHelper::operator=(ImGuiHelper&& other) noexcept
+{
+    if (this != &other) {
+        destroy();
+        created = std::exchange(other.created, false);
+        context = std::exchange(other.context, nullptr);
+    }
+    return *this;
+}
+
+bool ImGuiHelper::create(IWindowOpengl& window, bool saveSettings)
+{
+    if (created) {
+        return false;
+    }
+    IMGUI_CHECKVERSION();
+    // CreateContext leaves an earlier current context current: make the new one current before
+    // configuring, so another helper's context is never touched.
+    context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context);
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+    ImGui::StyleColorsDark();
+    ImGui_ImplHalix_InitForOpenGL(window, nullptr);
+    const UString glslVersion = window.getGlslVersionText();
+    ImGui_ImplOpenGL3_Init(glslVersion.c_str());
+    if (!saveSettings) {
+        io.IniFilename = nullptr;
+    }
+    created = true;
+    return true;
+}
+
+bool ImGuiHelper::handleEvent(const IWindowOpengl&, const FrameTimestamp&, const Event& event)
+{
+    if (!created) {
+        return false;
+    }
+    ImGui::SetCurrentContext(context);
+    return ImGui_ImplHalix_ProcessEvent(event);
+}
+
+void ImGuiHelper::newFrame(IWindowOpengl&, const FrameTimestamp&, bool)
+{
+    if (!created) {
+        return;
+    }
+    ImGui::SetCurrentContext(context);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplHalix_NewFrame();
+    ImGui::NewFrame();
+}
+
+void ImGuiHelper::render(const IWindowOpengl&, const Rect<int>&)
+{
+    if (!created) {
+        return;
+    }
+    ImGui::SetCurrentContext(context);
+    ImGui::Render();
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void ImGuiHelper::destroy()
+{
+    if (!created) {
+        return;
+    }
+    ImGui::SetCurrentContext(context);
+    ImGui::GetIO().Fonts->Clear();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplHalix_Shutdown();
+    ImGui::DestroyContext(context);
+    context = nullptr;
+    created = false;
+}
+
+ImGuiContext* ImGuiHelper::getContext() const
+{
+    return context;
+}
+
+bool ImGuiHelper::isCreated() const
+{
+    return created;
+}
+
+} // namespace Halix
