@@ -164,7 +164,6 @@ bool timelineElement(float startSeconds, float durationSeconds, float scrollPosS
                      float row, float rowPitch, float barHeight, float topOffset, unsigned long index,
                      const char* label)
 {
-    ImGui::PushID(static_cast<int>(index * 1000 + 1245));
     const ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImVec2 origin = window->DC.CursorPos;
     const float pixelsPerSecond = (window->Size.x - ImGui::GetStyle().WindowPadding.x) / viewWidthSeconds;
@@ -172,6 +171,14 @@ bool timelineElement(float startSeconds, float durationSeconds, float scrollPosS
     const float x2 = x1 + durationSeconds * pixelsPerSecond;
     const float y1 = origin.y + topOffset + row * rowPitch + (rowPitch - barHeight) * 0.5f;
     const float y2 = y1 + barHeight;
+
+    // A bar wholly outside the window's clip rectangle can neither show nor be hovered: long
+    // demos keep the frame cost of the bars in view only.
+    const ImRect& clip = window->ClipRect;
+    if (!(x2 >= clip.Min.x && x1 <= clip.Max.x && y2 >= clip.Min.y && y1 <= clip.Max.y)) {
+        return false;
+    }
+    ImGui::PushID(static_cast<int>(index * 1000 + 1245));
 
     // Hues repeat every 20 parts.
     const float hue = 0.05f * static_cast<float>(index);
@@ -190,8 +197,11 @@ bool timelineElement(float startSeconds, float durationSeconds, float scrollPosS
     }
     window->DrawList->AddRectFilled(ImVec2(x1, y1), ImVec2(x2, y2), ImGui::ColorConvertFloat4ToU32(fill), 2.0f,
                                     ImDrawFlags_RoundCornersAll);
-    ImGui::RenderTextClipped(ImVec2(x1 + 5.0f, y1), ImVec2(x2 - 2.0f, y2), label, nullptr, nullptr,
-                             ImVec2(0.0f, 0.5f));
+    // A bar too narrow for any glyph shows no label.
+    if (x2 - 2.0f > x1 + 5.0f) {
+        ImGui::RenderTextClipped(ImVec2(x1 + 5.0f, y1), ImVec2(x2 - 2.0f, y2), label, nullptr, nullptr,
+                                 ImVec2(0.0f, 0.5f));
+    }
 
     ImGui::PopStyleColor(2);
     ImGui::PopID();
