@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -484,6 +485,50 @@ TEST_F(TavorinUiTest, ImageFitsTheMainViewByAspect)
         EXPECT_NEAR(c.image.y, image.y, 0.01f) << c.name;
         EXPECT_NEAR(c.padding.x, padding.x, 0.01f) << c.name;
         EXPECT_NEAR(c.padding.y, padding.y, 0.01f) << c.name;
+    }
+}
+
+TEST_F(TavorinUiTest, TimelineStartsWithTheWholeDemoInViewWithinTheZoomRange)
+{
+    const struct {
+        double duration;
+        float viewWidth;
+    } cases[] = {{180.0, 207.0f}, {100.0, 115.0f},  {0.0, 1.0f},          {-5.0, 1.0f},
+                 {0.5, 1.0f},     {1.0e9, 36000.0f}, {std::numeric_limits<double>::quiet_NaN(), 1.0f}};
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(c.viewWidth, TavorinUi::initialViewWidthSeconds(c.duration)) << c.duration;
+    }
+}
+
+TEST_F(TavorinUiTest, AMissingFontLeavesTheBuiltInFontAndTheOverlayDraws)
+{
+    ui.reset();
+    player.debug.fontFileName = "missing-font.ttf";
+    ui = std::make_unique<TavorinUi>(app, player);
+    ui->create(harness().getWindow());
+    EXPECT_EQ(nullptr, ui->getFontSmaller());
+    EXPECT_EQ(nullptr, ui->getFontBigger());
+    renderFrame();
+    renderFrame();
+    EXPECT_GT(ui->menuBarHeight, 0);
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+TEST_F(TavorinUiTest, AMissingThemeOrIconAtlasFailsCreateAndLeavesItNotCreated)
+{
+    for (const char* which : {"styles", "icons"}) {
+        ui.reset();
+        if (std::string(which) == "styles") {
+            player.paths.guiStyles = "data/no-such-folder/";
+        } else {
+            player.paths.guiIcons = "data/no-such-folder/";
+        }
+        ui = std::make_unique<TavorinUi>(app, player);
+        EXPECT_THROW(ui->create(harness().getWindow()), FileNotFoundException) << which;
+        EXPECT_FALSE(ui->isCreated()) << which;
+        EXPECT_EQ(nullptr, ui->getImGuiContext()) << which;
+        player.paths.guiStyles = "data/gui/styles/";
+        player.paths.guiIcons = "data/gui/icons/";
     }
 }
 

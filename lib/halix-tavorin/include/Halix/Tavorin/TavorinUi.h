@@ -98,6 +98,9 @@ public:
     // The image size in the main view and the padding that centres it: letterboxed to the demo's
     // content aspect ratio, else the texture's; with neither (both 0 or below) it fills the view.
     static void fitImage(const ImVec2& viewSize, float aspect, ImVec2& imageSize, ImVec2& padding);
+    // The timeline's first view width: 1.15 times the demo's duration, kept within the zoom range
+    // [1, 36000] s (a duration of 0 or below, or not a number, gives 1 s).
+    static float initialViewWidthSeconds(double durationSeconds);
 
     // View state, read and written by the menus, the hotkeys and tests.
     bool enableUi = true;

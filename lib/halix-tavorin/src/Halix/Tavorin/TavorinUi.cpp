@@ -691,6 +691,16 @@ void TavorinUi::fitImage(const ImVec2& viewSize, float aspect, ImVec2& imageSize
     padding = ImVec2((viewSize.x - imageSize.x) * 0.5f, (viewSize.y - imageSize.y) * 0.5f);
 }
 
+float TavorinUi::initialViewWidthSeconds(double durationSeconds)
+{
+    // Kept within the zoom range: a demo without a duration still gets a usable view.
+    const double width = 1.15 * durationSeconds;
+    if (!(width >= minViewWidthSeconds)) {
+        return minViewWidthSeconds;
+    }
+    return static_cast<float>(std::min(width, static_cast<double>(maxViewWidthSeconds)));
+}
+
 void TavorinUi::panelMainView(const IWindowOpengl&, const ImVec2& position, const ImVec2& size)
 {
     ImGui::SetNextWindowPos(position, ImGuiCond_Always, ImVec2(0.0f, 0.0f));
@@ -946,11 +956,7 @@ void TavorinUi::tabTimeline(IWindowOpengl&)
     float time = static_cast<float>(player->currentSeconds);
     static bool viewWidthSet = false;
     if (!viewWidthSet) {
-        // Kept within the zoom range: a demo without a duration still gets a usable view.
-        const double width = 1.15 * player->general.duration;
-        viewWidthSeconds = width >= minViewWidthSeconds
-                               ? static_cast<float>(std::min(width, static_cast<double>(maxViewWidthSeconds)))
-                               : minViewWidthSeconds;
+        viewWidthSeconds = initialViewWidthSeconds(player->general.duration);
         viewWidthSet = true;
     }
     ImGui::PushFont(fontSmaller, fontSmaller != nullptr ? fontSmaller->LegacySize : 0.0f);
