@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Halix {
@@ -18,6 +19,8 @@ constexpr float minViewWidthSeconds = 1.0f;
 constexpr float maxViewWidthSeconds = 36000.0f;
 constexpr float zoomFactor = 1.25f;
 constexpr float scrollFraction = 0.1f;
+// Bars narrower than this many pixels have no room for rounded corners.
+constexpr float narrowBarPixels = 4.0f;
 
 struct TickRow {
     float viewWidthAtLeast;
@@ -195,8 +198,15 @@ bool timelineElement(float startSeconds, float durationSeconds, float scrollPosS
         fill = hovered;
         clicked = ImGui::GetIO().MouseClicked[0];
     }
-    window->DrawList->AddRectFilled(ImVec2(x1, y1), ImVec2(x2, y2), ImGui::ColorConvertFloat4ToU32(fill), 2.0f,
-                                    ImDrawFlags_RoundCornersAll);
+    if (x2 - x1 >= narrowBarPixels) {
+        window->DrawList->AddRectFilled(ImVec2(x1, y1), ImVec2(x2, y2), ImGui::ColorConvertFloat4ToU32(fill), 2.0f,
+                                        ImDrawFlags_RoundCornersAll);
+    } else {
+        // Too narrow for rounded corners: a plain rectangle (two triangles, no anti-aliased
+        // fringe), at least one pixel wide so that every part shows when a long demo is in view.
+        window->DrawList->AddRectFilled(ImVec2(x1, y1), ImVec2(std::max(x2, x1 + 1.0f), y2),
+                                        ImGui::ColorConvertFloat4ToU32(fill));
+    }
     // A bar too narrow for any glyph shows no label.
     if (x2 - 2.0f > x1 + 5.0f) {
         ImGui::RenderTextClipped(ImVec2(x1 + 5.0f, y1), ImVec2(x2 - 2.0f, y2), label, nullptr, nullptr,
