@@ -1,6 +1,10 @@
 // Recording speed: the bundled demo recorded to 1280x720 PNG frames through the whole player,
 // against a bare loop on the same window layer that only clears, reads back, flips and writes
-// the same PNGs with stb. Both report milliseconds per frame ("ms_per_frame").
+// the same PNGs with stb. All report milliseconds per frame ("ms_per_frame").
+//
+// The bundled demo's frames cost shader time and compress slower than flat colour, so the
+// player's own overhead is measured with a demo that draws what the bare loop draws: one
+// clear-screen part whose colour changes every frame, with the bundled demo's music.
 
 #include <Halix/Display/Display.h>
 #include <Halix/Display/DisplayMode.h>
@@ -16,6 +20,22 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 // The bare loop carries its own copy of the writer, as a program without the toolkit would.
+// It deflates with zlib at the toolkit's level, so both sides write the same PNG files.
+#include <zlib.h>
+namespace {
+unsigned char* zlibCompress(unsigned char* data, int length, int* outLength, int)
+{
+    uLongf capacity = compressBound(static_cast<uLong>(length));
+    auto* out = static_cast<unsigned char*>(std::malloc(capacity));
+    if (out == nullptr || compress2(out, &capacity, data, static_cast<uLong>(length), 3) != Z_OK) {
+        std::free(out);
+        return nullptr;
+    }
+    *outLength = static_cast<int>(capacity);
+    return out;
+}
+} // namespace
+#define STBIW_ZLIB_COMPRESS zlibCompress
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
@@ -60,14 +80,31 @@ std::string writeBenchDemo()
     return "data/record-bench.json";
 }
 
-void BM_RecordBundledDemo(benchmark::State& state)
+// 300 frames of one clear-screen part fading from red to blue, like the bare loop's clears.
+std::string writeClearDemo()
 {
-    const std::string demo = writeBenchDemo();
+    const std::string data = std::string(Halix::File::getBasePath().c_str()) + "data/";
+    std::ofstream(data + "record-bench-clear.json") << R"({
+  "format": "Tavorin04",
+  "general": { "name": "Record bench", "music": "tavorin.wav", "contentAspectRatio": "16:9",
+               "targetFps": 60, "duration": 5, "loop": false },
+  "debug": { "playMode": "Production", "debugMode": "Fullscreen" },
+  "demoparts": [
+    { "type": "halix.clearscreen", "start": 0, "duration": 5, "params": { "clear": { "flag": "ColorDepth",
+      "color": { "interpolationType": "Linear", "keyframes": [
+        { "time": 0, "value": [0, 0.2, 0.4, 1] }, { "time": 5, "value": [1, 0.2, 0.4, 1] } ] } } } }
+  ]
+})";
+    return "data/record-bench-clear.json";
+}
+
+void recordDemo(benchmark::State& state, const std::string& demo, const char* scratch)
+{
     if (demo.empty()) {
         state.SkipWithError("data/tavorin.json not found beside the program");
         return;
     }
-    const std::string folder = scratchFolder("halix-record-bench");
+    const std::string folder = scratchFolder(scratch);
     for (auto _ : state) {
         std::vector<std::string> args = {"record_bench", "-k", "-U", "-e", std::to_string(width),
                                          std::to_string(height), "-E", "Png", "-O", folder, "-i", demo};
@@ -83,6 +120,16 @@ void BM_RecordBundledDemo(benchmark::State& state)
     }
     std::filesystem::remove(std::string(Halix::File::getBasePath().c_str()) + demo);
     std::filesystem::remove_all(folder);
+}
+
+void BM_RecordBundledDemo(benchmark::State& state)
+{
+    recordDemo(state, writeBenchDemo(), "halix-record-bench");
+}
+
+void BM_RecordClearOnlyDemo(benchmark::State& state)
+{
+    recordDemo(state, writeClearDemo(), "halix-record-bench-clear");
 }
 
 void BM_BareClearReadbackPng(benchmark::State& state)
@@ -140,4 +187,5 @@ void BM_BareClearReadbackPng(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_RecordBundledDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordClearOnlyDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareClearReadbackPng)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

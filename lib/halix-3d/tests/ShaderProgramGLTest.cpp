@@ -152,6 +152,38 @@ TEST_F(ShaderProgramTest, MissingAndMistypedUniformsAreReportedOnce)
     EXPECT_TRUE(harness().expectNoGlError());
 }
 
+// A shader that reads only the first element of an array: the driver reports the array with one
+// element, and a full array of values (as the shadertoy uniforms set them) still reaches it.
+TEST_F(ShaderProgramTest, ArrayWithFewerUsedElementsTakesTheWholeArray)
+{
+    ShaderProgram program;
+    program.createFromStrings(vertexText, R"(#version 330 core
+uniform vec3 resolutions[4];
+uniform vec3 tint;
+out vec4 fragColor;
+void main() { fragColor = vec4(resolutions[0] + tint, 1.0); }
+)",
+                              true);
+    program.linkProgram();
+    ASSERT_TRUE(program.isLinked());
+
+    testing::internal::CaptureStdout();
+    program.setUniform("resolutions", std::vector<Vector3<float>>{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}},
+                       true);
+    program.setUniform("resolutions[0]", std::vector<Vector3<float>>{{1, 2, 3}, {4, 5, 6}}, true);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    GLfloat v[3] = {};
+    glGetUniformfv(program.getHandle(), glGetUniformLocation(program.getHandle(), "resolutions[0]"), v);
+    EXPECT_EQ(v[0], 1.0f);
+    EXPECT_EQ(v[2], 3.0f);
+
+    testing::internal::CaptureStdout();
+    program.setUniform("tint", std::vector<Vector3<float>>{{1, 2, 3}, {4, 5, 6}}, true);
+    EXPECT_NE(testing::internal::GetCapturedStdout(), "") << "a plain uniform still refuses several values";
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
 TEST_F(ShaderProgramTest, FailuresNameTheFileAndKeepNoProgram)
 {
     const std::string broken = std::string(HALIX_TEST_DATA_DIR) + "/broken.330.frag";

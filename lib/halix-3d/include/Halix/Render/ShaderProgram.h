@@ -91,6 +91,9 @@ private:
         uint32_t type = 0;
         // Array length (1 for plain uniforms, the rest of the array for "name[i]").
         int size = 1;
+        // Declared as an array: more values than `size` may be set, GL drops those past the last
+        // element the shader uses (it reports only those as the array's size).
+        bool array = false;
         bool reported = false;
     };
 

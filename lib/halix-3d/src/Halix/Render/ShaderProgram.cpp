@@ -318,9 +318,10 @@ void ShaderProgram::readActiveUniforms()
         uniform.location = location;
         uniform.type = type;
         uniform.size = size;
-        uniforms[name] = uniform;
         // "lights[0]" is also reachable as "lights".
-        if (name.size() > 3 && name.compare(name.size() - 3, 3, "[0]") == 0) {
+        uniform.array = name.size() > 3 && name.compare(name.size() - 3, 3, "[0]") == 0;
+        uniforms[name] = uniform;
+        if (uniform.array) {
             uniforms[name.substr(0, name.size() - 3)] = uniform;
         }
     }
@@ -346,6 +347,7 @@ const ShaderProgram::Uniform* ShaderProgram::prepare(const UString& name, uint32
                 if (base != uniforms.end()) {
                     uniform.type = base->second.type;
                     uniform.size = base->second.size - index;
+                    uniform.array = true;
                 }
             }
             if (uniform.type == 0) {
@@ -362,7 +364,7 @@ const ShaderProgram::Uniform* ShaderProgram::prepare(const UString& name, uint32
         }
         return nullptr;
     }
-    if (!accepts(uniform.type, type) || count > uniform.size) {
+    if (!accepts(uniform.type, type) || (count > uniform.size && !uniform.array)) {
         if (!uniform.reported) {
             uniform.reported = true;
             LOG_ERROR("halix-3d", "Uniform \"" << name << "\" of shader program " << getName()

@@ -22,9 +22,11 @@ void JSONNodePool::release(void* piece) noexcept
 
 namespace {
 
-// A slab is aligned to its size, so a piece finds its slab by masking its address. It stays
-// below the heap's threshold for mapping memory of its own, so slabs come and go at heap speed.
-constexpr std::size_t slabSize = 32 * 1024;
+// A slab is aligned to its size, so a piece finds its slab by masking its address. Every aligned
+// request for a new slab makes the heap merge its freed small blocks first; at 32 KB that merging
+// took a seventh of a parse, at 256 KB it is rare. The last slab's unused rest stays below a
+// twentieth of a 2 MB document's tree.
+constexpr std::size_t slabSize = 256 * 1024;
 constexpr std::size_t pieceAlign = 16;
 
 // At the start of every slab. `balance` is minus the pieces released until the owning thread

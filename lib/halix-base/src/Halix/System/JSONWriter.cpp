@@ -8,6 +8,28 @@
 #include <cstdint>
 #include <cstring>
 
+#include <sys/mman.h>
+
+namespace {
+
+// A text of many megabytes is four bytes per character and all fresh memory: touching it page by
+// page cost more than writing it (a 32 MB document's text spent most of its time in page faults).
+// Large pages for its interior, where the system grants them on request; a hint only.
+void adviseLargePages(void* start, std::size_t bytes)
+{
+    constexpr std::size_t largePage = 2 * 1024 * 1024;
+    if (bytes < 4 * largePage) {
+        return;
+    }
+    const auto begin = (reinterpret_cast<std::uintptr_t>(start) + largePage - 1) & ~(largePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(largePage - 1);
+    if (end > begin) {
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+}
+
+} // namespace
+
 void JSONWriter::grow(std::size_t count)
 {
     if (cursor != nullptr) {
@@ -29,6 +51,7 @@ std::wstring JSONWriter::text() const
     // has been made, while that part is still in the cache.
     std::wstring wide;
     wide.reserve(total);
+    adviseLargePages(wide.data(), total * sizeof(wchar_t));
     for (const Chunk& chunk : chunks) {
         const std::size_t used =
             &chunk == &chunks.back() ? static_cast<std::size_t>(cursor - chunk.bytes.get()) : chunk.used;
