@@ -229,5 +229,25 @@ TEST_F(TavorinSetupDialogTest, AMovedDialogKeepsItsChoices)
     EXPECT_EQ(moved.audioDevice->name, device->name);
 }
 
+TEST_F(TavorinSetupDialogTest, SkipDialogStartsWithTheCommandLineChoices)
+{
+    std::string input = HalixTest::demoFile("minimal.json");
+    std::vector<std::string> options{"halixdemo", "--skipdialog", "-i", input, "-U"};
+    std::vector<char*> argv;
+    for (std::string& option : options) {
+        argv.push_back(option.data());
+    }
+    HalixTest::CoutCapture capture;
+    const bool result = dialog.run(static_cast<int>(argv.size()), argv.data());
+    const std::string text = capture.text();
+    EXPECT_TRUE(result) << text;
+    const std::size_t heading = text.find("Selected options (command-line):");
+    ASSERT_NE(heading, std::string::npos) << text;
+    EXPECT_NE(text.find("  Input: " + input + "\n", heading), std::string::npos) << text;
+    EXPECT_NE(text.find("  Mute audio: 1\n", heading), std::string::npos) << text;
+    // No setup window, so no second block.
+    EXPECT_EQ(text.find("Selected options:"), std::string::npos) << text;
+}
+
 } // namespace
 } // namespace Halix

@@ -5,6 +5,7 @@
 #include <Halix/Display/DisplayMode.h>
 #include <Halix/Display/RefreshRate.h>
 #include <Halix/Display/RenderDownscaleRatio.h>
+#include <Halix/Gui/ImGuiHelper.h>
 #include <Halix/Image/Image.h>
 #include <Halix/Math/Vector2.h>
 #include <Halix/System/UString.h>
@@ -13,9 +14,17 @@
 #include <Halix/Tavorin/PlayMode.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
+struct ImFont;
+
 namespace Halix {
+
+class Texture;
+class TavorinSetupDialogSettings;
+class WindowOpengl;
 
 // The start of the player: reads the command line into choices (display, mode, downscale ratio,
 // audio device, vsync, recording, overrides), loads the demo file's settings and, for the
@@ -24,6 +33,11 @@ namespace Halix {
 //
 // The choice pointers point into the dialog's own lists; every step that replaces a list sets
 // them again at once. Moving keeps them valid (a moved vector keeps its storage).
+//
+// The setup window (unless --skipdialog or --record) is a small window of its own with its own
+// ImGui context, themed and lettered from the demo file's "setupDialog" block; it lets the user
+// change display, resolution, window mode, vsync, window size, audio device and mute, and start or
+// cancel. Its window, context, fonts and logo exist only while it is open.
 //
 // Bad command-line values never escape as exceptions: each prints the help text and an "Error: "
 // line and makes run() return false. This covers values the reference rules leave open too: a
@@ -59,9 +73,11 @@ public:
     TavorinSetupDialog(const TavorinSetupDialog&) = delete;
     TavorinSetupDialog& operator=(const TavorinSetupDialog&) = delete;
 
-    // Lists, command line, demo settings, choices log. True: start the demo with the choices.
-    // False: end the program (help or a listing printed, a bad argument). The interactive setup
-    // window is not built yet: the dialog starts as with --skipdialog.
+    // Lists, command line, demo settings, choices log, then the setup window unless it is skipped.
+    // True: start the demo with the choices. False: end the program (help or a listing printed, a
+    // bad argument, the setup window closed without its start button). After the setup window, and
+    // before returning true without it, a missing display, display mode or downscale ratio fails
+    // its assertion.
     bool run(int argc, char** argv);
 
 private:
@@ -77,6 +93,18 @@ private:
     std::vector<AudioDevice> audioDevices;
     RefreshRate* selectedRefreshRate = nullptr;
 
+    // The setup window's state, alive only while it is open.
+    ImGuiHelper imguiHelper;
+    ImFont* fontDefault = nullptr;
+    ImFont* fontLarge = nullptr;
+    std::unique_ptr<Texture> logoTexture;
+    Vector2f logoSize = Vector2f(0.0f, 0.0f);
+    Vector2i windowSize = Vector2i(400, 0);
+    float logoInset = 50.0f;
+    // Called by the setup window after each frame is drawn, before the buffers are swapped (tests
+    // read the frame and queue events for the next one).
+    std::function<void(WindowOpengl&)> frameHook;
+
     // Fills `displays` (asserts there is one) and `downscaleRatios`.
     void init();
     // The command line (element 0 the program path) into the choices; false as run() says.
@@ -84,10 +112,17 @@ private:
     // `displayMode` = the entry of the current window mode's list identical to `mode`. When there
     // is none: false (displayMode null), or an ErrorException listing the modes with failIfMissing.
     bool findDisplayMode(const DisplayMode& mode, bool failIfMissing);
+    // The three lists of `display` (the windowed one with the mode kinds of the filter); the mode
+    // and refresh-rate choices are cleared.
+    void queryModeLists(uint8_t windowedFilter);
     // `selectedRefreshRate` = the entry with exactly the rate's value, or null.
     void findRefreshRate(const RefreshRate& rate);
     // The choices as lines under a logger heading.
     void logChoices(const char* heading, bool withRecording) const;
+    // Opens the setup window and runs it until it closes; true when its start button closed it.
+    bool runDialog();
+    // The widgets of one frame; a button sets `quitted`, the start button also `continueStart`.
+    void runSetupGui(bool& quitted, bool& continueStart, const TavorinSetupDialogSettings& look);
 };
 
 } // namespace Halix

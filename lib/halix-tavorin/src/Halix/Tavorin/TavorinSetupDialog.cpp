@@ -1,8 +1,14 @@
-// [SECTION] index: construction and run; init and lookups; the option set; processArgs; choices log
+// [SECTION] index: construction and run; init and lookups; the option set; processArgs; choices log;
+// setup window; setup widgets
 #include <Halix/Tavorin/TavorinSetupDialog.h>
 
 #include <Halix/Audio/AudioManagerDemoBass.h>
+#include <Halix/Gpu/Texture.h>
+#include <Halix/Gpu/TextureParameters.h>
+#include <Halix/Image/ColorGenerator.h>
 #include <Halix/Input/InputManager.h>
+#include <Halix/Render/Opengl.h>
+#include <Halix/Render/Render.h>
 #include <Halix/System/CommandLineParser/CommandLineParser.h>
 #include <Halix/System/CommandLineParser/HelpFormatter.h>
 #include <Halix/System/CommandLineParser/Options.h>
@@ -10,6 +16,13 @@
 #include <Halix/System/File.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/DemoPlayer.h>
+#include <Halix/Tavorin/TavorinSetupDialogSettings.h>
+#include <Halix/Time/FrameTimer.h>
+#include <Halix/Window/ContextSettings.h>
+#include <Halix/Window/WindowOpengl.h>
+
+#include <epoxy/gl.h>
+#include <imgui.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -85,7 +98,11 @@ TavorinSetupDialog::TavorinSetupDialog(const UString& defaultInputFile, const US
 {
 }
 
-TavorinSetupDialog::~TavorinSetupDialog() = default;
+TavorinSetupDialog::~TavorinSetupDialog()
+{
+    imguiHelper.destroy();
+}
+
 TavorinSetupDialog::TavorinSetupDialog(TavorinSetupDialog&& other) = default;
 TavorinSetupDialog& TavorinSetupDialog::operator=(TavorinSetupDialog&& other) = default;
 
@@ -106,11 +123,18 @@ bool TavorinSetupDialog::run(int argc, char** argv)
         settings = std::move(static_cast<DemoPlayerSettings&>(player));
     }
     logChoices("Selected options (command-line):", true);
-    // Until the setup window exists the start is always the one of --skipdialog.
+    bool result = true;
+    if (showDialog) {
+        result = runDialog();
+    }
+    // The demo window needs all three, whichever way they were chosen.
     HALIX_ASSERT_MSG("halix-tavorin", display != nullptr, "Display was not chosen for some reason!");
     HALIX_ASSERT_MSG("halix-tavorin", displayMode != nullptr, "DisplayMode was not chosen for some reason!");
     HALIX_ASSERT_MSG("halix-tavorin", downscaleRatio != nullptr, "Downscale ratio was not chosen for some reason!");
-    return true;
+    if (showDialog) {
+        logChoices("Selected options:", false);
+    }
+    return result;
 }
 
 // [SECTION] init and lookups
@@ -143,6 +167,16 @@ bool TavorinSetupDialog::findDisplayMode(const DisplayMode& mode, bool failIfMis
                                     : "Internal error: cannot find windowed display mode that should be found. "
                                       "Tried to find desktop mode:",
                          __PRETTY_FUNCTION__, __FILE__, __LINE__, resources);
+}
+
+void TavorinSetupDialog::queryModeLists(uint8_t windowedFilter)
+{
+    const uint32_t n = display->index;
+    displayModesFullscreen = DisplayMode::getFullscreenModes(n);
+    displayModesWindowed = DisplayMode::getWindowedModes(n, windowedFilter);
+    refreshRates = DisplayMode::getFullscreenRefreshRates(n);
+    displayMode = nullptr;
+    selectedRefreshRate = nullptr;
 }
 
 void TavorinSetupDialog::findRefreshRate(const RefreshRate& rate)
@@ -252,12 +286,7 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
     fullscreen = !parser.hasOption("window");
 
     const uint32_t n = display->index;
-    displayModesFullscreen = DisplayMode::getFullscreenModes(n);
-    uint8_t windowedFilter = 3;
-    displayModesWindowed = DisplayMode::getWindowedModes(n, windowedFilter);
-    refreshRates = DisplayMode::getFullscreenRefreshRates(n);
-    displayMode = nullptr;
-    selectedRefreshRate = nullptr;
+    queryModeLists(3);
 
     // [display mode, refresh rate, downscale ratio]
     if (parser.hasOption("displaymode") && !fullscreen) {
@@ -457,6 +486,278 @@ void TavorinSetupDialog::logChoices(const char* heading, bool withRecording) con
         out << "  Record path: " << recordPath.c_str() << '\n';
     }
     out << std::flush;
+}
+
+// [SECTION] setup window
+
+namespace {
+
+constexpr uint8_t windowResized = 5;
+constexpr uint8_t windowCloseRequest = 15;
+constexpr uint32_t keyEscape = 27;
+constexpr uint32_t windowFlagHidden = 8;
+
+} // namespace
+
+bool TavorinSetupDialog::runDialog()
+{
+    const TavorinSetupDialogSettings& look = settings.setupDialog;
+    InputManager::instance().create();
+    const auto displayIndex = static_cast<std::size_t>(InputManager::instance().getMouseActiveDisplayIndex(displays));
+    const Display& windowDisplay = displays.at(displayIndex < displays.size() ? displayIndex : 0);
+    windowSize.y = 200;
+
+    const DisplayMode currentMode = windowDisplay.getCurrentMode();
+    const DisplayMode windowMode(windowSize, currentMode.displayIndex, currentMode.refreshRate, 1.0f, PixelFormat(),
+                                 1, {});
+    const ContextSettings contextSettings(3, 3, MultisampleAntialiasLevel::MsaaOff(), 24, 8, false);
+    WindowOpengl window("TavorinSetupDialog", windowMode, windowDisplay.index, look.windowTitle, windowFlagHidden,
+                        RenderDownscaleRatio::Disabled(), AspectRatio(0.0f, UString()),
+                        PixelAspectRatio(1.0f, UString("1:1")), contextSettings, SwapInterval(-1), Vector2i(0, 0));
+    // The ImGui context and the logo belong to the window's OpenGL context: released while it is
+    // still open (the window closes after them), also when a font or logo fails to load.
+    struct Release {
+        TavorinSetupDialog& dialog;
+        ~Release()
+        {
+            dialog.logoTexture.reset();
+            dialog.imguiHelper.destroy();
+            dialog.fontDefault = nullptr;
+            dialog.fontLarge = nullptr;
+        }
+    } release{*this};
+
+    Align center;
+    center.horizontal = AlignHorizontal::Center;
+    center.vertical = AlignVertical::Center;
+    const auto resizeAndCenter = [&]() {
+        window.setWindowSize(windowSize);
+        window.onResize();
+        window.setPositionAlignedOnDisplay(windowDisplay, center);
+    };
+    window.setPositionAlignedOnDisplay(windowDisplay, center);
+
+    imguiHelper.create(window, false);
+    ImGui::SetCurrentContext(imguiHelper.getContext());
+    ImGuiStyleHalix style = look.style;
+    style.applyStyleToImGui();
+
+    if (!look.fontFileName.isEmpty()) {
+        const UString path = settings.paths.pathGuiFonts() + look.fontFileName;
+        if (!File::exists(path)) {
+            throw FileNotFoundException("halix-tavorin", "Cannot find TTF font file for Tavorin Setup Dialog",
+                                        __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
+        }
+        ImFontAtlas* fonts = ImGui::GetIO().Fonts;
+        fontDefault = fonts->AddFontFromFileTTF(path.c_str(), 18.0f);
+        fontLarge = fontDefault != nullptr ? fonts->AddFontFromFileTTF(path.c_str(), 28.0f) : nullptr;
+        if (fontDefault == nullptr || fontLarge == nullptr) {
+            // ImGui could not read the file as a font.
+            throw IllegalFormatException("halix-tavorin", "Cannot read TTF font file for Tavorin Setup Dialog",
+                                         __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
+        }
+        windowSize.y += 50;
+        resizeAndCenter();
+    }
+
+    Opengl::printInfo(false);
+    window.makeActive();
+    Render::clearScreen(ColorGenerator::getColor(ColorRgb(0)), true, true);
+    window.swapScreenBuffer();
+
+    if (!look.logoFileName.isEmpty()) {
+        const TextureParameters parameters(UString("texture"), TexturePixelFormat::Rgba, MinFilter::Linear,
+                                           MagFilter::Linear, WrapStyle::ClampToEdge, WrapStyle::ClampToEdge, false);
+        logoTexture = std::make_unique<Texture>();
+        logoTexture->createFromFile(window, settings.paths.pathJsons() + look.logoFileName, parameters,
+                                    TexturePixelFormat::Auto, false, AspectRatio(0.0f, UString()));
+        const Vector2f image = logoTexture->getResolutionf();
+        logoSize.x = static_cast<float>(windowSize.x) - logoInset;
+        logoSize.y = logoSize.x * image.y / image.x;
+        windowSize.y += static_cast<int>(logoSize.y) + 20;
+        resizeAndCenter();
+    }
+
+    ImGui::GetIO().ConfigNavCursorVisibleAlways = true;
+    window.show();
+
+    FrameTimer frameTimer(static_cast<double>(windowMode.refreshRate), Timestamp::seconds(0.5));
+    bool quitted = false;
+    bool continueStart = false;
+    bool result = false;
+    bool open = true;
+    while (open) {
+        frameTimer.update();
+        const FrameTimestamp timestamp(frameTimer.getUpdateFrame(), frameTimer.getRenderFrame(), frameTimer.getDt(),
+                                       frameTimer.getElapsed(), frameTimer.getTargetDt(),
+                                       frameTimer.getLastAverageDt());
+        Event event;
+        while (window.pollEvent(event)) {
+            const bool closes = event.type == Event::Quit ||
+                                (event.type == Event::Window && event.window.kind == windowCloseRequest) ||
+                                (event.type == Event::Keyboard && event.keyboard.kind == 1 &&
+                                 event.keyboard.key == keyEscape);
+            if (closes) {
+                open = false;
+                result = false;
+                break;
+            }
+            if (event.type == Event::Window && event.window.kind == windowResized) {
+                window.onResize();
+            }
+            imguiHelper.handleEvent(window, timestamp, event);
+        }
+        if (!open) {
+            break;
+        }
+        window.makeActive();
+        imguiHelper.newFrame(window, timestamp, false);
+        glDisable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        runSetupGui(quitted, continueStart, look);
+        Render::clearScreen(look.backgroundColor, true, true);
+        imguiHelper.render(window, window.getDrawableViewporti());
+        if (frameHook) {
+            frameHook(window);
+        }
+        window.swapScreenBuffer();
+        frameTimer.addRenderFrame();
+        if (quitted) {
+            result = continueStart;
+            break;
+        }
+    }
+    return result;
+}
+
+// [SECTION] setup widgets
+
+void TavorinSetupDialog::runSetupGui(bool& quitted, bool& continueStart, const TavorinSetupDialogSettings& look)
+{
+    const float width = static_cast<float>(windowSize.x);
+    const float itemWidth = 0.65f * width;
+    const ImGuiIO& io = ImGui::GetIO();
+
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_None, ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(io.DisplaySize, ImGuiCond_None);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, fontLarge != nullptr ? ImVec2(22.0f, 0.0f) : ImVec2(15.0f, 0.0f));
+    // No title bar, so no close box: the flag is never cleared.
+    bool windowOpen = true;
+    ImGui::Begin("Setup Dialog", &windowOpen,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+
+    if (logoTexture) {
+        ImGui::NewLine();
+        ImGui::SetCursorPos(ImVec2((width - logoSize.x) * 0.5f, ImGui::GetCursorPosY()));
+        ImGui::Image(ImTextureRef(static_cast<ImTextureID>(logoTexture->getHandle())), ImVec2(logoSize.x, logoSize.y),
+                     ImVec2(0.0f, 0.0f), ImVec2(1.0f, 1.0f));
+    }
+    ImGui::NewLine();
+
+    ImGui::PushItemWidth(itemWidth);
+    if (ImGui::BeginCombo("Display", display != nullptr ? display->toString().c_str() : "")) {
+        for (Display& entry : displays) {
+            const bool selected = &entry == display;
+            if (ImGui::Selectable(entry.toString().c_str(), selected) && !selected) {
+                display = &entry;
+                const uint32_t n = display->index;
+                queryModeLists(7);
+                if (!findDisplayMode(DisplayMode::getDesktopMode(n), false)) {
+                    displayMode = displayModesFullscreen.empty() ? nullptr : &displayModesFullscreen.front();
+                }
+                if (displayMode != nullptr) {
+                    findRefreshRate(RefreshRate(displayMode->refreshRate));
+                }
+            }
+            if (selected) {
+                ImGui::SetItemDefaultFocus();
+            }
+        }
+        ImGui::EndCombo();
+    }
+
+    const Vector2i modeResolution = displayMode != nullptr ? displayMode->resolution : Vector2i(0, 0);
+    const UString ratioPreview =
+        downscaleRatio != nullptr ? downscaleRatio->toStringRenderAtResolution(modeResolution) : UString();
+    if (ImGui::BeginCombo("Resolution", ratioPreview.c_str())) {
+        for (RenderDownscaleRatio& entry : downscaleRatios) {
+            const bool selected = &entry == downscaleRatio;
+            if (ImGui::Selectable(entry.toStringRenderAtResolution(modeResolution).c_str(), selected)) {
+                downscaleRatio = &entry;
+            }
+            if (selected) {
+                ImGui::SetItemDefaultFocus();
+            }
+        }
+        ImGui::EndCombo();
+    }
+
+    if (ImGui::Checkbox("Fullscreen", &fullscreen) && display != nullptr) {
+        // The desktop mode in the list of the new window mode, else the first full-screen mode.
+        const DisplayMode desktop = DisplayMode::getDesktopMode(display->index);
+        if (!findDisplayMode(desktop, false)) {
+            displayMode = displayModesFullscreen.empty() ? nullptr : &displayModesFullscreen.front();
+        }
+        findRefreshRate(RefreshRate(desktop.refreshRate));
+    }
+    ImGui::SameLine();
+    ImGui::Checkbox("Vertical Sync", &vsync);
+
+    if (!fullscreen) {
+        if (ImGui::BeginCombo("Window size##Window2", displayMode != nullptr ? displayMode->toString().c_str() : "")) {
+            for (DisplayMode& entry : displayModesWindowed) {
+                if ((entry.flags & (2 | 4)) != 0) {
+                    continue;
+                }
+                const bool selected = &entry == displayMode;
+                if (ImGui::Selectable(entry.toString().c_str(), selected)) {
+                    displayMode = &entry;
+                }
+                if (selected) {
+                    ImGui::SetItemDefaultFocus();
+                }
+            }
+            ImGui::EndCombo();
+        }
+    }
+
+    if (ImGui::BeginCombo("##Audio", audioDevice != nullptr ? audioDevice->name.c_str() : "")) {
+        for (AudioDevice& entry : audioDevices) {
+            const bool selected = &entry == audioDevice;
+            if (ImGui::Selectable(entry.name.c_str(), selected)) {
+                audioDevice = &entry;
+            }
+            if (selected) {
+                ImGui::SetItemDefaultFocus();
+            }
+        }
+        ImGui::EndCombo();
+    }
+    ImGui::SameLine();
+    ImGui::Checkbox("Mute", &muteAudio);
+    ImGui::PopItemWidth();
+
+    ImGui::NewLine();
+    if (fontLarge != nullptr) {
+        ImGui::PushFont(fontLarge, fontLarge->LegacySize);
+    }
+    if (ImGui::Button(look.startButtonText.c_str(), ImVec2(175.0f, 0.0f))) {
+        quitted = true;
+        continueStart = true;
+    }
+    // Keyboard and gamepad navigation start on the start button.
+    ImGui::SetItemDefaultFocus();
+    ImGui::SameLine();
+    if (ImGui::Button(look.quitButtonText.c_str(), ImVec2(175.0f, 0.0f))) {
+        quitted = true;
+        continueStart = false;
+    }
+    if (fontLarge != nullptr) {
+        ImGui::PopFont();
+    }
+    ImGui::End();
+    ImGui::PopStyleVar();
 }
 
 } // namespace Halix
