@@ -2,6 +2,7 @@
 // drawn through the engine's model shader; malformed files throw (Model) or return false (Model3d).
 
 #include <Halix/Camera/CameraTarget.h>
+#include <Halix/Image/Image.h>
 #include <Halix/Model/Model.h>
 #include <Halix/Model/Model3d.h>
 #include <Halix/Render/Render.h>
@@ -129,5 +130,120 @@ TEST_F(Model3dTest, MalformedFilesThrowFromModelAndReturnFalseFromModel3d)
     model3d.update(1.0f); // harmless when not created
     model3d.render(harness().getWindow(), program, Matrix4x4f::Identity(), "model");
     std::filesystem::remove(path);
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string base64(const std::string& bytes)
+{
+    static const char* const digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t a = uint8_t(bytes[i]);
+        const uint32_t b = i + 1 < bytes.size() ? uint8_t(bytes[i + 1]) : 0;
+        const uint32_t c = i + 2 < bytes.size() ? uint8_t(bytes[i + 2]) : 0;
+        const uint32_t n = (a << 16) | (b << 8) | c;
+        out += digits[(n >> 18) & 63];
+        out += digits[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+// A folder of model files written by the test: the generated cube and box with base colour
+// textures added, and pictures of one colour.
+struct TexturedModels {
+    TexturedModels()
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        Image blue;
+        blue.create(4, 4, true, AspectRatio(), RgbaColorf(0, 0, 1, 1));
+        blue.saveToFile((folder + "blue.png").c_str(), ImageSaveFormat::Png, false);
+        std::ofstream(folder + "broken.png", std::ios::binary) << "not a picture";
+        std::filesystem::copy_file(HALIX_DATA_DIR "models/tmp/gltf/Cube/Cube.bin", folder + "Cube.bin");
+        std::filesystem::copy_file(HALIX_DATA_DIR "models/obj/box/box.obj", folder + "box.obj");
+    }
+    ~TexturedModels() { std::filesystem::remove_all(folder); }
+
+    // The cube with its material's base colour texture taken from the image URI.
+    std::string cube(const std::string& name, const std::string& imageUri) const
+    {
+        std::string json = readFile(HALIX_DATA_DIR "models/tmp/gltf/Cube/Cube.glt");
+        const std::string pbr = "\"pbrMetallicRoughness\": {";
+        json.replace(json.find(pbr), pbr.size(), pbr + "\"baseColorTexture\": {\"index\": 0}, ");
+        json.replace(json.find('{'), 1, "{\"images\": [{\"uri\": \"" + imageUri + "\"}], \"textures\": [{\"source\": 0}],");
+        std::ofstream(folder + name, std::ios::binary) << json;
+        return folder + name;
+    }
+
+    // The box with a material library naming `map` as its diffuse map.
+    std::string box(const std::string& map) const
+    {
+        std::ofstream(folder + "box.mtl") << "newmtl box\nKd 0.6 0.45 0.3\nmap_Kd " << map << "\n";
+        return folder + "box.obj";
+    }
+
+    const std::string folder = (std::filesystem::temp_directory_path() / "halix-model3d-textures/").string();
+};
+
+} // namespace
+
+TEST_F(Model3dTest, BaseColourTexturesOfTheModelFilesAreUsed)
+{
+    const TexturedModels files;
+    const std::string embedded = "data:image/png;base64," + base64(readFile(files.folder + "blue.png"));
+    struct Case {
+        const char* name;
+        std::string path;
+        bool textured;
+    };
+    const Case cases[] = {
+        {"glTF without texture", HALIX_DATA_DIR "models/tmp/gltf/Cube/Cube.glt", false},
+        {"glTF embedded image", files.cube("embedded.gltf", embedded), true},
+        {"glTF image file", files.cube("external.gltf", "blue.png"), true},
+        {"glTF image that does not decode", files.cube("broken.gltf", "broken.png"), false},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        Model3d model("test/textured");
+        ASSERT_TRUE(model.createFromFile(harness().getWindow(), c.path.c_str())) << c.name;
+        model.render(harness().getWindow(), program, Matrix4x4f::Identity(), "model");
+        GLint textured = -1;
+        glGetUniformiv(program.getHandle(), glGetUniformLocation(program.getHandle(), "uHasBaseColorTexture"),
+                       &textured);
+        EXPECT_EQ(textured, c.textured ? 1 : 0) << c.name;
+        const Rect<int> box = litBox(8);
+        const Pixel p = harness().readPixel(box.x + box.width / 2, box.y + box.height / 2);
+        // The cube's factor is orange; a blue texture times it is dark blue.
+        if (c.textured) {
+            EXPECT_GT(p.b, p.r) << c.name << ": " << p;
+        } else {
+            EXPECT_GT(p.r, p.b) << c.name << ": " << p;
+        }
+    }
+    // OBJ: the material library's diffuse map.
+    for (const bool mapped : {true, false}) {
+        fresh();
+        Model3d box("test/box");
+        ASSERT_TRUE(box.createFromFile(harness().getWindow(), files.box(mapped ? "blue.png" : "broken.png").c_str()));
+        box.render(harness().getWindow(), program, Matrix4x4f::Identity(), "model");
+        saveFrame(mapped ? "box-textured" : "box-untextured");
+        const Rect<int> lit = litBox(8);
+        const Pixel p = harness().readPixel(lit.x + lit.width / 2, lit.y + lit.height / 2);
+        if (mapped) {
+            EXPECT_GT(p.b, p.r) << p;
+        } else {
+            EXPECT_GT(p.r, p.b) << p;
+        }
+    }
     EXPECT_TRUE(harness().expectNoGlError());
 }

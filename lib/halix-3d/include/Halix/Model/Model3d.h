@@ -23,7 +23,9 @@ public:
     Model3d(const Model3d&) = delete;
     Model3d& operator=(const Model3d&) = delete;
 
-    // glTF, GLB or OBJ by content; false with an ERROR line naming the file and reason.
+    // glTF, GLB or OBJ by content; false with an ERROR line naming the file and reason. The base
+    // colour images of the materials (embedded or external glTF images, OBJ "map_Kd" files) become
+    // textures; one that does not decode leaves its materials untextured (ERROR line).
     bool createFromFile(IWindowOpengl& window, const UString& path);
     // Unknown name or index -> false, clip unchanged.
     bool setClip(const UString& name);
@@ -32,8 +34,9 @@ public:
     float getActiveClipDuration() const;
     // Poses the nodes at `seconds` of the active clip, clamped to the clip. Allocates nothing.
     void update(float seconds);
-    // The base colour texture of every material from that file; a missing file keeps the current
-    // one and returns false.
+    // The base colour texture of every material from that file, in place of the textures the
+    // model file brought (embedded glTF/GLB images, OBJ "map_Kd" files); a missing file keeps the
+    // current one and returns false.
     bool swapBaseColorTexture(IWindowOpengl& window, const UString& path);
     // Sets `modelUniformName` = model x node matrix per node, "uBaseColorFactor",
     // "uHasBaseColorTexture", "uMetallicFactor", "uRoughnessFactor" (none required), binds the
@@ -47,6 +50,7 @@ public:
 
 private:
     struct State;
+    void loadBaseColorImages(IWindowOpengl& window, const UString& path, State& state);
     UString id;
     std::unique_ptr<State> state;
 };

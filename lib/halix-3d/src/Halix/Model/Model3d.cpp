@@ -8,6 +8,7 @@
 #include <Halix/System/Logger.h>
 #include <Halix/Window/IWindowOpengl.h>
 
+#include "Halix/Model/ModelImageDecoder.h"
 #include "Halix/Model/ModelUpload.h"
 
 #include <algorithm>
@@ -55,10 +56,51 @@ struct Model3d::State {
     std::vector<std::pair<int, int>> stack; // (node, parent or -1), reserved once
     int clip = -1;
     IWindowOpengl* window = nullptr;
+    // The swapped base colour texture (from the resource manager); replaces every material's own.
     Texture* baseColor = nullptr;
+    // The file's own base colour textures, one per image of data.images (null when no material
+    // uses the image or it could not be decoded).
+    std::vector<std::unique_ptr<Texture>> imageTextures;
 };
 
 Model3d::Model3d(const UString& id) : id(id) {}
+
+// Decodes the images the materials use as base colour. A picture that does not decode leaves its
+// materials untextured, with an ERROR line: the model itself still loads.
+void Model3d::loadBaseColorImages(IWindowOpengl& window, const UString& path, State& state)
+{
+    constexpr int maxSide = 16384;
+    state.imageTextures.resize(state.data.images.size());
+    for (const loaders::ModelMaterial& material : state.data.materials) {
+        const int index = material.baseColorImage;
+        if (index < 0 || state.imageTextures[size_t(index)]) {
+            continue;
+        }
+        const loaders::ModelImage& source = state.data.images[size_t(index)];
+        Image image;
+        std::string reason;
+        if (!ModelImageDecoder::decode(source.encoded, maxSide, image, reason)) {
+            LOG_ERROR("halix-3d", "Cannot decode base colour image \"" << source.name << "\" of model \""
+                                                                       << path.c_str() << "\": " << reason);
+            continue;
+        }
+        const TextureParameters parameters(id + "/baseColor", TexturePixelFormat::Auto, MinFilter::LinearMipmapLinear,
+                                           MagFilter::Linear, WrapStyle::Repeat, WrapStyle::Repeat, false);
+        auto texture = std::make_unique<Texture>();
+        try {
+            texture->createFromImage(window, image, parameters, false);
+        } catch (const ExceptionInterface& e) {
+            LOG_ERROR("halix-3d", "Cannot upload base colour image \"" << source.name << "\" of model \""
+                                                                       << path.c_str() << "\": " << e.getMessage());
+            continue;
+        }
+        state.imageTextures[size_t(index)] = std::move(texture);
+    }
+    // The encoded bytes are not needed any more.
+    for (loaders::ModelImage& source : state.data.images) {
+        std::vector<uint8_t>().swap(source.encoded);
+    }
+}
 
 Model3d::~Model3d()
 {
@@ -91,6 +133,7 @@ bool Model3d::createFromFile(IWindowOpengl& window, const UString& path)
     next->stack.reserve(nodes);
     next->clip = next->data.clips.empty() ? -1 : 0;
     next->window = &window;
+    loadBaseColorImages(window, path, *next);
     state = std::move(next);
     update(0.0f);
     return true;
@@ -236,12 +279,8 @@ void Model3d::render(IWindowOpengl& window, ShaderProgram& program, const Matrix
     }
     const UniformNames& u = uniformNames();
     program.useProgram();
-    if (state->baseColor != nullptr) {
-        window.setActiveTextureUnit(0);
-        state->baseColor->bind();
-    }
+    window.setActiveTextureUnit(0);
     program.setUniformi(u.baseColorTexture, 0, false);
-    program.setUniformi(u.hasBaseColorTexture, state->baseColor != nullptr ? 1 : 0, false);
     const loaders::ModelData& data = state->data;
     for (size_t n = 0; n < data.nodes.size(); ++n) {
         const int mesh = data.nodes[n].mesh;
@@ -259,6 +298,14 @@ void Model3d::render(IWindowOpengl& window, ShaderProgram& program, const Matrix
                                 material.baseColorFactor[2], material.baseColorFactor[3], false);
             program.setUniformf(u.metallicFactor, material.metallicFactor, false);
             program.setUniformf(u.roughnessFactor, material.roughnessFactor, false);
+            const Texture* texture = state->baseColor;
+            if (texture == nullptr && material.baseColorImage >= 0) {
+                texture = state->imageTextures[size_t(material.baseColorImage)].get();
+            }
+            if (texture != nullptr) {
+                texture->bind();
+            }
+            program.setUniformi(u.hasBaseColorTexture, texture != nullptr ? 1 : 0, false);
             Vao& vao = *state->meshes[size_t(mesh)][p];
             if (vao.isCreated()) {
                 vao.render();

@@ -540,7 +540,12 @@ void WindowOpengl::createSystemCursor(uint8_t id)
         if (std::find(impl->reportedCursorIds.begin(), impl->reportedCursorIds.end(), id) ==
             impl->reportedCursorIds.end()) {
             impl->reportedCursorIds.push_back(id);
-            LOG_ERROR("halix-3d", "Unknown system cursor id " << static_cast<int>(id));
+            if (id < 1 || id > Sdl3::getSystemCursorCount()) {
+                LOG_ERROR("halix-3d", "Unknown system cursor id " << static_cast<int>(id));
+            } else {
+                // A video driver without pointer support (the headless one) has no cursors.
+                LOG_INFO("halix-3d", "System cursor id " << static_cast<int>(id) << " is not available");
+            }
         }
         return;
     }

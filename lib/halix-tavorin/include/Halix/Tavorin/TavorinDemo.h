@@ -12,14 +12,13 @@ namespace Halix {
 
 class CameraTarget;
 class Fbo;
+class TavorinUi;
 
 // The application object: owns the timeline player (and so the loaded demo), wires the renderer,
 // the audio manager, the scene registry and the beat clock to it, renders every frame into an
-// off-screen frame buffer, runs the post-processing graph over it and copies the result to the
-// window letterboxed to the demo's aspect ratio.
-//
-// The editor overlay is not part of the player yet: the frame always goes to the screen and the
-// hotkey switch only records its value.
+// off-screen frame buffer, runs the post-processing graph over it and shows the result: in the
+// editor overlay while the overlay is shown, else copied to the window letterboxed to the demo's
+// aspect ratio.
 class HALIX_TAVORIN_API TavorinDemo : public ITavorinApp {
 public:
     explicit TavorinDemo(const UString& demoFileName);
@@ -36,6 +35,8 @@ public:
     void setDebugOverrides(PlayMode playMode, DebugMode debugMode, double rangeStart, double rangeEnd);
     // Requires create.
     void setUiHotkeysEnabled(bool enabled);
+    // The editor overlay; null before create and after destroy.
+    TavorinUi* getUi() const;
 
     void preCreate(const AudioDevice& audioDevice, bool mute) override;
     // Loads the whole demo and starts it. Failures propagate; the object then stays not created.
@@ -53,17 +54,19 @@ public:
     bool saveRenderFboToFile(const UString& fileName, const ImageSaveFormat& format) const override;
 
 private:
+    void rebindUi();
+
     bool created = false;
     bool quitting = false;
     UString demoFileName;
     DemoPlayer player;
-    bool uiHotkeysEnabled = true;
     AudioDevice audioDevice;
     bool mute = false;
     PlayMode playModeOverride = PlayMode::Unset;
     DebugMode debugModeOverride = DebugMode::Unset;
     double playbackRangeStart = -1.0;
     double playbackRangeEnd = -1.0;
+    TavorinUi* ui = nullptr;
     CameraTarget* camera = nullptr;
     // Owned by the window's resource manager.
     Fbo* fbo = nullptr;

@@ -11,6 +11,7 @@
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/BeatClock.h>
 #include <Halix/Tavorin/SceneRegistry.h>
+#include <Halix/Tavorin/TavorinUi.h>
 
 #include <epoxy/gl.h>
 
@@ -36,15 +37,17 @@ TavorinDemo::TavorinDemo(TavorinDemo&& other)
     , quitting(other.quitting)
     , demoFileName(std::move(other.demoFileName))
     , player(std::move(other.player))
-    , uiHotkeysEnabled(other.uiHotkeysEnabled)
     , audioDevice(std::move(other.audioDevice))
     , mute(other.mute)
+    , ui(other.ui)
     , camera(other.camera)
     , fbo(other.fbo)
 {
     other.created = false;
+    other.ui = nullptr;
     other.camera = nullptr;
     other.fbo = nullptr;
+    rebindUi();
 }
 
 TavorinDemo& TavorinDemo::operator=(TavorinDemo&& other)
@@ -55,22 +58,38 @@ TavorinDemo& TavorinDemo::operator=(TavorinDemo&& other)
         quitting = other.quitting;
         demoFileName = std::move(other.demoFileName);
         player = std::move(other.player);
-        uiHotkeysEnabled = other.uiHotkeysEnabled;
         audioDevice = std::move(other.audioDevice);
         mute = other.mute;
+        delete ui;
+        ui = other.ui;
         camera = other.camera;
         fbo = other.fbo;
         other.created = false;
+        other.ui = nullptr;
         other.camera = nullptr;
         other.fbo = nullptr;
+        rebindUi();
     }
     return *this;
+}
+
+void TavorinDemo::rebindUi()
+{
+    // The overlay taken over still points at the source's player: a new one bound to this object
+    // takes over its state (its move assignment keeps its own application and player).
+    if (ui != nullptr) {
+        TavorinUi* rebound = new TavorinUi(*this, player);
+        *rebound = std::move(*ui);
+        delete ui;
+        ui = rebound;
+    }
 }
 
 TavorinDemo::~TavorinDemo()
 {
     destroy();
-    // A demo whose create failed part-way may still hold its camera.
+    // A demo whose create failed part-way may still hold its overlay and camera.
+    delete ui;
     delete camera;
 }
 
@@ -84,8 +103,13 @@ void TavorinDemo::setDebugOverrides(PlayMode playMode, DebugMode debugMode, doub
 
 void TavorinDemo::setUiHotkeysEnabled(bool enabled)
 {
-    HALIX_ASSERT_MSG("halix-tavorin", isCreated() == true, "create() must be called before this method.");
-    uiHotkeysEnabled = enabled;
+    HALIX_ASSERT_MSG("halix-tavorin", ui != nullptr, "create() must be called before this method.");
+    ui->setHotkeysEnabled(enabled);
+}
+
+TavorinUi* TavorinDemo::getUi() const
+{
+    return ui;
 }
 
 void TavorinDemo::preCreate(const AudioDevice& device, bool muteAudio)
@@ -135,7 +159,8 @@ void TavorinDemo::create(IWindowOpengl& window)
     }
     player.createDemoParts(window, audio);
 
-    // The editor overlay is built here once it exists.
+    ui = new TavorinUi(*this, player);
+    ui->create(window);
 
     camera = new CameraTarget();
     camera->create(&window, cameraId, true);
@@ -186,6 +211,8 @@ void TavorinDemo::destroy()
         delete camera;
         camera = nullptr;
     }
+    delete ui;
+    ui = nullptr;
     Render::destroy();
     player.destroy();
     static_cast<IAudioManagerDemo&>(AudioManagerDemoBass::instance()).destroy();
@@ -201,6 +228,7 @@ bool TavorinDemo::isCreated() const
 void TavorinDemo::handleInput(IWindowOpengl& window, const FrameTimestamp& time)
 {
     player.handleInput(window, time);
+    ui->handleInput(window, time);
     if (player.quitting) {
         quit();
     }
@@ -209,6 +237,7 @@ void TavorinDemo::handleInput(IWindowOpengl& window, const FrameTimestamp& time)
 void TavorinDemo::handleEvent(IWindowOpengl& window, const FrameTimestamp& time, const Event& event)
 {
     player.handleEvent(window, time, event);
+    ui->handleEvent(window, time, event);
 }
 
 void TavorinDemo::render(IWindowOpengl& window, const FrameTimestamp& time)
@@ -223,6 +252,11 @@ void TavorinDemo::render(IWindowOpengl& window, const FrameTimestamp& time)
 
     graph.apply(window, *fbo, static_cast<float>(t));
     window.applyScreenViewport(window.getRenderViewport());
+    if (ui->getEnableUi()) {
+        ui->updateRenderTexture(fbo->getColorReadTexture(0, 0));
+        ui->render(window, time);
+        return;
+    }
 
     const TavorinDemoGeneralSettings& general = player.general;
     float aspect = general.contentAspectRatio.value;

@@ -22,6 +22,8 @@
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
 
+#include "PartRenderState.h"
+
 #include <epoxy/gl.h>
 
 #include <memory>
@@ -163,17 +165,8 @@ public:
 
     void render(IWindowOpengl& window, const FrameTimestamp& timestamp) override
     {
-        const float t = static_cast<float>(static_cast<double>(timestamp.elapsed.asMicroseconds()) / 1000000.0);
-
-        Render::clearScreen(clearParam.flag, clearParam.color.getValueInterpolated(t));
-        if (depthParam.depthTest) {
-            glDepthFunc(GL_LEQUAL);
-            glEnable(GL_DEPTH_TEST);
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
-        glDepthMask(depthParam.depthWrite ? GL_TRUE : GL_FALSE);
-        Opengl::blend(blendMode);
+        const float t = PartRenderState::partTime(timestamp);
+        PartRenderState::begin(clearParam, depthParam, blendMode, t);
 
         program.useProgram();
         const Vector2f resolution = window.getRenderResolution();
@@ -212,9 +205,7 @@ public:
         program.setUniformf("iSampleRate", 44100.0f, false);
 
         quad.render();
-
-        glDisable(GL_BLEND);
-        glBlendEquation(GL_FUNC_ADD);
+        PartRenderState::end();
     }
 
 private:

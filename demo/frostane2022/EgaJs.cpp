@@ -1,0 +1,477 @@
+// "frostane311.egajs": a 16-colour indexed framebuffer drawn by one JavaScript function per frame.
+//
+// The script file holds a single function expression, compiled once in create and called every
+// render with (seconds, framebuffer, firstFrame). The framebuffer is the part's own width x height
+// byte buffer of palette indices (row 0 at the top), handed to the engine as one external buffer
+// object made in create, so nothing is copied either way. The indices are expanded through the fixed EGA palette into
+// the texture's CPU copy, uploaded and drawn as a keyframed 2D sprite.
+//
+// Script errors, syntax errors included, are caught by the engine's protected calls and leave
+// create or render as ErrorException "Duktape JavaScript error" with the engine's message as
+// resources; the engine stays usable. Indices 16..255 show `offPaletteColor` (opaque magenta),
+// and the index equal to "transparentColor" is drawn with alpha 0. A function that never returns
+// blocks the frame: there is no time limit, as with any script host.
+#include <Halix/Camera/CameraParam.h>
+#include <Halix/Camera/CameraTarget.h>
+#include <Halix/Gpu/Texture.h>
+#include <Halix/Gpu/TextureParameters.h>
+#include <Halix/Image/AspectRatio.h>
+#include <Halix/Image/ColorGenerator.h>
+#include <Halix/Image/Image.h>
+#include <Halix/Math/Align.h>
+#include <Halix/Math/FloatKeyframes.h>
+#include <Halix/Math/RefScale.h>
+#include <Halix/Math/Vector2Keyframes.h>
+#include <Halix/Math/Vector3Keyframes.h>
+#include <Halix/Param/ClearParam.h>
+#include <Halix/Param/DepthParam.h>
+#include <Halix/Render/BlendMode.h>
+#include <Halix/Render/Opengl.h>
+#include <Halix/Render/Render.h>
+#include <Halix/System/Exceptions.h>
+#include <Halix/System/File.h>
+#include <Halix/System/JsonHelper3d.h>
+#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/DemoPartFactory.h>
+
+#include <duktape.h>
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#if !defined(DUK_VERSION) || DUK_VERSION < 20700L
+#error "The EgaJs part needs Duktape 2.7 or later (DUK_VERSION 20700)."
+#endif
+
+namespace Halix {
+
+namespace {
+
+constexpr const char* component = "halix-3d";
+
+ClearParam defaultClearParam;
+DepthParam defaultDepthParam(false, false);
+const Vector3f defaultCameraPosition(0.0f, 0.0f, 9.9f);
+const Vector3f defaultCameraTarget(0.0f, 0.0f, 0.0f);
+const Vector3f defaultCameraDesiredUp(0.0f, 1.0f, 0.0f);
+const Range<float> defaultCameraNearFarPlane(0.001f, 10.0f);
+CameraParam defaultCameraParam;
+const Vector2f defaultPosition(0.5f, 0.5f);
+const Align defaultAlign{AlignHorizontal::Center, AlignVertical::Center};
+const Vector2f defaultRelSize(1.0f, 1.0f);
+const Vector2i defaultResolution(320, 200);
+const BlendMode defaultBlendMode = BlendMode::Transcluent;
+const RefScale defaultRefScale = RefScale::ViewportSize;
+
+// Each side of the framebuffer: the indexed buffer and its texture are made at this size.
+constexpr int maxResolution = 4096;
+
+constexpr int paletteSize = 16;
+constexpr uint8_t egaPalette[paletteSize][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
+
+// What an index without a palette entry (16..255) shows: a colour no EGA picture contains.
+constexpr uint8_t offPaletteColor[3] = {0xFF, 0x00, 0xFF};
+
+// Where the part's failures say they come from: the operation the player called.
+constexpr const char* createFunction = "virtual void Halix::EgaJs::create(Halix::IWindowOpengl&)";
+constexpr const char* renderFunction =
+    "virtual void Halix::EgaJs::render(Halix::IWindowOpengl&, const Halix::FrameTimestamp&)";
+
+// The per-frame arguments besides the buffer object.
+struct ScriptCall {
+    double seconds;
+    bool firstFrame;
+};
+
+// Runs inside duk_safe_call with the compiled function and the framebuffer object on top of the
+// stack; calls the function with (seconds, framebuffer, firstFrame) and leaves its result.
+duk_ret_t callScript(duk_context* ctx, void* userData)
+{
+    const ScriptCall& call = *static_cast<const ScriptCall*>(userData);
+    duk_push_number(ctx, call.seconds);
+    duk_swap_top(ctx, -2);
+    duk_push_boolean(ctx, call.firstFrame ? 1 : 0);
+    duk_call(ctx, 3);
+    return 1;
+}
+
+} // namespace
+
+// The engine's fatal-error handler. Every compile and call runs protected, so only an engine
+// failure outside those (e.g. out of memory while pushing an argument) reaches it.
+[[noreturn]] static void myErrorHandler(void* /*userData*/, const char* message)
+{
+    throw ErrorException(component, "Duktape JavaScript error", __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                         message ? message : "");
+}
+
+class EgaJs : public DemoPart {
+public:
+    EgaJs(const DemoPaths* paths, const JsonPath& json, int jsonOrder, double startOffset, int priorityOffset)
+        : DemoPart(paths, json, jsonOrder, startOffset, priorityOffset)
+        , clearParam(defaultClearParam)
+        , depthParam(defaultDepthParam)
+        , cameraParam(defaultCameraParam)
+        , blendMode(defaultBlendMode)
+        , alignFromPosition(defaultAlign)
+        , relSize(defaultRelSize)
+        , refScale(defaultRefScale)
+        , angle(0.0f)
+        , alpha(1.0f)
+        , resolution(defaultResolution)
+    {
+        resetPalette();
+        const JsonPath params = json.getAttribute("params", false);
+        clearParam = ClearParam::parseAttributeAsObject(params, "clear", false, defaultClearParam);
+        depthParam = DepthParam::parseAttributeAsObject(params, "depth", false, defaultDepthParam);
+        blendMode = JsonHelper::readBlendMode(params, "blend", false, defaultBlendMode);
+        position = params.readVector2fKeyframes("position", false, Vector2fKeyframes(defaultPosition));
+        alignFromPosition = params.readAlign("alignFromPosition", false, defaultAlign);
+        relSize = params.readVector2fArrayFormat("relSize", false, defaultRelSize);
+        refScale = params.readRefScale("refScale", false, defaultRefScale);
+        angle = params.readFloatKeyframes("angle", false, FloatKeyframes(0.0f));
+        alpha = params.readFloatKeyframes("alpha", false, FloatKeyframes(1.0f));
+        source = params.readString("source", true, "");
+        initialFramebufferSource = params.readString("initialFramebufferSource", false, "");
+        resolution = params.readVector2iArrayFormat("resolution", false, defaultResolution);
+        transparentColor = params.readNumberi("transparentColor", false, 256);
+        if (resolution.x < 1 || resolution.y < 1 || resolution.x > maxResolution || resolution.y > maxResolution) {
+            throw IllegalFormatException(component, "EgaJs resolution must be 1 to 4096 pixels per side",
+                                         __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                         resolution.toString().c_str());
+        }
+    }
+
+    EgaJs(EgaJs&& other) : DemoPart(std::move(other)) { takeOver(other); }
+
+    virtual EgaJs& operator=(EgaJs&& other)
+    {
+        if (this != &other) {
+            destroy();
+            DemoPart::operator=(std::move(other));
+            takeOver(other);
+        }
+        return *this;
+    }
+
+    ~EgaJs() override { EgaJs::destroy(); }
+
+    void create(IWindowOpengl& window) override
+    {
+        HALIX_ASSERT_MSG(component, isCreated() == false, "Already created!");
+        this->window = &window;
+        camera.create(&window, UString("Quarnell/EgaJs/camera.") + getInstanceStr(), false);
+        try {
+            createResources(window);
+        } catch (...) {
+            release();
+            throw;
+        }
+        created = true;
+        reset(window);
+    }
+
+    void reset(IWindowOpengl&) override
+    {
+        HALIX_ASSERT_MSG(component, isCreated() == true, "DemoPart must be created before calling reset()");
+        camera.set(cameraParam, 0.0f);
+        std::memcpy(framebuffer, initialFramebuffer, pixelCount());
+        firstFrame = true;
+    }
+
+    void destroy() override
+    {
+        if (!created) {
+            return;
+        }
+        release();
+        created = false;
+    }
+
+    bool isCreated() const override { return created; }
+
+    void handleInput(IWindowOpengl&, const FrameTimestamp& time) override
+    {
+        const float t = partSeconds(time);
+        camera.setPosition(cameraParam.position.getValueInterpolated(t));
+        camera.setTarget(cameraParam.target.getValueInterpolated(t));
+        camera.setDesiredUp(cameraParam.desiredUp.getValueInterpolated(t));
+        if (cameraParam.projection == ProjectionType::Perspective) {
+            camera.setFovY(cameraParam.fovY.getValueInterpolated(t));
+        } else if (cameraParam.projection == ProjectionType::Orthographic) {
+            camera.setOrthographicZoomLevel(cameraParam.zoom.getValueInterpolated(t));
+            camera.setOrthographicRotation(cameraParam.rotation.getValueInterpolated(t));
+        }
+    }
+
+    void render(IWindowOpengl& window, const FrameTimestamp& time) override
+    {
+        const float t = partSeconds(time);
+
+        runScript(t);
+        firstFrame = false;
+
+        uint8_t* pixels = texture->getPixelData();
+        const std::size_t count = pixelCount();
+        for (std::size_t i = 0; i < count; ++i) {
+            std::memcpy(pixels + 4 * i, &expansion[framebuffer[i]], 4);
+        }
+        texture->updateFromInternal();
+
+        Render::clearScreen(clearParam.flag, clearParam.color.getValueInterpolated(t));
+        if (depthParam.depthTest) {
+            glDepthFunc(GL_LEQUAL);
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        glDepthMask(depthParam.depthWrite ? GL_TRUE : GL_FALSE);
+        Opengl::blend(blendMode);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+
+        const float angleNow = angle.getValueInterpolated(t);
+        const float alphaNow = alpha.getValueInterpolated(t);
+        const Vector2f positionNow = position.getValueInterpolated(t);
+        Render::draw2d(window, camera, *texture, Vector3f(positionNow.x, positionNow.y, 0.0f), alignFromPosition,
+                       relSize, refScale, alphaNow, angleNow, Vector2f(0.0f, 0.0f), false);
+
+        glDisable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+    }
+
+    // Loads the EGA palette (the constructor already did).
+    void resetPalette()
+    {
+        std::memcpy(palette, egaPalette, sizeof(palette));
+        buildExpansion();
+    }
+
+private:
+    static float partSeconds(const FrameTimestamp& time)
+    {
+        return static_cast<float>(static_cast<double>(time.elapsed.asMicroseconds()) / 1000000.0);
+    }
+
+    std::size_t pixelCount() const
+    {
+        return static_cast<std::size_t>(resolution.x) * static_cast<std::size_t>(resolution.y);
+    }
+
+    // The RGBA bytes of every possible index, so the per-frame expansion is one table look-up.
+    void buildExpansion()
+    {
+        for (int k = 0; k < 256; ++k) {
+            const uint8_t* rgb = k < paletteSize ? palette[k] : offPaletteColor;
+            const uint8_t rgba[4] = {rgb[0], rgb[1], rgb[2], static_cast<uint8_t>(k == transparentColor ? 0 : 255)};
+            std::memcpy(&expansion[k], rgba, 4);
+        }
+    }
+
+    // create's steps after the camera; on failure release() frees what was made.
+    void createResources(IWindowOpengl& window)
+    {
+        context = duk_create_heap(nullptr, nullptr, nullptr, nullptr, myErrorHandler);
+        if (context == nullptr) {
+            throw ErrorException(component, "Cannot create duktape context!", createFunction, __FILE__, __LINE__,
+                                 "");
+        }
+
+        File file(paths->pathJavascript() + source);
+        if (!file.exists()) {
+            throw FileNotFoundException(component, "Cannot load JavaScript. File not found!", createFunction,
+                                        __FILE__, __LINE__, source.c_str());
+        }
+        if (!file.loadToString(script)) {
+            throw IoErrorException(component, "Cannot load JavaScript. File found, but could not be loaded!",
+                                   createFunction, __FILE__, __LINE__, source.c_str());
+        }
+        file.close();
+
+        // The text ends at its first NUL byte; the engine reports errors under the name "function".
+        duk_push_string(context, script.c_str());
+        duk_push_string(context, "function");
+        if (duk_pcompile(context, DUK_COMPILE_FUNCTION) != 0) {
+            throwScriptError(createFunction);
+        }
+
+        buildExpansion();
+        const AspectRatio aspectRatio(resolution, "4:3");
+        const TextureParameters parameters("EgaJs", TexturePixelFormat::Rgba, MinFilter::Nearest, MagFilter::Nearest,
+                                           WrapStyle::ClampToEdge, WrapStyle::ClampToEdge, false);
+        texture = new Texture();
+        texture->createEmpty(window, resolution, parameters, TexturePixelFormat::Rgba, true, aspectRatio);
+
+        initialFramebuffer = new uint8_t[pixelCount()]();
+        if (!initialFramebufferSource.isEmpty()) {
+            loadInitialFramebuffer(aspectRatio);
+        }
+        framebuffer = new uint8_t[pixelCount()]();
+
+        // One buffer object over the working buffer for the part's life, above the function: the
+        // frames then push no new engine objects.
+        duk_push_external_buffer(context);
+        duk_config_buffer(context, -1, framebuffer, static_cast<duk_size_t>(pixelCount()));
+    }
+
+    void loadInitialFramebuffer(const AspectRatio& aspectRatio)
+    {
+        Image image;
+        image.createFromFile(paths->pathTextures() + initialFramebufferSource, false, aspectRatio);
+        const Vector2i size = image.getResolutioni();
+        if (size.x != resolution.x || size.y != resolution.y) {
+            UString message("Image resolution (=");
+            message.append(size.toString());
+            message.append(") does not match demopart resolution (=");
+            message.append(resolution.toString());
+            message.append(")!");
+            throw IllegalFormatException(component, message.c_str(), createFunction, __FILE__, __LINE__,
+                                         initialFramebufferSource.c_str());
+        }
+        const uint8_t* pixels = image.getPixelData();
+        const int bytesPerPixel = image.getBytesPerPixel();
+        const std::size_t count = pixelCount();
+        for (std::size_t i = 0; i < count; ++i) {
+            const uint8_t* rgb = pixels + i * static_cast<std::size_t>(bytesPerPixel);
+            int index = 0;
+            while (index < paletteSize && std::memcmp(rgb, palette[index], 3) != 0) {
+                ++index;
+            }
+            if (index == paletteSize) {
+                std::ostringstream message;
+                message << "Image has unknown color (" << int(rgb[0]) << "," << int(rgb[1]) << "," << int(rgb[2])
+                        << ") not in EGA palette at coordinates (" << i % static_cast<std::size_t>(resolution.x)
+                        << "," << static_cast<double>(i / static_cast<std::size_t>(resolution.x)) << ")!";
+                throw IllegalFormatException(component, message.str().c_str(), createFunction, __FILE__, __LINE__,
+                                             initialFramebufferSource.c_str());
+            }
+            initialFramebuffer[i] = static_cast<uint8_t>(index);
+        }
+    }
+
+    // Calls the compiled function with the three arguments (create left the function and the
+    // buffer object on the value stack); the result is dropped, an error becomes the exception.
+    void runScript(float t)
+    {
+        ScriptCall call{t, firstFrame};
+        duk_dup(context, -2);
+        duk_dup(context, -2);
+        if (duk_safe_call(context, callScript, &call, 2, 1) != DUK_EXEC_SUCCESS) {
+            throwScriptError(renderFunction);
+        }
+        duk_pop(context);
+    }
+
+    // Takes the error value off the stack (leaving the function and the buffer object) and throws.
+    [[noreturn]] void throwScriptError(const char* function)
+    {
+        const std::string message = duk_safe_to_string(context, -1);
+        duk_pop(context);
+        throw ErrorException(component, "Duktape JavaScript error", function, __FILE__, __LINE__, message.c_str());
+    }
+
+    // The engine first: its buffer objects may still point at the index buffers.
+    void release()
+    {
+        if (context != nullptr) {
+            duk_destroy_heap(context);
+            context = nullptr;
+        }
+        delete[] framebuffer;
+        framebuffer = nullptr;
+        delete[] initialFramebuffer;
+        initialFramebuffer = nullptr;
+        if (texture != nullptr) {
+            texture->destroy();
+            delete texture;
+            texture = nullptr;
+        }
+        camera.destroy();
+    }
+
+    // Moves every member of `other` here; the engine, texture and buffers change owner.
+    void takeOver(EgaJs& other)
+    {
+        clearParam = std::move(other.clearParam);
+        depthParam = other.depthParam;
+        cameraParam = std::move(other.cameraParam);
+        blendMode = other.blendMode;
+        position = std::move(other.position);
+        alignFromPosition = other.alignFromPosition;
+        relSize = other.relSize;
+        refScale = other.refScale;
+        angle = std::move(other.angle);
+        alpha = std::move(other.alpha);
+        source = std::move(other.source);
+        initialFramebufferSource = std::move(other.initialFramebufferSource);
+        resolution = other.resolution;
+        transparentColor = other.transparentColor;
+        created = std::exchange(other.created, false);
+        window = std::exchange(other.window, nullptr);
+        camera = std::move(other.camera);
+        script = std::move(other.script);
+        context = std::exchange(other.context, nullptr);
+        texture = std::exchange(other.texture, nullptr);
+        std::memcpy(palette, other.palette, sizeof(palette));
+        expansion = other.expansion;
+        initialFramebuffer = std::exchange(other.initialFramebuffer, nullptr);
+        framebuffer = std::exchange(other.framebuffer, nullptr);
+        firstFrame = other.firstFrame;
+    }
+
+    ClearParam clearParam;
+    DepthParam depthParam;
+    CameraParam cameraParam;
+    BlendMode blendMode;
+    Vector2fKeyframes position;
+    Align alignFromPosition;
+    Vector2f relSize;
+    RefScale refScale;
+    FloatKeyframes angle;
+    FloatKeyframes alpha;
+    UString source;
+    UString initialFramebufferSource;
+    Vector2i resolution;
+    int32_t transparentColor = 256;
+    bool created = false;
+    IWindowOpengl* window = nullptr;
+    CameraTarget camera;
+    UString script;
+    duk_context* context = nullptr;
+    Texture* texture = nullptr;
+    uint8_t palette[paletteSize][3] = {};
+    std::array<uint32_t, 256> expansion{};
+    uint8_t* initialFramebuffer = nullptr;
+    uint8_t* framebuffer = nullptr;
+    bool firstFrame = true;
+};
+
+namespace reg_EgaJs {
+
+bool registerEgaJs()
+{
+    DemoPartFactory::instance().creators["frostane311.egajs"] =
+        [](const DemoPaths* paths, const JsonPath& json, int jsonOrder, double startOffset,
+           int priorityOffset) -> DemoPart* { return new EgaJs(paths, json, jsonOrder, startOffset, priorityOffset); };
+    defaultClearParam = ClearParam(ClearFlag::ColorDepth, RgbaColorfKeyframes(ColorGenerator::getColor(ColorRgb(0))));
+    defaultCameraParam = CameraParam(CameraType::Target, ProjectionType::Orthographic,
+                                     Vector3fKeyframes(defaultCameraPosition), Vector3fKeyframes(defaultCameraTarget),
+                                     Vector3fKeyframes(defaultCameraDesiredUp), FloatKeyframes(90.0f),
+                                     defaultCameraNearFarPlane, false, FloatKeyframes(1.0f), FloatKeyframes(0.0f),
+                                     -1.0f, 1.0f, -1.0f, 1.0f);
+    return true;
+}
+
+static const bool registered_EgaJs = registerEgaJs();
+
+} // namespace reg_EgaJs
+
+} // namespace Halix

@@ -1,0 +1,131 @@
+// The application object with its editor overlay, in a hidden window: a one-part demo beside the
+// build's data, rendered to the window and read back from the default frame buffer.
+
+#include <Halix/Tavorin/TavorinDemo.h>
+
+#include <Halix/Input/InputManager.h>
+#include <Halix/System/File.h>
+#include <Halix/Tavorin/TavorinUi.h>
+
+#include <GlHarness.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace Halix;
+
+namespace {
+
+const char* const demoText = R"({
+  "format": "Tavorin04",
+  "paths": { "music": "../music", "textures": "../textures", "shadersHalix": "../shaders/halix",
+             "gui": "../gui", "guiFonts": "../gui/fonts", "guiIcons": "../gui/icons", "guiStyles": "../gui/styles" },
+  "general": { "name": "Overlay test", "music": "tavorin.wav", "contentAspectRatio": "16:9", "targetFps": 30,
+               "duration": 10, "borderColor": [0, 1, 0] },
+  "debug": { "playMode": "Development", "debugMode": "Editor" },
+  "demoparts": [
+    { "name": "red", "type": "halix.clearscreen", "start": 0, "duration": 10,
+      "params": { "clear": { "flag": "ColorDepth", "color": [1, 0, 0, 1] } } }
+  ]
+})";
+
+class TavorinDemoTest : public GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        suiteResolution = Vector2i(320, 180);
+        GlTest::SetUpTestSuite();
+    }
+
+    std::filesystem::path folder;
+
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        InputManager::instance().create();
+        folder = std::filesystem::path(File::getBasePath().c_str()) / "data" /
+                 ("overlay-test-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "demo.json") << demoText;
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        GlTest::TearDown();
+    }
+
+    std::string demoName() const { return "data/" + folder.filename().string() + "/demo.json"; }
+
+    // One frame to the window, read back from the default frame buffer ((0, 0) = top left).
+    Pixel frame(TavorinDemo& app, int x, int y)
+    {
+        WindowOpengl& window = harness().getWindow();
+        FrameTimestamp time;
+        time.dt = Timestamp::seconds(1.0 / 30.0);
+        app.handleInput(window, time);
+        app.render(window, time);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        unsigned char rgba[4] = {};
+        glReadPixels(x, window.getDrawableSize().y - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return Pixel{rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+};
+
+bool isRed(const Pixel& p)
+{
+    return p.r > 230 && p.g < 30 && p.b < 30;
+}
+
+bool isGreen(const Pixel& p)
+{
+    return p.r < 30 && p.g > 230 && p.b < 30;
+}
+
+TEST_F(TavorinDemoTest, TheOverlayShowsTheDemoAndHidingItShowsTheDemoAlone)
+{
+    TavorinDemo app(demoName().c_str());
+    AudioDevice noSound;
+    noSound.id = -1;
+    noSound.name = "No sound";
+    app.preCreate(noSound, true);
+    WindowOpengl& window = harness().getWindow();
+    app.create(window);
+    TavorinUi* ui = app.getUi();
+    ASSERT_NE(nullptr, ui);
+    ASSERT_TRUE(ui->getEnableUi());
+
+    frame(app, 0, 0);
+    // Editor view: the main view (0..214 wide) shows the red demo, the right panel does not.
+    const int menu = ui->menuBarHeight;
+    const int mainMiddle = (menu + (180 - 60 - 48)) / 2;
+    EXPECT_TRUE(isRed(frame(app, 107, mainMiddle)));
+    EXPECT_FALSE(isRed(frame(app, 300, 100)));
+    EXPECT_FALSE(isRed(frame(app, 107, 170)));
+
+    // Hidden overlay: the demo fills the window.
+    ui->actionToggleEditor(window);
+    EXPECT_FALSE(ui->getEnableUi());
+    EXPECT_TRUE(isRed(frame(app, 160, 90)));
+    EXPECT_TRUE(isRed(frame(app, 300, 170)));
+
+    // Fullscreen view: the demo letterboxed in the border colour under the menu bar.
+    ui->actionToggleFullscreen(window);
+    frame(app, 0, 0);
+    const int viewMiddle = menu + (180 - menu - 48) / 2;
+    EXPECT_TRUE(isRed(frame(app, 160, viewMiddle)));
+    EXPECT_TRUE(isGreen(frame(app, 2, viewMiddle)));
+
+    // The record mode switch reaches the overlay.
+    app.setUiHotkeysEnabled(false);
+    EXPECT_FALSE(ui->hotkeysEnabled);
+    app.destroy();
+    EXPECT_EQ(nullptr, app.getUi());
+}
+
+} // namespace
