@@ -240,6 +240,44 @@ const std::map<std::string, Probe>& probes()
         {"draw2dtest",
          {"nothing on screen: its draws lie outside the picture",
           [](const Image& i) { return countWhere(i, isBackground) == interiorPixels; }, true}},
+        {"imageviewer",
+         {"the image in the middle",
+          [](const Image& i) { return centreDrawnCornersNot(i) && coverage(i) > 0.05 && coverage(i) < 0.5; }}},
+        {"randombackground",
+         {"one of the test images over the view",
+          [](const Image& i) { return isDrawn(pixelAt(i, width / 2, height / 2)) && coverage(i) > 0.3; }}},
+        {"object3d",
+         {"a blue sphere lit by the scene, through the scene's camera",
+          [](const Image& i) {
+              const Rgb centre = pixelAt(i, width / 2, height / 2);
+              return centre.b > centre.r + 60 && centreDrawnCornersNot(i) && coverage(i) > 0.03 &&
+                     coverage(i) < 0.3;
+          }}},
+        {"heightmap",
+         {"its clear colour only",
+          [](const Image& i) { return countNear(i, {51, 102, 153}, 2) >= interiorPixels; }}},
+        {"particles",
+         {"its clear colour only",
+          [](const Image& i) { return countNear(i, {153, 77, 128}, 2) >= interiorPixels; }}},
+        {"gpuparticles",
+         {"bright particles rising in the lower middle",
+          [](const Image& i) {
+              const Box box = boxWhere(i, [](const Rgb& p) { return p.r > 200 && p.g > 150; });
+              return box.count > 50 && std::abs(box.centreX() - width / 2) <= 20 && box.centreY() > height / 2;
+          }}},
+        {"egajs",
+         {"the script's plasma in EGA blues",
+          [](const Image& i) {
+              return coverage(i) > 0.8 && countNear(i, {0, 0, 170}, 3) > 1000 && countNear(i, {85, 85, 255}, 3) > 1000;
+          }}},
+        {"snake",
+         {"a green snake",
+          [](const Image& i) { return countWhere(i, [](const Rgb& p) { return p.g > p.r + 30 && p.g > p.b; }) > 300; }}},
+        {"zarimo",
+         {"the dark sea below the background",
+          [](const Image& i) {
+              return isDrawn(pixelAt(i, width / 2, height - border - 5)) && isBackground(pixelAt(i, width / 2, border + 5));
+          }}},
     };
     return table;
 }
@@ -299,15 +337,7 @@ TEST_F(EveryEffectDemo, RecordsOneFramePerSlotEachShowingItsEffect)
     const DemoFile demo = readDemoFile();
     EXPECT_EQ(TestAudio::listFolder(recordDir).size(), static_cast<size_t>(demo.duration * recordFps));
     EXPECT_NE(result.out.find("BeatClock beats: bpm="), std::string::npos) << result.out;
-    // Dear ImGui's backend asks the window for system cursors, which the offscreen video driver
-    // does not have; any other error is a fault.
-    std::istringstream lines(result.out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("ERROR", 0) == 0) {
-            EXPECT_NE(line.find("Unknown system cursor id"), std::string::npos) << line;
-        }
-    }
+    EXPECT_EQ(result.out.find("ERROR"), std::string::npos) << result.out;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("runtime error"), std::string::npos) << result.err;
 
