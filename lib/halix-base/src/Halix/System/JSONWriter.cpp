@@ -28,6 +28,23 @@ void adviseLargePages(void* start, std::size_t bytes)
     }
 }
 
+// Bytes to wide characters. Blocks of a fixed length between pointers that cannot overlap are
+// what the compiler turns into vector code at the project's optimisation level (a plain loop over
+// `count` stays one character at a time).
+void widen(const char* __restrict in, std::size_t count, wchar_t* __restrict out)
+{
+    constexpr std::size_t block = 32;
+    std::size_t i = 0;
+    for (; i + block <= count; i += block) {
+        for (std::size_t j = 0; j < block; ++j) {
+            out[i + j] = static_cast<wchar_t>(static_cast<unsigned char>(in[i + j]));
+        }
+    }
+    for (; i < count; ++i) {
+        out[i] = static_cast<wchar_t>(static_cast<unsigned char>(in[i]));
+    }
+}
+
 } // namespace
 
 void JSONWriter::grow(std::size_t count)
@@ -57,11 +74,7 @@ std::wstring JSONWriter::text() const
             &chunk == &chunks.back() ? static_cast<std::size_t>(cursor - chunk.bytes.get()) : chunk.used;
         const std::size_t at = wide.size();
         wide.resize(at + used);
-        const char* in = chunk.bytes.get();
-        wchar_t* out = &wide[at];
-        for (std::size_t i = 0; i < used; ++i) {
-            out[i] = static_cast<wchar_t>(static_cast<unsigned char>(in[i]));
-        }
+        widen(chunk.bytes.get(), used, &wide[at]);
     }
     return wide;
 }
@@ -177,6 +190,28 @@ constexpr std::uint64_t powersOfTen[] = {1ull,
                                          100000000000000000ull,
                                          1000000000000000000ull};
 
+constexpr char digitPairs[] = "00010203040506070809"
+                               "10111213141516171819"
+                               "20212223242526272829"
+                               "30313233343536373839"
+                               "40414243444546474849"
+                               "50515253545556575859"
+                               "60616263646566676869"
+                               "70717273747576777879"
+                               "80818283848586878889"
+                               "90919293949596979899";
+
+// The 8 decimal digits of a value below 10^8, leading zeros included, two at a time.
+void writeEightDigits(char* out, std::uint32_t value)
+{
+    const std::uint32_t high = value / 10000;
+    const std::uint32_t low = value % 10000;
+    std::memcpy(out, digitPairs + 2 * (high / 100), 2);
+    std::memcpy(out + 2, digitPairs + 2 * (high % 100), 2);
+    std::memcpy(out + 4, digitPairs + 2 * (low / 100), 2);
+    std::memcpy(out + 6, digitPairs + 2 * (low % 100), 2);
+}
+
 // %.15g of a finite, non-zero value whose rounded decimal exponent lies in -4..14, the fixed
 // notation that nearly every number of a demo file takes; false for every other value. The 15
 // digits are the exact value rounded half to even, computed in 128-bit integers: the value is
@@ -187,9 +222,12 @@ bool writeFixedNotation(double value, char*& cursor)
     if (!(magnitude >= 5e-5 && magnitude < 1e15)) {
         return false;
     }
-    int binaryExponent = 0;
-    const double fraction = std::frexp(magnitude, &binaryExponent);  // in [0.5, 1)
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    // A normal double in this range: magnitude = mantissa * 2^(binaryExponent - 53), with the
+    // implicit leading bit set in the 53-bit mantissa.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const auto mantissa = (bits & ((1ull << 52) - 1)) | (1ull << 52);
+    const int binaryExponent = static_cast<int>(bits >> 52) - 1022;
     const int shift = 53 - binaryExponent;  // 3..68 in this range
     // floor(log10(2^(binaryExponent - 1))): the decimal exponent or one below it.
     int exponent = ((binaryExponent - 1) * 78913) >> 18;
@@ -213,11 +251,11 @@ bool writeFixedNotation(double value, char*& cursor)
             break;
         }
     }
-    char text[15];
-    for (int i = 14; i >= 0; --i) {
-        text[i] = static_cast<char>('0' + digits % 10);
-        digits /= 10;
-    }
+    // Digits 1..15 of the 16 written; the first of those is the 0 in front of the 7 high digits.
+    char padded[16];
+    writeEightDigits(padded, static_cast<std::uint32_t>(digits / powersOfTen[8]));
+    writeEightDigits(padded + 8, static_cast<std::uint32_t>(digits % powersOfTen[8]));
+    const char* text = padded + 1;
     int length = 15;
     while (text[length - 1] == '0') {
         --length;  // the first digit is never 0
