@@ -17,6 +17,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 using namespace Halix;
 
 namespace {
@@ -38,7 +40,11 @@ protected:
     {
         RenderFixture::SetUp();
         fresh();
-        folder = (std::filesystem::temp_directory_path() / "halix-skybox-test").string() + "/";
+        // One folder per test process: ctest runs the suite's tests side by side.
+        folder = (std::filesystem::temp_directory_path() /
+                  ("halix-skybox-test-" + std::to_string(static_cast<long>(::getpid()))))
+                     .string() +
+                 "/";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         for (const FaceColor& face : faceColors) {
