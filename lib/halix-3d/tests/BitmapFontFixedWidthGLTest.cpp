@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 using namespace Halix;
 
 namespace {
@@ -30,7 +32,9 @@ protected:
     // 64 x 64 pixels, cells of 4 x 4: cell 65 red, 66 green, 67 blue, everything else transparent.
     static std::string fontFile()
     {
-        const std::string path = ::testing::TempDir() + "bitmapfont-abc.png";
+        // One file per test process: ctest runs the suite's tests side by side.
+        const std::string path =
+            ::testing::TempDir() + "bitmapfont-abc-" + std::to_string(static_cast<long>(::getpid())) + ".png";
         Image image;
         image.create(64, 64, true, AspectRatio(), RgbaColorf(0, 0, 0, 0));
         const RgbaColorf colours[3] = {RgbaColorf(1, 0, 0, 1), RgbaColorf(0, 1, 0, 1), RgbaColorf(0, 0, 1, 1)};
