@@ -335,7 +335,7 @@ TEST_F(EgaJsTest, BadResolutionsAndAMissingSourceAreRefused)
 
 TEST_F(EgaJsTest, TheProductionDemoRecordsThirtyFrames)
 {
-    TestAudio::expectRecordsThirtyFrames("frostane2022.json");
+    TestAudio::expectRecordsThirtyFrames("frostane2022");
 }
 
 } // namespace

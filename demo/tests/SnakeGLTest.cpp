@@ -23,7 +23,7 @@ namespace {
 // The part harness's demo folder, with the production's shaders in its shader folder.
 std::string snakeFolder()
 {
-    static const TestAudio::ProductionFolder folder("lumbrix");
+    static const ProductionFolder folder("lumbrix");
     return folder.path();
 }
 
@@ -157,7 +157,7 @@ TEST(SnakeTest, CreateAfterDestroyDrawsAgainAndResetNeedsCreate)
 
 TEST(SnakeTest, TheProductionDemoRecordsThirtyFrames)
 {
-    TestAudio::expectRecordsThirtyFrames("lumbrix.json");
+    TestAudio::expectRecordsThirtyFrames("lumbrix");
 }
 
 } // namespace

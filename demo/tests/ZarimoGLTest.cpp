@@ -122,7 +122,7 @@ TEST(ZarimoTest, RenderLeavesTheDepthTestOnAndPolygonsFilled)
 
 TEST(ZarimoTest, TheProductionDemoRecordsThirtyFrames)
 {
-    TestAudio::expectRecordsThirtyFrames("zarimo.json");
+    TestAudio::expectRecordsThirtyFrames("zarimo");
 }
 
 } // namespace
