@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -187,6 +188,9 @@ struct Case {
     // When not empty: the text of {dir}/demo.json, written beside the data it needs (the engine
     // shaders, the fallback texture, the overlay's files, music/short.wav).
     std::string demo;
+    // When set: called with {dir} after the demo is written, before the program runs (a folder in
+    // the way of the record folder, say).
+    std::function<void(const std::string&)> arrange = nullptr;
 };
 
 class HalixdemoProgramTest : public ::testing::Test {
@@ -209,6 +213,9 @@ protected:
             fs::create_directory_symlink(data / "gui", work + "/gui");
             TestAudio::writeWav(work + "/music/short.wav", std::vector<float>(8820, 0.0f), 1, 44100);
             std::ofstream(work + "/demo.json") << c.demo;
+        }
+        if (c.arrange) {
+            c.arrange(work);
         }
         return dir;
     }
