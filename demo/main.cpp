@@ -3,11 +3,13 @@
 //   halixdemo [player options]
 //   halixdemo ... --analyze <input.wav> <output.beats.json> [bpmHint]
 //
-// Tool mode exits 0 on success, 1 when the analysis fails and 2 when the file names are missing;
-// it opens no window, plays nothing and reads no demo file.
+// Tool mode exits 0 on success, 1 when the analysis fails (one line naming the reason) and 2 when
+// the file names are missing or the hint is no number; it opens no window, plays nothing and reads
+// no demo file.
 
 #include "halixdemo/BeatAnalyzer.h"
 
+#include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/TavorinMain.h>
 
 #include <cstdio>
@@ -17,18 +19,38 @@
 
 namespace {
 
+int usage(const char* program)
+{
+    std::fprintf(stderr, "usage: %s --analyze <input.wav> <output.beats.json> [bpmHint]\n", program);
+    return 2;
+}
+
+// The whole text must be a number ("nan" and "inf" included, which analyzeBeats handles).
+bool readHint(const char* text, double& hint)
+{
+    char* end = nullptr;
+    hint = std::strtod(text, &end);
+    return end != text && *end == '\0';
+}
+
 int runAnalyzer(int argc, char** argv, int at)
 {
     if (at + 2 >= argc) {
-        std::fprintf(stderr, "usage: %s --analyze <input.wav> <output.beats.json> [bpmHint]\n", argv[0]);
-        return 2;
+        return usage(argv[0]);
     }
     const Halix::UString input(argv[at + 1]);
     const Halix::UString output(argv[at + 2]);
-    // Not validated on purpose: a word gives 0 (no hint), "128bpm" gives 128.
-    const double hint = at + 3 < argc ? std::strtod(argv[at + 3], nullptr) : 0.0;
+    double hint = 0.0;
+    if (at + 3 < argc && !readHint(argv[at + 3], hint)) {
+        usage(argv[0]);
+        std::fprintf(stderr, "Error: bpmHint '%s' is not a number\n", argv[at + 3]);
+        return 2;
+    }
     try {
         return Halix::analyzeBeats(input, output, hint);
+    } catch (const Halix::ExceptionInterface& e) {
+        std::fprintf(stderr, "beat analysis failed: %s [%s]\n", e.getMessage().c_str(), e.getResources().c_str());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "beat analysis failed: %s\n", e.what());
         return 1;

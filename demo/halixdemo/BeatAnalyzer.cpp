@@ -8,8 +8,14 @@
 #include <Halix/System/Logger.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace Halix {
 
@@ -37,6 +43,28 @@ void normalizeEnvelope(std::vector<float>& values, double percentile)
     }
 }
 
+// The output's folder must exist and take new files (the beats file is written through a
+// temporary beside it), and the output must not be a folder; false with the reason otherwise.
+bool outputIsWritable(const UString& outputFile, std::string& reason)
+{
+    const std::filesystem::path output(outputFile.c_str());
+    std::error_code error;
+    if (std::filesystem::is_directory(output, error)) {
+        reason = "it is a folder";
+        return false;
+    }
+    const std::filesystem::path folder = output.has_parent_path() ? output.parent_path() : ".";
+    if (!std::filesystem::is_directory(folder, error)) {
+        reason = "no folder " + folder.string();
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        reason = folder.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int analyzeBeats(const UString& inputFile, const UString& outputFile, double bpmHint)
@@ -48,13 +76,24 @@ int analyzeBeats(const UString& inputFile, const UString& outputFile, double bpm
         throw ErrorException("demo", "Tempo hint out of range (0 to 1000 BPM).", __PRETTY_FUNCTION__, __FILE__,
                              __LINE__, inputFile.c_str());
 
+    std::string reason;
+    if (!outputIsWritable(outputFile, reason))
+        throw ErrorException("demo", "Could not open output beats file for writing.", __PRETTY_FUNCTION__, __FILE__,
+                             __LINE__, std::string(outputFile.c_str()) + " (" + reason + ")");
+
     std::vector<float> mono;
     double sampleRate = 0.0;
     {
         MusicDecoder decoder;
-        if (!decoder.open(inputFile))
-            throw ErrorException("demo", "Could not open music file for decoding (BASS_StreamCreateFile).",
-                                 __PRETTY_FUNCTION__, __FILE__, __LINE__, inputFile.c_str());
+        if (!decoder.open(inputFile)) {
+            std::error_code error;
+            const bool missing = !std::filesystem::exists(std::filesystem::path(inputFile.c_str()), error);
+            throw ErrorException("demo",
+                                 missing ? "Could not find music file."
+                                         : "Could not open music file for decoding (BASS_StreamCreateFile).",
+                                 __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                 std::string(inputFile.c_str()) + " (" + decoder.getError().c_str() + ")");
+        }
         LOG_INFO("demo", "decoding: " << decoder.getSampleRate() << " Hz, " << decoder.getChannels() << " ch");
         sampleRate = static_cast<double>(decoder.getSampleRate());
         decoder.decodeMono(mono);

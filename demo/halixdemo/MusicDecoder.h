@@ -28,6 +28,8 @@ public:
     // reports no channels or no sample rate; nothing stays open then.
     bool open(const UString& fileName) { return decoder.open(fileName); }
     bool isOpen() const { return decoder.isOpen(); }
+    // The decoder's reason for the last failed open.
+    const UString& getError() const { return decoder.getError(); }
     void close() { decoder.close(); }
 
     unsigned int getSampleRate() const { return static_cast<unsigned int>(decoder.getSampleRate()); }

@@ -70,17 +70,17 @@ TEST_F(BeatAnalyzerTest, FailuresAndTheirTexts)
         std::string output;
         double hint;
         const char* message;
-        std::string resources;
+        std::string resources; // the start of the resources (a decoder's reason may follow)
     };
     const std::vector<Case> cases = {
-        {"missing input", missingInput, output, 0.0,
-         "Could not open music file for decoding (BASS_StreamCreateFile).", missingInput},
+        {"missing input", missingInput, output, 0.0, "Could not find music file.", missingInput + " ("},
         {"2047 sample frames", shortInput, output, 0.0, "Decoded audio is too short to analyze.", shortInput},
         {"hint above 1000, checked before the input", missingInput, output, 1000.5,
          "Tempo hint out of range (0 to 1000 BPM).", missingInput},
         {"infinite hint", goodInput, output, inf, "Tempo hint out of range (0 to 1000 BPM).", goodInput},
         {"output folder missing", goodInput, outputInMissingFolder, 0.0,
-         "Could not open output beats file for writing.", outputInMissingFolder},
+         "Could not open output beats file for writing.",
+         outputInMissingFolder + " (no folder " + folder.file("missing") + ")"},
     };
     for (const Case& c : cases) {
         try {
@@ -88,7 +88,7 @@ TEST_F(BeatAnalyzerTest, FailuresAndTheirTexts)
             ADD_FAILURE() << c.name << ": no exception";
         } catch (const ErrorException& e) {
             EXPECT_EQ(e.getMessage(), c.message) << c.name;
-            EXPECT_EQ(e.getResources(), c.resources) << c.name;
+            EXPECT_EQ(e.getResources().rfind(c.resources, 0), 0u) << c.name << ": " << e.getResources();
             EXPECT_EQ(e.getComponent(), "demo") << c.name;
             EXPECT_EQ(e.getFileName(), "demo/halixdemo/BeatAnalyzer.cpp") << c.name;
             EXPECT_EQ(e.getFunction(), "int Halix::analyzeBeats(const UString&, const UString&, double)") << c.name;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -53,13 +55,20 @@ TEST_F(HalixdemoMainTest, AnalyzeFailuresReportAndLeaveNoFile)
         const char* name;
         std::vector<std::string> args;
         std::string output;
-        const char* message;
+        std::string message; // the start of the line after "beat analysis failed: "
     };
+    const std::string notAudio = folder.file("notes.wav");
+    { std::ofstream(notAudio) << "not a sound\n"; }
     const std::vector<Case> cases = {
         {"missing input", {folder.file("nothing.wav"), folder.file("a.json")}, folder.file("a.json"),
-         "Could not open music file for decoding (BASS_StreamCreateFile)."},
+         "Could not find music file. [" + folder.file("nothing.wav") + " ("},
+        {"input that is no audio", {notAudio, folder.file("n.json")}, folder.file("n.json"),
+         "Could not open music file for decoding (BASS_StreamCreateFile). [" + notAudio + " ("},
         {"output in a missing folder", {input, folder.file("missing/b.json")}, folder.file("missing/b.json"),
-         "Could not open output beats file for writing."},
+         "Could not open output beats file for writing. [" + folder.file("missing/b.json") + " (no folder "},
+        // The output is checked before the input is decoded.
+        {"missing input and output folder", {folder.file("nothing.wav"), folder.file("missing/d.json")},
+         folder.file("missing/d.json"), "Could not open output beats file for writing."},
         {"tempo hint 2000", {input, folder.file("c.json"), "2000"}, folder.file("c.json"),
          "Tempo hint out of range (0 to 1000 BPM)."},
     };
@@ -69,9 +78,23 @@ TEST_F(HalixdemoMainTest, AnalyzeFailuresReportAndLeaveNoFile)
         args.insert(args.end(), c.args.begin(), c.args.end());
         const RunResult result = run(args);
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.err.rfind("beat analysis failed: ", 0), 0u) << result.err;
-        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.rfind("beat analysis failed: " + c.message, 0), 0u) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         EXPECT_FALSE(fileExists(c.output));
+    }
+}
+
+TEST_F(HalixdemoMainTest, AnalyzeWithAHintThatIsNoNumberIsAUsageError)
+{
+    const std::string input = clickTrack("click.wav", 100.0);
+    for (const char* hint : {"fast", "128bpm", ""}) {
+        SCOPED_TRACE(hint);
+        const std::string output = folder.file("hint.json");
+        const RunResult result = run({"--analyze", input, output, hint});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_NE(result.err.find(std::string("\nError: bpmHint '") + hint + "' is not a number\n"), std::string::npos)
+            << result.err;
+        EXPECT_FALSE(fileExists(output));
     }
 }
 

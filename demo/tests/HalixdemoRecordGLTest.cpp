@@ -156,18 +156,18 @@ TEST_F(HalixdemoRecordTest, BadArgumentsPrintTheHelpAndTheError)
         {{"-k", "--downscale", "5:1"}, "Error: Invalid argument for --downscale: 5:1"},
         {{"-k", "--downscale", "1:5"}, "Error: Invalid argument for --downscale: 1:5"},
         {{"-k", "--audio", "No such device"}, "Error: Invalid argument for --audio: No such device"},
-        {{"-k", "--record", "wide", "180"}, "Error: Invalid argument for --record: wide"},
+        {{"-k", "--record", "wide", "180"}, "Error: invalid --record size 'wide 180'"},
         {{"-k", "--recordformat", "png"}, "Error: Invalid argument for --recordformat: png"},
         {{"-k", "--playbackrange", "10:x"},
          "Error: Invalid argument for --playbackrange: 10:x (use START or START:END in seconds)"},
         {{"-k", "-i", "data/\xff.json"}, "Error: "},
-        {{"-k", "--nosuchoption"}, "Error: "},
+        {{"-k", "--nosuchoption"}, "Error: unknown option '--nosuchoption'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
         const RunResult result = run(c.args);
         ASSERT_TRUE(result.exited) << result.err;
-        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.exitCode, 2);
         EXPECT_NE(result.out.find("usage: Tavorin"), std::string::npos) << result.out;
         const std::size_t error = result.out.find(c.line);
         ASSERT_NE(error, std::string::npos) << result.out;
@@ -185,23 +185,25 @@ TEST_F(HalixdemoRecordTest, HelpPrintsTheOptions)
     EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
 }
 
-TEST_F(HalixdemoRecordTest, ABrokenDemoFileEndsInTheTerminateHandler)
+TEST_F(HalixdemoRecordTest, ABrokenDemoFileEndsWithOneErrorLine)
 {
     struct Case {
         const char* demo;
         const char* text;
     };
     const std::vector<Case> cases = {
-        {"record-syntax.json", "record-syntax.json"},
+        {"record-syntax.json", "record-syntax.json: line 6, column 66]"},
         {"record-missing-type.json", "halix.nosuchpart"},
         {"record-missing-shader.json", "record-test-missing.330.frag"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.demo);
         const RunResult result = run(recordArgs(c.demo, folder.file("rec-broken/")));
-        EXPECT_FALSE(result.exited);
-        EXPECT_EQ(result.signal, SIGABRT);
-        EXPECT_NE(result.err.find("Tavorin crashed!"), std::string::npos) << result.err;
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err.find("Tavorin crashed!"), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.rfind("Error: ", 0), 0u) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         EXPECT_NE(result.err.find(c.text), std::string::npos) << result.err;
         EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
         EXPECT_EQ(result.err.find("runtime error"), std::string::npos) << result.err;

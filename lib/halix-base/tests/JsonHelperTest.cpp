@@ -123,6 +123,8 @@ TEST_F(JsonHelperTest, LoadOfAMissingFileThrowsFileNotFound)
 struct UnparsableCase {
     const char* name;
     std::string bytes;
+    // Where the text stops being JSON, as the resources name it after the file.
+    const char* position;
 };
 
 void PrintTo(const UnparsableCase& c, std::ostream* os)
@@ -142,17 +144,22 @@ TEST_P(JsonHelperUnparsableTest, LoadThrowsIllegalFormat)
     } catch (const Halix::IllegalFormatException& e) {
         EXPECT_EQ(e.getComponent(), "halix-base");
         EXPECT_EQ(e.getMessage(), "Failed to parse JSON structure! Check against JSON lint.");
-        EXPECT_EQ(e.getResources(), fileName);
+        EXPECT_EQ(e.getResources(), fileName + ": " + GetParam().position);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(JsonHelperTest, JsonHelperUnparsableTest,
-                         ::testing::Values(UnparsableCase{"Empty", ""}, UnparsableCase{"Blank", " \r\n\t"},
-                                           UnparsableCase{"Malformed", "{\"a\": }"},
-                                           UnparsableCase{"TrailingText", "{} {}"},
-                                           UnparsableCase{"Latin1Byte", "[\"\xf1\"]"},
-                                           UnparsableCase{"ByteOrderMark", "\xef\xbb\xbf[]"},
-                                           UnparsableCase{"NulFirst", std::string("\0[]", 3)}),
+INSTANTIATE_TEST_SUITE_P(
+    JsonHelperTest, JsonHelperUnparsableTest,
+    ::testing::Values(UnparsableCase{"Empty", "", "line 1, column 1"},
+                      UnparsableCase{"Blank", " \r\n\t", "line 2, column 2"},
+                      UnparsableCase{"Malformed", "{\"a\": }", "line 1, column 7"},
+                      UnparsableCase{"TrailingText", "{} {}", "line 1, column 4"},
+                      UnparsableCase{"Latin1Byte", "[\"\xf1\"]", "line 1, column 3"},
+                      UnparsableCase{"ByteOrderMark", "\xef\xbb\xbf[]", "line 1, column 1"},
+                      UnparsableCase{"NulFirst", std::string("\0[]", 3), "line 1, column 1"},
+                      // Lines counted at line feeds, columns in characters, not bytes.
+                      UnparsableCase{"LaterLine", "{\n  \"\xc3\xa4\": [1,\n   2,,]\n}", "line 3, column 6"},
+                      UnparsableCase{"CutShort", "{\"a\": [1, 2", "line 1, column 12"}),
                          [](const ::testing::TestParamInfo<UnparsableCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -108,6 +108,8 @@ TEST(LoggerTest, GetOutAfterTheEndOfLoggingFailsTheAssertion)
               normalizeLog(child.output));
 }
 
+// Each library counts its own milliseconds, but the run shows one pair of banners: the first
+// logger writes the start, the last one to end writes the end.
 TEST(LoggerTest, EachLibraryHasItsOwnLogger)
 {
     const HalixTest::ChildResult child = runInChild([] {
@@ -131,11 +133,9 @@ TEST(LoggerTest, EachLibraryHasItsOwnLogger)
     ASSERT_TRUE(child.exitedWith(0));
     EXPECT_EQ("<now> Logging started\n"
               "INFO [probe-a] first [N ms]\n"
-              "<now> Logging started\n"
               "INFO [probe-b] second [N ms]\n"
               "INFO [probe-a] third [N ms]\n"
               "two loggers\n"
-              "<now> Logging ended\n"
               "<now> Logging ended\n",
               normalizeLog(child.output));
     // probe-b's line in between did not restart probe-a's count.

@@ -75,11 +75,11 @@ TEST(StacktraceTest, FormatsFrameTexts)
          true,
          "Stack trace:\n"
          "./prog  Halix::wait() (+0x1c) [0x401a2c]\n"},
-        {"module column at most 25, longer modules keep their end",
-         {"0123456789(main+0x1) [0xa]", "abcdefghijklmnopqrstuvwxyz0123(_Z1fv+0x2) [0xb]"},
+        {"long module names stay whole, the column as wide as the longest",
+         {"0123456789(main+0x1) [0xa]", "/build/bin/libabcdefghijklmnopqrstuvwxyz.so(_Z1fv+0x2) [0xb]"},
          false,
-         "0123456789                main (+0x1) [0xa]\n"
-         "fghijklmnopqrstuvwxyz0123 f() (+0x2) [0xb]\n"},
+         "0123456789                                   main (+0x1) [0xa]\n"
+         "/build/bin/libabcdefghijklmnopqrstuvwxyz.so  f() (+0x2) [0xb]\n"},
         {"frame without '(' keeps only the delimiters", {"[0x7f12]"}, false, "   (+) []\n"},
         {"no function name", {"prog(+0x10) [0x40]"}, false, "prog  (+0x10) [0x40]\n"},
         {"missing '+' empties everything after the module", {"prog(main) [0x40]"}, false, "prog  (+) []\n"},

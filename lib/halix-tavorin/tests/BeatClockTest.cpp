@@ -401,7 +401,8 @@ TEST_F(BeatClockTest, FailedLoadThrowsAndLeavesTheClockCleared)
             EXPECT_EQ(e.getType(), c.type);
             EXPECT_EQ(e.getComponent(), "halix-base");
             EXPECT_EQ(e.getMessage().rfind(c.message, 0), 0u) << e.getMessage();
-            EXPECT_EQ(e.getResources(), fileName);
+            // The file's name, for a syntax error followed by the line and column.
+            EXPECT_EQ(e.getResources().rfind(fileName, 0), 0u) << e.getResources();
         }
         EXPECT_FALSE(clock().isLoaded());
         expectEmptyState(clock().state());

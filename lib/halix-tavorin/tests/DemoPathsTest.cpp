@@ -104,7 +104,8 @@ TEST(DemoPathsTest, DemoFileOutsideTheBasePathKeepsItsWholeFolder)
     paths.importJson(fixture().path("missing"), "/elsewhere/demo/tavorin.json");
     EXPECT_EQ(str(paths.jsons), "/elsewhere/demo/");
     EXPECT_EQ(str(paths.models), "/elsewhere/demo/models/");
-    EXPECT_EQ(str(paths.pathModels()), base() + "/elsewhere/demo/models/");
+    // Read as given, not behind the base path.
+    EXPECT_EQ(str(paths.pathModels()), "/elsewhere/demo/models/");
 }
 
 TEST(DemoPathsTest, ImportReplacesEveryMember)

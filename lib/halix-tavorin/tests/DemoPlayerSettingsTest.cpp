@@ -140,7 +140,7 @@ struct LoadFailure {
     const char* type;
     const char* component;
     const char* message;
-    // Empty: the loaded file's name.
+    // Empty: the loaded file's name; beginning with ':': the name followed by this text.
     const char* resources;
     // The "general" block's name after the failure: "read" once the block was read.
     const char* generalName;
@@ -158,7 +158,7 @@ const LoadFailure loadFailures[] = {
     {"MissingFile", "errors/no_such_file.json", "FileNotFoundException", "halix-base", "Cannot find JSON file!", "",
      "", ""},
     {"NotJson", "errors/not_json.json", "IllegalFormatException", "halix-base",
-     "Failed to parse JSON structure! Check against JSON lint.", "", "", ""},
+     "Failed to parse JSON structure! Check against JSON lint.", ": line 1, column 86", "", ""},
     // The format is checked before any other section is read.
     {"FormatMissing", "errors/format_missing.json", "IllegalFormatException", "halix-base",
      "Cannot read required field \"root.format\"!", "", "", ""},
@@ -220,8 +220,11 @@ TEST_P(DemoPlayerSettingsLoadFailureTest, FailsAndKeepsNothing)
     const std::string expectedResources = c.resources;
     if (expectedResources == "-") {
         EXPECT_EQ(resources, "");
+    } else if (expectedResources.empty() || expectedResources[0] == ':') {
+        // The loaded file's name, followed by the position of a syntax error.
+        EXPECT_EQ(resources, loadedName(c.file) + expectedResources);
     } else {
-        EXPECT_EQ(resources, expectedResources.empty() ? loadedName(c.file) : expectedResources);
+        EXPECT_EQ(resources, expectedResources);
     }
     EXPECT_STREQ(settings.general.name.c_str(), c.generalName);
     if (*c.log != '\0') {

@@ -429,7 +429,7 @@ TEST(ImGuiStyleHalixTest, LoadFromFileFailures)
     const IllegalFormatException broken = HalixTest::caughtException<IllegalFormatException>(
         [&] { theme.loadFromFile(data("theme-broken.json").c_str()); });
     EXPECT_EQ(broken.getMessage(), "Failed to parse JSON structure! Check against JSON lint.");
-    EXPECT_EQ(broken.getResources(), data("theme-broken.json"));
+    EXPECT_EQ(broken.getResources(), data("theme-broken.json") + ": line 2, column 1");
 }
 
 TEST(ImGuiStyleHalixTest, ApplyCopiesTheKeyedFieldsAndColoursOnly)

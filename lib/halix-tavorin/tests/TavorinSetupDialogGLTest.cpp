@@ -56,6 +56,7 @@ protected:
             argv.push_back(option.data());
         }
         dialog.frameHook = [this, hook](WindowOpengl& window) { hook(window, ++frames); };
+        dialog.openUnseenWindow = true;
         injector.flush();
         HalixTest::CoutCapture capture;
         bool result = false;

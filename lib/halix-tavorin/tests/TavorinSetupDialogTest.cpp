@@ -131,7 +131,7 @@ TEST_F(TavorinSetupDialogTest, BadValuesFailWithTheHelpAndOneLine)
         {{"-s", "1:7"}, "Error: Invalid argument for --downscale: 1:7"},
         {{"-s", "half"}, "Error: Invalid argument for --downscale: half"},
         {{"-a", "nO sOUND"}, "Error: Invalid argument for --audio: nO sOUND"},
-        {{"-e", "x", "1080"}, "Error: Invalid argument for --record: x"},
+        {{"-e", "x", "1080"}, "Error: invalid --record size 'x 1080'"},
         {{"-E", "png"}, "Error: Invalid argument for --recordformat: png"},
         {{"-p", "production"}, "Error: Invalid argument for --playmode: production (use Production or Development)"},
         {{"-b", "Full"}, "Error: Invalid argument for --debugmode: Full (use Editor, TimeControls or Fullscreen)"},
@@ -143,6 +143,7 @@ TEST_F(TavorinSetupDialogTest, BadValuesFailWithTheHelpAndOneLine)
         TavorinSetupDialog fresh("data/tavorin.json", "Tavorin");
         std::swap(dialog, fresh);
         EXPECT_FALSE(process(c.args));
+        EXPECT_TRUE(dialog.commandLineError);
         const std::size_t help = printed.find("usage: Tavorin");
         ASSERT_NE(help, std::string::npos) << printed;
         const std::size_t line = printed.find(c.line);
@@ -186,6 +187,7 @@ TEST_F(TavorinSetupDialogTest, ADisplayModeIsIgnoredInFullscreen)
 TEST_F(TavorinSetupDialogTest, ListingsAndHelpEndTheRun)
 {
     EXPECT_FALSE(process({"-D", "-A", "-h"}));
+    EXPECT_FALSE(dialog.commandLineError);
     const std::size_t displaysLine = printed.find(" displays!");
     const std::size_t audioLine = printed.find(" audio devices");
     const std::size_t help = printed.find("usage: Tavorin");

@@ -51,6 +51,9 @@ public:
 
     // INFO lines: vendor, renderer, version, GLSL version (and the extensions when asked).
     static void printInfo(bool withExtensions);
+    // GL_MAX_TEXTURE_SIZE of the current context: the largest side of a texture, so of a frame
+    // buffer rendered into one; 0 without a context.
+    static int getMaxTextureSize();
     // Drains the GL error queue; each error is logged (ERROR, naming `where`). False when there was one.
     static bool checkError(const char* where);
 };

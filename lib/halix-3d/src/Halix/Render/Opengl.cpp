@@ -30,6 +30,13 @@ void Opengl::printInfo(bool withExtensions)
     }
 }
 
+int Opengl::getMaxTextureSize()
+{
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
+
 bool Opengl::checkError(const char* where)
 {
     bool ok = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/LogBanner.h>
 #include <Halix/Time/Datetime.h>
 
 #include <chrono>
@@ -15,16 +16,18 @@ namespace Halix {
 // whole milliseconds since this logger's previous decorated line.
 //
 // Deliberately header code and NOT exported: every library is built with hidden visibility, so
-// the function-local static in instance() exists once per library. Each library that logs shows
-// its own "Logging started"/"Logging ended" lines and counts its milliseconds on its own.
-// Exporting this class would merge all of them into one.
+// the function-local static in instance() exists once per library, and each counts its
+// milliseconds on its own. Exporting this class would merge all of them into one. The
+// "Logging started"/"Logging ended" banners are shared through LogBanner: the first logger of the
+// process writes the first, the last one to end writes the second.
 class Logger
 {
 public:
     using TimePoint = std::chrono::system_clock::time_point;
 
-    // Creates the logger on the first call: writes "<date time> Logging started" and registers the
-    // end line for process exit (or for the unloading of the library that owns it).
+    // Creates the logger on the first call: writes "<date time> Logging started" when it is the
+    // first logger of the process, and registers its end for process exit (or for the unloading of
+    // the library that owns it).
     static Logger& instance()
     {
         static Logger logger;
@@ -72,7 +75,9 @@ private:
         : lastTime(std::chrono::system_clock::now())
         , out(&std::cout)
     {
-        std::cout << Datetime::getNow() << " Logging started" << '\n' << std::flush;
+        if (LogBanner::open()) {
+            std::cout << Datetime::getNow() << " Logging started" << '\n' << std::flush;
+        }
         std::atexit(&Logger::end);
     }
 
@@ -81,7 +86,9 @@ private:
         Logger& logger = instance();
         logger.out->flush();
         logger.out = nullptr;
-        std::cout << Datetime::getNow() << " Logging ended" << '\n' << std::flush;
+        if (LogBanner::close()) {
+            std::cout << Datetime::getNow() << " Logging ended" << '\n' << std::flush;
+        }
     }
 
     TimePoint lastTime;

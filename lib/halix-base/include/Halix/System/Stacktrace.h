@@ -12,7 +12,7 @@ HALIX_BASE_API UString getStacktrace(bool header);
 
 // Formats frame texts in the form backtrace_symbols gives them, "module(function+offset) [address]",
 // as getStacktrace does. The module column is as wide as the longest module name plus one, at
-// least 2 and at most 25; longer module names keep their last 25 characters.
+// least 2; every module name is shown whole.
 HALIX_BASE_API UString formatStacktrace(const char* const* frames, int count, bool header);
 
 // Writes the stack trace to the log stream of libhalix-base, followed by two empty lines; with

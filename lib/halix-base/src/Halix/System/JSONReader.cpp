@@ -246,14 +246,17 @@ struct MemberValues {
 // [SECTION] Entry points and whitespace
 
 template <typename Char>
-JSONValue* JSONReader<Char>::parseText(const Char* text)
+JSONValue* JSONReader<Char>::parseText(const Char* text, const Char** failedAt)
 {
     JSONReader reader(text);
-    if (!reader.skipWhitespace()) {
-        return nullptr;
+    std::unique_ptr<JSONValue> result;
+    if (reader.skipWhitespace()) {
+        result.reset(reader.value(0));
     }
-    std::unique_ptr<JSONValue> result(reader.value(0));
     if (result == nullptr || reader.skipWhitespace()) {
+        if (failedAt != nullptr) {
+            *failedAt = reader.p;
+        }
         return nullptr;
     }
     return result.release();

@@ -13,8 +13,10 @@
 template <typename Char>
 class JSONReader {
 public:
-    // Whitespace, one value, whitespace and the end of the text; null otherwise.
-    static JSONValue* parseText(const Char* text);
+    // Whitespace, one value, whitespace and the end of the text; null otherwise. On failure
+    // `failedAt`, when given, receives the character at which the text stopped making sense (the
+    // closing NUL when the text ended too early).
+    static JSONValue* parseText(const Char* text, const Char** failedAt = nullptr);
     // One value exactly at the cursor; on success the cursor rests after it.
     static JSONValue* parseValue(const Char** cursor);
     // A string body after its opening quotation mark into `out`; the cursor then rests after the

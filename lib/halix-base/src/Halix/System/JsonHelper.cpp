@@ -6,6 +6,8 @@
 #include <Halix/System/File.h>
 #include <Halix/System/JSON.h>
 
+#include "JSONReader.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -37,6 +39,24 @@ bool readWholeFile(const UString& fileName, std::string& bytes)
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     return !failed;
+}
+
+// "<file>: line L, column C" for the byte at `offset`: lines counted from 1 at each line feed,
+// columns from 1 in characters (UTF-8 continuation bytes do not count), as editors show them.
+std::string positionText(const UString& fileName, const std::string& bytes, std::size_t offset)
+{
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < offset && i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == '\n') {
+            ++line;
+            column = 1;
+        } else if ((byte & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return std::string(fileName.c_str()) + ": line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 // The writer's text is ASCII; anything else is encoded as the code point the wide character holds.
@@ -144,13 +164,18 @@ JsonPath loadAndParse(const UString& fileName)
     }
     std::string bytes;
     JSONValue* root = nullptr;
+    std::string resources = fileName.c_str();
     // A file that cannot be read through (a folder, an I/O error) is as unusable as a malformed one.
     if (readWholeFile(fileName, bytes)) {
-        root = JSON::Parse(bytes.c_str());
+        const char* failedAt = nullptr;
+        root = JSONReader<char>::parseText(bytes.c_str(), &failedAt);
+        if (root == nullptr && failedAt != nullptr) {
+            resources = positionText(fileName, bytes, static_cast<std::size_t>(failedAt - bytes.c_str()));
+        }
     }
     if (root == nullptr) {
         throw IllegalFormatException(component, "Failed to parse JSON structure! Check against JSON lint.",
-                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, resources);
     }
     return JsonPath(root, "root", fileName);
 }

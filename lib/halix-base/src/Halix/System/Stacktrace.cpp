@@ -19,7 +19,6 @@ namespace {
 
 constexpr int MaxFrames = 1024;
 constexpr size_t MinModuleWidth = 2;
-constexpr size_t MaxModuleWidth = 25;
 
 struct FramePieces
 {
@@ -77,7 +76,7 @@ size_t moduleWidth(const char* const* frames, int count)
             width = std::max(width, static_cast<size_t>(open - frames[i]) + 1);
         }
     }
-    return std::min(width, MaxModuleWidth);
+    return width;
 }
 
 } // namespace
@@ -92,11 +91,7 @@ UString formatStacktrace(const char* const* frames, int count, bool header)
     }
     for (int i = 0; i < count; ++i)
     {
-        FramePieces pieces = splitFrame(frames[i]);
-        if (pieces.module.size() >= width)
-        {
-            pieces.module = pieces.module.substr(pieces.module.size() - width);
-        }
+        const FramePieces pieces = splitFrame(frames[i]);
         text << std::left << std::setw(static_cast<int>(width)) << pieces.module << ' ';
         // The name is handed over as its own string, so no length is too long.
         int status = 0;

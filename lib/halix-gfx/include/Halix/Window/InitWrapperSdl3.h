@@ -16,12 +16,17 @@ public:
     static InitWrapperSdl3& instance();
 
     // Each starts its subsystem once; the first start logs the platform version and driver.
+    // When video or audio cannot start (no display, no sound output) and the user named no driver,
+    // the headless driver ("offscreen" video, "dummy" audio) starts instead, said in one INFO line.
     // A subsystem that cannot start throws ErrorException with the platform's message.
     void requireVideo();
     void requireAudio();
     void requireGamepad();
     // True while at least one subsystem is started.
     bool isInitialized() const;
+    // True when video is started on a driver whose windows nobody sees: anything but x11 with a
+    // DISPLAY or wayland with a WAYLAND_DISPLAY (the offscreen driver, asked for or fallen back to).
+    bool isVideoHeadless() const;
     // Stops what was started; harmless twice and when nothing was started.
     void destroy();
 

@@ -9,13 +9,41 @@ namespace Halix {
 
 namespace {
 
+// Without a display or sound card the platform's own drivers fail to start; unless the user named
+// a driver, the headless one then runs instead (no window is seen, nothing is heard).
+bool startWithFallback(Sdl3::Subsystem subsystem, const char* name, std::string& error)
+{
+    const bool userChoice = Sdl3::isDriverChosenByUser(subsystem);
+    bool platformDrivers = true;
+    if (subsystem == Sdl3::Subsystem::Audio && !userChoice) {
+        platformDrivers = Sdl3::skipAudioDriversWithoutCard(error);
+    }
+    if (platformDrivers && Sdl3::startSubsystem(subsystem, error)) {
+        return true;
+    }
+    const char* headless = Sdl3::getHeadlessDriver(subsystem);
+    if (headless == nullptr || userChoice) {
+        return false;
+    }
+    Sdl3::chooseDriver(subsystem, headless);
+    std::string headlessError;
+    if (!Sdl3::startSubsystem(subsystem, headlessError)) {
+        error += "; the \"" + std::string(headless) + "\" driver: " + headlessError;
+        return false;
+    }
+    LOG_INFO("halix-3d", "No " << (subsystem == Sdl3::Subsystem::Video ? "display" : "sound output") << " ("
+                               << error << "): using the \"" << headless << "\" " << name << " driver");
+    error.clear();
+    return true;
+}
+
 void start(Sdl3::Subsystem subsystem, const char* name, bool& started, bool& versionLogged)
 {
     if (started) {
         return;
     }
     std::string error;
-    if (!Sdl3::startSubsystem(subsystem, error)) {
+    if (!startWithFallback(subsystem, name, error)) {
         throw ErrorException("halix-3d", std::string("Cannot start the ") + name + " subsystem", __PRETTY_FUNCTION__,
                              __FILE__, __LINE__, error);
     }
@@ -57,6 +85,11 @@ void InitWrapperSdl3::requireGamepad()
 bool InitWrapperSdl3::isInitialized() const
 {
     return video || audio || gamepad;
+}
+
+bool InitWrapperSdl3::isVideoHeadless() const
+{
+    return video && !Sdl3::isInteractiveVideoDriver();
 }
 
 void InitWrapperSdl3::destroy()

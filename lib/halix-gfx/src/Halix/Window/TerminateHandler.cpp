@@ -1,7 +1,6 @@
 #include <Halix/Window/TerminateHandler.h>
 
 #include <Halix/System/Exceptions.h>
-#include <Halix/System/Logger.h>
 #include <Halix/System/Stacktrace.h>
 
 #include "platform/sdl3/sdl3_platform.h"
@@ -53,9 +52,9 @@ bool isMessageBoxWanted()
     const std::string& text = terminateText();
     const std::string exceptionText = activeExceptionText();
     const std::string stack = getStacktrace(true).c_str();
+    // Once, on standard error: the log is standard output, often the same terminal.
+    std::cout << std::flush;
     std::cerr << text << '\n' << exceptionText << '\n' << stack << std::endl;
-    LOG_ERROR("halix-3d", text << '\n' << exceptionText);
-    Logger::instance().getOut() << stack << '\n' << std::flush;
     if (isMessageBoxWanted()) {
         Sdl3::showErrorMessageBox(text.c_str(), exceptionText.c_str());
     }
@@ -63,6 +62,13 @@ bool isMessageBoxWanted()
 }
 
 } // namespace
+
+void showErrorMessageBoxWhenSeen(const UString& title, const UString& text)
+{
+    if (isMessageBoxWanted()) {
+        Sdl3::showErrorMessageBox(title.c_str(), text.c_str());
+    }
+}
 
 void setTerminateHandlerWindowOpengl(const UString& text)
 {

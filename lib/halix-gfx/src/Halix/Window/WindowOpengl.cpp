@@ -93,6 +93,7 @@ struct WindowOpengl::Impl
     };
     std::vector<CursorEntry> cursors;
     std::vector<uint8_t> reportedCursorIds;
+    bool cursorsUnavailableReported = false;
 
     bool isOpen() const { return window != nullptr; }
 };
@@ -542,9 +543,12 @@ void WindowOpengl::createSystemCursor(uint8_t id)
             impl->reportedCursorIds.push_back(id);
             if (id < 1 || id > Sdl3::getSystemCursorCount()) {
                 LOG_ERROR("halix-3d", "Unknown system cursor id " << static_cast<int>(id));
-            } else {
-                // A video driver without pointer support (the headless one) has no cursors.
-                LOG_INFO("halix-3d", "System cursor id " << static_cast<int>(id) << " is not available");
+            } else if (!impl->cursorsUnavailableReported) {
+                // A video driver without pointer support (the headless one) has none of them: one
+                // line says so for all.
+                impl->cursorsUnavailableReported = true;
+                LOG_INFO("halix-3d",
+                         "System cursors are not available with the \"" << Sdl3::getVideoDriver() << "\" video driver");
             }
         }
         return;

@@ -29,6 +29,18 @@ enum class Subsystem
 };
 // Starts the subsystem; false with the platform's message on failure.
 bool startSubsystem(Subsystem subsystem, std::string& error);
+// The driver that runs without a display or sound card ("offscreen" video, "dummy" audio), or null
+// for a subsystem without one.
+const char* getHeadlessDriver(Subsystem subsystem);
+// True when the user named the subsystem's driver (SDL_VIDEO_DRIVER / SDL_AUDIO_DRIVER, as
+// environment variable or hint): such a choice is honoured as given, never replaced.
+bool isDriverChosenByUser(Subsystem subsystem);
+// Makes the next start of the subsystem use `driver`.
+void chooseDriver(Subsystem subsystem, const char* driver);
+// Without a sound card ALSA opens nothing and prints its own errors to the terminal: the next
+// start of audio then tries the other drivers (sound servers) only. False, with the reason, when
+// no other driver is left to try.
+bool skipAudioDriversWithoutCard(std::string& reason);
 void stopSubsystem(Subsystem subsystem);
 void quitAll();
 // The platform's version text and the running video / audio driver ("" when none).

@@ -9,12 +9,13 @@ namespace Halix {
 
 // Where a demo's data lie: the folder of the demo file ("jsons") and twelve data folders named by
 // the demo file's "paths" section. Every member is relative to the program's base path
-// (File::getBasePath) and ends in "/" unless empty; each data folder is the demo file's folder
+// (File::getBasePath), or absolute for a demo file outside it, and ends in "/" unless empty; each data folder is the demo file's folder
 // followed by the value read for it, so "paths" values are always relative to the demo file and
 // one beginning with "/" still lands behind it.
 //
 // The getters return the base path followed directly by the member (no separator added or
-// removed); before importJson they return the base path alone. Move-only.
+// removed); before importJson they return the base path alone. A demo file outside the base path
+// gives absolute members, which the getters return as they are. Move-only.
 class HALIX_TAVORIN_API DemoPaths {
 public:
     DemoPaths();

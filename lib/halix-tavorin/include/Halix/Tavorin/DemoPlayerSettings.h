@@ -37,7 +37,7 @@ public:
     // "Tavorin04", the only format tag that is read.
     static const UString supportedJsonFormat;
 
-    // The name given to createFromFile, relative to the program's base path.
+    // The name given to createFromFile, relative to the program's base path unless absolute.
     UString sourceFileName;
     // The file's "format" text.
     UString format;
@@ -71,7 +71,8 @@ public:
     // that fails releases the parts already built and the document, and leaves the object not
     // created; the blocks read before the failure keep what they read.
     void createFromFile(const UString& fileName);
-    // Parses File::getBasePath() + fileName (a document still held is freed first), keeps it in
+    // Parses File::getBasePath() + fileName, or an absolute fileName as given (a document still
+    // held is freed first), keeps it in
     // `json` and reads it with importJson. On failure the parts and the document are released.
     void loadFromJson(const UString& fileName);
     // Reads, in this order: "format" (required; anything but "Tavorin04" fails), "general",

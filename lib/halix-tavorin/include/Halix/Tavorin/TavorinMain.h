@@ -7,7 +7,11 @@ namespace Halix {
 
 // The player: runs the setup dialog on the command line, opens the demo window, plays the demo
 // `defaultDemoFile` (or the one the command line names) until it quits, optionally recording every
-// frame, and shuts everything down. Returns 0; failures travel as exceptions to the terminate
+// frame, and shuts everything down. Returns 0 when done (also after the help, a listing or the
+// setup window's cancel); 2 for a command-line error (the help and one "Error: " line naming the
+// argument, a --record size beyond the context's texture limit included); 1 when a file, format,
+// parameter, I/O or unknown-part-type error of the base family ends the run: one "Error: <type>:
+// <message> [<resources>]" line on standard error. Any other failure travels to the terminate
 // handler it installs ("Tavorin crashed!").
 HALIX_TAVORIN_API int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const UString& appName,
                                    const UString& windowTitle);

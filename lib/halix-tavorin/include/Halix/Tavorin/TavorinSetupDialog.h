@@ -37,12 +37,18 @@ class WindowOpengl;
 // The setup window (unless --skipdialog or --record) is a small window of its own with its own
 // ImGui context, themed and lettered from the demo file's "setupDialog" block; it lets the user
 // change display, resolution, window mode, vsync, window size, audio device and mute, and start or
-// cancel. Its window, context, fonts and logo exist only while it is open.
+// cancel. Its window, context, fonts and logo exist only while it is open. On a video driver whose
+// windows nobody sees (offscreen) it is skipped as with --skipdialog, said in an INFO line.
 //
-// Bad command-line values never escape as exceptions: each prints the help text and an "Error: "
-// line and makes run() return false. This covers values the reference rules leave open too: a
-// --record size that is no number, a --downscale text that is no ratio or not in the list, an
-// --audio name no device has, and arguments that are not UTF-8.
+// Bad command-line arguments never escape as exceptions: each prints the help text and one
+// "Error: " line naming the argument, sets commandLineError and makes run() return false. This
+// covers an unknown option, an option given twice or without its values, a value that belongs to
+// no option (a demo file named without -i), a --record side outside 1..16384, a --downscale text
+// that is no ratio or not in the list, an --audio name no device has, and arguments that are not
+// UTF-8.
+//
+// -i takes an absolute name as given; a relative one is read from the program's folder, or, when
+// it is not there, from the working folder (inputFile then holds the absolute name).
 class HALIX_TAVORIN_API TavorinSetupDialog {
 public:
     bool showDialog = true;
@@ -65,6 +71,9 @@ public:
     DebugMode debugModeOverride = DebugMode::Unset;
     double playbackRangeStart = -1.0;
     double playbackRangeEnd = -1.0;
+    // After run() returned false: true when a bad argument ended it (the program exits 2), false
+    // for the help, a listing or the setup window's cancel (exit 0).
+    bool commandLineError = false;
 
     TavorinSetupDialog(const UString& defaultInputFile, const UString& programName);
     ~TavorinSetupDialog();
@@ -101,6 +110,8 @@ private:
     Vector2f logoSize = Vector2f(0.0f, 0.0f);
     Vector2i windowSize = Vector2i(400, 0);
     float logoInset = 50.0f;
+    // Tests drive the setup window on the headless driver, where it is otherwise skipped.
+    bool openUnseenWindow = false;
     // Called by the setup window after each frame is drawn, before the buffers are swapped (tests
     // read the frame and queue events for the next one).
     std::function<void(WindowOpengl&)> frameHook;

@@ -34,6 +34,12 @@ const DataFolder dataFolders[] = {
     {"javascript", "js", &DemoPaths::javascript, "\"javascript\": \""},
 };
 
+// A folder of a demo read from outside the program's folder is absolute and used as it is.
+UString fromBasePath(const UString& folder)
+{
+    return folder.beginsWith("/") ? folder : File::getBasePath() + folder;
+}
+
 UString takeText(UString& text)
 {
     UString taken = std::move(text);
@@ -114,18 +120,18 @@ UString DemoPaths::toStringDebug(const UString& newLinePadding) const
     return "Halix::DemoPaths(\n" + toString(newLinePadding) + ")";
 }
 
-UString DemoPaths::pathJsons() const { return File::getBasePath() + jsons; }
-UString DemoPaths::pathModels() const { return File::getBasePath() + models; }
-UString DemoPaths::pathShaders() const { return File::getBasePath() + shaders; }
-UString DemoPaths::pathShadersHalix() const { return File::getBasePath() + shadersHalix; }
-UString DemoPaths::pathMusic() const { return File::getBasePath() + music; }
-UString DemoPaths::pathTextures() const { return File::getBasePath() + textures; }
-UString DemoPaths::pathFonts() const { return File::getBasePath() + fonts; }
-UString DemoPaths::pathParticles() const { return File::getBasePath() + particles; }
-UString DemoPaths::pathGui() const { return File::getBasePath() + gui; }
-UString DemoPaths::pathGuiFonts() const { return File::getBasePath() + guiFonts; }
-UString DemoPaths::pathGuiIcons() const { return File::getBasePath() + guiIcons; }
-UString DemoPaths::pathGuiStyles() const { return File::getBasePath() + guiStyles; }
-UString DemoPaths::pathJavascript() const { return File::getBasePath() + javascript; }
+UString DemoPaths::pathJsons() const { return fromBasePath(jsons); }
+UString DemoPaths::pathModels() const { return fromBasePath(models); }
+UString DemoPaths::pathShaders() const { return fromBasePath(shaders); }
+UString DemoPaths::pathShadersHalix() const { return fromBasePath(shadersHalix); }
+UString DemoPaths::pathMusic() const { return fromBasePath(music); }
+UString DemoPaths::pathTextures() const { return fromBasePath(textures); }
+UString DemoPaths::pathFonts() const { return fromBasePath(fonts); }
+UString DemoPaths::pathParticles() const { return fromBasePath(particles); }
+UString DemoPaths::pathGui() const { return fromBasePath(gui); }
+UString DemoPaths::pathGuiFonts() const { return fromBasePath(guiFonts); }
+UString DemoPaths::pathGuiIcons() const { return fromBasePath(guiIcons); }
+UString DemoPaths::pathGuiStyles() const { return fromBasePath(guiStyles); }
+UString DemoPaths::pathJavascript() const { return fromBasePath(javascript); }
 
 } // namespace Halix

@@ -118,7 +118,8 @@ void DemoPlayerSettings::loadFromJson(const UString& fileName)
 {
     sourceFileName = fileName;
     releaseDocument();
-    json = JsonHelper::loadAndParse(File::getBasePath() + fileName);
+    // An absolute name (a demo outside the program's folder) is read as given.
+    json = JsonHelper::loadAndParse(fileName.beginsWith("/") ? fileName : File::getBasePath() + fileName);
     try {
         importJson(json);
     } catch (...) {

@@ -124,7 +124,7 @@ void TavorinDemo::create(IWindowOpengl& window)
     LOG_INFO("halix-tavorin", "Demo create " << std::string(50, '='));
 
     player.createFromFile(demoFileName);
-    LOG_INFO("halix-tavorin", "Halix::DemoPlayer(\n\n\n==== Player model ====playState = \""
+    LOG_INFO("halix-tavorin", "Halix::DemoPlayer(==== Player model ==== playState = \""
                                   << playStateToString(player.playState).c_str() << "\")");
 
     DemoPlayerDebugSettings& debug = player.debug;

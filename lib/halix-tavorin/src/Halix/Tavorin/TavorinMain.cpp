@@ -20,6 +20,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -76,29 +77,58 @@ private:
     UString current;
 };
 
-} // namespace
+constexpr int exitUserError = 1;
+constexpr int exitUsage = 2;
 
-int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const UString& appName,
-                 const UString& windowTitle)
+// A file, format or parameter error while the demo loads is the user's to mend (a missing or
+// broken demo file, music or texture, a bad value in it): one line naming the exception's type,
+// message and resources on standard error, no stack trace, and a box only where a user sees
+// windows and nothing is being recorded.
+int reportUserError(const ExceptionInterface& error, bool record)
 {
-    setTerminateHandlerWindowOpengl("Tavorin crashed!");
-    LOG_INFO("demo", "Setup dialog " << std::string(49, '='));
+    std::string line = "Error: " + error.getType() + ": " + error.getMessage();
+    if (!error.getResources().empty()) {
+        line += " [" + error.getResources() + "]";
+    }
+    std::cout << std::flush;
+    std::cerr << line << std::endl;
+    if (!record) {
+        showErrorMessageBoxWhenSeen("Tavorin stopped", line.c_str());
+    }
+    return exitUserError;
+}
 
-    TavorinSetupDialog setupDialog(defaultDemoFile, appName);
+// The record size must also fit the context's largest texture: the frame is rendered into one.
+bool recordSizeFitsTextures(const Vector2i& size)
+{
+    const int limit = Opengl::getMaxTextureSize();
+    if (size.x <= limit && size.y <= limit) {
+        return true;
+    }
+    std::cout << std::flush;
+    std::cerr << "Error: invalid --record size '" << size.x << " " << size.y
+              << "' (this OpenGL's largest texture side is " << limit << ")" << std::endl;
+    return false;
+}
+
+int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UString& windowTitle)
+{
     if (!setupDialog.run(argc, argv)) {
         InitWrapperSdl3::instance().destroy();
-        return 0;
+        return setupDialog.commandLineError ? exitUsage : 0;
     }
     const bool record = setupDialog.record;
     if (record) {
         setenv("HALIX_NO_MSGBOX", "1", 1);
     }
 
+    // The window outlives the demo: a demo whose create fails releases its parts while the
+    // window's context is still there.
+    WindowOpengl window("demo");
     TavorinDemo app(setupDialog.inputFile);
     app.setDebugOverrides(setupDialog.playModeOverride, setupDialog.debugModeOverride,
                           setupDialog.playbackRangeStart, setupDialog.playbackRangeEnd);
 
-    WindowOpengl window("demo");
     LOG_INFO("demo", "Demo - Halix-3d create (only output) " << std::string(50, '='));
     ContextSettings contextSettings(3, 3, MultisampleAntialiasLevel::MsaaOff(), 24, 8, false);
     Logger::instance().getOut() << "  Requested: " << contextSettings.toStringDebug().c_str() << '\n';
@@ -111,6 +141,11 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
     contextSettings = window.getSettings();
     Logger::instance().getOut() << "  Got: " << contextSettings.toStringDebug().c_str() << '\n' << std::flush;
     Opengl::printInfo(false);
+    if (record && !recordSizeFitsTextures(setupDialog.recordResolution)) {
+        window.close();
+        InitWrapperSdl3::instance().destroy();
+        return exitUsage;
+    }
     if (!setupDialog.fullscreen) {
         Align topLeft;
         topLeft.horizontal = AlignHorizontal::Left;
@@ -206,6 +241,33 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
     window.close();
     InitWrapperSdl3::instance().destroy();
     return 0;
+}
+
+} // namespace
+
+int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const UString& appName,
+                 const UString& windowTitle)
+{
+    setTerminateHandlerWindowOpengl("Tavorin crashed!");
+    LOG_INFO("demo", "Setup dialog " << std::string(49, '='));
+
+    TavorinSetupDialog setupDialog(defaultDemoFile, appName);
+    // Only the families a user's files and settings raise end here; anything else (assertions,
+    // other exceptions) still reaches the terminate handler's crash report.
+    try {
+        return runPlayer(setupDialog, argc, argv, windowTitle);
+    } catch (const FileNotFoundException& e) {
+        return reportUserError(e, setupDialog.record);
+    } catch (const IllegalFormatException& e) {
+        return reportUserError(e, setupDialog.record);
+    } catch (const IllegalParametersException& e) {
+        return reportUserError(e, setupDialog.record);
+    } catch (const IoErrorException& e) {
+        return reportUserError(e, setupDialog.record);
+    } catch (const ObjectNotFoundException& e) {
+        // A demo part type nobody registered: a typing error in the demo file.
+        return reportUserError(e, setupDialog.record);
+    }
 }
 
 void redirectToExistingConsole() {}

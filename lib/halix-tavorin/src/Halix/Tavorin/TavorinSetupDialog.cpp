@@ -19,6 +19,7 @@
 #include <Halix/Tavorin/TavorinSetupDialogSettings.h>
 #include <Halix/Time/FrameTimer.h>
 #include <Halix/Window/ContextSettings.h>
+#include <Halix/Window/InitWrapperSdl3.h>
 #include <Halix/Window/WindowOpengl.h>
 
 #include <epoxy/gl.h>
@@ -26,6 +27,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -67,6 +69,97 @@ bool readRangeSeconds(const std::string& text, double& value)
         return false;
     }
     return *end == '\0' && value >= 0.0;
+}
+
+// The largest side --record accepts (the context's texture limit may be lower).
+constexpr int maxRecordSide = 16384;
+
+// One side of a --record size: decimal digits only, 1..maxRecordSide.
+bool readRecordSide(const UString& text, int& side)
+{
+    const std::string digits = text.c_str();
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const int value = std::stoi(digits);
+    if (value < 1 || value > maxRecordSide) {
+        return false;
+    }
+    side = value;
+    return true;
+}
+
+// The line naming the first argument the parser would ignore or refuse: a value that belongs to
+// no option, an option that is not defined or given twice, an option without its values, or a
+// --record size outside 1..16384. The --record values are taken whatever they begin with, so a
+// negative size is named as such instead of as a missing value. Empty when all is well; then
+// `recordSize` holds the --record size when one was given.
+std::string findArgumentError(const Options& options, const std::vector<UString>& args, Vector2i& recordSize)
+{
+    std::vector<std::string> seen;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const UString& arg = args[i];
+        const std::string text = arg.c_str();
+        if (!arg.beginsWith("-") || text == "-") {
+            return "Error: unexpected argument '" + text + "' (a demo file is given with -i FILE)";
+        }
+        const bool longForm = arg.beginsWith("--");
+        const UString name = arg.substring(longForm ? 2 : 1);
+        if (!longForm && name.beginsWith("psn_")) {
+            continue; // a process serial number some launchers add, as the parser skips it
+        }
+        if ((!longForm && name.getLength() != 1) || !options.hasOption(name)) {
+            return "Error: unknown option '" + text + "'";
+        }
+        const Option option = options.getOption(name);
+        const std::string longName = std::string("--") + option.longOpt.c_str();
+        for (const std::string& earlier : seen) {
+            if (earlier == longName) {
+                return "Error: option '" + longName + "' given twice";
+            }
+        }
+        seen.push_back(longName);
+        const std::size_t count = option.hasArgs ? option.argNames.size() : 0;
+        std::string names;
+        for (const UString& argName : option.argNames) {
+            names += (names.empty() ? "" : " ") + std::string(argName.c_str());
+        }
+        if (option.longOpt == "record") {
+            if (i + 2 >= args.size()) {
+                return "Error: missing value for " + longName + " (" + names + ")";
+            }
+            const std::string size = std::string(args[i + 1].c_str()) + " " + args[i + 2].c_str();
+            if (!readRecordSide(args[i + 1], recordSize.x) || !readRecordSide(args[i + 2], recordSize.y)) {
+                return "Error: invalid --record size '" + size + "' (each side a whole number from 1 to " +
+                       std::to_string(maxRecordSide) + ")";
+            }
+        } else {
+            for (std::size_t k = 1; k <= count; ++k) {
+                if (i + k >= args.size() || args[i + k].beginsWith("-")) {
+                    return "Error: missing value for " + longName + " (" + names + ")";
+                }
+            }
+        }
+        i += count;
+    }
+    return std::string();
+}
+
+// The demo file as DemoPlayerSettings reads it: an absolute name as given; a relative one from the
+// program's folder when it is there (the documented place), else from the working folder, made
+// absolute so that later messages show where it was looked for.
+UString resolveInputFile(const UString& name)
+{
+    const std::filesystem::path path(name.c_str());
+    if (path.is_absolute() || File::exists(File::getBasePath() + name)) {
+        return name;
+    }
+    std::error_code error;
+    const std::filesystem::path fromWorkingFolder = std::filesystem::absolute(path, error).lexically_normal();
+    if (!error && File::exists(fromWorkingFolder.string())) {
+        return UString(fromWorkingFolder.string().c_str());
+    }
+    return name;
 }
 
 // Every argument must be UTF-8: the option lookups count code points.
@@ -116,6 +209,11 @@ bool TavorinSetupDialog::run(int argc, char** argv)
     init();
     if (!processArgs(args)) {
         return false;
+    }
+    if (showDialog && !openUnseenWindow && InitWrapperSdl3::instance().isVideoHeadless()) {
+        LOG_INFO("halix-tavorin", "No display shows the setup window: starting with the command-line choices, "
+                                  "as with --skipdialog");
+        showDialog = false;
     }
     {
         DemoPlayer player;
@@ -194,6 +292,7 @@ void TavorinSetupDialog::findRefreshRate(const RefreshRate& rate)
 
 bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
 {
+    commandLineError = false;
     // [the option set]
     std::string ratioTexts;
     for (const RenderDownscaleRatio& ratio : downscaleRatios) {
@@ -241,14 +340,15 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
         "Override playback range in seconds: \"START\" or \"START:END\" (END defaults to the demo end)",
         {"START[:END]"});
     add("O", "recorddir",
-        "Directory to write recorded frames to (default: \"record/\", relative to the working dir). Lets the "
-        "frames go elsewhere than the CWD the app reads data/ from.",
+        "Directory to write recorded frames to (default: \"record/\"; relative to the working directory, not to "
+        "the program's directory that data/ is read from)",
         {"DIR"});
     add("h", "help", "This help (and exit)");
 
     const auto fail = [this, &options](const std::string& line) {
         HelpFormatter().printHelp(programName, options);
         std::cout << line << '\n' << std::flush;
+        commandLineError = true;
         return false;
     };
     const auto invalid = [&fail](const char* longOpt, const UString& value, const char* hint = "") {
@@ -260,6 +360,11 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
     if (!checkUtf8(args, utf8Error)) {
         return fail("Error: " + utf8Error);
     }
+    Vector2i recordSize(0, 0);
+    const std::string argumentError = findArgumentError(options, args, recordSize);
+    if (!argumentError.empty()) {
+        return fail(argumentError);
+    }
     CommandLineParser parser;
     try {
         parser.parse(options, args);
@@ -269,7 +374,7 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
     const auto value = [&parser](const char* longOpt) { return parser.getOptionValues(longOpt).at(0); };
 
     // [input, display, window mode]
-    inputFile = value("input");
+    inputFile = resolveInputFile(value("input"));
 
     const UString displayText = value("display");
     const int displayIndex = readIndex(displayText, displays.size());
@@ -352,19 +457,12 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
 
     record = false;
     if (parser.hasOption("record")) {
-        const std::vector<UString> size = parser.getOptionValues("record");
-        Vector2i resolution(0, 0);
-        for (std::size_t i = 0; i < 2; ++i) {
-            const UString& side = size.at(i);
-            if (!readLeadingInt(side, i == 0 ? resolution.x : resolution.y)) {
-                return invalid("record", side);
-            }
-        }
+        // The size was checked with the other arguments.
         vsync = false;
         muteAudio = true;
         record = true;
         showDialog = false;
-        recordResolution = resolution;
+        recordResolution = recordSize;
     }
 
     if (parser.hasOption("recordformat")) {
