@@ -3,6 +3,7 @@
 #include "halixdemo/BeatStep.h"
 
 #include <Halix/Image/RgbaColorf.h>
+#include <Halix/Material/LightUniforms.h>
 #include <Halix/Render/BlendMode.h>
 #include <Halix/Render/Opengl.h>
 #include <Halix/Render/Render.h>
@@ -13,16 +14,14 @@
 
 #include <epoxy/gl.h>
 
-#include <algorithm>
 #include <cstring>
-#include <string>
+#include <utility>
+#include <vector>
 
 namespace Halix {
 
 namespace {
 
-constexpr int maxDirectionalLights = 2;
-constexpr int maxPointLights = 10;
 constexpr float degreesToRadians = 0.017453292f;
 
 // Same length and the same letters, ASCII case ignored.
@@ -39,37 +38,6 @@ bool equalsIgnoringCase(const UString& text, const char* word)
         }
     }
     return true;
-}
-
-// The light uniform names, built once so that a frame allocates nothing.
-struct LightUniformNames {
-    UString direction, ambient, diffuse, specular;
-    UString position, constant, linear, quadratic;
-};
-
-// Names for `count` lights of the array `array` ("pointLights"), each member filled in.
-std::vector<LightUniformNames> lightNames(const std::string& array, int count)
-{
-    std::vector<LightUniformNames> list;
-    for (int i = 0; i < count; ++i) {
-        const std::string prefix = array + "[" + std::to_string(i) + "].";
-        const auto name = [&](const char* member) { return UString((prefix + member).c_str()); };
-        list.push_back({name("direction"), name("ambient"), name("diffuse"), name("specular"), name("position"),
-                        name("constant"), name("linear"), name("quadratic")});
-    }
-    return list;
-}
-
-const LightUniformNames& directionalNames(int index)
-{
-    static const std::vector<LightUniformNames> names = lightNames("directionalLights", maxDirectionalLights);
-    return names[static_cast<std::size_t>(index)];
-}
-
-const LightUniformNames& pointNames(int index)
-{
-    static const std::vector<LightUniformNames> names = lightNames("pointLights", maxPointLights);
-    return names[static_cast<std::size_t>(index)];
 }
 
 } // namespace
@@ -261,35 +229,8 @@ Vector3f Head::getLightDirection(const BeatState& state) const
 void Head::setModelLights(ShaderProgram& shader, const std::vector<DirectionalLight>& directionalLights,
                           const std::vector<PointLight>& pointLights)
 {
-    // Names longer than the text's inline buffer, made once.
-    static const UString directionalCountName("directionalLightsCount");
-    static const UString pointCountName("pointLightsCount");
-    static const UString spotCountName("spotLightsCount");
-
-    const int directionalCount = std::min(static_cast<int>(directionalLights.size()), maxDirectionalLights);
-    shader.setUniformi(directionalCountName, directionalCount, false);
-    for (int i = 0; i < directionalCount; ++i) {
-        const DirectionalLight& light = directionalLights[static_cast<std::size_t>(i)];
-        const LightUniformNames& names = directionalNames(i);
-        shader.setUniform(names.direction, light.direction, false);
-        shader.setUniformRgb(names.ambient, light.ambient, false);
-        shader.setUniformRgb(names.diffuse, light.diffuse, false);
-        shader.setUniformRgb(names.specular, light.specular, false);
-    }
-    const int pointCount = std::min(static_cast<int>(pointLights.size()), maxPointLights);
-    shader.setUniformi(pointCountName, pointCount, false);
-    for (int i = 0; i < pointCount; ++i) {
-        const PointLight& light = pointLights[static_cast<std::size_t>(i)];
-        const LightUniformNames& names = pointNames(i);
-        shader.setUniform(names.position, light.position, false);
-        shader.setUniformf(names.constant, light.constant, false);
-        shader.setUniformf(names.linear, light.linear, false);
-        shader.setUniformf(names.quadratic, light.quadratic, false);
-        shader.setUniformRgb(names.ambient, light.ambient, false);
-        shader.setUniformRgb(names.diffuse, light.diffuse, false);
-        shader.setUniformRgb(names.specular, light.specular, false);
-    }
-    shader.setUniformi(spotCountName, 0, false);
+    static const std::vector<SpotLight> noSpotLights;
+    LightUniforms::upload(shader, directionalLights, pointLights, noSpotLights);
 }
 
 void Head::render(IWindowOpengl& window, const FrameTimestamp& time)

@@ -1,6 +1,7 @@
 #include "halixdemo/Pyramid.h"
 
 #include "halixdemo/BeatStep.h"
+#include "scenes/StonePyramid.h"
 
 #include <Halix/Gpu/TextureParameters.h>
 #include <Halix/Image/AspectRatio.h>
@@ -8,7 +9,6 @@
 #include <Halix/Render/BlendMode.h>
 #include <Halix/Render/Opengl.h>
 #include <Halix/Render/Render.h>
-#include <Halix/Render/VaoGenerator.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/BeatClock.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
@@ -116,43 +116,17 @@ Pyramid::~Pyramid()
 
 void Pyramid::addStone(const Vector3<float>& position, const Vector3<float>& size)
 {
-    VaoGenerator::cube3d(pyramid, size, position, 31, RgbaColorf(0.0f, 0.0f, 0.0f, 0.0f), true);
+    StonePyramid::addStone(pyramid, position, size);
 }
 
 void Pyramid::generatePyramidLayer(const Vector3<float>& size, int layer, float baseHeight)
 {
-    const float yc = baseHeight + size.y * 0.5f;
-    if (layer <= 0) {
-        return;
-    }
-    if (layer == 1) {
-        addStone(Vector3f(0.0f, yc, 0.0f), size);
-        return;
-    }
-    const float n = static_cast<float>(layer);
-    const float x0 = (1.0f - n) * size.x * 0.5f;
-    const float z0 = (1.0f - n) * size.z * 0.5f;
-    for (int i = 0; i < layer; ++i) {
-        const float x = x0 + static_cast<float>(i) * size.x;
-        addStone(Vector3f(x, yc, z0), size);
-        addStone(Vector3f(x, yc, z0 + (n - 1.0f) * size.z), size);
-    }
-    if (layer == 2) {
-        return;
-    }
-    for (int j = 1; j <= layer - 2; ++j) {
-        const float z = z0 + static_cast<float>(j) * size.z;
-        addStone(Vector3f(x0, yc, z), size);
-        addStone(Vector3f(x0 + (n - 1.0f) * size.x, yc, z), size);
-    }
+    StonePyramid::generatePyramidLayer(pyramid, size, layer, baseHeight);
 }
 
 void Pyramid::generatePyramid(int layers, const Vector3<float>& size)
 {
-    for (int n = 1; n <= layers; ++n) {
-        generatePyramidLayer(size, n, static_cast<float>(layers - n) * size.y);
-    }
-    pyramid.applyAppendedData(0x88E4);
+    StonePyramid::generatePyramid(pyramid, layers, size);
 }
 
 void Pyramid::create(IWindowOpengl& window)

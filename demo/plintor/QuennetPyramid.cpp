@@ -1,9 +1,7 @@
 #include "plintor/QuennetPyramid.h"
 
-#include <Halix/Input/InputController.h>
 #include <Halix/Math/Matrix4x4f.h>
 #include <Halix/Render/Render.h>
-#include <Halix/Render/VaoGenerator.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
 
@@ -14,29 +12,18 @@ namespace Halix {
 
 namespace {
 
-// Direction and the movement-button queries of each of the six groups, fastest speed first.
-struct MovementGroup {
-    Vector3f direction;
-    int queries[3];
+const DesertPyramidFiles sceneFiles = {
+    "quennetpyramid/sandstone256.jpg",
+    "crate/crate-diffuse.png",
+    "crate/crate-specular.png",
+    "acid.png",
+    "sand-specular.png",
+    "heightmaps/dunes.png",
+    "Experiments/skyboxes/NissiBeach2/",
+    "linedraw3d.330.vert",
+    "linedraw3d.330.frag",
+    "universe.330.frag",
 };
-const MovementGroup movementGroups[6] = {
-    {Vector3f(0, 0, 1), {13, 7, 1}},  {Vector3f(0, 0, -1), {14, 8, 2}}, {Vector3f(-1, 0, 0), {15, 9, 3}},
-    {Vector3f(1, 0, 0), {16, 10, 4}}, {Vector3f(0, 1, 0), {17, 11, 5}}, {Vector3f(0, -1, 0), {18, 12, 6}},
-};
-const float movementSpeeds[3] = {18.0f, 9.0f, 3.0f};
-
-PointLight pointLightAt(const Vector3f& position)
-{
-    return PointLight{position, 1.0f, 0.045f, 0.0075f, RgbaColorf(0.3f, 0.3f, 0.3f, 1), RgbaColorf(0.5f, 0.5f, 0.5f, 1),
-                      RgbaColorf(0.5f, 0.5f, 0.5f, 1)};
-}
-
-Matrix4x4f translated(const Vector3f& offset)
-{
-    Matrix4x4f model = Matrix4x4f::Identity();
-    model.translate(offset);
-    return model;
-}
 
 } // namespace
 
@@ -116,33 +103,7 @@ QuennetPyramid::~QuennetPyramid() { QuennetPyramid::destroy(); }
 void QuennetPyramid::create(IWindowOpengl& window)
 {
     HALIX_ASSERT_MSG("QuennetPyramid", isCreated() == false, "Already created!");
-    const UString textures = paths->pathTextures();
-    const UString shaders = paths->pathShaders();
-
-    camera.create(&window, UString("QuennetPyramid/camera.") + getInstanceStr(), false);
-    VaoGenerator::cube3d(stone, Vector3f(1.27f, 0.71f, 1.27f), Vector3f(0, 0, 0), 31, RgbaColorf(1, 0.5f, 0.2f, 1),
-                         false);
-    VaoGenerator::sphere3d(sphere, 10.0f, 20, 20, Vector3f(0, 0, 0), 7);
-    generatePyramid(50, Vector3f(1.27f, 0.71f, 1.27f), 0.0f, 0.0f);
-
-    stone.bind();
-    bronzeMaterial->create(window, PhongMaterialParam::bronze(), "", "", "");
-    sandstoneMaterial->create(window, textures + "quennetpyramid/sandstone256.jpg", PhongMaterialParam::gold(), "",
-                              "", "");
-    crateMaterial->create(window, textures + "crate/crate-diffuse.png", textures + "crate/crate-specular.png",
-                          PhongMaterialParam::gold(), "", "", "");
-    acidMaterial->create(window, textures + "acid.png", PhongMaterialParam::gold(), "", "", "");
-    desertMaterial->create(window, textures + "quennetpyramid/sandstone256.jpg", textures + "sand-specular.png",
-                           textures + "heightmaps/dunes.png", 50.0f, PhongMaterialParam::gold(), "", "", "");
-    lineShader.createFromFiles(shaders + "linedraw3d.330.vert", shaders + "linedraw3d.330.frag", true);
-    lineShader.linkProgram();
-    Vao::unbind();
-
-    VaoGenerator::gridPlane3d(desert, Vector2f(1, 1), Vector2i(512, 512), Vector2f(256, 256), Vector3f(0, -13, 0), 31,
-                              RgbaColorf(1, 0, 0, 1));
-    input = window.getInputController();
-    skybox.createFromPath(window, textures + "Experiments/skyboxes/NissiBeach2/", camera, false, false, true);
-    skybox.changeShaders(paths->pathShadersHalix() + "render/material/texture3d.330.vert", shaders + "universe.330.frag");
+    scene().create(window, *paths, UString("QuennetPyramid/camera.") + getInstanceStr(), sceneFiles);
 
     created = true;
     reset(window);
@@ -152,11 +113,10 @@ void QuennetPyramid::reset(IWindowOpengl&)
 {
     HALIX_ASSERT_MSG("QuennetPyramid", isCreated() == true, "DemoPart must be created before calling reset()");
     directionalLights.clear();
-    directionalLights.push_back(DirectionalLight{Vector3f(1, -1, -1), RgbaColorf(0.3f, 0.3f, 0.3f, 1),
-                                                 RgbaColorf(0.5f, 0.5f, 0.5f, 1), RgbaColorf(0.5f, 0.5f, 0.5f, 1)});
+    directionalLights.push_back(DesertPyramidScene::sunLight());
     pointLights.clear();
-    pointLights.push_back(pointLightAt(Vector3f(5, 10, 15)));
-    pointLights.push_back(pointLightAt(Vector3f(-10, 5, -15)));
+    pointLights.push_back(DesertPyramidScene::pointLightAt(Vector3f(5, 10, 15)));
+    pointLights.push_back(DesertPyramidScene::pointLightAt(Vector3f(-10, 5, -15)));
 
     camera.reset(Vector3f(0, 0, 0), Vector3f(0, 1, 0), -90.0f, 0.0f);
     camera.setPosition(Vector3f(-5, 47, 5));
@@ -169,54 +129,17 @@ void QuennetPyramid::destroy()
     if (!created) {
         return;
     }
-    skybox.destroy();
-    desertMaterial->destroy();
-    desert.destroy();
-    pyramid.destroy();
-    sphere.destroy();
-    stone.destroy();
-    lineShader.destroy();
-    acidMaterial->destroy();
-    crateMaterial->destroy();
-    sandstoneMaterial->destroy();
-    bronzeMaterial->destroy();
-    camera.destroy();
+    scene().destroy();
     created = false;
 }
 
 bool QuennetPyramid::isCreated() const { return created; }
 
-void QuennetPyramid::handleEvent(IWindowOpengl&, const FrameTimestamp&, const Event& event)
-{
-    if (event.type != Event::Mouse) {
-        return;
-    }
-    if (event.mouse.kind == 1) {
-        const float x = event.mouse.dx;
-        const float y = event.mouse.dy;
-        if (std::fabs(x) < 100.0f && std::fabs(y) < 100.0f) {
-            camera.processMouseMovement(-x, y, true);
-        }
-    } else if (event.mouse.kind == 3) {
-        camera.processMouseScroll(event.mouse.wheelX);
-    }
-}
+void QuennetPyramid::handleEvent(IWindowOpengl&, const FrameTimestamp&, const Event& event) { scene().look(event); }
 
 void QuennetPyramid::handleInput(IWindowOpengl& window, const FrameTimestamp& time)
 {
-    const float dt = static_cast<float>(static_cast<double>(time.dt.asMicroseconds()) / 1000000.0);
-    if (input != nullptr) {
-        for (const MovementGroup& group : movementGroups) {
-            for (int speed = 0; speed < 3; ++speed) {
-                if (input->getButtonDown(window.getMovementButton(group.queries[speed]))) {
-                    const float v = movementSpeeds[speed];
-                    const Vector3f& d = group.direction;
-                    camera.movePosition(Vector3f(d.x * v, d.y * v, d.z * v), dt);
-                    break;
-                }
-            }
-        }
-    }
+    scene().steer(window, time, false);
 
     const float a = static_cast<float>(static_cast<double>(time.elapsed.asMicroseconds()) / 1000000.0 * 30.0) *
                     0.017453292f;
@@ -232,14 +155,14 @@ void QuennetPyramid::render(IWindowOpengl& window, const FrameTimestamp& time)
     Render::clearScreen(RgbaColorf(0, 0, 0, 0), false, true);
 
     desertMaterial->apply(window, time, camera, directionalLights, pointLights, noSpotLights);
-    desertMaterial->updateModelMatrix(translated(Vector3f(0, -2, 0)));
+    desertMaterial->updateModelMatrix(DesertPyramidScene::translation(Vector3f(0, -2, 0)));
     desert.render();
 
     sandstoneMaterial->apply(window, time, camera, directionalLights, pointLights, noSpotLights);
-    sandstoneMaterial->updateModelMatrix(translated(Vector3f(15, 0, -15)));
+    sandstoneMaterial->updateModelMatrix(DesertPyramidScene::translation(Vector3f(15, 0, -15)));
     pyramid.render();
 
-    const Matrix4x4f sphereModel = translated(Vector3f(15, 50, -15));
+    const Matrix4x4f sphereModel = DesertPyramidScene::translation(Vector3f(15, 50, -15));
     acidMaterial->apply(window, time, camera, directionalLights, pointLights, noSpotLights);
     acidMaterial->updateModelMatrix(sphereModel);
     sphere.render();
@@ -248,44 +171,11 @@ void QuennetPyramid::render(IWindowOpengl& window, const FrameTimestamp& time)
     Render::debugGrid(window, time, camera, true, true, true);
 }
 
-// [SECTION] stone pyramid
-
-void QuennetPyramid::addStone(const Vector3f& position, Vector3f size)
+DesertPyramidScene QuennetPyramid::scene()
 {
-    VaoGenerator::cube3d(pyramid, size, position, 31, RgbaColorf(0, 0, 0, 0), true);
-}
-
-void QuennetPyramid::generatePyramidLayer(const Vector3f& size, int layer, float baseHeight)
-{
-    const float yc = baseHeight + size.y * 0.5f;
-    if (layer <= 0) {
-        return;
-    }
-    if (layer == 1) {
-        addStone(Vector3f(0, yc, 0), size);
-        return;
-    }
-    const float x0 = static_cast<float>(1 - layer) * size.x * 0.5f;
-    const float z0 = static_cast<float>(1 - layer) * size.z * 0.5f;
-    const float last = static_cast<float>(layer - 1);
-    for (int i = 0; i < layer; ++i) {
-        const float x = x0 + static_cast<float>(i) * size.x;
-        addStone(Vector3f(x, yc, z0), size);
-        addStone(Vector3f(x, yc, z0 + last * size.z), size);
-    }
-    for (int j = 1; j <= layer - 2; ++j) {
-        const float z = z0 + static_cast<float>(j) * size.z;
-        addStone(Vector3f(x0, yc, z), size);
-        addStone(Vector3f(x0 + last * size.x, yc, z), size);
-    }
-}
-
-void QuennetPyramid::generatePyramid(int layerCount, const Vector3f& size, float, float)
-{
-    for (int n = 1; n <= layerCount; ++n) {
-        generatePyramidLayer(size, n, static_cast<float>(layerCount - n) * size.y);
-    }
-    pyramid.applyAppendedData(0x88E4);
+    return DesertPyramidScene{camera,        input,           pyramid,         stone,         sphere,
+                              lineShader,    *bronzeMaterial, *sandstoneMaterial, *crateMaterial, *acidMaterial,
+                              desert,        *desertMaterial, skybox};
 }
 
 namespace reg_QuennetPyramid {

@@ -14,6 +14,8 @@
 #include <Halix/Render/Vao.h>
 #include <Halix/Tavorin/DemoPart.h>
 
+#include "scenes/DesertPyramidScene.h"
+
 #include <memory>
 #include <vector>
 
@@ -52,9 +54,8 @@ public:
     const std::vector<PointLight>& getPointLights() const { return pointLights; }
 
 private:
-    void addStone(const Vector3f& position, Vector3f size);
-    void generatePyramidLayer(const Vector3f& size, int layer, float baseHeight);
-    void generatePyramid(int layerCount, const Vector3f& size, float, float);
+    // The scene's members as the shared builder sees them.
+    DesertPyramidScene scene();
 
     CameraKeyframes cameraKeyframes;
     bool created = false;

@@ -87,6 +87,14 @@ protected:
 
     bool imguiCreated() const { return dialog.imguiHelper.isCreated(); }
 
+    // The rectangle of the innermost open popup (a combo's list), empty when none is open.
+    ImRect openPopup()
+    {
+        ImGui::SetCurrentContext(dialog.imguiHelper.getContext());
+        const ImVector<ImGuiPopupData>& popups = GImGui->OpenPopupStack;
+        return !popups.empty() && popups.back().Window != nullptr ? popups.back().Window->Rect() : ImRect();
+    }
+
     void click(WindowOpengl& window, const ImVec2& at, bool pressed)
     {
         const uint32_t id = window.getWindowId();
@@ -255,6 +263,44 @@ TEST_F(TavorinSetupDialogTest, KeyboardTogglesFullscreenBackToTheDesktopMode)
     const DisplayMode desktop = DisplayMode::getDesktopMode(dialog.display->index);
     EXPECT_EQ(dialog.displayMode->resolution.x, desktop.resolution.x);
     EXPECT_EQ(dialog.displayMode->resolution.y, desktop.resolution.y);
+}
+
+TEST_F(TavorinSetupDialogTest, AnOpenComboListHidesTheWidgetsUnderIt)
+{
+    const std::string demo = writeDemo("\"font\": \"\", \"logo\": \"\"");
+    // Up four times from the start button reaches the "Resolution" combo; Space opens its list,
+    // which covers the rows below it. In the lower half of the list (below the highlighted
+    // current item) its right margin must keep the list's own colour over the audio combo's
+    // arrow button and the top of the cancel button.
+    ImRect list;
+    std::vector<RgbaColorf> margin;
+    run({"-i", demo, "-w", "-m", "0"}, [&](WindowOpengl& window, int frame) {
+        const uint32_t id = window.getWindowId();
+        if (frame >= 2 && frame <= 9) {
+            injector.push(Event::key(id, 0x40000052, 82, 0, frame % 2 == 0, false));
+        } else if (frame == 10 || frame == 11) {
+            injector.push(Event::key(id, 32, 44, 0, frame == 10, false));
+        } else if (frame == 14) {
+            list = openPopup();
+            if (list.GetHeight() > 0.0f) {
+                const Image image = readFrame(window);
+                const int x = static_cast<int>(list.Max.x) - 4;
+                for (int y = static_cast<int>(list.GetCenter().y); y < static_cast<int>(list.Max.y) - 2; ++y) {
+                    margin.push_back(image.getPixel(x, y));
+                }
+            }
+            injector.pushKey(id, 27, 0, true);
+        } else if (frame > 14) {
+            injector.pushKey(id, 27, 0, true);
+        }
+    });
+    ASSERT_GT(list.GetHeight(), 60.0f) << "the list did not open";
+    ASSERT_FALSE(margin.empty());
+    std::size_t differing = 0;
+    for (const RgbaColorf& c : margin) {
+        differing += (c.r != margin.front().r || c.g != margin.front().g || c.b != margin.front().b) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u) << "of " << margin.size() << " margin pixels";
 }
 
 TEST_F(TavorinSetupDialogTest, MissingFontOrLogoFailsBeforeTheFirstFrame)

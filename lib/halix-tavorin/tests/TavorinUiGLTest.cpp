@@ -28,12 +28,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace Halix;
@@ -218,6 +220,60 @@ protected:
         ImGuiWindow* window = ImGui::FindWindowByName(name);
         return window != nullptr ? window->Rect() : ImRect();
     }
+
+    // What the main controls drew in the last frame, from their draw list: the icons (the images
+    // of a texture of the overlay's own) with the clip rectangle each was drawn in, the bounds of
+    // the slider's frame (its FrameBg vertices) and of the text right of it (the duration).
+    struct StripPrimitives {
+        std::vector<std::pair<ImRect, ImRect>> icons;
+        ImRect slider{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+        ImRect duration{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    };
+
+    static StripPrimitives stripPrimitives()
+    {
+        StripPrimitives found;
+        ImGuiWindow* window = ImGui::FindWindowByName("Main controls");
+        if (window == nullptr) {
+            ADD_FAILURE() << "no main controls";
+            return found;
+        }
+        const ImDrawList& list = *window->DrawList;
+        const ImU32 frame = ImGui::GetColorU32(ImGuiCol_FrameBg);
+        const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+        const auto vertex = [&list](const ImDrawCmd& cmd, unsigned int i) -> const ImDrawVert& {
+            const unsigned int index = cmd.VtxOffset + list.IdxBuffer[static_cast<int>(cmd.IdxOffset + i)];
+            return list.VtxBuffer[static_cast<int>(index)];
+        };
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            const ImRect clip(cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w);
+            // An image is one quad (six indices); neighbouring images share a command.
+            ImRect quad(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+            for (unsigned int i = 0; i < cmd.ElemCount; ++i) {
+                const ImDrawVert& v = vertex(cmd, i);
+                quad.Add(v.pos);
+                if (cmd.TexRef._TexData != nullptr && v.col == frame) {
+                    found.slider.Add(v.pos);
+                }
+                if (i % 6 == 5) {
+                    if (cmd.TexRef._TexData == nullptr) {
+                        found.icons.emplace_back(quad, clip);
+                    }
+                    quad = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+                }
+            }
+        }
+        // The duration: text glyphs (quads of the text colour) right of the slider's frame.
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            for (unsigned int i = 0; i < cmd.ElemCount && cmd.TexRef._TexData != nullptr; ++i) {
+                const ImDrawVert& v = vertex(cmd, i);
+                if (v.col == text && v.pos.x > found.slider.Max.x) {
+                    found.duration.Add(v.pos);
+                }
+            }
+        }
+        return found;
+    }
 };
 
 TEST_F(TavorinUiTest, CreateTwiceFailsAndResetNeedsCreate)
@@ -377,12 +433,17 @@ TEST_F(TavorinUiTest, ScreenshotsTakeTheNextFreeNumberAndDecodeAtTheFrameSize)
     harness().bindTarget();
     Render::clearScreen(RgbaColorf(0.0f, 0.0f, 1.0f, 1.0f), true, true);
 
+    const std::string here = std::filesystem::current_path().string();
+    HalixTest::CoutCapture log;
     const UString first = ui->actionScreenshot();
     const UString second = ui->actionScreenshot();
     ASSERT_EQ(0, chdir(previous));
 
     EXPECT_STREQ("frame-00000002.png", first.c_str());
     EXPECT_STREQ("frame-00000003.png", second.c_str());
+    // The log names where the file went, not only its name in a folder it does not show.
+    EXPECT_NE(log.text().find("Saved screenshot to \"" + here + "/frame-00000002.png\"."), std::string::npos)
+        << log.text();
     EXPECT_EQ("earlier", HalixTest::readBytes(folder.path("frame-00000001.png")));
     Image image;
     ASSERT_TRUE(image.createFromFile(folder.path("frame-00000002.png").c_str(), false, AspectRatio()));
@@ -390,6 +451,55 @@ TEST_F(TavorinUiTest, ScreenshotsTakeTheNextFreeNumberAndDecodeAtTheFrameSize)
     EXPECT_EQ(180, image.getResolutioni().y);
     const RgbaColorf pixel = image.getPixel(10, 10);
     EXPECT_NEAR(1.0f, pixel.b, 0.02f);
+}
+
+TEST_F(TavorinUiTest, MainControlsShowWholeIconsAndScrollToTheDurationWhenNarrow)
+{
+    // At 320 x 180 every view's strip is narrower than its row of controls.
+    struct Case {
+        const char* name;
+        bool panels;
+        bool leftPanel;
+    };
+    const Case cases[] = {
+        {"editor", true, false},
+        {"editor with the left panel", true, true},
+        {"fullscreen", false, false},
+    };
+    const std::string duration = "01:40.000";
+    for (const Case& c : cases) {
+        ui->showPanels = c.panels;
+        ui->showLeftPanel = c.leftPanel;
+        renderFrame();
+        renderFrame();
+        ImGui::SetCurrentContext(ui->getImGuiContext());
+        const StripPrimitives start = stripPrimitives();
+        // The icons scrolled out of the strip are not drawn.
+        ASSERT_GE(start.icons.size(), 3u) << c.name;
+        for (const auto& icon : start.icons) {
+            // The whole icon lies in the rectangle it is clipped to, and it is not shrunk away.
+            EXPECT_LE(icon.first.Max.y, icon.second.Max.y) << c.name;
+            EXPECT_GE(icon.first.Min.y, icon.second.Min.y) << c.name;
+            EXPECT_GE(icon.first.GetHeight(), 24.0f) << c.name;
+        }
+
+        // Scrolled to its end, the strip shows the slider at a usable width and the whole
+        // duration after it.
+        ImGuiWindow* strip = ImGui::FindWindowByName("Main controls");
+        ASSERT_NE(strip, nullptr);
+        EXPECT_GT(strip->ScrollMax.x, 0.0f) << c.name;
+        ImGui::SetScrollX(strip, strip->ScrollMax.x);
+        renderFrame();
+        renderFrame();
+        ImGui::SetCurrentContext(ui->getImGuiContext());
+        const StripPrimitives end = stripPrimitives();
+        const ImRect visible = windowRect("Main controls");
+        EXPECT_GE(end.slider.GetWidth(), 100.0f) << c.name;
+        EXPECT_NEAR(end.duration.GetWidth(), ImGui::CalcTextSize(duration.c_str()).x, 3.0f) << c.name;
+        EXPECT_LE(end.duration.Max.x, visible.Max.x) << c.name;
+        EXPECT_LE(end.duration.Max.y, visible.Max.y) << c.name;
+        ImGui::SetScrollX(strip, 0.0f);
+    }
 }
 
 TEST_F(TavorinUiTest, PanelsSitWhereTheWindowSizeSaysAndTheDemoShowsInTheMainView)

@@ -30,8 +30,9 @@ public:
 
     // Makes the program current, turns the depth test on with GL_LEQUAL and depth writes on (the
     // effects that draw through materials set no depth state), sets view, projection, viewPos, the
-    // material, the texture units and the lights (at most 2 directional, 10 point, 10 spot), and
-    // binds the textures; the active texture unit is left at 0. Nothing on a material not created.
+    // material, the texture units and the lights (LightUniforms::upload: at most 2 directional,
+    // 10 point, 10 spot), and binds the textures; the active texture unit is left at 0. Nothing on
+    // a material not created.
     void apply(IWindowOpengl& window, const FrameTimestamp& time, const ICamera& camera,
                const std::vector<DirectionalLight>& directionalLights, const std::vector<PointLight>& pointLights,
                const std::vector<SpotLight>& spotLights);

@@ -3,13 +3,13 @@
 #include <Halix/Camera/ICamera.h>
 #include <Halix/Gpu/ResourceManager.h>
 #include <Halix/Gpu/Texture.h>
+#include <Halix/Material/LightUniforms.h>
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/Window/IWindowOpengl.h>
 
 #include <epoxy/gl.h>
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,50 +17,6 @@
 namespace Halix {
 
 namespace {
-
-// The uniform names of the light arrays, built once so that apply allocates nothing.
-struct LightNames {
-    struct Directional {
-        UString direction, ambient, diffuse, specular;
-    };
-    struct Point {
-        UString position, constant, linear, quadratic, ambient, diffuse, specular;
-    };
-    struct Spot {
-        UString position, direction, cutOff, outerCutOff, constant, linear, quadratic, ambient, diffuse, specular;
-    };
-    std::array<Directional, 2> directional;
-    std::array<Point, 10> point;
-    std::array<Spot, 10> spot;
-
-    LightNames()
-    {
-        for (size_t i = 0; i < directional.size(); ++i) {
-            const std::string p = "directionalLights[" + std::to_string(i) + "].";
-            directional[i] = {(p + "direction").c_str(), (p + "ambient").c_str(), (p + "diffuse").c_str(),
-                              (p + "specular").c_str()};
-        }
-        for (size_t i = 0; i < point.size(); ++i) {
-            const std::string p = "pointLights[" + std::to_string(i) + "].";
-            point[i] = {(p + "position").c_str(), (p + "constant").c_str(), (p + "linear").c_str(),
-                        (p + "quadratic").c_str(), (p + "ambient").c_str(),  (p + "diffuse").c_str(),
-                        (p + "specular").c_str()};
-        }
-        for (size_t i = 0; i < spot.size(); ++i) {
-            const std::string p = "spotLights[" + std::to_string(i) + "].";
-            spot[i] = {(p + "position").c_str(),    (p + "direction").c_str(), (p + "cutOff").c_str(),
-                       (p + "outerCutOff").c_str(), (p + "constant").c_str(),  (p + "linear").c_str(),
-                       (p + "quadratic").c_str(),   (p + "ambient").c_str(),   (p + "diffuse").c_str(),
-                       (p + "specular").c_str()};
-        }
-    }
-};
-
-const LightNames& lightNames()
-{
-    static const LightNames names;
-    return names;
-}
 
 // Fixed uniform names as UStrings made once: apply runs every frame and allocates nothing.
 struct UniformNames {
@@ -74,9 +30,6 @@ struct UniformNames {
     const UString u_material_diffuseTexture{"material.diffuseTexture"};
     const UString u_material_specularTexture{"material.specularTexture"};
     const UString u_uHeightmap{"uHeightmap"};
-    const UString u_directionalLightsCount{"directionalLightsCount"};
-    const UString u_pointLightsCount{"pointLightsCount"};
-    const UString u_spotLightsCount{"spotLightsCount"};
     const UString u_model{"model"};
 };
 
@@ -170,46 +123,7 @@ void MaterialPhong3d::apply(IWindowOpengl& target, const FrameTimestamp&, const 
     program.setUniformi(u.u_material_specularTexture, 1, false);
     program.setUniformi(u.u_uHeightmap, 2, false);
 
-    const LightNames& names = lightNames();
-    const int directionalCount = int(std::min<size_t>(directionalLights.size(), names.directional.size()));
-    program.setUniformi(u.u_directionalLightsCount, directionalCount, false);
-    for (int i = 0; i < directionalCount; ++i) {
-        const auto& n = names.directional[size_t(i)];
-        const DirectionalLight& l = directionalLights[size_t(i)];
-        program.setUniform(n.direction, l.direction, false);
-        program.setUniformRgb(n.ambient, l.ambient, false);
-        program.setUniformRgb(n.diffuse, l.diffuse, false);
-        program.setUniformRgb(n.specular, l.specular, false);
-    }
-    const int pointCount = int(std::min<size_t>(pointLights.size(), names.point.size()));
-    program.setUniformi(u.u_pointLightsCount, pointCount, false);
-    for (int i = 0; i < pointCount; ++i) {
-        const auto& n = names.point[size_t(i)];
-        const PointLight& l = pointLights[size_t(i)];
-        program.setUniform(n.position, l.position, false);
-        program.setUniformf(n.constant, l.constant, false);
-        program.setUniformf(n.linear, l.linear, false);
-        program.setUniformf(n.quadratic, l.quadratic, false);
-        program.setUniformRgb(n.ambient, l.ambient, false);
-        program.setUniformRgb(n.diffuse, l.diffuse, false);
-        program.setUniformRgb(n.specular, l.specular, false);
-    }
-    const int spotCount = int(std::min<size_t>(spotLights.size(), names.spot.size()));
-    program.setUniformi(u.u_spotLightsCount, spotCount, false);
-    for (int i = 0; i < spotCount; ++i) {
-        const auto& n = names.spot[size_t(i)];
-        const SpotLight& l = spotLights[size_t(i)];
-        program.setUniform(n.position, l.position, false);
-        program.setUniform(n.direction, l.direction, false);
-        program.setUniformf(n.cutOff, l.cutOff, false);
-        program.setUniformf(n.outerCutOff, l.outerCutOff, false);
-        program.setUniformf(n.constant, l.constant, false);
-        program.setUniformf(n.linear, l.linear, false);
-        program.setUniformf(n.quadratic, l.quadratic, false);
-        program.setUniformRgb(n.ambient, l.ambient, false);
-        program.setUniformRgb(n.diffuse, l.diffuse, false);
-        program.setUniformRgb(n.specular, l.specular, false);
-    }
+    LightUniforms::upload(program, directionalLights, pointLights, spotLights);
     applyExtra(program);
 
     for (size_t unit = 0; unit < textures.size(); ++unit) {

@@ -1,14 +1,15 @@
 #include <Halix/Model/Model3d.h>
 
+#include <Halix/Gpu/ImageDecoder.h>
 #include <Halix/Gpu/ResourceManager.h>
 #include <Halix/Gpu/Texture.h>
+#include <Halix/Image/Image.h>
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/Render/Vao.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Window/IWindowOpengl.h>
 
-#include "Halix/Model/ModelImageDecoder.h"
 #include "Halix/Model/ModelUpload.h"
 
 #include <algorithm>
@@ -78,10 +79,12 @@ void Model3d::loadBaseColorImages(IWindowOpengl& window, const UString& path, St
         }
         const loaders::ModelImage& source = state.data.images[size_t(index)];
         Image image;
-        std::string reason;
-        if (!ModelImageDecoder::decode(source.encoded, maxSide, image, reason)) {
+        try {
+            const ImageDecoder::Decoded decoded = ImageDecoder::decode(source.encoded, source.name.c_str(), 4, maxSide);
+            image.createFromMemory(decoded.width, decoded.height, true, decoded.pixels.get(), AspectRatio());
+        } catch (const IllegalFormatException& e) {
             LOG_ERROR("halix-3d", "Cannot decode base colour image \"" << source.name << "\" of model \""
-                                                                       << path.c_str() << "\": " << reason);
+                                                                       << path.c_str() << "\": " << e.getMessage());
             continue;
         }
         const TextureParameters parameters(id + "/baseColor", TexturePixelFormat::Auto, MinFilter::LinearMipmapLinear,

@@ -1,8 +1,10 @@
-#include "Halix/Gpu/ImageDecoder.h"
+#include <Halix/Gpu/ImageDecoder.h>
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 
+// The graphics layer's one copy of the decoder (the one inside libhalix-base is hidden from other
+// libraries); libhalix-3d decodes the images of model files through ImageDecoder as well.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_FAILURE_USERMSG
@@ -17,22 +19,41 @@
 #pragma GCC diagnostic pop
 #endif
 
-#include <cstdlib>
+#include <climits>
 
 namespace Halix {
-namespace ImageDecoder {
 
-Decoded decode(const UString& path, int channels, int maxSide)
-{
-    if (!File::exists(path)) {
-        throw FileNotFoundException("halix-3d", "Cannot load texture file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                    path.c_str());
+namespace {
+
+// Where the encoded picture is: a file name, or bytes in memory.
+struct Source {
+    const char* path = nullptr;
+    const stbi_uc* bytes = nullptr;
+    int length = 0;
+
+    bool info(int& width, int& height, int& channels) const
+    {
+        return (path != nullptr ? stbi_info(path, &width, &height, &channels)
+                                : stbi_info_from_memory(bytes, length, &width, &height, &channels)) != 0;
     }
-    Decoded result;
-    if (stbi_info(path.c_str(), &result.width, &result.height, &result.fileChannels) == 0) {
-        throw IllegalFormatException("halix-3d",
-                                     (UString("Cannot decode texture file. Reason: ") + stbi_failure_reason()).c_str(),
-                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
+    stbi_uc* load(int& width, int& height, int& channels, int wanted) const
+    {
+        return path != nullptr ? stbi_load(path, &width, &height, &channels, wanted)
+                               : stbi_load_from_memory(bytes, length, &width, &height, &channels, wanted);
+    }
+};
+
+[[noreturn]] void cannotDecode(const char* reason, const UString& name)
+{
+    throw IllegalFormatException("halix-3d", (UString("Cannot decode texture file. Reason: ") + reason).c_str(),
+                                 __PRETTY_FUNCTION__, __FILE__, __LINE__, name.c_str());
+}
+
+ImageDecoder::Decoded decodeSource(const Source& source, const UString& name, int channels, int maxSide)
+{
+    ImageDecoder::Decoded result;
+    if (!source.info(result.width, result.height, result.fileChannels)) {
+        cannotDecode(stbi_failure_reason(), name);
     }
     if (result.width < 1 || result.height < 1 || result.width > maxSide || result.height > maxSide) {
         UString message("Texture file size out of range: ");
@@ -43,21 +64,43 @@ Decoded decode(const UString& path, int channels, int maxSide)
         message.append2(maxSide);
         message.append(")");
         throw IllegalFormatException("halix-3d", message.c_str(), __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                     path.c_str());
+                                     name.c_str());
     }
     result.channels = channels != 0 ? channels : (result.fileChannels == 2 || result.fileChannels == 4 ? 4 : 3);
     int width = 0;
     int height = 0;
     int fileChannels = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &fileChannels, result.channels);
+    stbi_uc* pixels = source.load(width, height, fileChannels, result.channels);
     if (pixels == nullptr) {
-        throw IllegalFormatException("halix-3d",
-                                     (UString("Cannot decode texture file. Reason: ") + stbi_failure_reason()).c_str(),
-                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
+        cannotDecode(stbi_failure_reason(), name);
     }
     result.pixels = std::unique_ptr<uint8_t, void (*)(void*)>(pixels, &stbi_image_free);
     return result;
 }
 
-} // namespace ImageDecoder
+} // namespace
+
+ImageDecoder::Decoded ImageDecoder::decode(const UString& path, int channels, int maxSide)
+{
+    if (!File::exists(path)) {
+        throw FileNotFoundException("halix-3d", "Cannot load texture file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                    path.c_str());
+    }
+    Source source;
+    source.path = path.c_str();
+    return decodeSource(source, path, channels, maxSide);
+}
+
+ImageDecoder::Decoded ImageDecoder::decode(const std::vector<uint8_t>& encoded, const UString& name, int channels,
+                                           int maxSide)
+{
+    if (encoded.empty() || encoded.size() > static_cast<size_t>(INT_MAX)) {
+        cannotDecode("no image data", name);
+    }
+    Source source;
+    source.bytes = encoded.data();
+    source.length = static_cast<int>(encoded.size());
+    return decodeSource(source, name, channels, maxSide);
+}
+
 } // namespace Halix

@@ -1,8 +1,7 @@
 #include <Halix/Gpu/Texture.h>
 
-#include "Halix/Gpu/ImageDecoder.h"
-
 #include <Halix/Gpu/GlContext.h>
+#include <Halix/Gpu/ImageDecoder.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
 

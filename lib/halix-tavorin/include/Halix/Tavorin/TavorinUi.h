@@ -74,7 +74,8 @@ public:
     void actionToggleEditor(IWindowOpengl& window);
     // Saves the application's frame as "frame-" + 8 digits + ".png" in the working folder, with
     // the next number whose file does not exist yet (counting on from the last screenshot of the
-    // process). Returns the name used, empty when saving failed.
+    // process). Returns the name used, empty when saving failed; the log line gives the file's
+    // absolute path.
     UString actionScreenshot();
 
     void menuBar(const IWindowOpengl& window);

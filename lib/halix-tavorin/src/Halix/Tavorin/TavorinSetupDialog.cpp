@@ -639,6 +639,9 @@ bool TavorinSetupDialog::runDialog()
     ImGui::SetCurrentContext(imguiHelper.getContext());
     ImGuiStyleHalix style = look.style;
     style.applyStyleToImGui();
+    // An open combo list covers the widgets below it: a see-through one (the dark theme's popups
+    // are 94 % opaque) mixes their text into its items.
+    ImGui::GetStyle().Colors[ImGuiCol_PopupBg].w = 1.0f;
 
     if (!look.fontFileName.isEmpty()) {
         const UString path = settings.paths.pathGuiFonts() + look.fontFileName;

@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -51,6 +52,11 @@ constexpr KeyCode keyF12 = 0x40000045;
 constexpr int backdropColorIndex = 29;
 
 constexpr float mainControlsHeight = 48.0f;
+// Inside the strip: a thin vertical padding and a thin horizontal scrollbar leave the icons room.
+constexpr float mainControlsPaddingY = 4.0f;
+constexpr float mainControlsScrollbarSize = 6.0f;
+// The time slider never gets narrower than this; what does not fit scrolls.
+constexpr float minTimeSliderWidth = 120.0f;
 constexpr float minViewWidthSeconds = 1.0f;
 constexpr float maxViewWidthSeconds = 36000.0f;
 
@@ -99,6 +105,14 @@ const AtlasNames& atlasNames(const UString& colour)
         names.image = UString("icon-image-") + colour;
     }
     return names;
+}
+
+// The height of the main controls' row: the strip less its padding and the room of the
+// horizontal scrollbar, which shows only when the row is wider than the strip. Kept the same with
+// and without the scrollbar, so that showing it does not change the row (and hide it again).
+float mainControlsRowHeight()
+{
+    return mainControlsHeight - 2.0f * mainControlsPaddingY - mainControlsScrollbarSize;
 }
 
 int resizeCallback(ImGuiInputTextCallbackData* data)
@@ -492,7 +506,10 @@ UString TavorinUi::actionScreenshot()
         LOG_ERROR("halix-tavorin", "Cannot save screenshot to \"" << name << "\".");
         return UString();
     }
-    LOG_INFO("halix-tavorin", "Saved screenshot to \"" << name << "\".");
+    // The folder is the working folder, which the log does not show: the line names the whole path.
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(name, error);
+    LOG_INFO("halix-tavorin", "Saved screenshot to \"" << (error ? std::string(name) : path.string()) << "\".");
     return UString(name);
 }
 
@@ -537,10 +554,16 @@ void TavorinUi::render(IWindowOpengl& window, const FrameTimestamp& time)
         ImGui::SetNextWindowPos(ImVec2(static_cast<float>(mainX), static_cast<float>(menu + mainHeight)),
                                 ImGuiCond_Always, ImVec2(0.0f, 0.0f));
         ImGui::SetNextWindowSize(ImVec2(static_cast<float>(mainWidth), mainControlsHeight), ImGuiCond_Always);
-        ImGui::Begin("Main controls", nullptr,
-                     fixed | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+        // One row as tall as the room left beside the scrollbar: the strip scrolls sideways when
+        // the window is too narrow for its row, never up and down.
+        ImGui::SetNextWindowContentSize(ImVec2(0.0f, mainControlsRowHeight()));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding,
+                            ImVec2(ImGui::GetStyle().WindowPadding.x, mainControlsPaddingY));
+        ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, mainControlsScrollbarSize);
+        ImGui::Begin("Main controls", nullptr, fixed | ImGuiWindowFlags_HorizontalScrollbar);
         panelMainControls(window);
         ImGui::End();
+        ImGui::PopStyleVar(2);
     }
 
     if (panels) {
@@ -739,10 +762,15 @@ bool TavorinUi::imguiImageButton(const UString& atlasName, const UString& areaNa
     const ImVec2 uv0(static_cast<float>(rect.x) / resolution.x, static_cast<float>(rect.y) / resolution.y);
     const ImVec2 uv1(static_cast<float>(rect.x + rect.width - 1) / resolution.x,
                      static_cast<float>(rect.y + rect.height - 1) / resolution.y);
+    // An icon taller than the strip's row is drawn smaller, keeping its aspect, so that the whole
+    // button shows.
+    const float room = mainControlsRowHeight() - 2.0f * ImGui::GetStyle().FramePadding.y;
+    const float height = static_cast<float>(rect.height);
+    const float scale = height > room && room > 0.0f ? room / height : 1.0f;
     ImGui::PushID(id.c_str());
     const bool clicked = ImGui::ImageButton(
         id.c_str(), ImTextureRef(static_cast<ImTextureID>(area.texture->getHandle())),
-        ImVec2(static_cast<float>(rect.width), static_cast<float>(rect.height)), uv0, uv1,
+        ImVec2(std::floor(static_cast<float>(rect.width) * scale), std::floor(height * scale)), uv0, uv1,
         toImVec4(backgroundColor), toImVec4(tintColor));
     ImGui::PopID();
     return clicked;
@@ -755,6 +783,9 @@ void TavorinUi::panelMainControls(IWindowOpengl& window)
     const RgbaColorf none(0.0f, 0.0f, 0.0f, 0.0f);
     const RgbaColorf white(1.0f, 1.0f, 1.0f, 1.0f);
 
+    // The row's top: the text button, the clock and the slider are centred on the icons' height.
+    const float rowTop = ImGui::GetCursorPosY();
+    const float rowHeight = mainControlsRowHeight();
     ImGui::BeginGroup();
     ImGui::PushID("tavorinMainControls");
     imguiImageButton(atlases.av, names.fastRewind, names.idFastRewind, none, white);
@@ -767,8 +798,12 @@ void TavorinUi::panelMainControls(IWindowOpengl& window)
     ImGui::SameLine(0.0f, -1.0f);
     imguiImageButton(atlases.image, names.navigateBefore, names.idNavigateBefore, none, white);
     ImGui::SameLine(0.0f, -1.0f);
+    // The text button is as tall as the slider: centred on the icons like it.
+    const float sliderTop = rowTop + std::floor(0.5f * (rowHeight - ImGui::GetFrameHeight()));
+    ImGui::SetCursorPosY(sliderTop);
     ImGui::Button("Open");
     ImGui::SameLine(0.0f, -1.0f);
+    ImGui::SetCursorPosY(rowTop);
     const bool paused = player->playState == PlayState::Paused;
     if (imguiImageButton(atlases.av, paused ? names.play : names.pause, paused ? names.idPlay : names.idPause, none,
                          white)) {
@@ -781,16 +816,26 @@ void TavorinUi::panelMainControls(IWindowOpengl& window)
     ImGui::EndGroup();
     ImGui::SameLine(0.0f, -1.0f);
 
-    ImGui::PushItemWidth(0.6f * ImGui::GetContentRegionAvail().x);
+    // Past the buttons the slider takes 0.6 of what is left, less where the clock and the
+    // duration would not fit beside it, but never less than its minimum width: in a narrow strip
+    // the slider and the duration after it run on and the strip scrolls. The clock is measured as
+    // the duration text, which is at least as wide, so that the slider does not jitter.
+    const UString durationText = Timestamp::seconds(player->general.duration).asDigitalClockString(true, false);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float available = ImGui::GetContentRegionAvail().x;
+    const float texts =
+        2.0f * ImGui::CalcTextSize(durationText.c_str()).x + style.ItemSpacing.x + style.ItemInnerSpacing.x;
+    ImGui::PushItemWidth(std::max(std::min(0.6f * available, available - texts), minTimeSliderWidth));
     ImGui::BeginGroup();
-    ImGui::SetCursorPosY(17.0f);
+    // The clock's text on the slider's line.
+    ImGui::SetCursorPosY(sliderTop);
+    ImGui::AlignTextToFramePadding();
     const UString clock = Timestamp::seconds(player->currentSeconds).asDigitalClockString(true, false);
     ImGui::Text("%s", clock.c_str());
     ImGui::SameLine(0.0f, -1.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 2.0f));
-    ImGui::SetCursorPosY(15.0f);
+    ImGui::SetCursorPosY(sliderTop);
     float value = static_cast<float>(player->currentSeconds);
-    const UString durationText = Timestamp::seconds(player->general.duration).asDigitalClockString(true, false);
     if (ImGui::SliderFloat(durationText.c_str(), &value, 0.0f, static_cast<float>(player->general.duration), "",
                            0)) {
         player->gotoAbsolute(window, static_cast<double>(value));

@@ -6,6 +6,7 @@
 #include <Halix/Camera/ICamera.h>
 #include <Halix/Image/ColorGenerator.h>
 #include <Halix/Material/DirectionalLight.h>
+#include <Halix/Material/LightUniforms.h>
 #include <Halix/Material/MaterialColorPhong3d.h>
 #include <Halix/Material/PhongMaterialParam.h>
 #include <Halix/Material/PointLight.h>
@@ -47,10 +48,6 @@ BlendMode defaultBlendMode = BlendMode::None;
 Vector3f defaultSize(1.0f, 1.0f, 1.0f);
 RgbaColorf defaultColor(0.8f, 0.82f, 0.9f, 1.0f);
 
-constexpr std::size_t maxDirectionalLights = 2;
-constexpr std::size_t maxPointLights = 10;
-constexpr std::size_t maxSpotLights = 10;
-
 bool equalsIgnoringAsciiCase(const UString& text, const char* word)
 {
     const std::string bytes(text.c_str());
@@ -66,93 +63,11 @@ bool equalsIgnoringAsciiCase(const UString& text, const char* word)
     return true;
 }
 
-// The element names of the light arrays, built once so a frame allocates nothing.
-struct LightUniformNames {
-    struct Directional {
-        UString direction, ambient, diffuse, specular;
-    };
-    struct Point {
-        UString position, constant, linear, quadratic, ambient, diffuse, specular;
-    };
-    struct Spot {
-        UString position, direction, cutOff, outerCutOff, constant, linear, quadratic, ambient, diffuse, specular;
-    };
-    UString directionalCount{"directionalLightsCount"};
-    UString pointCount{"pointLightsCount"};
-    UString spotCount{"spotLightsCount"};
-    Directional directional[maxDirectionalLights];
-    Point point[maxPointLights];
-    Spot spot[maxSpotLights];
-
-    LightUniformNames()
-    {
-        for (std::size_t i = 0; i < maxDirectionalLights; ++i) {
-            const UString p = UString("directionalLights[") + std::to_string(i).c_str() + "].";
-            directional[i] = {p + "direction", p + "ambient", p + "diffuse", p + "specular"};
-        }
-        for (std::size_t i = 0; i < maxPointLights; ++i) {
-            const UString p = UString("pointLights[") + std::to_string(i).c_str() + "].";
-            point[i] = {p + "position", p + "constant", p + "linear", p + "quadratic",
-                        p + "ambient",  p + "diffuse",  p + "specular"};
-        }
-        for (std::size_t i = 0; i < maxSpotLights; ++i) {
-            const UString p = UString("spotLights[") + std::to_string(i).c_str() + "].";
-            spot[i] = {p + "position",  p + "direction", p + "cutOff",  p + "outerCutOff", p + "constant",
-                       p + "linear",    p + "quadratic", p + "ambient", p + "diffuse",     p + "specular"};
-        }
-    }
-};
-
-const LightUniformNames& lightUniformNames()
-{
-    static const LightUniformNames names;
-    return names;
-}
-
 // Uploads the three light lists to the current program: counts clamped to 2, 10 and 10.
 void setLightUniforms(ShaderProgram& program, const std::vector<DirectionalLight>& directionalLights,
                       const std::vector<PointLight>& pointLights, const std::vector<SpotLight>& spotLights)
 {
-    const LightUniformNames& names = lightUniformNames();
-    const std::size_t nD = std::min(directionalLights.size(), maxDirectionalLights);
-    program.setUniformi(names.directionalCount, static_cast<int>(nD), false);
-    for (std::size_t i = 0; i < nD; ++i) {
-        const DirectionalLight& light = directionalLights[i];
-        const LightUniformNames::Directional& n = names.directional[i];
-        program.setUniform(n.direction, light.direction, false);
-        program.setUniformRgb(n.ambient, light.ambient, false);
-        program.setUniformRgb(n.diffuse, light.diffuse, false);
-        program.setUniformRgb(n.specular, light.specular, false);
-    }
-    const std::size_t nP = std::min(pointLights.size(), maxPointLights);
-    program.setUniformi(names.pointCount, static_cast<int>(nP), false);
-    for (std::size_t i = 0; i < nP; ++i) {
-        const PointLight& light = pointLights[i];
-        const LightUniformNames::Point& n = names.point[i];
-        program.setUniform(n.position, light.position, false);
-        program.setUniformf(n.constant, light.constant, false);
-        program.setUniformf(n.linear, light.linear, false);
-        program.setUniformf(n.quadratic, light.quadratic, false);
-        program.setUniformRgb(n.ambient, light.ambient, false);
-        program.setUniformRgb(n.diffuse, light.diffuse, false);
-        program.setUniformRgb(n.specular, light.specular, false);
-    }
-    const std::size_t nS = std::min(spotLights.size(), maxSpotLights);
-    program.setUniformi(names.spotCount, static_cast<int>(nS), false);
-    for (std::size_t i = 0; i < nS; ++i) {
-        const SpotLight& light = spotLights[i];
-        const LightUniformNames::Spot& n = names.spot[i];
-        program.setUniform(n.position, light.position, false);
-        program.setUniform(n.direction, light.direction, false);
-        program.setUniformf(n.cutOff, light.cutOff, false);
-        program.setUniformf(n.outerCutOff, light.outerCutOff, false);
-        program.setUniformf(n.constant, light.constant, false);
-        program.setUniformf(n.linear, light.linear, false);
-        program.setUniformf(n.quadratic, light.quadratic, false);
-        program.setUniformRgb(n.ambient, light.ambient, false);
-        program.setUniformRgb(n.diffuse, light.diffuse, false);
-        program.setUniformRgb(n.specular, light.specular, false);
-    }
+    LightUniforms::upload(program, directionalLights, pointLights, spotLights);
 }
 
 // T(p) Ry Rx Rz S(s): a vertex is scaled, turned about z, x, then y, then moved. Degrees.

@@ -1,0 +1,93 @@
+// The one picture decoder, from a file and from the same bytes in memory: equal results, the
+// channel choice, and the same refusals before any pixel is decoded.
+
+#include <Halix/Gpu/ImageDecoder.h>
+
+#include <Halix/System/Exceptions.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace Halix;
+
+namespace {
+
+const std::string greyAlpha = std::string(HALIX_TEST_DATA_DIR) + "/grey-alpha-3x2.png";
+const std::string notAPicture = std::string(HALIX_TEST_DATA_DIR) + "/not-an-image.txt";
+
+std::vector<uint8_t> bytesOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(ImageDecoderTest, FileAndMemoryDecodeAlikeIntoTheChannelsAsked)
+{
+    const std::vector<uint8_t> encoded = bytesOf(greyAlpha);
+    ASSERT_FALSE(encoded.empty());
+    struct Case {
+        int asked;
+        int expected;
+    };
+    // A grey picture with alpha becomes RGBA unless three channels are asked for.
+    for (const Case& c : {Case{0, 4}, Case{3, 3}, Case{4, 4}}) {
+        const ImageDecoder::Decoded file = ImageDecoder::decode(greyAlpha.c_str(), c.asked, 16);
+        const ImageDecoder::Decoded memory = ImageDecoder::decode(encoded, "embedded", c.asked, 16);
+        for (const ImageDecoder::Decoded* d : {&file, &memory}) {
+            EXPECT_EQ(d->width, 3);
+            EXPECT_EQ(d->height, 2);
+            EXPECT_EQ(d->fileChannels, 2);
+            EXPECT_EQ(d->channels, c.expected) << "asked " << c.asked;
+            ASSERT_NE(d->pixels, nullptr);
+        }
+        EXPECT_EQ(0, std::memcmp(file.pixels.get(), memory.pixels.get(), static_cast<size_t>(3 * 2 * c.expected)))
+            << "asked " << c.asked;
+    }
+}
+
+TEST(ImageDecoderTest, RefusalsNameThePictureAndTheReason)
+{
+    struct Case {
+        const char* name;
+        bool fromFile;
+        std::string path;
+        std::vector<uint8_t> encoded;
+        int maxSide;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"file not a picture", true, notAPicture, {}, 16, "Cannot decode texture file. Reason: "},
+        {"bytes not a picture", false, "text", bytesOf(notAPicture), 16, "Cannot decode texture file. Reason: "},
+        {"no bytes", false, "empty", {}, 16, "Cannot decode texture file. Reason: no image data"},
+        {"file wider than the largest side",
+         true,
+         greyAlpha,
+         {},
+         2,
+         "Texture file size out of range: 3x2 (largest side 2)"},
+        {"bytes wider than the largest side", false, "embedded", bytesOf(greyAlpha), 2,
+         "Texture file size out of range: 3x2 (largest side 2)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            if (c.fromFile) {
+                ImageDecoder::decode(c.path.c_str(), 0, c.maxSide);
+            } else {
+                ImageDecoder::decode(c.encoded, c.path.c_str(), 0, c.maxSide);
+            }
+            ADD_FAILURE() << c.name << ": decoded";
+        } catch (const IllegalFormatException& e) {
+            EXPECT_EQ(e.getMessage().rfind(c.message, 0), 0u) << c.name << ": " << e.getMessage();
+            EXPECT_EQ(e.getResources(), c.path) << c.name;
+            EXPECT_EQ(e.getComponent(), "halix-3d") << c.name;
+        }
+    }
+    EXPECT_THROW(ImageDecoder::decode("missing-picture.png", 0, 16), FileNotFoundException);
+}
