@@ -1,0 +1,40 @@
+#pragma once
+
+// The entry functions of the fuzz targets, one per kind of input the system takes from demo authors
+// and downloaded archives. Each takes one input and returns 0, libFuzzer's contract; it is compiled
+// by clang into a libFuzzer program (FuzzerMain.cpp) and by the normal build into the replay test,
+// which feeds it every stored input.
+//
+// An input the system refuses the documented way (an exception of the family other than an
+// assertion) is a normal return. A fault is anything else: a memory or undefined-behaviour error
+// under the sanitizers, an assertion, an exception from outside the family, or a broken invariant
+// (FuzzFinding). Inputs are only read; what a target needs on disk goes to its private scratch
+// folder.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Halix::Fuzz {
+
+using EntryFunction = int (*)(const uint8_t* data, size_t size);
+
+// JSON text: read, written compact and indented, read back; every number written as %.15g.
+int fuzzJsonText(const uint8_t* data, size_t size);
+// A demo file's text: every settings block and part constructed; a loaded file is written back,
+// described, and its written form loads again.
+int fuzzDemoFile(const uint8_t* data, size_t size);
+// A beats file: loaded by the beat clock, then sampled across and beyond its length.
+int fuzzBeatsFile(const uint8_t* data, size_t size);
+// An image file of any format, decoded with and without alpha.
+int fuzzImage(const uint8_t* data, size_t size);
+// A model folder packed into one input: the model file (glTF, GLB or OBJ, told apart by content),
+// then for every further file a line "@@file <name>" and its bytes, each line starting right after
+// a line feed, which belongs to the marker; a name ending in '/' makes a folder instead. The files
+// go to the scratch folder, the model is loaded from there and its scene baked.
+int fuzzModel(const uint8_t* data, size_t size);
+// A TrueType file turned into a small signed-distance atlas, and a text laid out with it.
+int fuzzFont(const uint8_t* data, size_t size);
+// An EgaJs script compiled as the part compiles it.
+int fuzzEgaJsScript(const uint8_t* data, size_t size);
+
+} // namespace Halix::Fuzz
