@@ -1,7 +1,8 @@
 # Outside dependencies of the tree.
 #
-# SDL3 and the Dear ImGui sources are prepared by scripts/setup-deps under .deps/ (SDL3 installed
-# in HALIX_DEPS_PREFIX, ImGui's sources in HALIX_IMGUI_DIR); everything else is a Debian package.
+# SDL3, the Dear ImGui sources and Duktape are prepared by scripts/setup-deps under .deps/ (SDL3
+# installed in HALIX_DEPS_PREFIX, ImGui's sources in HALIX_IMGUI_DIR, Duktape in
+# HALIX_DUKTAPE_DIR); everything else is a Debian package.
 
 find_package(PkgConfig REQUIRED)
 
@@ -41,3 +42,15 @@ set_target_properties(dear-imgui PROPERTIES
   POSITION_INDEPENDENT_CODE ON
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON)
+
+# Duktape: a static library built with its execution-timeout check, and the duk_config.h it was
+# compiled with (every user must see that one: the options change the engine's structures).
+set(HALIX_DUKTAPE_DIR "${CMAKE_SOURCE_DIR}/.deps/duktape" CACHE PATH "Duktape built by scripts/setup-deps")
+if(NOT EXISTS "${HALIX_DUKTAPE_DIR}/lib/libduktape.a" OR NOT EXISTS "${HALIX_DUKTAPE_DIR}/include/duk_config.h")
+  message(FATAL_ERROR "Duktape not found in ${HALIX_DUKTAPE_DIR}: run scripts/setup-deps first")
+endif()
+add_library(duktape STATIC IMPORTED)
+set_target_properties(duktape PROPERTIES
+  IMPORTED_LOCATION "${HALIX_DUKTAPE_DIR}/lib/libduktape.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${HALIX_DUKTAPE_DIR}/include"
+  INTERFACE_LINK_LIBRARIES m)

@@ -9,8 +9,9 @@
 // Script errors, syntax errors included, are caught by the engine's protected calls and leave
 // create or render as ErrorException "Duktape JavaScript error" with the engine's message as
 // resources; the engine stays usable. Indices 16..255 show `offPaletteColor` (opaque magenta),
-// and the index equal to "transparentColor" is drawn with alpha 0. A function that never returns
-// blocks the frame: there is no time limit, as with any script host.
+// and the index equal to "transparentColor" is drawn with alpha 0. A call that runs longer than
+// ScriptDeadline's limit (2 s) is stopped by the engine and fails the same way, its resources
+// naming the timeout, so an endless script cannot hang the program.
 #include <Halix/Camera/CameraParam.h>
 #include <Halix/Camera/CameraTarget.h>
 #include <Halix/Gpu/Texture.h>
@@ -29,10 +30,12 @@
 #include <Halix/Render/Opengl.h>
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/System/File.h>
+#include <Halix/System/FileReader.h>
 #include <Halix/System/JsonHelper3d.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+
+#include "frostane2022/ScriptDeadline.h"
 
 #include <duktape.h>
 #include <epoxy/gl.h>
@@ -40,6 +43,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -279,22 +283,14 @@ private:
     // create's steps after the camera; on failure release() frees what was made.
     void createResources(IWindowOpengl& window)
     {
-        context = duk_create_heap(nullptr, nullptr, nullptr, nullptr, myErrorHandler);
+        // The heap's user data is the deadline its timeout check consults (ScriptDeadline.h).
+        deadline = std::make_unique<ScriptDeadline>();
+        context = duk_create_heap(nullptr, nullptr, nullptr, deadline.get(), myErrorHandler);
         if (context == nullptr) {
             throw ErrorException(component, "Cannot create duktape context!", createFunction, __FILE__, __LINE__,
                                  "");
         }
-
-        File file(paths->pathJavascript() + source);
-        if (!file.exists()) {
-            throw FileNotFoundException(component, "Cannot load JavaScript. File not found!", createFunction,
-                                        __FILE__, __LINE__, source.c_str());
-        }
-        if (!file.loadToString(script)) {
-            throw IoErrorException(component, "Cannot load JavaScript. File found, but could not be loaded!",
-                                   createFunction, __FILE__, __LINE__, source.c_str());
-        }
-        file.close();
+        loadScript();
 
         // The text ends at its first NUL byte; the engine reports errors under the name "function".
         duk_push_string(context, script.c_str());
@@ -320,6 +316,29 @@ private:
         // frames then push no new engine objects.
         duk_push_external_buffer(context);
         duk_config_buffer(context, -1, framebuffer, static_cast<duk_size_t>(pixelCount()));
+    }
+
+    void loadScript()
+    {
+        const UString path = paths->pathJavascript() + source;
+        switch (FileReader::getKind(path)) {
+        case FileReader::Kind::Missing:
+            throw FileNotFoundException(component, "Cannot load JavaScript. File not found!", createFunction,
+                                        __FILE__, __LINE__, source.c_str());
+        case FileReader::Kind::Folder:
+            throw FileNotFoundException(component, "Cannot load JavaScript. The source is a folder, not a file!",
+                                        createFunction, __FILE__, __LINE__, source.c_str());
+        default:
+            break;
+        }
+        std::string bytes;
+        std::string reason;
+        if (!FileReader::read(path, bytes, reason)) {
+            throw IoErrorException(component, "Cannot load JavaScript. File found, but could not be loaded!",
+                                   createFunction, __FILE__, __LINE__, source.c_str());
+        }
+        script = UString();
+        script.append(bytes);
     }
 
     void loadInitialFramebuffer(const AspectRatio& aspectRatio)
@@ -364,7 +383,10 @@ private:
         ScriptCall call{t, firstFrame};
         duk_dup(context, -2);
         duk_dup(context, -2);
-        if (duk_safe_call(context, callScript, &call, 2, 1) != DUK_EXEC_SUCCESS) {
+        deadline->start();
+        const duk_int_t result = duk_safe_call(context, callScript, &call, 2, 1);
+        deadline->stop();
+        if (result != DUK_EXEC_SUCCESS) {
             throwScriptError(renderFunction);
         }
         duk_pop(context);
@@ -373,8 +395,11 @@ private:
     // Takes the error value off the stack (leaving the function and the buffer object) and throws.
     [[noreturn]] void throwScriptError(const char* function)
     {
-        const std::string message = duk_safe_to_string(context, -1);
+        std::string message = duk_safe_to_string(context, -1);
         duk_pop(context);
+        if (deadline->hasExpired()) {
+            message += " (the call ran longer than " + deadline->describeLimit() + ")";
+        }
         throw ErrorException(component, "Duktape JavaScript error", function, __FILE__, __LINE__, message.c_str());
     }
 
@@ -385,6 +410,7 @@ private:
             duk_destroy_heap(context);
             context = nullptr;
         }
+        deadline.reset();
         delete[] framebuffer;
         framebuffer = nullptr;
         delete[] initialFramebuffer;
@@ -419,6 +445,7 @@ private:
         camera = std::move(other.camera);
         script = std::move(other.script);
         context = std::exchange(other.context, nullptr);
+        deadline = std::move(other.deadline);
         texture = std::exchange(other.texture, nullptr);
         std::memcpy(palette, other.palette, sizeof(palette));
         expansion = other.expansion;
@@ -445,6 +472,8 @@ private:
     IWindowOpengl* window = nullptr;
     CameraTarget camera;
     UString script;
+    // Owned apart from the part, so the heap keeps pointing at it when the part is moved.
+    std::unique_ptr<ScriptDeadline> deadline;
     duk_context* context = nullptr;
     Texture* texture = nullptr;
     uint8_t palette[paletteSize][3] = {};

@@ -2,6 +2,7 @@
 // back from the frame, the start image, script and parameter errors, and its production's demo.
 
 #include "PartHarness.h"
+#include "frostane2022/ScriptDeadline.h"
 #include "support/ProductionDemo.h"
 
 #include <Halix/Image/Image.h>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -315,6 +317,76 @@ TEST_F(EgaJsTest, AMissingScriptIsNamed)
         EXPECT_EQ(e.getResources(), prefix + "missing.js");
     }
     EXPECT_FALSE(harness.part().isCreated());
+}
+
+TEST_F(EgaJsTest, AFolderNamedAsTheScriptSaysWhatItIs)
+{
+    for (const char* source : {"", "."}) {
+        SCOPED_TRACE(source);
+        PartHarness harness;
+        harness.load(sixteenByNine(source));
+        try {
+            harness.create();
+            ADD_FAILURE() << "create did not throw";
+        } catch (const FileNotFoundException& e) {
+            EXPECT_EQ(e.getMessage(), "Cannot load JavaScript. The source is a folder, not a file!");
+            EXPECT_EQ(e.getResources(), source);
+        }
+        EXPECT_FALSE(harness.part().isCreated());
+    }
+}
+
+// The program stops a call after 2 s; the tests after a tenth of that.
+class EgaJsTimeoutTest : public EgaJsTest {
+protected:
+    void SetUp() override { ScriptDeadline::setLimit(std::chrono::milliseconds(100)); }
+    void TearDown() override
+    {
+        ScriptDeadline::setLimit(programLimit);
+        EgaJsTest::TearDown();
+    }
+
+    const std::chrono::microseconds programLimit = ScriptDeadline::getLimit();
+};
+
+TEST_F(EgaJsTimeoutTest, ACallThatRunsTooLongIsStoppedAndLaterFramesStillDraw)
+{
+    EXPECT_EQ(programLimit, std::chrono::seconds(2));
+    struct Case {
+        const char* name;
+        const char* endless;
+    };
+    const std::vector<Case> cases = {
+        {"loop", "for (;;) {}"},
+        // Duktape runs tail calls in constant stack: no stack limit ends this one.
+        {"tail recursion", "var spin = function (n) { return spin(n + 1); }; spin(0);"},
+        {"loop catching the timeout", "for (;;) { try { for (;;) {} } catch (e) {} }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = script(std::string(c.name) + ".js", std::string(R"(function (t, fb, first) {
+            if (t >= 1 && t < 2) { )") + c.endless + R"( }
+            fb[Math.floor(t)] = 10;
+        })");
+        PartHarness harness;
+        harness.load(sixteenByNine(source));
+        harness.create();
+        harness.render(0.0);
+        try {
+            harness.render(1.0);
+            ADD_FAILURE() << "render did not throw";
+        } catch (const ErrorException& e) {
+            EXPECT_EQ(e.getMessage(), "Duktape JavaScript error");
+            EXPECT_EQ(e.getResources(), "RangeError: execution timeout (the call ran longer than 0.1 s)");
+            EXPECT_EQ(e.getFunction(),
+                      "virtual void Halix::EgaJs::render(Halix::IWindowOpengl&, const Halix::FrameTimestamp&)");
+        }
+        harness.gl().resetGlState();
+        harness.render(2.0);
+        expectCell(harness, 0, 0, egaColors[10]);
+        expectCell(harness, 2, 0, egaColors[10]);
+        expectCell(harness, 1, 0, egaColors[0]);
+    }
 }
 
 TEST_F(EgaJsTest, BadResolutionsAndAMissingSourceAreRefused)

@@ -169,6 +169,7 @@ struct TexturedModels {
         blue.create(4, 4, true, AspectRatio(), RgbaColorf(0, 0, 1, 1));
         blue.saveToFile((folder + "blue.png").c_str(), ImageSaveFormat::Png, false);
         std::ofstream(folder + "broken.png", std::ios::binary) << "not a picture";
+        std::filesystem::create_directory(folder + "folder.png");
         std::filesystem::copy_file(HALIX_DATA_DIR "models/tmp/gltf/Cube/Cube.bin", folder + "Cube.bin");
         std::filesystem::copy_file(HALIX_DATA_DIR "models/obj/box/box.obj", folder + "box.obj");
     }
@@ -185,11 +186,14 @@ struct TexturedModels {
         return folder + name;
     }
 
-    // The box with a material library naming `map` as its diffuse map.
-    std::string box(const std::string& map) const
+    // The box as `name`.obj with its material library `name`.mtl naming `map` as its diffuse map.
+    std::string box(const std::string& name, const std::string& map) const
     {
-        std::ofstream(folder + "box.mtl") << "newmtl box\nKd 0.6 0.45 0.3\nmap_Kd " << map << "\n";
-        return folder + "box.obj";
+        std::ofstream(folder + name + ".mtl") << "newmtl box\nKd 0.6 0.45 0.3\nmap_Kd " << map << "\n";
+        std::string obj = readFile(folder + "box.obj");
+        obj.replace(obj.find("box.mtl"), 7, name + ".mtl");
+        std::ofstream(folder + name + ".obj", std::ios::binary) << obj;
+        return folder + name + ".obj";
     }
 
     const std::string folder = (std::filesystem::temp_directory_path() / "halix-model3d-textures/").string();
@@ -205,17 +209,33 @@ TEST_F(Model3dTest, BaseColourTexturesOfTheModelFilesAreUsed)
         const char* name;
         std::string path;
         bool textured;
+        const char* error; // part of the ERROR line, or null for none
     };
     const Case cases[] = {
-        {"glTF without texture", HALIX_DATA_DIR "models/tmp/gltf/Cube/Cube.glt", false},
-        {"glTF embedded image", files.cube("embedded.gltf", embedded), true},
-        {"glTF image file", files.cube("external.gltf", "blue.png"), true},
-        {"glTF image that does not decode", files.cube("broken.gltf", "broken.png"), false},
+        {"glTF without texture", HALIX_DATA_DIR "models/tmp/gltf/Cube/Cube.glt", false, nullptr},
+        {"glTF embedded image", files.cube("embedded.gltf", embedded), true, nullptr},
+        {"glTF image file", files.cube("external.gltf", "blue.png"), true, nullptr},
+        {"glTF image that does not decode", files.cube("broken.gltf", "broken.png"), false, "Cannot decode"},
+        {"glTF missing image", files.cube("missing.gltf", "nothing.png"), false, "not found"},
+        {"glTF image that is a folder", files.cube("folder.gltf", "folder.png"), false, "it is a folder"},
+        {"OBJ diffuse map", files.box("mapped", "blue.png"), true, nullptr},
+        {"OBJ diffuse map that does not decode", files.box("broken", "broken.png"), false, "Cannot decode"},
+        {"OBJ missing diffuse map", files.box("missing", "nothing.png"), false, "not found"},
+        {"OBJ diffuse map that is a folder", files.box("folder", "folder.png"), false, "it is a folder"},
     };
     for (const Case& c : cases) {
         fresh();
         Model3d model("test/textured");
-        ASSERT_TRUE(model.createFromFile(harness().getWindow(), c.path.c_str())) << c.name;
+        testing::internal::CaptureStdout();
+        const bool loaded = model.createFromFile(harness().getWindow(), c.path.c_str());
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(loaded) << c.name << log;
+        if (c.error == nullptr) {
+            EXPECT_EQ(log.find("ERROR"), std::string::npos) << c.name << log;
+        } else {
+            EXPECT_NE(log.find("ERROR"), std::string::npos) << c.name;
+            EXPECT_NE(log.find(c.error), std::string::npos) << c.name << log;
+        }
         model.render(harness().getWindow(), program, Matrix4x4f::Identity(), "model");
         GLint textured = -1;
         glGetUniformiv(program.getHandle(), glGetUniformLocation(program.getHandle(), "uHasBaseColorTexture"),
@@ -228,21 +248,6 @@ TEST_F(Model3dTest, BaseColourTexturesOfTheModelFilesAreUsed)
             EXPECT_GT(p.b, p.r) << c.name << ": " << p;
         } else {
             EXPECT_GT(p.r, p.b) << c.name << ": " << p;
-        }
-    }
-    // OBJ: the material library's diffuse map.
-    for (const bool mapped : {true, false}) {
-        fresh();
-        Model3d box("test/box");
-        ASSERT_TRUE(box.createFromFile(harness().getWindow(), files.box(mapped ? "blue.png" : "broken.png").c_str()));
-        box.render(harness().getWindow(), program, Matrix4x4f::Identity(), "model");
-        saveFrame(mapped ? "box-textured" : "box-untextured");
-        const Rect<int> lit = litBox(8);
-        const Pixel p = harness().readPixel(lit.x + lit.width / 2, lit.y + lit.height / 2);
-        if (mapped) {
-            EXPECT_GT(p.b, p.r) << p;
-        } else {
-            EXPECT_GT(p.r, p.b) << p;
         }
     }
     EXPECT_TRUE(harness().expectNoGlError());

@@ -35,6 +35,15 @@ protected:
         write(folder + "Cube.bin", LayerData::makeCubeBin());
         write(folder + "box.mtl", LayerData::makeBoxMtl());
         write(root + "/secret.bin", LayerData::makeCubeBin());
+        write(root + "/secret.mtl", LayerData::makeBoxMtl());
+        write(root + "/secret.png", text("picture"));
+        std::filesystem::create_directory(folder + "sub");
+        std::filesystem::create_symlink("../secret.bin", folder + "link-to-secret.bin");
+        std::filesystem::create_symlink("../secret.mtl", folder + "link-to-secret.mtl");
+        std::filesystem::create_symlink("../secret.png", folder + "link-to-secret.png");
+        std::filesystem::create_symlink("/etc/passwd", folder + "passwd");
+        write(folder + "outside-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd link-to-secret.png\n"));
+        write(folder + "absolute-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd " + root + "/secret.png\n"));
     }
 
     void TearDown() override { std::filesystem::remove_all(root); }
@@ -48,6 +57,15 @@ protected:
     static Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
     static std::string str(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+    // The cube's glTF with its material's base colour texture taken from the image URI.
+    static std::string withImage(std::string json, const std::string& imageUri)
+    {
+        const std::string pbr = "\"pbrMetallicRoughness\": {";
+        json.replace(json.find(pbr), pbr.size(), pbr + "\"baseColorTexture\": {\"index\": 0}, ");
+        json.replace(json.find('{'), 1, "{\"images\": [{\"uri\": \"" + imageUri + "\"}], \"textures\": [{\"source\": 0}],");
+        return json;
+    }
 
     static std::string replaced(std::string s, const std::string& from, const std::string& to)
     {
@@ -168,7 +186,14 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
          "outside"},
         {"absolute buffer uri", "f.gltf", text(replaced(gltf, "\"Cube.bin\"", "\"" + root + "/secret.bin\"")),
          "outside"},
-        {"missing buffer file", "g.gltf", text(replaced(gltf, "\"Cube.bin\"", "\"Nothing.bin\"")), "glTF"},
+        // The model's path is absolute, as the program gives it: the file is missing, not outside.
+        {"missing buffer file", "g.gltf", text(replaced(gltf, "\"Cube.bin\"", "\"Nothing.bin\"")),
+         "File not found : Nothing.bin"},
+        {"buffer without uri", "g2.gltf", text(replaced(gltf, "\"uri\": \"Cube.bin\", ", "")), "'uri' is missing"},
+        {"buffer that is a folder", "g3.gltf", text(replaced(gltf, "\"Cube.bin\"", "\"sub\"")), "it is a folder"},
+        {"buffer linked from outside", "g4.gltf", text(replaced(gltf, "\"Cube.bin\"", "\"link-to-secret.bin\"")),
+         "outside the model's folder: \"link-to-secret.bin\""},
+        {"image linked to /etc/passwd", "g5.gltf", text(withImage(gltf, "passwd")), "outside"},
         {"child index out of range", "h.gltf",
          text(replaced(gltf, "\"mesh\": 0}]", "\"mesh\": 0, \"children\": [7]}]")), "child"},
         {"node that is its own child", "i.gltf",
@@ -185,6 +210,20 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
         {"OBJ relative index beyond the list", "r.obj", text(obj + "f -1 -2 -99\n"), "beyond the list"},
         {"OBJ normal index beyond the list", "s.obj", text(obj + "f 1//1 2//2 3//70\n"), "beyond its list"},
         {"OBJ material library outside", "t.obj", text("mtllib ../secret.mtl\n" + obj), "outside"},
+        {"OBJ material library linked from outside", "u.obj", text(replaced(obj, "box.mtl", "link-to-secret.mtl")),
+         "material library outside the model's folder"},
+        {"OBJ material library linked to /etc/passwd", "v.obj", text(replaced(obj, "box.mtl", "passwd")), "outside"},
+        {"OBJ texture linked from outside", "w.obj", text(replaced(obj, "box.mtl", "outside-map.mtl")),
+         "texture outside the model's folder: \"link-to-secret.png\""},
+        {"OBJ absolute texture", "x.obj", text(replaced(obj, "box.mtl", "absolute-map.mtl")), "texture outside"},
+        // atoi would wrap these into valid indices (the last vertex, vertex 3).
+        {"OBJ index beyond the int range", "y1.obj", text(obj + "f 1 2 99999999999999999999\n"), "beyond the list"},
+        {"OBJ index wrapping to a valid one", "y2.obj", text(obj + "f 1 2 4294967299\n"), "beyond the list"},
+        {"OBJ relative index beyond the int range", "y3.obj", text(obj + "f -1 -2 -4294967299\n"),
+         "beyond the list"},
+        {"OBJ uv index beyond the int range", "y4.obj", text(obj + "f 1/4294967297 2/1 3/1\n"), "beyond the list"},
+        {"OBJ normal index beyond the int range", "y5.obj", text(obj + "f 1//1 2//1 3//4294967297\r\n"),
+         "beyond"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +236,75 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
             EXPECT_EQ(e.getComponent(), "halix-3d");
         }
     }
-    EXPECT_THROW(loadModelFile(UString((folder + "missing.glb").c_str())), FileNotFoundException);
+}
+
+TEST_F(ModelLoaderTest, AModelFileThatIsNotARegularFileGivesTheFamilysException)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"missing", folder + "missing.glb", "Cannot load model file"},
+        {"folder", folder + "sub", "Cannot load model file: it is a folder"},
+        {"models folder itself", folder, "Cannot load model file: it is a folder"},
+        {"device", "/dev/null", "Cannot load model file: it is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            loadModelFile(UString(c.path.c_str()));
+            ADD_FAILURE() << "loaded";
+        } catch (const FileNotFoundException& e) {
+            EXPECT_EQ(e.getMessage(), c.message);
+            EXPECT_EQ(e.getResources(), c.path);
+            EXPECT_EQ(e.getComponent(), "halix-3d");
+        }
+    }
+}
+
+// Textures that cannot be read leave the model untextured with the reason; so does a material
+// library that cannot be read, without its materials.
+TEST_F(ModelLoaderTest, UnreadableTexturesAndLibrariesLoadTheModelWithoutThem)
+{
+    const std::string gltf = str(LayerData::makeCubeGltf("Cube.bin"));
+    const std::string obj = str(LayerData::makeBoxObj("box.mtl"));
+    write(folder + "picture.png", text("picture"));
+    write(folder + "missing-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd nothing.png\n"));
+    write(folder + "folder-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd sub\n"));
+    write(folder + "good-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd picture.png\n"));
+    struct Case {
+        const char* name;
+        std::string fileName;
+        std::string bytes;
+        size_t materials;
+        const char* imageError; // null: no image; "": read
+    };
+    const std::vector<Case> cases = {
+        {"glTF image file", "a.gltf", withImage(gltf, "picture.png"), 1, ""},
+        {"glTF missing image", "b.gltf", withImage(gltf, "nothing.png"), 1, "not found"},
+        {"glTF image that is a folder", "c.gltf", withImage(gltf, "sub"), 1, "it is a folder"},
+        {"OBJ texture", "d.obj", replaced(obj, "box.mtl", "good-map.mtl"), 1, ""},
+        {"OBJ missing texture", "e.obj", replaced(obj, "box.mtl", "missing-map.mtl"), 1, "not found"},
+        {"OBJ texture that is a folder", "f.obj", replaced(obj, "box.mtl", "folder-map.mtl"), 1, "it is a folder"},
+        {"OBJ missing material library", "g.obj", replaced(obj, "box.mtl", "nothing.mtl"), 0, nullptr},
+        {"OBJ material library that is a folder", "h.obj", replaced(obj, "box.mtl", "sub"), 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ModelData model = load(c.fileName, text(c.bytes));
+        EXPECT_EQ(model.meshes.size(), 1u);
+        ASSERT_EQ(model.materials.size(), c.materials);
+        if (c.imageError == nullptr) {
+            EXPECT_TRUE(model.images.empty());
+            continue;
+        }
+        ASSERT_EQ(model.images.size(), 1u);
+        ASSERT_EQ(model.materials[0].baseColorImage, 0);
+        EXPECT_EQ(model.images[0].error, c.imageError);
+        EXPECT_EQ(str(model.images[0].encoded), *c.imageError == 0 ? "picture" : "");
+    }
 }
 
 // Each mutation of a generated file either loads or fails with the family's exception; anything

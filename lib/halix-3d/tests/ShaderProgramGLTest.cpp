@@ -209,6 +209,15 @@ TEST_F(ShaderProgramTest, FailuresNameTheFileAndKeepNoProgram)
             EXPECT_EQ(e.getMessage(), "Cannot load shader file");
             EXPECT_EQ(e.getResources(), "no-such.330.frag");
         }
+        // A folder says what it is (it is there, but no file).
+        try {
+            program.createFromFiles(vert.c_str(), ".", true);
+            ADD_FAILURE() << "loaded";
+        } catch (const FileNotFoundException& e) {
+            EXPECT_EQ(e.getMessage(), "Cannot load shader file: it is a folder");
+            EXPECT_EQ(e.getResources(), ".");
+        }
+        EXPECT_FALSE(program.isCreated());
     }
     {
         // The fragment stage compiles but has no main function.

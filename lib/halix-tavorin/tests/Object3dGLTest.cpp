@@ -153,10 +153,14 @@ TEST(Object3dTest, MissingModelFallsBackToTheShape)
     h.create();
     h.render(0.0);
     const std::vector<uint8_t> cube = frameBytes(h);
-    h.load(entry(R"("model": "no/such/model.glb", "clip": "spin", "tonemap": "none")"));
-    h.create();
-    h.render(0.0);
-    EXPECT_EQ(frameBytes(h), cube);
+    // A folder named as the model is no model either (it once escaped as a stream exception).
+    for (const char* model : {"no/such/model.glb", "tmp", ".", ""}) {
+        SCOPED_TRACE(model);
+        h.load(entry(std::string(R"("model": ")") + model + R"(", "clip": "spin", "tonemap": "none")"));
+        h.create();
+        h.render(0.0);
+        EXPECT_EQ(frameBytes(h), cube);
+    }
 }
 
 TEST(Object3dTest, RotationOrderShowsOnAnUnevenBox)

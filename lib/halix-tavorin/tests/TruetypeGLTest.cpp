@@ -148,6 +148,38 @@ TEST(TruetypeTest, SectionFilesReplaceTheFillOrFailCreate)
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 
+// A folder where a file is expected: a font source of "" or "." leaves the part without text (an
+// ERROR line says why), a shader section that names a folder fails create with the usual error.
+TEST(TruetypeTest, FoldersNamedAsFontOrShaderSectionFailCleanly)
+{
+    PartHarness h;
+    for (const char* source : {"", "."}) {
+        SCOPED_TRACE(source);
+        h.load(std::string(R"({"type": "halix.truetype", "params": {"font": {"source": ")") + source + R"("}}})");
+        testing::internal::CaptureStdout();
+        h.create();
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("Cannot read font file"), std::string::npos) << log;
+        EXPECT_NE(log.find("it is a folder"), std::string::npos) << log;
+        h.render(0.0);
+        EXPECT_EQ(measure(h).right, -1) << "nothing drawn";
+    }
+    for (const char* key : {"fillShader", "outlineShader", "visibilityShader"}) {
+        SCOPED_TRACE(key);
+        DemoPart& part = h.load(std::string(R"({"type": "halix.truetype", "params": {")") + key + R"(": "."}})");
+        try {
+            h.create();
+            ADD_FAILURE() << "no exception";
+        } catch (const IoErrorException& e) {
+            EXPECT_EQ(e.getMessage(), "halix.truetype: cannot read shader file");
+            EXPECT_EQ(e.getResources(), std::string(h.paths().pathShaders().c_str()) + ".");
+        }
+        EXPECT_FALSE(part.isCreated());
+    }
+    h.destroy();
+    EXPECT_TRUE(h.gl().expectNoGlError());
+}
+
 } // namespace
 } // namespace Halix
 

@@ -9,6 +9,7 @@
 //   conversion      - meshes, nodes, materials, images, clips
 
 #include "loaders/gltf_loader.h"
+#include "loaders/model_folder.h"
 
 #include <Halix/System/Exceptions.h>
 
@@ -18,10 +19,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
+#include <map>
 
 namespace Halix::loaders {
 
@@ -36,50 +36,44 @@ namespace {
 // [SECTION] file access
 
 struct FolderAccess {
-    std::string folder;       // as given, ends with '/' unless empty
-    std::string realFolder;   // realpath of the folder, ends with '/'
-    std::string refused;      // the last path refused for lying outside the folder
+    explicit FolderAccess(const std::string& folder) : folder(folder) {}
+
+    ModelFolder folder;
+    std::string refused;                       // the last name refused for lying outside the folder
+    std::map<std::string, std::string> unread; // names that could not be read, with the reason
 };
 
-// True when `path` names a file inside the model's folder: the text after the folder has no
-// empty, "." or ".." segment (so no absolute path either) and the resolved path stays inside.
-bool isInsideFolder(const std::string& path, FolderAccess& access)
+// The name tinygltf asks for, relative to the model's folder. tinygltf looks in the model's
+// folder first, then in the working folder; the second lookup is never served.
+bool nameInFolder(const std::string& path, const FolderAccess& access, std::string& name)
 {
-    if (path.compare(0, access.folder.size(), access.folder) != 0) {
+    const std::string& folder = access.folder.getPath();
+    if (path.compare(0, folder.size(), folder) != 0) {
         return false;
     }
-    const std::string rest = path.substr(access.folder.size());
-    if (rest.empty()) {
-        return false;
-    }
-    size_t start = 0;
-    while (start <= rest.size()) {
-        size_t end = rest.find('/', start);
-        if (end == std::string::npos) {
-            end = rest.size();
-        }
-        const std::string segment = rest.substr(start, end - start);
-        if (segment.empty() || segment == "." || segment == ".." || segment.find('\\') != std::string::npos) {
-            return false;
-        }
-        start = end + 1;
-    }
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) == nullptr) {
-        return true; // does not exist: the read reports it
-    }
-    return std::string(resolved).compare(0, access.realFolder.size(), access.realFolder) == 0;
+    name = path.substr(folder.size());
+    return true;
 }
 
 bool fileExists(const std::string& path, void* user)
 {
     FolderAccess& access = *static_cast<FolderAccess*>(user);
-    if (!isInsideFolder(path, access)) {
-        access.refused = path;
+    std::string name;
+    // An empty name is a buffer without "uri": tinygltf reports that itself.
+    if (!nameInFolder(path, access, name) || name.empty()) {
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    return in.good();
+    std::string detail;
+    switch (access.folder.find(name, detail)) {
+    case ModelFolder::Lookup::Outside:
+        access.refused = name;
+        return false;
+    case ModelFolder::Lookup::Missing:
+        access.unread[name] = "not found";
+        return false;
+    default:
+        return true; // the read says what else is wrong
+    }
 }
 
 std::string expandFilePath(const std::string& path, void*)
@@ -90,21 +84,15 @@ std::string expandFilePath(const std::string& path, void*)
 bool readWholeFile(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user)
 {
     FolderAccess& access = *static_cast<FolderAccess*>(user);
-    if (!isInsideFolder(path, access)) {
-        access.refused = path;
+    std::string name;
+    std::string reason = "not in the model's folder";
+    if (!nameInFolder(path, access, name) || !access.folder.read(name, *out, reason)) {
+        access.unread[name] = reason;
         if (err != nullptr) {
-            *err += "File outside the model's folder: " + path + "\n";
+            *err += reason;
         }
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (err != nullptr) {
-            *err += "Cannot read file: " + path + "\n";
-        }
-        return false;
-    }
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
 
@@ -530,13 +518,20 @@ void convertNodes(const tinygltf::Model& model, const UString& fileName, ModelDa
     }
 }
 
-void convertMaterials(const tinygltf::Model& model, const UString& fileName, ModelData& data)
+void convertMaterials(const tinygltf::Model& model, const FolderAccess& access, const UString& fileName,
+                      ModelData& data)
 {
     for (const tinygltf::Image& source : model.images) {
         ModelImage image;
         image.name = source.uri.empty() ? source.name : source.uri;
         if (source.width == -1) {
             image.encoded = source.image;
+        }
+        // An external image that could not be read (tinygltf keeps only its uri): the model
+        // loads, its materials stay untextured.
+        if (image.encoded.empty() && !source.uri.empty()) {
+            const auto unread = access.unread.find(source.uri);
+            image.error = unread != access.unread.end() ? unread->second : "cannot be read";
         }
         data.images.push_back(std::move(image));
     }
@@ -632,13 +627,7 @@ ModelData loadGltf(const std::vector<uint8_t>& bytes, bool binary, const std::st
     if (binary) {
         checkGlbContainer(bytes, fileName);
     }
-    FolderAccess access;
-    access.folder = folder.empty() ? "./" : folder;
-    if (access.folder.back() != '/') {
-        access.folder += '/';
-    }
-    char resolved[PATH_MAX];
-    access.realFolder = realpath(access.folder.c_str(), resolved) != nullptr ? std::string(resolved) + "/" : access.folder;
+    FolderAccess access(folder);
 
     tinygltf::Model model;
     std::string err;
@@ -648,7 +637,7 @@ ModelData loadGltf(const std::vector<uint8_t>& bytes, bool binary, const std::st
         tinygltf::TinyGLTF parser;
         parser.SetFsCallbacks({&fileExists, &expandFilePath, &readWholeFile, &writeWholeFile, &access});
         parser.SetImageLoader(&keepImageBytes, nullptr);
-        const std::string base = access.folder.substr(0, access.folder.size() - 1);
+        const std::string base = access.folder.getPath().substr(0, access.folder.getPath().size() - 1);
         if (binary) {
             ok = parser.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()),
                                              base);
@@ -663,9 +652,8 @@ ModelData loadGltf(const std::vector<uint8_t>& bytes, bool binary, const std::st
         fail(fileName, "external file outside the model's folder: \"" + access.refused + "\"");
     }
     if (!ok) {
-        while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) {
-            err.pop_back();
-        }
+        // The first line names the cause; what tinygltf adds after it follows from that.
+        err = err.substr(0, err.find_first_of("\r\n"));
         fail(fileName, err.empty() ? std::string("parse error") : err);
     }
 
@@ -680,7 +668,7 @@ ModelData loadGltf(const std::vector<uint8_t>& bytes, bool binary, const std::st
         data.meshes.push_back(std::move(mesh));
     }
     convertNodes(model, fileName, data);
-    convertMaterials(model, fileName, data);
+    convertMaterials(model, access, fileName, data);
     convertClips(model, reader, fileName, data);
     return data;
 }

@@ -46,10 +46,13 @@ struct ModelNode {
     float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
-// An image still encoded (PNG, JPEG...): the bytes of an embedded or external image.
+// An image still encoded (PNG, JPEG...): the bytes of an embedded or external image. An external
+// image that could not be read has no bytes and says why in `error` ("not found", ...); the
+// model still loads.
 struct ModelImage {
     std::string name;
     std::vector<uint8_t> encoded;
+    std::string error;
 };
 
 struct ModelMaterial {
@@ -93,8 +96,9 @@ enum class ModelFormat { Glb, GltfJson, Obj };
 // anything else OBJ.
 HALIX_3D_API ModelFormat detectModelFormat(const std::vector<uint8_t>& bytes);
 
-// Reads and parses a model file of any of the three formats. Missing or unreadable file ->
-// FileNotFoundException; bad content -> IllegalFormatException naming the file and the reason.
+// Reads and parses a model file of any of the three formats. Missing file, or anything but a
+// readable regular file -> FileNotFoundException (IoErrorException when reading fails); bad
+// content -> IllegalFormatException naming the file and the reason.
 // Normals and tangents are generated where the file has none.
 HALIX_3D_API ModelData loadModelFile(const UString& path);
 

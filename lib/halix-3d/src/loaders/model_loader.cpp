@@ -6,11 +6,10 @@
 #include "loaders/obj_loader.h"
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/FileReader.h>
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace Halix::loaders {
 
@@ -71,16 +70,8 @@ ModelFormat detectModelFormat(const std::vector<uint8_t>& bytes)
 
 ModelData loadModelFile(const UString& path)
 {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in) {
-        throw FileNotFoundException("halix-3d", "Cannot load model file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                    path.c_str());
-    }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        throw FileNotFoundException("halix-3d", "Cannot read model file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                    path.c_str());
-    }
+    const std::string file = FileReader::readOrThrow(path, "halix-3d", "Cannot load model file");
+    const std::vector<uint8_t> bytes(file.begin(), file.end());
     const std::string text = path.c_str();
     const size_t slash = text.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string("./") : text.substr(0, slash + 1);

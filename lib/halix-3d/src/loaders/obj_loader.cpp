@@ -2,14 +2,15 @@
 // the lists it points into (the parser itself checks none).
 
 #include "loaders/obj_loader.h"
+#include "loaders/model_folder.h"
 
 #include <Halix/System/Exceptions.h>
 
 #include <tiny_obj_loader.h>
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -23,55 +24,70 @@ namespace {
                                  __LINE__, fileName.c_str());
 }
 
-// A name relative to the model's folder with no empty, "." or ".." segment (so not absolute).
-bool isPlainRelativeName(const std::string& name)
-{
-    if (name.empty() || name.find('\\') != std::string::npos) {
-        return false;
-    }
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) {
-            end = name.size();
-        }
-        const std::string segment = name.substr(start, end - start);
-        if (segment.empty() || segment == "." || segment == "..") {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
-// Material libraries are read only from inside the model's folder; a refused or missing library
-// leaves the model without materials (a warning, as the parser does for a missing file).
+// Material libraries are read only from inside the model's folder; a missing or unreadable library
+// leaves the model without materials (a warning, as the parser does for a missing file), one
+// outside the folder refuses the model.
 class FolderMaterialReader : public tinyobj::MaterialReader {
 public:
-    explicit FolderMaterialReader(std::string folder) : folder(std::move(folder)) {}
+    explicit FolderMaterialReader(const ModelFolder& folder) : folder(folder) {}
 
     bool operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
                     std::map<std::string, int>* map, std::string* warn, std::string* err) override
     {
-        (void)err;
-        if (!isPlainRelativeName(name)) {
-            refused = name;
-            return false;
-        }
-        std::ifstream in(folder + name);
-        if (!in) {
-            if (warn != nullptr) {
-                *warn += "Material file \"" + name + "\" not found\n";
+        std::vector<uint8_t> bytes;
+        std::string reason;
+        if (!folder.read(name, bytes, reason)) {
+            if (folder.isOutside(name)) {
+                refused = name;
+            } else if (warn != nullptr) {
+                *warn += "Material file \"" + name + "\" cannot be read: " + reason + "\n";
             }
             return false;
         }
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
         tinyobj::LoadMtl(map, materials, &in, warn, err);
         return true;
     }
 
-    std::string folder;
+    const ModelFolder& folder;
     std::string refused;
 };
+
+// The parser reads face indices with atoi, which wraps a number beyond the int range into any
+// index at all (4294967299 becomes 3): such a number in a face line refuses the model.
+void checkFaceIndexRange(const std::vector<uint8_t>& bytes, const UString& fileName)
+{
+    size_t line = 1;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = at;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') {
+            ++end;
+        }
+        size_t token = at;
+        while (token < end && (bytes[token] == ' ' || bytes[token] == '\t')) {
+            ++token;
+        }
+        // The parser sees a line up to its first NUL byte.
+        const size_t stop = size_t(std::find(bytes.begin() + long(at), bytes.begin() + long(end), 0) - bytes.begin());
+        if (token + 1 < stop && bytes[token] == 'f' && (bytes[token + 1] == ' ' || bytes[token + 1] == '\t')) {
+            uint64_t value = 0;
+            for (size_t i = token + 2; i <= stop; ++i) {
+                if (i < stop && bytes[i] >= '0' && bytes[i] <= '9') {
+                    value = std::min<uint64_t>(value * 10 + uint64_t(bytes[i] - '0'), uint64_t(1) << 40);
+                    continue;
+                }
+                if (value > uint64_t(std::numeric_limits<int>::max())) {
+                    fail(fileName, "a face on line " + std::to_string(line) + " has an index beyond the list");
+                }
+                value = 0;
+            }
+        }
+        // "\r\n" ends one line, as in the parser.
+        at = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
+        ++line;
+    }
+}
 
 float checkedFloat(tinyobj::real_t value, const UString& fileName)
 {
@@ -85,16 +101,14 @@ float checkedFloat(tinyobj::real_t value, const UString& fileName)
 
 ModelData loadObj(const std::vector<uint8_t>& bytes, const std::string& folder, const UString& fileName)
 {
-    std::string base = folder;
-    if (!base.empty() && base.back() != '/') {
-        base += '/';
-    }
+    checkFaceIndexRange(bytes, fileName);
+    const ModelFolder modelFolder(folder);
     tinyobj::attrib_t attrib;
     std::vector<tinyobj::shape_t> shapes;
     std::vector<tinyobj::material_t> materials;
     std::string warn;
     std::string err;
-    FolderMaterialReader materialReader(base);
+    FolderMaterialReader materialReader(modelFolder);
     bool ok = false;
     try {
         std::istringstream in(std::string(bytes.begin(), bytes.end()));
@@ -121,15 +135,15 @@ ModelData loadObj(const std::vector<uint8_t>& bytes, const std::string& folder, 
         }
         material.metallicFactor = 0.0f;
         material.roughnessFactor = 1.0f;
-        if (!source.diffuse_texname.empty() && isPlainRelativeName(source.diffuse_texname)) {
-            std::ifstream in(base + source.diffuse_texname, std::ios::binary);
-            if (in) {
-                ModelImage image;
-                image.name = source.diffuse_texname;
-                image.encoded.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-                material.baseColorImage = int(data.images.size());
-                data.images.push_back(std::move(image));
+        if (!source.diffuse_texname.empty()) {
+            // Drawn untextured when the file cannot be read; refused when it lies outside.
+            ModelImage image;
+            image.name = source.diffuse_texname;
+            if (!modelFolder.read(image.name, image.encoded, image.error) && modelFolder.isOutside(image.name)) {
+                fail(fileName, "texture outside the model's folder: \"" + image.name + "\"");
             }
+            material.baseColorImage = int(data.images.size());
+            data.images.push_back(std::move(image));
         }
         data.materials.push_back(std::move(material));
     }

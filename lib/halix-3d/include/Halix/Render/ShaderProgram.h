@@ -22,7 +22,9 @@ namespace Halix {
 // destructor releases it (GL names deleted only while their context generation is current).
 //
 // Failures throw (component "halix-3d") and release everything made so far: a missing file
-// FileNotFoundException "Cannot load shader file" (the path); a compile error ErrorException
+// FileNotFoundException "Cannot load shader file" (the path), a folder or anything else that is not
+// a readable file the same with the reason added ("Cannot load shader file: it is a folder"); a
+// compile error ErrorException
 // "Shader compilation failed" (resources: the file, the stage and the driver's log); a link error
 // ErrorException "Shader program linking failed" (both files and the log).
 //

@@ -3,6 +3,7 @@
 #include <Halix/Camera/ICamera.h>
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Render/ShaderProgram.h>
+#include <Halix/System/FileReader.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Window/IWindowOpengl.h>
 
@@ -11,8 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace Halix {
 
@@ -36,12 +35,12 @@ bool SdfFont::createFromFile(IWindowOpengl& window, const UString& path, float p
                              int atlasWidth, uint32_t tabSize)
 {
     destroy();
-    std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in) {
-        LOG_ERROR("halix-3d", "Cannot read font file \"" << path.c_str() << "\"");
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!FileReader::read(path, bytes, reason)) {
+        LOG_ERROR("halix-3d", "Cannot read font file \"" << path.c_str() << "\": " << reason);
         return false;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto next = std::make_unique<State>();
     std::string error;
     if (!sdf::buildAtlas(bytes, pixelHeight, firstCodepoint, count, sdfPadding, onedgeValue, pixelDistScale,

@@ -6,10 +6,12 @@
 #include <Halix/Material/LightUniforms.h>
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/FileReader.h>
 #include <Halix/Window/IWindowOpengl.h>
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,14 +43,7 @@ const UniformNames& uniformNames()
 
 std::string readShaderFile(const UString& path)
 {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in) {
-        throw FileNotFoundException("halix-3d", "Cannot load shader file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                    path.c_str());
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return FileReader::readOrThrow(path, "halix-3d", "Cannot load shader file");
 }
 
 // The preamble goes on the line after "#version ...", which must stay first.

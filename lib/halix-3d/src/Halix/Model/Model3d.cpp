@@ -66,8 +66,8 @@ struct Model3d::State {
 
 Model3d::Model3d(const UString& id) : id(id) {}
 
-// Decodes the images the materials use as base colour. A picture that does not decode leaves its
-// materials untextured, with an ERROR line: the model itself still loads.
+// Decodes the images the materials use as base colour. A picture that could not be read or does
+// not decode leaves its materials untextured, with an ERROR line: the model itself still loads.
 void Model3d::loadBaseColorImages(IWindowOpengl& window, const UString& path, State& state)
 {
     constexpr int maxSide = 16384;
@@ -78,6 +78,11 @@ void Model3d::loadBaseColorImages(IWindowOpengl& window, const UString& path, St
             continue;
         }
         const loaders::ModelImage& source = state.data.images[size_t(index)];
+        if (!source.error.empty()) {
+            LOG_ERROR("halix-3d", "Cannot read base colour image \"" << source.name << "\" of model \""
+                                                                     << path.c_str() << "\": " << source.error);
+            continue;
+        }
         Image image;
         try {
             const ImageDecoder::Decoded decoded = ImageDecoder::decode(source.encoded, source.name.c_str(), 4, maxSide);

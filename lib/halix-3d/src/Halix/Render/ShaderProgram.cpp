@@ -2,7 +2,7 @@
 
 #include <Halix/Gpu/GlContext.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/System/File.h>
+#include <Halix/System/FileReader.h>
 #include <Halix/System/Logger.h>
 
 #include <epoxy/gl.h>
@@ -19,17 +19,7 @@ namespace {
 
 std::string readShaderFile(const UString& path)
 {
-    if (!File::exists(path)) {
-        throw FileNotFoundException("halix-3d", "Cannot load shader file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                    path.c_str());
-    }
-    size_t size = 0;
-    std::unique_ptr<char[]> bytes(File::loadBytes(path, size));
-    if (!bytes) {
-        throw FileNotFoundException("halix-3d", "Cannot load shader file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                    path.c_str());
-    }
-    return std::string(bytes.get(), size);
+    return FileReader::readOrThrow(path, "halix-3d", "Cannot load shader file");
 }
 
 std::string shaderLog(GLuint shader)

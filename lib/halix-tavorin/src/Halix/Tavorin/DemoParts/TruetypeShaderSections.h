@@ -5,24 +5,25 @@
 // shader and a demo's section files.
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/FileReader.h>
 #include <Halix/System/UString.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace Halix::truetypeShader {
 
-// The whole file, byte for byte. A file that cannot be opened throws IoErrorException
-// "halix.truetype: cannot read shader file" with the path as resources.
+// The whole file, byte for byte. A file that cannot be read (missing, a folder, anything but a
+// regular file) throws IoErrorException "halix.truetype: cannot read shader file" with the path
+// as resources.
 inline std::string readFileToString(const UString& path)
 {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    std::string reason;
+    if (!FileReader::read(path, bytes, reason)) {
         throw IoErrorException("halix-tavorin", "halix.truetype: cannot read shader file", __PRETTY_FUNCTION__,
                                __FILE__, __LINE__, path.c_str());
     }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bytes;
 }
 
 // The source with the section `name` replaced: everything after the first newline at or after the

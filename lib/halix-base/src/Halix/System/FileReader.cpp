@@ -1,0 +1,137 @@
+#include <Halix/System/FileReader.h>
+
+#include <Halix/System/Exceptions.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Halix {
+
+namespace {
+
+enum class Outcome { Read, Missing, Refused, ReadFailed };
+
+FileReader::Kind kindOf(const struct stat& status)
+{
+    if (S_ISREG(status.st_mode)) {
+        return FileReader::Kind::RegularFile;
+    }
+    return S_ISDIR(status.st_mode) ? FileReader::Kind::Folder : FileReader::Kind::Other;
+}
+
+const char* describe(FileReader::Kind kind)
+{
+    switch (kind) {
+    case FileReader::Kind::Missing:
+        return "not found";
+    case FileReader::Kind::Folder:
+        return "it is a folder";
+    default:
+        return "it is not a regular file";
+    }
+}
+
+// Closes the descriptor on every path out of readInto.
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// `bytes` is a std::string or a byte vector; it stays empty on failure.
+template <typename Bytes>
+Outcome readInto(const UString& path, Bytes& bytes, std::string& reason)
+{
+    bytes.clear();
+    reason.clear();
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        reason = missing ? describe(FileReader::Kind::Missing) : std::strerror(errno);
+        return missing ? Outcome::Missing : Outcome::Refused;
+    }
+    if (kindOf(status) != FileReader::Kind::RegularFile) {
+        reason = describe(kindOf(status));
+        return Outcome::Refused;
+    }
+    // O_NONBLOCK: should the name have been replaced by a FIFO since the stat, the open does not
+    // wait for a writer; the fstat below then refuses it.
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (file.fd < 0) {
+        const bool missing = errno == ENOENT;
+        reason = missing ? describe(FileReader::Kind::Missing) : std::strerror(errno);
+        return missing ? Outcome::Missing : Outcome::Refused;
+    }
+    if (::fstat(file.fd, &status) != 0) {
+        reason = std::strerror(errno);
+        return Outcome::Refused;
+    }
+    if (kindOf(status) != FileReader::Kind::RegularFile) {
+        reason = describe(kindOf(status));
+        return Outcome::Refused;
+    }
+    // The size is a hint only: the file is read to its end, however long it has become.
+    bytes.reserve(static_cast<size_t>(status.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.fd, buffer, sizeof(buffer));
+        if (count == 0) {
+            return Outcome::Read;
+        }
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            reason = std::strerror(errno);
+            bytes.clear();
+            return Outcome::ReadFailed;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+}
+
+} // namespace
+
+FileReader::Kind FileReader::getKind(const UString& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 ? kindOf(status) : Kind::Missing;
+}
+
+bool FileReader::read(const UString& path, std::string& bytes, std::string& reason)
+{
+    return readInto(path, bytes, reason) == Outcome::Read;
+}
+
+bool FileReader::read(const UString& path, std::vector<uint8_t>& bytes, std::string& reason)
+{
+    return readInto(path, bytes, reason) == Outcome::Read;
+}
+
+std::string FileReader::readOrThrow(const UString& path, const char* component, const std::string& message)
+{
+    std::string bytes;
+    std::string reason;
+    switch (readInto(path, bytes, reason)) {
+    case Outcome::Read:
+        return bytes;
+    case Outcome::Missing:
+        throw FileNotFoundException(component, message, __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
+    case Outcome::Refused:
+        throw FileNotFoundException(component, message + ": " + reason, __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                    path.c_str());
+    default:
+        throw IoErrorException(component, message + ": " + reason, __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                               path.c_str());
+    }
+}
+
+} // namespace Halix
