@@ -136,5 +136,31 @@ TEST(BeatTrackerTest, OddHintsKeepEveryTempoFiniteAndPositive)
     }
 }
 
+// The onset curve is the spectral flux minus its moving mean over +-0.35 s. A quiet click within
+// 0.35 s of a loud one sinks under the loud one's share of that mean; one further away stands out.
+// Every 2 s a loud click is followed by a quiet one 0.32 s later and a four times quieter one 0.37 s
+// later: only the last survives, so the coarse tempo is its gap (60 / 0.37 s, about 162 BPM). A
+// window shorter by a tenth lets the 0.32 s click through, which then wins (near 185 BPM); one
+// longer by a tenth sinks both, leaving the search's first lag (191 BPM).
+TEST(BeatTrackerTest, TheMovingMeanSpansThirtyFiveHundredthsOfASecondEachSide)
+{
+    const int rate = 44100;
+    std::vector<float> samples(static_cast<std::size_t>(20 * rate), 0.0f);
+    const std::vector<float> shape = TestAudio::noise(132, 7);
+    const auto click = [&](double time, float level) {
+        const std::size_t start = static_cast<std::size_t>(std::lround(time * rate));
+        for (std::size_t n = 0; n < shape.size() && start + n < samples.size(); ++n) {
+            samples[start + n] += level * shape[n] * (1.0f - static_cast<float>(n) / static_cast<float>(shape.size()));
+        }
+    };
+    for (double bar = 0.1; bar < 20.0; bar += 2.0) {
+        click(bar, 1.0f);
+        click(bar + 0.32, 0.012f);
+        click(bar + 0.37, 0.003f);
+    }
+    const BeatAnalysis a = BeatTracker::analyze(samples, rate, 0.0);
+    EXPECT_NEAR(a.coarseBpm, 60.0 / 0.37, 1.0);
+}
+
 } // namespace
 } // namespace Halix

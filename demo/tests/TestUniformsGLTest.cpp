@@ -3,6 +3,7 @@
 // channel uniforms are read back from the program.
 
 #include "PartHarness.h"
+#include "support/CornerMarks.h"
 
 #include "experiments/TestUniforms.h"
 
@@ -243,6 +244,44 @@ TEST(TestUniformsTest, MovedPartsKeepTheirChannelsAndStillPass)
     assigned.render(h.window(), FrameTimestamp(0, 0, Timestamp::seconds(0.25), Timestamp::seconds(2.5),
                                                Timestamp::seconds(0.25), 0.25));
     EXPECT_TRUE(allGreen(h));
+}
+
+} // namespace
+} // namespace Halix
+
+namespace Halix {
+namespace {
+
+// Its projection runs y down the frame, so its quad's pixel rows are upside down against the
+// toolkit's y-up layers; channel 0 must still show the right way up, with the demos' shader and
+// with the toolkit's default pair (which mixes it half and half over a gradient).
+TEST(TestUniformsTest, ChannelZeroIsShownUpright)
+{
+    struct Case {
+        const char* name;
+        const char* shader;
+        bool halfMixed;
+    };
+    const Case cases[] = {
+        {"the demos' show shader", R"("shader": {"fragment": "testuniforms-show.330.frag"}, )", false},
+        {"the toolkit's default pair", "", true},
+    };
+    PartHarness h(Vector2i(160, 90));
+    useExperimentsShaders(h);
+    for (const Case& c : cases) {
+        const auto frame = [&](const char* channels) {
+            h.load(std::string(R"({"type": "experiments.testuniforms", "params": {)") + c.shader +
+                   R"("channel": )" + channels + "}}");
+            h.create();
+            h.render(1.0);
+            return h.gl().readImage();
+        };
+        const Image shown = frame(R"(["backgrounds/test/1.png"])");
+        h.gl().savePng(std::string("TestUniformsTest.upright.") + (c.halfMixed ? "default" : "show") + ".png");
+        const CornerMarks marks = c.halfMixed ? readHalfMixedCornerMarks(shown, frame("[]")) : readCornerMarks(shown);
+        EXPECT_EQ(marks, uprightMarks()) << c.name;
+    }
+    EXPECT_TRUE(h.gl().expectNoGlError());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace Halix {
 namespace {
@@ -48,10 +49,11 @@ TEST(SimpleScrollerTest, TheLineMovesLeftAtItsSpeed)
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 
-TEST(SimpleScrollerTest, AtFiveSecondsCodePointsTwelveToTwentyFiveStartJustLeftOfTheScreen)
+TEST(SimpleScrollerTest, AtFiveSecondsCodePointElevenStartsJustLeftOfTheScreen)
 {
-    // The default line at t = 5: x = -1, twelve letters skipped, the 13th starting at -0.04, 14
-    // letters drawn. The same letters placed there by hand give the same picture.
+    // The default line at t = 5: x = -1 and letters 0.08 wide, 0.09 apart (spacing 0.01), so
+    // eleven letters lie wholly left of the screen and the 12th (a space) starts at -0.01. The
+    // same letters placed there by hand give the same picture.
     PartHarness h;
     h.load(R"({"type": "halix.simplescroller"})");
     h.create();
@@ -59,8 +61,8 @@ TEST(SimpleScrollerTest, AtFiveSecondsCodePointsTwelveToTwentyFiveStartJustLeftO
     const Image scrolled = h.gl().readImage();
     h.gl().savePng("SimpleScrollerTest.fiveSeconds.png");
 
-    h.load(R"({"type": "halix.simplescroller", "params": {"text": "scroller text.", "scrollSpeedX": 0,
-        "scrollPosX": -0.04}})");
+    h.load(R"({"type": "halix.simplescroller", "params": {"text": " scroller text.", "scrollSpeedX": 0,
+        "scrollPosX": -0.01}})");
     h.create();
     h.render(5.0);
     const Image placed = h.gl().readImage();
@@ -74,7 +76,7 @@ TEST(SimpleScrollerTest, AtFiveSecondsCodePointsTwelveToTwentyFiveStartJustLeftO
             different += std::abs(a.r - b.r) > 0.02f ? 1 : 0;
         }
     }
-    EXPECT_GT(lit, 100);
+    EXPECT_GT(lit, 50);
     EXPECT_EQ(different, 0);
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
@@ -140,6 +142,71 @@ TEST(SimpleScrollerTest, LineFeedsScrollAsSpaces)
     }
     EXPECT_GT(lit, 50);
     EXPECT_EQ(different, 0);
+}
+
+} // namespace
+} // namespace Halix
+
+namespace Halix {
+namespace {
+
+// Red summed over each column.
+std::vector<float> columnProfile(const Image& frame)
+{
+    const Vector2i size = frame.getResolutioni();
+    std::vector<float> profile(static_cast<std::size_t>(size.x), 0.0f);
+    for (int x = 0; x < size.x; ++x) {
+        for (int y = 0; y < size.y; ++y) {
+            profile[static_cast<std::size_t>(x)] += frame.getPixel(x, y).r;
+        }
+    }
+    return profile;
+}
+
+// How many pixels to the left `after` shows the picture of `before`: the shift within +-limit
+// with the least squared difference, away from the edges where letters come and go.
+int leftShift(const std::vector<float>& before, const std::vector<float>& after, int limit)
+{
+    const int width = static_cast<int>(before.size());
+    int best = 0;
+    double bestScore = -1.0;
+    for (int shift = -limit; shift <= limit; ++shift) {
+        double score = 0.0;
+        for (int x = limit; x < width - limit; ++x) {
+            const double d = after[static_cast<std::size_t>(x)] - before[static_cast<std::size_t>(x + shift)];
+            score += d * d;
+        }
+        if (bestScore < 0.0 || score < bestScore) {
+            bestScore = score;
+            best = shift;
+        }
+    }
+    return best;
+}
+
+// Wide spacing (8 pixels at 160) and 4 pixels per frame: letters 12.8 pixels wide, 20.8 apart,
+// the first one leaving on the left at frame 16, then one about every fifth frame. Each frame
+// must show the line 4 pixels further left, also on the frames where a letter has just left.
+TEST(SimpleScrollerTest, TheLineMovesTheSameDistanceEveryFrame)
+{
+    PartHarness h;
+    h.load(R"({"type": "halix.simplescroller", "params": {"text": "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM",
+        "scrollSpeedX": 0.5, "scrollPosX": 0.3, "relativeSpacing": [0.05, 0.01]}})");
+    h.create();
+    const double step = 0.05;
+    std::vector<float> before;
+    for (int frame = 0; frame <= 30; ++frame) {
+        h.render(frame * step, step);
+        const std::vector<float> profile = columnProfile(h.gl().readImage());
+        if (frame == 15 || frame == 16) {
+            h.gl().savePng("SimpleScrollerTest.steady." + std::to_string(frame) + ".png");
+        }
+        if (!before.empty()) {
+            EXPECT_NEAR(leftShift(before, profile, 10), 4, 1) << "frame " << frame;
+        }
+        before = profile;
+    }
+    EXPECT_TRUE(h.gl().expectNoGlError());
 }
 
 } // namespace

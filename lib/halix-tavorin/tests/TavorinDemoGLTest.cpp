@@ -4,6 +4,7 @@
 #include <Halix/Tavorin/TavorinDemo.h>
 
 #include <Halix/Input/InputManager.h>
+#include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 #include <Halix/Tavorin/TavorinUi.h>
 
@@ -126,6 +127,19 @@ TEST_F(TavorinDemoTest, TheOverlayShowsTheDemoAndHidingItShowsTheDemoAlone)
     EXPECT_FALSE(ui->hotkeysEnabled);
     app.destroy();
     EXPECT_EQ(nullptr, app.getUi());
+}
+
+TEST_F(TavorinDemoTest, HotkeysBeforeCreateFailTheOverlayAssertion)
+{
+    TavorinDemo app(demoName().c_str());
+    try {
+        app.setUiHotkeysEnabled(false);
+        ADD_FAILURE() << "no assertion";
+    } catch (const AssertException& e) {
+        EXPECT_EQ(e.getComponent(), "halix-tavorin");
+        EXPECT_EQ(e.getExpression(), "tavorinUi != nullptr");
+        EXPECT_EQ(e.getMessage(), "create() must be called before this method.");
+    }
 }
 
 } // namespace

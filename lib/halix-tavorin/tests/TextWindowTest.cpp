@@ -47,32 +47,43 @@ TEST(TextWindowTest, RevealCountTable)
 
 TEST(TextWindowTest, ScrollFrameTable)
 {
+    // Letters of width c start `a` apart; without spacing a = c.
     struct Case
     {
         const char* name;
-        float x, y, w, h;
+        float x, y, a, c, h;
         size_t n;
         bool visible;
         size_t first, count;
         float startX;
     };
     const Case cases[] = {
-        {"line starting on the right edge", 1.0f, 0.5f, 0.08f, 0.08f, 779, true, 0, 14, 1.0f},
-        {"right of the screen", 1.01f, 0.5f, 0.08f, 0.08f, 779, false, 0, 0, 0.0f},
-        {"x = -1: twelve letters skipped", -1.0f, 0.5f, 0.08f, 0.08f, 779, true, 12, 14, 12 * 0.08f - 1.0f},
-        {"the last letters", -61.5f, 0.5f, 0.08f, 0.08f, 779, true, 768, 11, 768 * 0.08f - 61.5f},
-        {"gone left for good", -62.33f, 0.5f, 0.08f, 0.08f, 779, false, 0, 0, 0.0f},
-        {"below the screen", 0.5f, 1.01f, 0.08f, 0.08f, 10, false, 0, 0, 0.0f},
-        {"above the screen", 0.5f, -0.13f, 0.08f, 0.08f, 10, false, 0, 0, 0.0f},
-        {"empty text on screen clears but draws nothing", 0.5f, 0.5f, 0.08f, 0.08f, 0, true, 0, 0, 0.5f},
-        {"empty text left of the screen", -0.5f, 0.5f, 0.08f, 0.08f, 0, false, 0, 0, 0.0f},
-        {"width 0 on screen: no letter", 0.5f, 0.5f, 0.0f, 0.08f, 10, true, 0, 0, 0.5f},
-        {"width 0 left of the screen", -0.5f, 0.5f, 0.0f, 0.08f, 10, false, 0, 0, 0.0f},
-        {"tiny width: the count stays in the text", -2.5e-29f, 0.5f, 1e-30f, 0.08f, 100, true, 25, 75, 0.0f},
-        {"tiny width on screen: all letters at most", 0.0f, 0.5f, 1e-38f, 0.08f, 10, true, 0, 10, 0.0f},
+        {"line starting on the right edge", 1.0f, 0.5f, 0.08f, 0.08f, 0.08f, 779, true, 0, 14, 1.0f},
+        {"right of the screen", 1.01f, 0.5f, 0.08f, 0.08f, 0.08f, 779, false, 0, 0, 0.0f},
+        {"x = -1: twelve letters skipped", -1.0f, 0.5f, 0.08f, 0.08f, 0.08f, 779, true, 12, 14, 12 * 0.08f - 1.0f},
+        {"the last letters", -61.5f, 0.5f, 0.08f, 0.08f, 0.08f, 779, true, 768, 11, 768 * 0.08f - 61.5f},
+        {"gone left for good", -62.33f, 0.5f, 0.08f, 0.08f, 0.08f, 779, false, 0, 0, 0.0f},
+        {"below the screen", 0.5f, 1.01f, 0.08f, 0.08f, 0.08f, 10, false, 0, 0, 0.0f},
+        {"above the screen", 0.5f, -0.13f, 0.08f, 0.08f, 0.08f, 10, false, 0, 0, 0.0f},
+        {"empty text on screen clears but draws nothing", 0.5f, 0.5f, 0.08f, 0.08f, 0.08f, 0, true, 0, 0, 0.5f},
+        {"empty text left of the screen", -0.5f, 0.5f, 0.08f, 0.08f, 0.08f, 0, false, 0, 0, 0.0f},
+        {"width 0 on screen: no letter", 0.5f, 0.5f, 0.0f, 0.0f, 0.08f, 10, true, 0, 0, 0.5f},
+        {"width 0 left of the screen", -0.5f, 0.5f, 0.0f, 0.0f, 0.08f, 10, false, 0, 0, 0.0f},
+        {"tiny width: the count stays in the text", -2.5e-29f, 0.5f, 1e-30f, 1e-30f, 0.08f, 100, true, 25, 75, 0.0f},
+        {"tiny width on screen: all letters at most", 0.0f, 0.5f, 1e-38f, 1e-38f, 0.08f, 10, true, 0, 10, 0.0f},
+        // With spacing the letters stay where the advance puts them: letter k at x + k a.
+        {"spacing, x = -1: ten letters skipped, the eleventh on the edge", -1.0f, 0.5f, 0.1f, 0.08f, 0.08f, 779, true,
+         10, 11, 0.0f},
+        {"spacing: a letter wholly in the gap's left is skipped", -0.09f, 0.5f, 0.1f, 0.08f, 0.08f, 779, true, 1, 11,
+         0.01f},
+        {"spacing: the last letter still on screen", -0.95f, 0.5f, 0.1f, 0.08f, 0.08f, 10, true, 9, 1, -0.05f},
+        {"spacing: the last letter just gone", -0.99f, 0.5f, 0.1f, 0.08f, 0.08f, 10, false, 0, 0, 0.0f},
+        {"negative spacing: overlapping letters partly on screen are kept", -0.1f, 0.5f, 0.05f, 0.08f, 0.08f, 779, true,
+         1, 22, -0.05f},
+        {"letters that do not advance draw nothing", 0.5f, 0.5f, -0.01f, 0.08f, 0.08f, 10, true, 0, 0, 0.5f},
     };
     for (const Case& c : cases) {
-        const textWindow::ScrollFrame frame = textWindow::scrollFrame(c.x, c.y, c.w, c.h, c.n);
+        const textWindow::ScrollFrame frame = textWindow::scrollFrame(c.x, c.y, c.a, c.c, c.h, c.n);
         EXPECT_EQ(frame.visible, c.visible) << c.name;
         if (frame.visible) {
             EXPECT_EQ(frame.first, c.first) << c.name;

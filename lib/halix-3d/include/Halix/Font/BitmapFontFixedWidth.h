@@ -58,6 +58,17 @@ public:
     void renderTextIndividualLetters(IWindowOpengl& window, ICamera& camera, const UString& text,
                                      const Vector3f& position, const Vector2f& charSize, const Vector2f& spacing,
                                      RefScale refScale, float alpha, float angleZ, bool rotateEachLetter);
+    // Where renderTextIndividualLetters puts letters along a line, in the units of its position
+    // (fractions of the target's width): each letter's cell width and the advance from one letter
+    // to the next (cell width plus spacing). Callers that place a line by letter counts use these,
+    // so the count and the drawing agree. Both 0 when not created.
+    struct LineMetrics
+    {
+        float cellWidth = 0.0f;
+        float advance = 0.0f;
+    };
+    LineMetrics getLineMetrics(IWindowOpengl& window, const Vector2f& charSize, const Vector2f& spacing,
+                               RefScale refScale) const;
     bool isCreated() const;
     // Null when not created.
     Texture* getTexture();

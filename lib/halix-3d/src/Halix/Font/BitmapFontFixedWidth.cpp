@@ -153,6 +153,12 @@ struct BitmapFontFixedWidth::State
         }
     }
 
+    // Pixels of the layout per unit of a position's x (see mvp).
+    static float pixelsPerPositionX(IWindowOpengl& window)
+    {
+        return window.getAspectRatio().value * std::max(1.0f, window.getRenderResolution().y);
+    }
+
     // Pixels (y down) relative to the anchor, turned by angleZ about it, onto the 2D plane.
     Matrix4x4f mvp(IWindowOpengl& window, ICamera& camera, const Vector3f& position, float angleZ) const
     {
@@ -323,6 +329,22 @@ void BitmapFontFixedWidth::renderTextIndividualLetters(IWindowOpengl& window, IC
     }
     s.letterQuads.upload(s.vertices.data(), int(s.lettersLayout.letters.size()));
     s.draw(s.letterQuads, s.mvp(window, camera, position, rotateEachLetter ? 0.0f : angleZ), alpha, window);
+}
+
+BitmapFontFixedWidth::LineMetrics BitmapFontFixedWidth::getLineMetrics(IWindowOpengl& window, const Vector2f& charSize,
+                                                                       const Vector2f& spacing, RefScale refScale) const
+{
+    LineMetrics metrics;
+    if (!state) {
+        return metrics;
+    }
+    Vector2f cellPixels;
+    Vector2f spacingPixels;
+    state->pixelSizes(window, charSize, spacing, refScale, cellPixels, spacingPixels);
+    const float perUnit = State::pixelsPerPositionX(window);
+    metrics.cellWidth = cellPixels.x / perUnit;
+    metrics.advance = (cellPixels.x + spacingPixels.x) / perUnit;
+    return metrics;
 }
 
 bool BitmapFontFixedWidth::isCreated() const

@@ -103,8 +103,10 @@ void TavorinDemo::setDebugOverrides(PlayMode playMode, DebugMode debugMode, doub
 
 void TavorinDemo::setUiHotkeysEnabled(bool enabled)
 {
-    HALIX_ASSERT_MSG("halix-tavorin", ui != nullptr, "create() must be called before this method.");
-    ui->setHotkeysEnabled(enabled);
+    // The assertion names the overlay as callers know it from the failure text.
+    TavorinUi* const tavorinUi = ui;
+    HALIX_ASSERT_MSG("halix-tavorin", tavorinUi != nullptr, "create() must be called before this method.");
+    tavorinUi->setHotkeysEnabled(enabled);
 }
 
 TavorinUi* TavorinDemo::getUi() const

@@ -77,14 +77,20 @@ public:
         , program(std::move(other.program))
         , quad(std::move(other.quad))
         , channels(std::move(other.channels))
+        , channelIds(std::move(other.channelIds))
         , camera(std::move(other.camera))
     {
         other.created = false;
+        other.channels.clear();
+        other.channelIds.clear();
     }
 
+    // Releases this part's own program, quad, channels and camera first; the base part (settings,
+    // id, timing) stays.
     Shadertoy& operator=(Shadertoy&& other)
     {
         if (this != &other) {
+            destroy();
             clearParam = std::move(other.clearParam);
             depthParam = other.depthParam;
             blendMode = other.blendMode;
@@ -95,46 +101,59 @@ public:
             program = std::move(other.program);
             quad = std::move(other.quad);
             channels = std::move(other.channels);
+            channelIds = std::move(other.channelIds);
             camera = std::move(other.camera);
             other.created = false;
+            other.channels.clear();
+            other.channelIds.clear();
         }
         return *this;
     }
 
     ~Shadertoy() override { Shadertoy::destroy(); }
 
+    // A shader or channel image that cannot be loaded leaves nothing built behind: what was made
+    // is released and the error passes on.
     void create(IWindowOpengl& window) override
     {
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
-        const Vector2f r = window.getRenderResolution();
-        VaoGenerator::quad2d(quad, r, Vector2f(r.x * 0.5f, r.y * 0.5f), 1, RgbaColorf(1.0f, 0.5f, 0.2f, 1.0f), false);
-        quad.bind();
+        try {
+            const Vector2f r = window.getRenderResolution();
+            VaoGenerator::quad2d(quad, r, Vector2f(r.x * 0.5f, r.y * 0.5f), 1, RgbaColorf(1.0f, 0.5f, 0.2f, 1.0f),
+                                 false);
+            quad.bind();
 
-        const UString vertexFile = shaderParam.vertexShader.isEmpty()
-                                       ? paths->pathShadersHalix() + "tavorin/layers/shadertoy.default.330.vert"
-                                       : paths->pathShaders() + shaderParam.vertexShader;
-        const UString fragmentFile = shaderParam.fragmentShader.isEmpty()
-                                         ? paths->pathShadersHalix() + "tavorin/layers/shadertoy.default.330.frag"
-                                         : paths->pathShaders() + shaderParam.fragmentShader;
-        program.createFromFiles(vertexFile, fragmentFile, false);
-        program.bindAttribLocation(ShaderAttribute::Position);
-        program.linkProgram();
+            const UString vertexFile = shaderParam.vertexShader.isEmpty()
+                                           ? paths->pathShadersHalix() + "tavorin/layers/shadertoy.default.330.vert"
+                                           : paths->pathShaders() + shaderParam.vertexShader;
+            const UString fragmentFile = shaderParam.fragmentShader.isEmpty()
+                                             ? paths->pathShadersHalix() + "tavorin/layers/shadertoy.default.330.frag"
+                                             : paths->pathShaders() + shaderParam.fragmentShader;
+            program.createFromFiles(vertexFile, fragmentFile, false);
+            program.bindAttribLocation(ShaderAttribute::Position);
+            program.linkProgram();
 
-        for (std::size_t i = 0; i < channelParam.channels.size(); ++i) {
-            auto texture = std::make_unique<Texture>();
-            const TextureParameters parameters(UString("iChannel") + std::to_string(i).c_str(), TexturePixelFormat::Auto,
-                                               MinFilter::NearestMipmapLinear, MagFilter::Linear, WrapStyle::Repeat,
-                                               WrapStyle::Repeat, false);
-            texture->createFromFile(window, paths->pathTextures() + channelParam.channels[i], parameters,
-                                    TexturePixelFormat::Auto, false, AspectRatio());
-            texture->setWrapStyle(WrapStyle::Repeat, WrapStyle::Repeat);
-            texture->setMinFilter(MinFilter::Linear);
-            texture->setMagFilter(MagFilter::Linear);
-            channelIds.push_back(parameters.id);
-            channels.push_back(std::move(texture));
+            channels.reserve(channelParam.channels.size());
+            channelIds.reserve(channelParam.channels.size());
+            for (std::size_t i = 0; i < channelParam.channels.size(); ++i) {
+                auto texture = std::make_unique<Texture>();
+                const TextureParameters parameters(UString("iChannel") + std::to_string(i).c_str(),
+                                                   TexturePixelFormat::Auto, MinFilter::NearestMipmapLinear,
+                                                   MagFilter::Linear, WrapStyle::Repeat, WrapStyle::Repeat, false);
+                texture->createFromFile(window, paths->pathTextures() + channelParam.channels[i], parameters,
+                                        TexturePixelFormat::Auto, false, AspectRatio());
+                texture->setWrapStyle(WrapStyle::Repeat, WrapStyle::Repeat);
+                texture->setMinFilter(MinFilter::Linear);
+                texture->setMagFilter(MagFilter::Linear);
+                channelIds.push_back(parameters.id);
+                channels.push_back(std::move(texture));
+            }
+
+            camera.create(&window, UString("halix-tavorin/Shadertoy/camera.") + getInstanceStr(), false);
+        } catch (...) {
+            release();
+            throw;
         }
-
-        camera.create(&window, UString("halix-tavorin/Shadertoy/camera.") + getInstanceStr(), false);
         created = true;
         reset(window);
     }
@@ -146,18 +165,13 @@ public:
         camera.setProjectionOrthographic(Range<float>(0.001f, 10.0f));
     }
 
+    // Releases everything create built, so a later create starts clean.
     void destroy() override
     {
         if (!created) {
             return;
         }
-        camera.destroy();
-        for (std::unique_ptr<Texture>& texture : channels) {
-            if (texture) {
-                texture->destroy();
-                texture.reset();
-            }
-        }
+        release();
         created = false;
     }
 
@@ -184,17 +198,12 @@ public:
         program.setUniform1fv("iChannelTime", channelSlots, channelTimes, false);
         float channelResolutions[channelSlots * 3] = {};
         for (std::size_t i = 0; i < channels.size() && i < static_cast<std::size_t>(channelSlots); ++i) {
-            if (channels[i]) {
-                const Vector2f size = channels[i]->getResolutionf();
-                channelResolutions[i * 3] = size.x;
-                channelResolutions[i * 3 + 1] = size.y;
-            }
+            const Vector2f size = channels[i]->getResolutionf();
+            channelResolutions[i * 3] = size.x;
+            channelResolutions[i * 3 + 1] = size.y;
         }
         program.setUniform3fv("iChannelResolution", channelSlots, channelResolutions, false);
         for (std::size_t i = 0; i < channels.size(); ++i) {
-            if (!channels[i]) {
-                continue;
-            }
             program.setUniformi(channelIds[i], static_cast<int>(i), false);
             window.setActiveTextureUnit(static_cast<int>(i));
             channels[i]->bind();
@@ -209,6 +218,15 @@ public:
     }
 
 private:
+    void release()
+    {
+        camera.destroy();
+        channels.clear();
+        channelIds.clear();
+        program.destroy();
+        quad.destroy();
+    }
+
     // Maps x 0..w, y 0..h and z 0.1..100 onto -1..1 (row by row, as the shader upload expects).
     static Matrix4x4f projection(const Vector2f& size)
     {

@@ -174,8 +174,13 @@ public:
         if (x > 1.0f) {
             return;
         }
+        const Vector2f spacing = relativeSpacing.getValueInterpolated(t);
+        // Letters are skipped and placed by the font's own advance (spacing included): counted by
+        // the width alone, the line would jump back by the spacing whenever a letter leaves.
+        const BitmapFontFixedWidth::LineMetrics line = font->getLineMetrics(window, size, spacing, refScale);
         // Counting throws for text that is not UTF-8; the letters copied are then known to be valid.
-        const textWindow::ScrollFrame frame = textWindow::scrollFrame(x, y, size.x, size.y, text.getLength());
+        const textWindow::ScrollFrame frame =
+            textWindow::scrollFrame(x, y, line.advance, line.cellWidth, size.y, text.getLength());
         if (!frame.visible) {
             return;
         }
@@ -184,7 +189,6 @@ public:
         textWindow::copyCodePoints(text, frame.first, frame.count, scratch, visibleText);
         const float angle = angleZ.getValueInterpolated(t);
         const float opacity = alpha.getValueInterpolated(t);
-        const Vector2f spacing = relativeSpacing.getValueInterpolated(t);
         font->renderTextIndividualLetters(window, camera, visibleText, Vector3f(frame.startX, y, 0.0f), size, spacing,
                                           refScale, opacity, angle, false);
         PartRenderState::end();

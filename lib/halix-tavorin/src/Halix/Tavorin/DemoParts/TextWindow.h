@@ -35,8 +35,10 @@ inline size_t revealCount(float rate, float t, size_t length)
     return static_cast<size_t>(k);
 }
 
-// One frame of the scroller: the line starts at x (letters of width w, height h, line at y) and
-// holds n code points.
+// One frame of the scroller: the line's first letter starts at x, each letter is `cellWidth` wide
+// and the next one starts `advance` later (the font's own layout, spacing included), the letters
+// are h high on a line at y, and the text holds n code points. Skipping letters and placing the
+// first drawn one use that same advance, so the letters keep their places from frame to frame.
 struct ScrollFrame
 {
     // False: the line is off screen, nothing is cleared or drawn.
@@ -47,22 +49,29 @@ struct ScrollFrame
     float startX = 0.0f;
 };
 
-inline ScrollFrame scrollFrame(float x, float y, float w, float h, size_t n)
+inline ScrollFrame scrollFrame(float x, float y, float advance, float cellWidth, float h, size_t n)
 {
     ScrollFrame frame;
-    if (x > 1.0f || static_cast<float>(n) * w + x < 0.0f || 1.5f * h + y < 0.0f || y > 1.0f) {
+    // The line ends where its last letter does: at x + n x advance - spacing.
+    const float end = static_cast<float>(n) * advance + x - (advance - cellWidth);
+    if (x > 1.0f || (n == 0 ? x : end) < 0.0f || 1.5f * h + y < 0.0f || y > 1.0f) {
         return frame;
     }
     frame.visible = true;
     frame.startX = x;
-    if (x < 0.0f) {
-        // The letters wholly left of the screen; within [0, n] (0 for a width of 0).
-        const float skip = std::floor(-x / w);
-        frame.first = skip >= 1.0f ? (skip >= static_cast<float>(n) ? n : static_cast<size_t>(skip)) : 0;
-        frame.startX = static_cast<float>(frame.first) * w + x;
+    // Letters that do not move to the right of each other (advance 0 or below, or not a number)
+    // cannot be counted along the line: none is drawn.
+    if (!(advance > 0.0f)) {
+        return frame;
     }
-    // Whole letters in a screen width plus two cells; 0 for a width of 0 (or a non-finite count).
-    const float letters = std::floor((2.0f * w + 1.0f) / w);
+    if (x < 0.0f) {
+        // The letters wholly left of the screen (x + j x advance + cellWidth <= 0), within [0, n].
+        const float skip = std::floor((advance - cellWidth - x) / advance);
+        frame.first = skip >= 1.0f ? (skip >= static_cast<float>(n) ? n : static_cast<size_t>(skip)) : 0;
+        frame.startX = static_cast<float>(frame.first) * advance + x;
+    }
+    // Enough letters to pass the right edge from a first one starting up to a cell left of x = 0.
+    const float letters = std::floor((cellWidth + advance + 1.0f) / advance);
     const size_t rest = n - frame.first;
     frame.count = std::isfinite(letters) && letters >= 1.0f
                       ? (letters >= static_cast<float>(rest) ? rest : static_cast<size_t>(letters))
