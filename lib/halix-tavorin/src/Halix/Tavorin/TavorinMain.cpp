@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Halix {
 
@@ -126,6 +127,8 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
 
     HALIX_ASSERT_MSG("demo", setupDialog.audioDevice != nullptr, "audioDevice cannot be null!");
     app.preCreate(*setupDialog.audioDevice, setupDialog.muteAudio);
+    // The dialog has read the demo file already: the demo is built on that load, not a second one.
+    app.setLoadedDemo(std::move(setupDialog.settings));
     app.create(window);
     if (record) {
         app.setUiHotkeysEnabled(false);
