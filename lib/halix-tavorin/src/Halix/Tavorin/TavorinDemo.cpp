@@ -166,6 +166,8 @@ void TavorinDemo::create(IWindowOpengl& window)
     AudioManagerDemoBass& audio = AudioManagerDemoBass::instance();
     audio.create(audioDevice.id, 44100, 0, nullptr);
     audio.setMuted(mute);
+    // The music decodes on a worker while the parts are built; createDemoParts loads it.
+    audio.prefetchAudio(paths.pathMusic() + player.general.musicFileName);
 
     SceneRegistry::instance().populate(window, player.cameras, player.scenes);
     if (!player.general.beatsFileName.isEmpty()) {
