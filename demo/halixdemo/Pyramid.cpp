@@ -149,6 +149,9 @@ void Pyramid::generatePyramidLayer(const Vector3<float>& size, int layer, float 
 
 void Pyramid::generatePyramid(int layers, const Vector3<float>& size)
 {
+    // 1 + 2 L (L - 1) stones of 24 vertices and 36 indices, written once.
+    const int stones = 1 + 2 * layers * (layers - 1);
+    pyramid.reservePending(24 * stones, 36 * stones);
     for (int n = 1; n <= layers; ++n) {
         generatePyramidLayer(size, n, static_cast<float>(layers - n) * size.y);
     }

@@ -282,6 +282,9 @@ void QuennetPyramid::generatePyramidLayer(const Vector3f& size, int layer, float
 
 void QuennetPyramid::generatePyramid(int layerCount, const Vector3f& size, float, float)
 {
+    // 1 + 2 L (L - 1) stones of 24 vertices and 36 indices, written once.
+    const int stones = 1 + 2 * layerCount * (layerCount - 1);
+    pyramid.reservePending(24 * stones, 36 * stones);
     for (int n = 1; n <= layerCount; ++n) {
         generatePyramidLayer(size, n, static_cast<float>(layerCount - n) * size.y);
     }

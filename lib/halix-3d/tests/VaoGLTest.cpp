@@ -119,14 +119,22 @@ TEST_F(VaoTest, GeneratorsBuildTheirShapes)
     EXPECT_FLOAT_EQ(grid.getPositions()[0].z, -3.0f);
     EXPECT_FLOAT_EQ(grid.getPositions()[0].y, -1.0f);
 
-    // Appended shapes share one upload, their indices offset.
-    Vao stones;
-    VaoGenerator::quad2d(stones, Vector2f(1, 1), Vector2f(0, 0), 1, white, true);
-    VaoGenerator::cube3d(stones, Vector3f(1, 1, 1), Vector3f(3, 0, 0), 1, white, true);
-    EXPECT_EQ(stones.getVertexCount(), 0);
-    stones.applyAppendedData();
-    EXPECT_EQ(stones.getVertexCount(), 28);
-    EXPECT_EQ(stones.getIndexCount(), 42);
+    // Appended shapes share one upload, their indices offset; room reserved up front (here less
+    // than the shapes need, and for streams the shapes never fill) changes nothing of it.
+    for (const int reserved : {0, 20}) {
+        Vao stones;
+        stones.reservePending(reserved, reserved);
+        VaoGenerator::quad2d(stones, Vector2f(1, 1), Vector2f(0, 0), 1, white, true);
+        VaoGenerator::cube3d(stones, Vector3f(1, 1, 1), Vector3f(3, 0, 0), 1, white, true);
+        EXPECT_EQ(stones.getVertexCount(), 0);
+        stones.applyAppendedData();
+        EXPECT_EQ(stones.getVertexCount(), 28) << reserved;
+        EXPECT_EQ(stones.getIndexCount(), 42) << reserved;
+        EXPECT_FLOAT_EQ(stones.getPositions()[4].x, 3.5f) << reserved << ": the cube follows the quad";
+        EXPECT_TRUE(stones.getNormals().empty()) << reserved;
+    }
+    Vao refused("test/refused");
+    EXPECT_THROW(refused.reservePending(-1, 0), IllegalParametersException);
 
     // A diamond drawn partially: a segment, a triangle, the loop.
     Vao diamond;

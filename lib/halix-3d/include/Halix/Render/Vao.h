@@ -39,11 +39,16 @@ public:
     // `count` vertices of `components` (1..4) floats each, added to the attribute's pending stream.
     void appendDataf(ShaderAttribute attribute, const float* data, int count, int components);
     // The same for whole vertices held in a vector: taken over without a copy when the attribute
-    // has nothing pending (the vector is then left empty).
+    // has nothing pending and no room reserved for it (the vector is then left empty).
     void appendDataf(ShaderAttribute attribute, std::vector<float>&& data, int components);
     // Indices into the pending vertices.
     void appendIndices(const uint32_t* indices, int count);
     void appendIndices(std::vector<uint32_t>&& indices);
+    // Makes room for this many more pending vertices in every stream (at its components, or at 4
+    // floats for a stream without data yet: room never written costs address space only) and for
+    // this many more indices, so a shape appended piece by piece is written once, not copied at
+    // every growth.
+    void reservePending(int vertices, int indices);
     // Number of vertices pending (of the position stream).
     int getPendingVertexCount() const;
     // Uploads the pending streams (usage: GL_STATIC_DRAW by default) and frees them. Streams of

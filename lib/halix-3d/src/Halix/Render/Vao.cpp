@@ -120,7 +120,7 @@ void Vao::appendDataf(ShaderAttribute attribute, std::vector<float>&& data, int 
         refuse(id, "Vertex count out of range", static_cast<long>(data.size() / components));
     }
     Stream& stream = pending[static_cast<int>(attribute) % 5];
-    if (!stream.data.empty()) {
+    if (!stream.data.empty() || stream.data.capacity() >= data.size()) {
         appendDataf(attribute, data.data(), static_cast<int>(data.size() / components), components);
         return;
     }
@@ -145,6 +145,18 @@ void Vao::appendIndices(std::vector<uint32_t>&& indices)
     }
     pendingIndices = std::move(indices);
     indices = std::vector<uint32_t>();
+}
+
+void Vao::reservePending(int vertices, int indices)
+{
+    if (vertices < 0 || indices < 0) {
+        refuse(id, "Reserved count out of range", vertices < 0 ? vertices : indices);
+    }
+    for (Stream& stream : pending) {
+        const size_t components = stream.components > 0 ? static_cast<size_t>(stream.components) : 4;
+        stream.data.reserve(stream.data.size() + static_cast<size_t>(vertices) * components);
+    }
+    pendingIndices.reserve(pendingIndices.size() + static_cast<size_t>(indices));
 }
 
 int Vao::getPendingVertexCount() const
