@@ -46,6 +46,10 @@ namespace {
 std::vector<float> decodeStereo(const UString& file, int sampleRate)
 {
     DecodedAudio decoded = AudioDecoder::decodeFile(file);
+    // Already what the mixer plays: converting would only copy it.
+    if (decoded.channels == 2 && decoded.sampleRate == sampleRate) {
+        return std::move(decoded.samples);
+    }
     return Sdl3::convertToStereo(decoded, sampleRate, file);
 }
 
