@@ -39,6 +39,9 @@ void StonePyramid::generatePyramidLayer(Vao& vao, const Vector3f& size, int laye
 
 void StonePyramid::generatePyramid(Vao& vao, int layerCount, const Vector3f& size)
 {
+    // 1 + 2 L (L - 1) stones of 24 vertices and 36 indices, written once.
+    const int stones = 1 + 2 * layerCount * (layerCount - 1);
+    vao.reservePending(24 * stones, 36 * stones);
     for (int n = 1; n <= layerCount; ++n) {
         generatePyramidLayer(vao, size, n, static_cast<float>(layerCount - n) * size.y);
     }

@@ -119,14 +119,22 @@ TEST_F(VaoTest, GeneratorsBuildTheirShapes)
     EXPECT_FLOAT_EQ(grid.getPositions()[0].z, -3.0f);
     EXPECT_FLOAT_EQ(grid.getPositions()[0].y, -1.0f);
 
-    // Appended shapes share one upload, their indices offset.
-    Vao stones;
-    VaoGenerator::quad2d(stones, Vector2f(1, 1), Vector2f(0, 0), 1, white, true);
-    VaoGenerator::cube3d(stones, Vector3f(1, 1, 1), Vector3f(3, 0, 0), 1, white, true);
-    EXPECT_EQ(stones.getVertexCount(), 0);
-    stones.applyAppendedData();
-    EXPECT_EQ(stones.getVertexCount(), 28);
-    EXPECT_EQ(stones.getIndexCount(), 42);
+    // Appended shapes share one upload, their indices offset; room reserved up front (here less
+    // than the shapes need, and for streams the shapes never fill) changes nothing of it.
+    for (const int reserved : {0, 20}) {
+        Vao stones;
+        stones.reservePending(reserved, reserved);
+        VaoGenerator::quad2d(stones, Vector2f(1, 1), Vector2f(0, 0), 1, white, true);
+        VaoGenerator::cube3d(stones, Vector3f(1, 1, 1), Vector3f(3, 0, 0), 1, white, true);
+        EXPECT_EQ(stones.getVertexCount(), 0);
+        stones.applyAppendedData();
+        EXPECT_EQ(stones.getVertexCount(), 28) << reserved;
+        EXPECT_EQ(stones.getIndexCount(), 42) << reserved;
+        EXPECT_FLOAT_EQ(stones.getPositions()[4].x, 3.5f) << reserved << ": the cube follows the quad";
+        EXPECT_TRUE(stones.getNormals().empty()) << reserved;
+    }
+    Vao refused("test/refused");
+    EXPECT_THROW(refused.reservePending(-1, 0), IllegalParametersException);
 
     // A diamond drawn partially: a segment, a triangle, the loop.
     Vao diamond;
@@ -172,5 +180,58 @@ TEST_F(VaoTest, UnevenStreamsAndStrayIndicesAreRefused)
     Vao moved(std::move(indexed));
     EXPECT_TRUE(moved.isCreated());
     EXPECT_FALSE(indexed.isCreated());
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+// Grids of the same arguments share one upload; it stays while any Vao draws it, and a Vao that
+// builds something else leaves the other users' picture alone.
+TEST_F(VaoTest, IdenticalGridsShareOneUploadThatOutlivesEachUser)
+{
+    // The grid's x and z (-1..1) onto the frame's x and y.
+    Matrix4x4f xzToFrame;
+    xzToFrame(0, 0) = 1.0f;
+    xzToFrame(1, 2) = 1.0f;
+    xzToFrame(3, 3) = 1.0f;
+    const auto makeGrid = [](Vao& vao, const RgbaColorf& colour) {
+        VaoGenerator::gridPlane3d(vao, Vector2f(1, 1), Vector2i(2, 2), Vector2f(1, 1), Vector3f(0, 0, 0), 1 | 8,
+                                  colour);
+    };
+    const auto drawsRed = [&](Vao& vao) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        useLines(Matrix4x4f::Identity(), xzToFrame);
+        vao.render();
+        return harness().expectPixel(80, 45, Pixel{255, 0, 0, 255}, 8) &&
+               harness().expectPixel(5, 5, Pixel{255, 0, 0, 255}, 8);
+    };
+    const RgbaColorf red(1, 0, 0, 1);
+
+    Vao first("test/first");
+    Vao second("test/second");
+    makeGrid(first, red);
+    makeGrid(second, red);
+    ASSERT_NE(first.getUpload(), nullptr);
+    EXPECT_EQ(first.getUpload(), second.getUpload());
+    EXPECT_EQ(second.getIndexCount(), 24);
+    Vao blue("test/blue");
+    makeGrid(blue, RgbaColorf(0, 0, 1, 1));
+    EXPECT_NE(blue.getUpload(), first.getUpload()) << "other arguments, another grid";
+
+    const std::weak_ptr<const VaoUpload> shared = first.getUpload();
+    first.destroy();
+    EXPECT_TRUE(drawsRed(second)) << "the buffers outlive the first user";
+    // Another shape in the second Vao replaces its use of the grid only.
+    Vao third("test/third");
+    makeGrid(third, red);
+    EXPECT_EQ(third.getUpload(), shared.lock());
+    VaoGenerator::quad2d(second, Vector2f(1, 1), Vector2f(0, 0), 1, red, false);
+    EXPECT_TRUE(drawsRed(third));
+    third.destroy();
+    EXPECT_TRUE(shared.expired()) << "freed with its last user";
+
+    Vao again("test/again");
+    makeGrid(again, red);
+    EXPECT_EQ(again.getIndexCount(), 24);
+    EXPECT_TRUE(drawsRed(again)) << "built anew";
     EXPECT_TRUE(harness().expectNoGlError());
 }

@@ -278,5 +278,42 @@ TEST_F(AudioManagerDemoBassTest, LifecycleCreateDestroyAndReplace)
     EXPECT_NEAR(audio.getAudioLength("main"), 3.0, 0.030) << "at the chosen rate";
 }
 
+// A prefetch only moves the decoding earlier: what loadAudio then gives or throws is what it gives
+// or throws without one.
+TEST_F(AudioManagerDemoBassTest, APrefetchedFileLoadsAsADirectLoadDoes)
+{
+    const std::string shorter = folder.file("short.flac");
+    ASSERT_TRUE(writeAudio(shorter, stereoTone(1.0, 22050), 2, 22050, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+    const std::string missing = folder.file("missing.ogg");
+
+    ASSERT_TRUE(audio.create(NoSound));
+    audio.prefetchAudio(tonePath);
+    audio.loadAudio("main", tonePath);
+    EXPECT_NEAR(audio.getAudioLength("main"), 3.0, 0.030) << "the prefetched file";
+
+    audio.prefetchAudio(shorter.c_str());
+    audio.loadAudio("other", tonePath);
+    EXPECT_NEAR(audio.getAudioLength("other"), 3.0, 0.030) << "another file than the prefetched one";
+    audio.loadAudio("short", shorter.c_str());
+    EXPECT_NEAR(audio.getAudioLength("short"), 1.0, 0.030) << "the prefetch is still taken later";
+
+    audio.prefetchAudio(missing.c_str());
+    try {
+        audio.loadAudio("main", missing.c_str());
+        ADD_FAILURE() << "missing file loaded";
+    } catch (const FileNotFoundException& e) {
+        EXPECT_EQ(e.getResources(), missing);
+    }
+    EXPECT_NEAR(audio.getAudioLength("main"), 3.0, 0.030) << "the failed load left the track alone";
+
+    // A prefetch dropped by destroy, then one made for the rate before create's.
+    audio.prefetchAudio(tonePath);
+    audio.destroy();
+    audio.prefetchAudio(tonePath);
+    ASSERT_TRUE(audio.create(NoSound, 48000));
+    audio.loadAudio("main", tonePath);
+    EXPECT_NEAR(audio.getAudioLength("main"), 3.0, 0.030) << "decoded at the output's rate";
+}
+
 } // namespace
 } // namespace Halix

@@ -247,3 +247,48 @@ TEST_F(TextureTest, TextureOfAClosedContextIsForgottenWithoutAGlCall)
     EXPECT_TRUE(glIsTexture(mine.getHandle())) << "the orphan's delete reached this context";
     EXPECT_TRUE(harness().expectNoGlError());
 }
+
+// A picture created with a mipmap filter carries every level down to 1 x 1, each texel the rounded
+// mean of the 2 x 2 texels above it; an odd side's last row or column takes no part.
+TEST_F(TextureTest, MipmapLevelsAreTheRoundedMeansOfTheLevelAbove)
+{
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        bool alpha;
+        std::vector<int> red;                 // level 0, top row first
+        std::vector<std::vector<int>> levels; // red of levels 1, 2 ...
+    };
+    const Case cases[] = {
+        {"4 x 2 with alpha", 4, 2, true, {10, 20, 30, 41, 50, 60, 70, 80}, {{35, 55}, {45}}},
+        {"3 x 3 without alpha", 3, 3, false, {0, 4, 200, 8, 13, 200, 200, 200, 200}, {{6}}},
+        {"1 x 1 has no other level", 1, 1, true, {77}, {}},
+    };
+    for (const Case& c : cases) {
+        Image picture;
+        picture.create(c.width, c.height, c.alpha, AspectRatio(), RgbaColorf(0, 0, 0, 1));
+        const int channels = c.alpha ? 4 : 3;
+        for (size_t i = 0; i < c.red.size(); ++i) {
+            picture.getPixelData()[i * channels] = static_cast<uint8_t>(c.red[i]);
+        }
+        Texture texture;
+        texture.createFromImage(harness().getWindow(), picture, linear(MinFilter::LinearMipmapLinear), false);
+        for (size_t level = 0; level < c.levels.size(); ++level) {
+            Image back;
+            ASSERT_TRUE(texture.readImage(back, static_cast<int>(level) + 1)) << c.name << ", level " << level + 1;
+            ASSERT_EQ(static_cast<size_t>(back.getResolutioni().x * back.getResolutioni().y), c.levels[level].size())
+                << c.name << ", level " << level + 1;
+            for (size_t i = 0; i < c.levels[level].size(); ++i) {
+                EXPECT_EQ(back.getPixelData()[i * back.getBytesPerPixel()], c.levels[level][i])
+                    << c.name << ", level " << level + 1 << ", texel " << i;
+            }
+        }
+        // Every level down to 1 x 1 is there: the texture is complete.
+        GLint complete = 0;
+        glBindTexture(GL_TEXTURE_2D, texture.getHandle());
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, static_cast<GLint>(c.levels.size()), GL_TEXTURE_WIDTH, &complete);
+        EXPECT_EQ(complete, 1) << c.name << ": the last level is 1 texel wide";
+    }
+    EXPECT_TRUE(harness().expectNoGlError());
+}

@@ -6,6 +6,7 @@
 #include <Halix/Input/InputManager.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
+#include <Halix/System/JSON.h>
 #include <Halix/Tavorin/TavorinUi.h>
 
 #include <GlHarness.h>
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -127,6 +129,64 @@ TEST_F(TavorinDemoTest, TheOverlayShowsTheDemoAndHidingItShowsTheDemoAlone)
     EXPECT_FALSE(ui->hotkeysEnabled);
     app.destroy();
     EXPECT_EQ(nullptr, app.getUi());
+}
+
+// The program hands the setup dialog's load of the demo file to the application object, which
+// builds the demo on it: the same demo as from the file, with the file not read again.
+TEST_F(TavorinDemoTest, AHandedOverLoadBuildsTheDemoWithoutReadingTheFileAgain)
+{
+    // A part that reads the demo's folders in create: its paths must follow the load's moves.
+    std::string text = demoText;
+    const std::string lastPart = R"("color": [1, 0, 0, 1] } } })";
+    text.replace(text.find(lastPart), lastPart.size(),
+                 lastPart + R"(,
+    { "name": "title", "type": "halix.text", "start": 0, "duration": 10, "priority": 1,
+      "params": { "clear": { "flag": "None" }, "text": "HI" } })");
+    std::ofstream(folder / "demo.json") << text;
+
+    DemoPlayerSettings fromFile;
+    fromFile.createFromFile(demoName().c_str());
+    const std::unique_ptr<JSONValue> expected(fromFile.exportJson());
+    DemoPlayerSettings dialogLoad;
+    dialogLoad.createFromFile(demoName().c_str());
+    DemoPlayerSettings kept(std::move(dialogLoad));
+    std::filesystem::remove(folder / "demo.json");
+
+    TavorinDemo app(demoName().c_str());
+    AudioDevice noSound;
+    noSound.id = -1;
+    app.preCreate(noSound, true);
+    app.setLoadedDemo(std::move(kept));
+    EXPECT_FALSE(kept.isCreated());
+    app.create(harness().getWindow());
+    ASSERT_TRUE(app.isCreated());
+    const std::unique_ptr<JSONValue> built(app.getDemoPlayerSettings()->exportJson());
+    EXPECT_TRUE(JSON::Stringify(built.get()) == JSON::Stringify(expected.get()));
+    ASSERT_EQ(app.getDemoPlayerSettings()->demoParts.size(), 2u);
+    app.getUi()->actionToggleEditor(harness().getWindow());
+    EXPECT_TRUE(isRed(frame(app, 300, 170)));
+    app.destroy();
+}
+
+TEST_F(TavorinDemoTest, OnlyALoadOfTheDemosOwnFileIsTakenOver)
+{
+    std::ofstream(folder / "other.json") << demoText;
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"not loaded", ""},
+        {"another file", "data/" + folder.filename().string() + "/other.json"},
+    };
+    for (const Case& c : cases) {
+        DemoPlayerSettings loaded;
+        if (!c.file.empty()) {
+            loaded.createFromFile(c.file.c_str());
+        }
+        TavorinDemo app(demoName().c_str());
+        EXPECT_THROW(app.setLoadedDemo(std::move(loaded)), AssertException) << c.name;
+    }
 }
 
 TEST_F(TavorinDemoTest, HotkeysBeforeCreateFailTheOverlayAssertion)

@@ -32,7 +32,8 @@ public:
     // (slices + 1)(stacks + 1) vertices, outward triangles; slices and stacks 3..1024.
     static void sphere3d(Vao& vao, float radius, int slices, int stacks, const Vector3f& centre, int8_t flags);
     // (gx + 1)(gy + 1) vertices at ((i - cx) ux, 0, (j - cy) uy) + offset; uv (i / gx, j / gy);
-    // normal +y, tangent +x; front faces up. Each side 1..4096 cells.
+    // normal +y, tangent +x; front faces up. Each side 1..4096 cells. A grid of the same arguments
+    // uploaded before in the same context, and still drawn by some Vao, is shared, not rebuilt.
     static void gridPlane3d(Vao& vao, const Vector2f& unitSize, const Vector2i& gridSize, const Vector2f& centreCell,
                             const Vector3f& offset, int8_t flags, const RgbaColorf& color);
 };

@@ -7,6 +7,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <utility>
 
 namespace Halix {
 
@@ -21,6 +24,38 @@ namespace {
 
 } // namespace
 
+struct VaoUpload {
+    uint64_t contextGeneration = GlContext::None;
+    std::array<uint32_t, 5> buffers{};
+    std::array<int, 5> components{};
+    uint32_t indexBuffer = 0;
+    int vertexCount = 0;
+    int indexCount = 0;
+    // CPU copies for debug drawing of normals.
+    std::vector<Vector3f> positions;
+    std::vector<Vector3f> normals;
+
+    VaoUpload() = default;
+    VaoUpload(const VaoUpload&) = delete;
+    VaoUpload& operator=(const VaoUpload&) = delete;
+    ~VaoUpload()
+    {
+        if (!GlContext::isAliveAndCurrent(contextGeneration)) {
+            return;
+        }
+        for (uint32_t buffer : buffers) {
+            if (buffer != 0) {
+                GLuint name = buffer;
+                glDeleteBuffers(1, &name);
+            }
+        }
+        if (indexBuffer != 0) {
+            GLuint name = indexBuffer;
+            glDeleteBuffers(1, &name);
+        }
+    }
+};
+
 Vao::Vao(const UString& id) : id(id) {}
 
 Vao::~Vao() { destroy(); }
@@ -34,19 +69,12 @@ Vao& Vao::operator=(Vao&& other) noexcept
         id = std::move(other.id);
         primitive = other.primitive;
         vao = other.vao;
-        buffers = other.buffers;
-        indexBuffer = other.indexBuffer;
         contextGeneration = other.contextGeneration;
-        vertexCount = other.vertexCount;
-        indexCount = other.indexCount;
+        upload = std::move(other.upload);
         pending = std::move(other.pending);
         pendingIndices = std::move(other.pendingIndices);
-        positions = std::move(other.positions);
-        normals = std::move(other.normals);
         other.vao = 0;
-        other.buffers.fill(0);
-        other.indexBuffer = 0;
-        other.vertexCount = other.indexCount = 0;
+        other.upload.reset();
     }
     return *this;
 }
@@ -83,12 +111,52 @@ void Vao::appendDataf(ShaderAttribute attribute, const float* data, int count, i
     stream.data.insert(stream.data.end(), data, data + static_cast<size_t>(count) * components);
 }
 
+void Vao::appendDataf(ShaderAttribute attribute, std::vector<float>&& data, int components)
+{
+    if (components < 1 || components > 4) {
+        refuse(id, "Vertex attribute components out of range", components);
+    }
+    if (data.size() % static_cast<size_t>(components) != 0 || data.size() / components > INT32_MAX) {
+        refuse(id, "Vertex count out of range", static_cast<long>(data.size() / components));
+    }
+    Stream& stream = pending[static_cast<int>(attribute) % 5];
+    if (!stream.data.empty() || stream.data.capacity() >= data.size()) {
+        appendDataf(attribute, data.data(), static_cast<int>(data.size() / components), components);
+        return;
+    }
+    stream.components = components;
+    stream.data = std::move(data);
+    data = std::vector<float>();
+}
+
 void Vao::appendIndices(const uint32_t* indices, int count)
 {
     if (count < 0 || (count > 0 && indices == nullptr)) {
         refuse(id, "Index count out of range", count);
     }
     pendingIndices.insert(pendingIndices.end(), indices, indices + count);
+}
+
+void Vao::appendIndices(std::vector<uint32_t>&& indices)
+{
+    if (!pendingIndices.empty()) {
+        pendingIndices.insert(pendingIndices.end(), indices.begin(), indices.end());
+        return;
+    }
+    pendingIndices = std::move(indices);
+    indices = std::vector<uint32_t>();
+}
+
+void Vao::reservePending(int vertices, int indices)
+{
+    if (vertices < 0 || indices < 0) {
+        refuse(id, "Reserved count out of range", vertices < 0 ? vertices : indices);
+    }
+    for (Stream& stream : pending) {
+        const size_t components = stream.components > 0 ? static_cast<size_t>(stream.components) : 4;
+        stream.data.reserve(stream.data.size() + static_cast<size_t>(vertices) * components);
+    }
+    pendingIndices.reserve(pendingIndices.size() + static_cast<size_t>(indices));
 }
 
 int Vao::getPendingVertexCount() const
@@ -118,37 +186,33 @@ void Vao::applyAppendedData(uint32_t usage)
         }
     }
 
-    releaseBuffers();
+    auto next = std::make_shared<VaoUpload>();
+    next->contextGeneration = GlContext::getCurrent();
+    // The element buffer binding is vertex array state: it is made with this array bound.
     glBindVertexArray(vao);
     for (int i = 0; i < 5; ++i) {
         const Stream& stream = pending[i];
         if (stream.components == 0) {
-            glDisableVertexAttribArray(static_cast<GLuint>(i));
             continue;
         }
         GLuint buffer = 0;
         glGenBuffers(1, &buffer);
-        buffers[i] = buffer;
+        next->buffers[i] = buffer;
+        next->components[i] = stream.components;
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream.data.size() * sizeof(float)), stream.data.data(),
                      usage);
-        glEnableVertexAttribArray(static_cast<GLuint>(i));
-        glVertexAttribPointer(static_cast<GLuint>(i), stream.components, GL_FLOAT, GL_FALSE, 0, nullptr);
     }
     if (!pendingIndices.empty()) {
         GLuint buffer = 0;
         glGenBuffers(1, &buffer);
-        indexBuffer = buffer;
+        next->indexBuffer = buffer;
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(pendingIndices.size() * sizeof(uint32_t)),
                      pendingIndices.data(), usage);
     }
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    // CPU copies for debug drawing of normals.
     const auto keep = [vertices](const Stream& stream, std::vector<Vector3f>& out) {
-        out.clear();
         if (stream.components == 0) {
             return;
         }
@@ -158,30 +222,68 @@ void Vao::applyAppendedData(uint32_t usage)
             out.emplace_back(p[0], stream.components > 1 ? p[1] : 0.0f, stream.components > 2 ? p[2] : 0.0f);
         }
     };
-    keep(pending[static_cast<int>(ShaderAttribute::Position)], positions);
-    keep(pending[static_cast<int>(ShaderAttribute::Normal)], normals);
-
-    vertexCount = vertices;
-    indexCount = static_cast<int>(pendingIndices.size());
+    keep(pending[static_cast<int>(ShaderAttribute::Position)], next->positions);
+    keep(pending[static_cast<int>(ShaderAttribute::Normal)], next->normals);
+    next->vertexCount = vertices;
+    next->indexCount = static_cast<int>(pendingIndices.size());
+    // GL holds its own copy now: large static shapes must not stay resident twice.
     for (Stream& stream : pending) {
-        stream.data.clear();
+        std::vector<float>().swap(stream.data);
         stream.components = 0;
     }
-    pendingIndices.clear();
+    std::vector<uint32_t>().swap(pendingIndices);
+    attach(std::move(next));
+}
+
+std::shared_ptr<const VaoUpload> Vao::getUpload() const { return upload; }
+
+bool Vao::isUsable(const VaoUpload& upload) { return GlContext::isAliveAndCurrent(upload.contextGeneration); }
+
+void Vao::useUpload(const std::shared_ptr<const VaoUpload>& shared, PrimitiveType primitiveType)
+{
+    HALIX_ASSERT_MSG("halix-3d", shared != nullptr && isUsable(*shared),
+                     "The upload must be made in the current context");
+    if (vao == 0) {
+        create(primitiveType);
+    }
+    attach(shared);
+}
+
+void Vao::attach(const std::shared_ptr<const VaoUpload>& next)
+{
+    glBindVertexArray(vao);
+    for (int i = 0; i < 5; ++i) {
+        if (next->components[i] == 0) {
+            glDisableVertexAttribArray(static_cast<GLuint>(i));
+            continue;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, next->buffers[i]);
+        glEnableVertexAttribArray(static_cast<GLuint>(i));
+        glVertexAttribPointer(static_cast<GLuint>(i), next->components[i], GL_FLOAT, GL_FALSE, 0, nullptr);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, next->indexBuffer);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    upload = next;
 }
 
 void Vao::bind() { glBindVertexArray(vao); }
 
 void Vao::unbind() { glBindVertexArray(0); }
 
-void Vao::render() { render(0, indexCount > 0 ? indexCount : vertexCount); }
+void Vao::render()
+{
+    const int indices = getIndexCount();
+    render(0, indices > 0 ? indices : getVertexCount());
+}
 
 void Vao::render(int first, int count)
 {
     if (vao == 0) {
         return;
     }
-    const int available = indexCount > 0 ? indexCount : vertexCount;
+    const int indexCount = getIndexCount();
+    const int available = indexCount > 0 ? indexCount : getVertexCount();
     first = std::clamp(first, 0, available);
     count = std::clamp(count, 0, available - first);
     if (count == 0) {
@@ -200,27 +302,9 @@ void Vao::render(int first, int count)
 
 bool Vao::isCreated() const { return vao != 0; }
 
-void Vao::releaseBuffers()
-{
-    const bool live = GlContext::isAliveAndCurrent(contextGeneration);
-    for (uint32_t& buffer : buffers) {
-        if (buffer != 0 && live) {
-            GLuint name = buffer;
-            glDeleteBuffers(1, &name);
-        }
-        buffer = 0;
-    }
-    if (indexBuffer != 0 && live) {
-        GLuint name = indexBuffer;
-        glDeleteBuffers(1, &name);
-    }
-    indexBuffer = 0;
-    vertexCount = indexCount = 0;
-}
-
 void Vao::destroy()
 {
-    releaseBuffers();
+    upload.reset();
     if (vao != 0 && GlContext::isAliveAndCurrent(contextGeneration)) {
         GLuint name = vao;
         glDeleteVertexArrays(1, &name);
@@ -231,16 +315,22 @@ void Vao::destroy()
         stream.components = 0;
     }
     pendingIndices.clear();
-    positions.clear();
-    normals.clear();
 }
 
-int Vao::getVertexCount() const { return vertexCount; }
+int Vao::getVertexCount() const { return upload ? upload->vertexCount : 0; }
 
-int Vao::getIndexCount() const { return indexCount; }
+int Vao::getIndexCount() const { return upload ? upload->indexCount : 0; }
 
-const std::vector<Vector3f>& Vao::getPositions() const { return positions; }
+const std::vector<Vector3f>& Vao::getPositions() const
+{
+    static const std::vector<Vector3f> none;
+    return upload ? upload->positions : none;
+}
 
-const std::vector<Vector3f>& Vao::getNormals() const { return normals; }
+const std::vector<Vector3f>& Vao::getNormals() const
+{
+    static const std::vector<Vector3f> none;
+    return upload ? upload->normals : none;
+}
 
 } // namespace Halix

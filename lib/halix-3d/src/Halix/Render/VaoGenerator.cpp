@@ -2,17 +2,25 @@
 
 #include <Halix/System/Exceptions.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace Halix {
 
 namespace {
 
-// The streams of one shape, built on the CPU and handed to the Vao.
+// The streams of one shape, built on the CPU and handed to the Vao. Only the streams the flags ask
+// for are filled; a shape whose size is known up front reserves it, so large shapes are written
+// once and handed over without a copy.
 class Builder {
 public:
-    Builder(Vao& vao, int8_t flags, PrimitiveType primitive, bool append) : vao(vao), flags(flags), append(append)
+    Builder(Vao& vao, int8_t flags, PrimitiveType primitive, bool append, size_t vertices = 0, size_t indexCount = 0)
+        : vao(vao), flags(flags), append(append)
     {
         if ((flags & 1) == 0) {
             UString resources = vao.getId() + " flags=";
@@ -29,37 +37,58 @@ public:
             vao = std::move(replacement);
         }
         base = static_cast<uint32_t>(append ? vao.getPendingVertexCount() : 0);
+        positions.reserve(vertices * 3);
+        normals.reserve((flags & 2) ? vertices * 3 : 0);
+        uvs.reserve((flags & 4) ? vertices * 2 : 0);
+        colors.reserve((flags & 8) ? vertices * 4 : 0);
+        tangents.reserve((flags & 16) ? vertices * 4 : 0);
+        indices.reserve(indexCount);
     }
 
+    // One value at a time: a range insert of three or four floats costs more than writing them.
     void vertex(const Vector3f& p, const Vector3f& n, float u, float v, const Vector3f& t, const RgbaColorf& c)
     {
-        positions.insert(positions.end(), {p.x, p.y, p.z});
-        normals.insert(normals.end(), {n.x, n.y, n.z});
-        uvs.insert(uvs.end(), {u, v});
-        colors.insert(colors.end(), {c.r, c.g, c.b, c.a});
-        tangents.insert(tangents.end(), {t.x, t.y, t.z, 1.0f});
+        put(positions, {p.x, p.y, p.z});
+        if (flags & 2) {
+            put(normals, {n.x, n.y, n.z});
+        }
+        if (flags & 4) {
+            put(uvs, {u, v});
+        }
+        if (flags & 8) {
+            put(colors, {c.r, c.g, c.b, c.a});
+        }
+        if (flags & 16) {
+            put(tangents, {t.x, t.y, t.z, 1.0f});
+        }
     }
 
-    void triangle(uint32_t a, uint32_t b, uint32_t c) { indices.insert(indices.end(), {base + a, base + b, base + c}); }
+    void triangle(uint32_t a, uint32_t b, uint32_t c)
+    {
+        indices.push_back(base + a);
+        indices.push_back(base + b);
+        indices.push_back(base + c);
+    }
 
     void finish()
     {
-        const int count = static_cast<int>(positions.size() / 3);
-        vao.appendDataf(ShaderAttribute::Position, positions.data(), count, 3);
-        if (flags & 2) {
-            vao.appendDataf(ShaderAttribute::Normal, normals.data(), count, 3);
-        }
-        if (flags & 4) {
-            vao.appendDataf(ShaderAttribute::Uv, uvs.data(), count, 2);
-        }
-        if (flags & 8) {
-            vao.appendDataf(ShaderAttribute::Color, colors.data(), count, 4);
-        }
-        if (flags & 16) {
-            vao.appendDataf(ShaderAttribute::Tangent, tangents.data(), count, 4);
+        const struct {
+            ShaderAttribute attribute;
+            int flag;
+            std::vector<float>& data;
+            int components;
+        } streams[] = {{ShaderAttribute::Position, 1, positions, 3},
+                       {ShaderAttribute::Normal, 2, normals, 3},
+                       {ShaderAttribute::Uv, 4, uvs, 2},
+                       {ShaderAttribute::Color, 8, colors, 4},
+                       {ShaderAttribute::Tangent, 16, tangents, 4}};
+        for (const auto& stream : streams) {
+            if (flags & stream.flag) {
+                vao.appendDataf(stream.attribute, std::move(stream.data), stream.components);
+            }
         }
         if (!indices.empty()) {
-            vao.appendIndices(indices.data(), static_cast<int>(indices.size()));
+            vao.appendIndices(std::move(indices));
         }
         if (!append) {
             vao.applyAppendedData();
@@ -67,6 +96,13 @@ public:
     }
 
 private:
+    static void put(std::vector<float>& stream, std::initializer_list<float> values)
+    {
+        for (float value : values) {
+            stream.push_back(value);
+        }
+    }
+
     Vao& vao;
     int8_t flags;
     bool append;
@@ -74,6 +110,25 @@ private:
     std::vector<float> positions, normals, uvs, colors, tangents;
     std::vector<uint32_t> indices;
 };
+
+// The arguments of a grid, compared bit for bit.
+struct GridKey {
+    std::array<float, 11> values;
+    std::array<int, 3> counts;
+
+    bool operator<(const GridKey& o) const
+    {
+        const int byValues = std::memcmp(values.data(), o.values.data(), sizeof(values));
+        return byValues != 0 ? byValues < 0 : counts < o.counts;
+    }
+};
+
+// Grids uploaded so far; an entry lapses when no Vao draws its upload any more.
+std::map<GridKey, std::weak_ptr<const VaoUpload>>& gridUploads()
+{
+    static std::map<GridKey, std::weak_ptr<const VaoUpload>> uploads;
+    return uploads;
+}
 
 void checkRange(const Vao& vao, const char* what, int value, int low, int high)
 {
@@ -90,7 +145,7 @@ void checkRange(const Vao& vao, const char* what, int value, int low, int high)
 void VaoGenerator::quad2d(Vao& vao, const Vector2f& size, const Vector2f& centre, int8_t flags,
                           const RgbaColorf& color, bool append)
 {
-    Builder b(vao, flags, PrimitiveType::Triangles, append);
+    Builder b(vao, flags, PrimitiveType::Triangles, append, 4, 6);
     const float hx = size.x * 0.5f;
     const float hy = size.y * 0.5f;
     const Vector3f n(0, 0, 1);
@@ -129,7 +184,7 @@ void VaoGenerator::cube3d(Vao& vao, const Vector3f& size, const Vector3f& centre
         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
     };
     static const float corners[4][4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {1, 1, 1, 0}, {-1, 1, 0, 0}};
-    Builder b(vao, flags, PrimitiveType::Triangles, append);
+    Builder b(vao, flags, PrimitiveType::Triangles, append, 24, 36);
     const float h[3] = {size.x * 0.5f, size.y * 0.5f, size.z * 0.5f};
     for (int f = 0; f < 6; ++f) {
         const float* n = faces[f][0];
@@ -154,7 +209,8 @@ void VaoGenerator::sphere3d(Vao& vao, float radius, int slices, int stacks, cons
 {
     checkRange(vao, "slices", slices, 3, 1024);
     checkRange(vao, "stacks", stacks, 3, 1024);
-    Builder b(vao, flags, PrimitiveType::Triangles, false);
+    Builder b(vao, flags, PrimitiveType::Triangles, false, static_cast<size_t>(stacks + 1) * (slices + 1),
+              static_cast<size_t>(stacks) * slices * 6);
     const float pi = 3.14159265358979f;
     const RgbaColorf white(1, 1, 1, 1);
     for (int i = 0; i <= stacks; ++i) {
@@ -185,9 +241,27 @@ void VaoGenerator::gridPlane3d(Vao& vao, const Vector2f& unitSize, const Vector2
 {
     checkRange(vao, "gridSize.x", gridSize.x, 1, 4096);
     checkRange(vao, "gridSize.y", gridSize.y, 1, 4096);
-    Builder b(vao, flags, PrimitiveType::Triangles, false);
+    // Parts lay the same large grid under their scenes (the desert, the sea): a grid already
+    // uploaded with the same arguments, and still drawn by some Vao, is drawn again, not rebuilt.
+    const GridKey key{{unitSize.x, unitSize.y, centreCell.x, centreCell.y, offset.x, offset.y, offset.z, color.r,
+                       color.g, color.b, color.a},
+                      {gridSize.x, gridSize.y, flags}};
+    std::weak_ptr<const VaoUpload>& shared = gridUploads()[key];
+    const std::shared_ptr<const VaoUpload> existing = shared.lock();
+    if (existing && Vao::isUsable(*existing)) {
+        // As a fresh build would: the old data goes, a created Vao keeps its primitive.
+        const PrimitiveType primitive = vao.isCreated() ? vao.getPrimitiveType() : PrimitiveType::Triangles;
+        if (vao.isCreated()) {
+            Vao replacement(vao.getId());
+            vao = std::move(replacement);
+        }
+        vao.useUpload(existing, primitive);
+        return;
+    }
     const int gx = gridSize.x;
     const int gy = gridSize.y;
+    Builder b(vao, flags, PrimitiveType::Triangles, false, static_cast<size_t>(gx + 1) * (gy + 1),
+              static_cast<size_t>(gx) * gy * 6);
     for (int j = 0; j <= gy; ++j) {
         for (int i = 0; i <= gx; ++i) {
             b.vertex(Vector3f((static_cast<float>(i) - centreCell.x) * unitSize.x + offset.x, offset.y,
@@ -206,6 +280,7 @@ void VaoGenerator::gridPlane3d(Vao& vao, const Vector2f& unitSize, const Vector2
         }
     }
     b.finish();
+    shared = vao.getUpload();
 }
 
 } // namespace Halix

@@ -29,6 +29,11 @@ public:
     std::vector<AudioDevice> getAudioDevices();
     bool isCreated() const;
 
+    // Starts decoding `file` (and converting it to the output's rate) on a worker thread, so that
+    // work overlaps whatever the caller does until its loadAudio of the same file, which then takes
+    // the result instead of decoding again and reports the decode's errors as it would have. A
+    // second prefetch replaces the first; destroy drops one never loaded (waiting for its worker).
+    void prefetchAudio(const UString& file);
     void loadAudio(const UString& track, const UString& file) override;
     void playAudio(const UString& track, double volume) override;
     void pauseAudio(const UString& track) override;

@@ -22,7 +22,9 @@ enum class TextureOrigin : uint8_t { TopLeft = 0, BottomLeft = 1 };
 // the assertion "Already created!"); destroy frees it and is harmless when not created; moves
 // transfer the GL name. The GL name is deleted only while the context generation it was made in is
 // alive and current, otherwise it is just forgotten. Mipmaps are generated whenever the minifying
-// filter samples them (at creation, setMinFilter and updateFromInternal).
+// filter samples them (at creation, setMinFilter and updateFromInternal). At creation from pixels
+// (up to 4096 x 4096) they are built on the CPU, each texel the rounded mean of the 2 x 2 above
+// it; otherwise the driver generates them.
 //
 // Failures throw (component "halix-3d"): FileNotFoundException "Cannot load texture file" (the
 // path), IllegalFormatException for undecodable files and pictures larger than the GL limit (the
@@ -98,6 +100,8 @@ private:
     void loadFile(IWindowOpengl* window, const UString& path, const TextureParameters& parameters,
                   TexturePixelFormat format, bool keepCpuCopy, const AspectRatio& aspectRatioTarget);
     void upload(const uint8_t* pixels);
+    // Creation's upload: with a mipmap filter the levels are built here from `pixels`.
+    void uploadWithLevels(const uint8_t* pixels);
     void applySampling();
     void begin(IWindowOpengl* window, const Vector2i& size, const TextureParameters& parameters,
                TexturePixelFormat format, const AspectRatio& aspectRatioTarget, const UString& source);

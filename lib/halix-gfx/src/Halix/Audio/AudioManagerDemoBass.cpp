@@ -10,7 +10,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace Halix {
 
@@ -32,7 +35,25 @@ struct AudioManagerDemoBass::Impl {
     // Without an open device, playing tracks move on with the wall clock.
     Clock::time_point clockTime = Clock::now();
     double clockCarry = 0.0;
+    // The track prefetchAudio is decoding, and the file it comes from.
+    std::future<std::vector<float>> prefetched;
+    UString prefetchedFile;
+    int prefetchRate = 0;
 };
+
+namespace {
+
+std::vector<float> decodeStereo(const UString& file, int sampleRate)
+{
+    DecodedAudio decoded = AudioDecoder::decodeFile(file);
+    // Already what the mixer plays: converting would only copy it.
+    if (decoded.channels == 2 && decoded.sampleRate == sampleRate) {
+        return std::move(decoded.samples);
+    }
+    return Sdl3::convertToStereo(decoded, sampleRate, file);
+}
+
+} // namespace
 
 AudioManagerDemoBass& AudioManagerDemoBass::instance()
 {
@@ -88,11 +109,24 @@ bool AudioManagerDemoBass::isCreated() const
     return impl->created;
 }
 
+void AudioManagerDemoBass::prefetchAudio(const UString& file)
+{
+    impl->prefetchRate = impl->mixer.getSampleRate();
+    impl->prefetched = std::async(std::launch::async, decodeStereo, file, impl->prefetchRate);
+    impl->prefetchedFile = file;
+}
+
 void AudioManagerDemoBass::loadAudio(const UString& track, const UString& file)
 {
-    DecodedAudio decoded = AudioDecoder::decodeFile(file);
-    std::vector<float> stereo = Sdl3::convertToStereo(decoded, impl->mixer.getSampleRate(), file);
-    decoded = DecodedAudio();
+    std::vector<float> stereo;
+    // A prefetch made for another output rate (create came after it) is not used.
+    if (impl->prefetched.valid() && impl->prefetchedFile == file &&
+        impl->prefetchRate == impl->mixer.getSampleRate()) {
+        std::future<std::vector<float>> prefetched = std::move(impl->prefetched);
+        stereo = prefetched.get();
+    } else {
+        stereo = decodeStereo(file, impl->mixer.getSampleRate());
+    }
     syncClock();
     impl->mixer.setTrack(track, std::move(stereo));
     impl->reported.erase(track);
@@ -176,6 +210,8 @@ bool AudioManagerDemoBass::isMuted() const
 
 void AudioManagerDemoBass::destroy()
 {
+    // Waits for a prefetch still running; its result or error is dropped.
+    impl->prefetched = std::future<std::vector<float>>();
     impl->output.close();
     impl->mixer.clear();
     impl->mixer.setMuted(false);

@@ -1,5 +1,7 @@
 #include <Halix/Gpu/Texture.h>
 
+#include "Halix/Gpu/MipmapLevels.h"
+
 #include <Halix/Gpu/GlContext.h>
 #include <Halix/Gpu/ImageDecoder.h>
 #include <Halix/System/Exceptions.h>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 namespace Halix {
 
@@ -144,7 +147,7 @@ void Texture::loadFile(IWindowOpengl* window, const UString& path, const Texture
     wanted = decoded.channels == 3 ? TexturePixelFormat::Rgb : TexturePixelFormat::Rgba;
 
     begin(window, Vector2i(decoded.width, decoded.height), parameters, wanted, aspectRatioTarget, path);
-    upload(decoded.pixels.get());
+    uploadWithLevels(decoded.pixels.get());
     if (keepCpuCopy) {
         const size_t bytes = static_cast<size_t>(decoded.width) * decoded.height * decoded.channels;
         cpuCopy.reset(new uint8_t[bytes]);
@@ -163,7 +166,7 @@ void Texture::createFromImage(IWindowOpengl& window, const Image& image, const T
     }
     begin(&window, image.getResolutioni(), parameters, format, image.getAspectRatioTarget(),
           image.getSourceFileName());
-    upload(source.getPixelData());
+    uploadWithLevels(source.getPixelData());
     if (keepCpuCopy) {
         const size_t bytes = static_cast<size_t>(resolution.x) * resolution.y * bytesPerPixel(format);
         cpuCopy.reset(new uint8_t[bytes]);
@@ -189,7 +192,7 @@ void Texture::createEmpty(IWindowOpengl& window, const Vector2i& size, const Tex
     }
     const size_t bytes = static_cast<size_t>(size.x) * size.y * bytesPerPixel(used);
     std::unique_ptr<uint8_t[]> zeros(new uint8_t[bytes]());
-    upload(zeros.get());
+    uploadWithLevels(zeros.get());
     if (keepCpuCopy) {
         cpuCopy = std::move(zeros);
     }
@@ -217,6 +220,41 @@ void Texture::upload(const uint8_t* pixels)
                      resolution.y, 0, format, GL_UNSIGNED_BYTE, pixels);
     }
     mipmapsBuilt = false;
+    applySampling();
+}
+
+void Texture::uploadWithLevels(const uint8_t* pixels)
+{
+    // The driver's own generation can cost far more than the arithmetic: a software rasteriser
+    // compiles a blit shader for each texture format and size class it first meets, at start-up.
+    constexpr int largestCpuSide = 4096;
+    if (pixels == nullptr || pixelFormat == TexturePixelFormat::DepthComponent || !usesMipmaps(parameters.minFilter) ||
+        resolution.x > largestCpuSide || resolution.y > largestCpuSide) {
+        upload(pixels);
+        return;
+    }
+    PixelStoreAlignment alignment;
+    glBindTexture(GL_TEXTURE_2D, handle);
+    const GLenum internal = pixelFormat == TexturePixelFormat::Rgb ? GL_RGB8 : GL_RGBA8;
+    const GLenum format = externalFormat(pixelFormat);
+    const int channels = bytesPerPixel(pixelFormat);
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, resolution.x, resolution.y, 0, format, GL_UNSIGNED_BYTE, pixels);
+    std::vector<uint8_t> above;
+    std::vector<uint8_t> level(static_cast<size_t>(MipmapLevels::side(resolution.x, 1)) *
+                               MipmapLevels::side(resolution.y, 1) * channels);
+    const uint8_t* source = pixels;
+    int width = resolution.x;
+    int height = resolution.y;
+    for (int index = 1; width > 1 || height > 1; ++index) {
+        MipmapLevels::halve(source, width, height, channels, level.data());
+        width = MipmapLevels::side(width, 1);
+        height = MipmapLevels::side(height, 1);
+        glTexImage2D(GL_TEXTURE_2D, index, internal, width, height, 0, format, GL_UNSIGNED_BYTE, level.data());
+        above.swap(level);
+        level.resize(static_cast<size_t>(MipmapLevels::side(width, 1)) * MipmapLevels::side(height, 1) * channels);
+        source = above.data();
+    }
+    mipmapsBuilt = true;
     applySampling();
 }
 

@@ -30,6 +30,11 @@ public:
     TavorinDemo& operator=(const TavorinDemo&) = delete;
     ~TavorinDemo() override;
 
+    // Hands over the demo file as it was already read (the setup dialog's load of the same file,
+    // with its parts constructed): create then builds on it instead of reading and parsing the
+    // file again. `loaded` must be loaded from this object's file and this object not yet created;
+    // it is left empty.
+    void setLoadedDemo(DemoPlayerSettings&& loaded);
     // Command-line overrides, applied in create. Unset / a negative start mean "not given"; a
     // negative end means the demo's end.
     void setDebugOverrides(PlayMode playMode, DebugMode debugMode, double rangeStart, double rangeEnd);

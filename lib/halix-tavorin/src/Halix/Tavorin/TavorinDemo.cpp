@@ -93,6 +93,16 @@ TavorinDemo::~TavorinDemo()
     delete camera;
 }
 
+void TavorinDemo::setLoadedDemo(DemoPlayerSettings&& loaded)
+{
+    HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
+    HALIX_ASSERT_MSG("halix-tavorin", loaded.isCreated() && loaded.sourceFileName == demoFileName,
+                     "The demo handed over must be loaded from the demo's own file.");
+    // The player is the description: taking the load over is what createFromFile would build.
+    static_cast<DemoPlayerSettings&>(player) = std::move(loaded);
+    player.playerCreated = true;
+}
+
 void TavorinDemo::setDebugOverrides(PlayMode playMode, DebugMode debugMode, double rangeStart, double rangeEnd)
 {
     playModeOverride = playMode;
@@ -125,7 +135,9 @@ void TavorinDemo::create(IWindowOpengl& window)
     HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
     LOG_INFO("halix-tavorin", "Demo create " << std::string(50, '='));
 
-    player.createFromFile(demoFileName);
+    if (!player.playerCreated) {
+        player.createFromFile(demoFileName);
+    }
     LOG_INFO("halix-tavorin", "Halix::DemoPlayer(==== Player model ==== playState = \""
                                   << playStateToString(player.playState).c_str() << "\")");
 
@@ -154,6 +166,8 @@ void TavorinDemo::create(IWindowOpengl& window)
     AudioManagerDemoBass& audio = AudioManagerDemoBass::instance();
     audio.create(audioDevice.id, 44100, 0, nullptr);
     audio.setMuted(mute);
+    // The music decodes on a worker while the parts are built; createDemoParts loads it.
+    audio.prefetchAudio(paths.pathMusic() + player.general.musicFileName);
 
     SceneRegistry::instance().populate(window, player.cameras, player.scenes);
     if (!player.general.beatsFileName.isEmpty()) {

@@ -23,6 +23,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Halix {
 
@@ -161,6 +162,8 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
 
     HALIX_ASSERT_MSG("demo", setupDialog.audioDevice != nullptr, "audioDevice cannot be null!");
     app.preCreate(*setupDialog.audioDevice, setupDialog.muteAudio);
+    // The dialog has read the demo file already: the demo is built on that load, not a second one.
+    app.setLoadedDemo(std::move(setupDialog.settings));
     app.create(window);
     if (record) {
         app.setUiHotkeysEnabled(false);
