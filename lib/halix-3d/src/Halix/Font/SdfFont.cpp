@@ -1,5 +1,6 @@
 #include <Halix/Font/SdfFont.h>
 
+#include <Halix/Font/FontFile.h>
 #include <Halix/Camera/ICamera.h>
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Render/ShaderProgram.h>
@@ -11,8 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace Halix {
 
@@ -36,14 +35,13 @@ bool SdfFont::createFromFile(IWindowOpengl& window, const UString& path, float p
                              int atlasWidth, uint32_t tabSize)
 {
     destroy();
-    std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in) {
-        LOG_ERROR("halix-3d", "Cannot read font file \"" << path.c_str() << "\"");
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!FontFile::read(path, bytes, error)) {
+        LOG_ERROR("halix-3d", "Cannot read font file \"" << path.c_str() << "\": " << error);
         return false;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto next = std::make_unique<State>();
-    std::string error;
     if (!sdf::buildAtlas(bytes, pixelHeight, firstCodepoint, count, sdfPadding, onedgeValue, pixelDistScale,
                          atlasWidth, next->atlas, error)) {
         LOG_ERROR("halix-3d", "Cannot use font file \"" << path.c_str() << "\": " << error);
