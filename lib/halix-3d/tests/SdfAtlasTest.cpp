@@ -191,11 +191,13 @@ TEST(SdfAtlasTest, RequestsBeyondTheLargestAtlasFailBeforeRendering)
         int padding;
         uint32_t first, count;
         int atlasWidth;
+        const char* message;
     };
     const Case cases[] = {
-        {"every code point at 512 px with padding 64", 512.0f, 64, 0, 65536, 0},
-        {"printable ASCII at 512 px in a 64 px wide atlas", 512.0f, 8, 32, 96, 64},
-        {"printable ASCII at 512 px with padding 64 in a 4096 px wide atlas", 512.0f, 64, 32, 200, 4096},
+        {"every code point at 512 px with padding 64", 512.0f, 64, 0, 65536, 0, "do not fit a 4096 x 4096 atlas"},
+        {"printable ASCII at 512 px in a 64 px wide atlas", 512.0f, 8, 32, 96, 64, "do not fit a 64 x 4096 atlas"},
+        {"printable ASCII at 512 px with padding 64 in a 4096 px wide atlas", 512.0f, 64, 32, 200, 4096,
+         "do not fit a 4096 x 4096 atlas"},
     };
     const std::vector<uint8_t> font = fontBytes();
     {
@@ -213,6 +215,6 @@ TEST(SdfAtlasTest, RequestsBeyondTheLargestAtlasFailBeforeRendering)
         EXPECT_FALSE(sdf::buildAtlas(font, c.pixelHeight, c.first, c.count, c.padding, 128, 0.0f, c.atlasWidth, atlas,
                                      error));
         EXPECT_EQ(renderedGlyphs, before) << "no glyph is rendered for a request that cannot fit";
-        EXPECT_NE(error.find("4096 x 4096"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }

@@ -205,7 +205,8 @@ bool buildAtlas(const std::vector<uint8_t>& ttf, float pixelHeight, uint32_t fir
             return false;
         }
         if (!bound.place(g) || bound.height() > maxAtlasSide) {
-            error = "the glyphs do not fit a 4096 x 4096 atlas";
+            error = "the glyphs do not fit a " + std::to_string(atlasWidth != 0 ? atlasWidth : maxAtlasSide) +
+                    " x 4096 atlas";
             return false;
         }
     }
