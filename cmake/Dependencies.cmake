@@ -14,28 +14,33 @@ endif()
 # One GL function loader for the whole process (also used by ImGui's OpenGL 3 backend).
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 
-# Dear ImGui: core, demo window and OpenGL 3 renderer backend. An object library that only
-# libhalix-tavorin links directly, so its objects exist exactly once in the process; consumers
-# further up get the include folders. IMGUI_API exports ImGui from libhalix-tavorin (its hidden
-# visibility would otherwise hide it from the program), so every user shares one ImGui context.
+# Dear ImGui: core, demo window, OpenGL 3 renderer backend and the FreeType font loader. An object
+# library that only libhalix-tavorin links directly, so its objects exist exactly once in the
+# process; consumers further up get the include folders. IMGUI_API exports ImGui from
+# libhalix-tavorin (its hidden visibility would otherwise hide it from the program), so every user
+# shares one ImGui context. Font files are read by FreeType (Debian's libfreetype-dev) only:
+# IMGUI_ENABLE_FREETYPE leaves ImGui's bundled stb_truetype out of the build.
 set(HALIX_IMGUI_DIR "${CMAKE_SOURCE_DIR}/.deps/imgui" CACHE PATH "Dear ImGui sources unpacked by scripts/setup-deps")
-if(NOT EXISTS "${HALIX_IMGUI_DIR}/imgui.h")
+if(NOT EXISTS "${HALIX_IMGUI_DIR}/imgui.h" OR NOT EXISTS "${HALIX_IMGUI_DIR}/misc/freetype/imgui_freetype.cpp")
   message(FATAL_ERROR "Dear ImGui sources not found in ${HALIX_IMGUI_DIR}: run scripts/setup-deps first")
 endif()
+find_package(Freetype REQUIRED)
 add_library(dear-imgui OBJECT
   "${HALIX_IMGUI_DIR}/imgui.cpp"
   "${HALIX_IMGUI_DIR}/imgui_demo.cpp"
   "${HALIX_IMGUI_DIR}/imgui_draw.cpp"
   "${HALIX_IMGUI_DIR}/imgui_tables.cpp"
   "${HALIX_IMGUI_DIR}/imgui_widgets.cpp"
-  "${HALIX_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp")
-target_include_directories(dear-imgui SYSTEM PUBLIC "${HALIX_IMGUI_DIR}" "${HALIX_IMGUI_DIR}/backends")
-target_compile_definitions(dear-imgui PUBLIC "IMGUI_API=__attribute__((visibility(\"default\")))")
+  "${HALIX_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp"
+  "${HALIX_IMGUI_DIR}/misc/freetype/imgui_freetype.cpp")
+target_include_directories(dear-imgui SYSTEM PUBLIC "${HALIX_IMGUI_DIR}" "${HALIX_IMGUI_DIR}/backends"
+                                                    "${HALIX_IMGUI_DIR}/misc/freetype")
+target_compile_definitions(dear-imgui PUBLIC "IMGUI_API=__attribute__((visibility(\"default\")))" IMGUI_ENABLE_FREETYPE)
 # The backend's bundled loader is replaced by libepoxy: it declares the GL functions the backend calls.
 target_compile_definitions(dear-imgui PRIVATE IMGUI_IMPL_OPENGL_LOADER_CUSTOM)
 set_property(SOURCE "${HALIX_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp"
   PROPERTY COMPILE_OPTIONS -include epoxy/gl.h)
-target_link_libraries(dear-imgui PUBLIC PkgConfig::EPOXY)
+target_link_libraries(dear-imgui PUBLIC PkgConfig::EPOXY Freetype::Freetype)
 # Third-party code: our warning flags are not its concern.
 target_compile_options(dear-imgui PRIVATE -w)
 set_target_properties(dear-imgui PROPERTIES

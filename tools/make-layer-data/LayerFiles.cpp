@@ -1,7 +1,7 @@
 // [SECTION] Index
 //   pictures   - a small RGBA canvas, noise and the PNG/JPEG writers
 //   textures   - every texture the effects name
-//   font       - the 16 x 16 bitmap font texture drawn with stb_truetype
+//   font       - the 16 x 16 bitmap font texture drawn with FreeType
 //   icons      - the overlay's icon atlases (PNG + JSON)
 //   other      - theme, splash, models, music tone, font copies
 
@@ -25,9 +25,11 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#include <stb_truetype.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_BITMAP_H
+#include FT_OUTLINE_H
 
 namespace Halix::LayerData {
 
@@ -381,49 +383,96 @@ void writeTextures(Writer& out)
 
 // [SECTION] font
 
+// Coverage of one glyph (font units scaled by `scale`, unhinted) in whole pixels around its
+// outline: the box's left and top (y down from the baseline), its size, one byte per pixel, and
+// the left side bearing in pixels.
+struct GlyphBitmap {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> coverage;
+    float bearing = 0.0f;
+};
+
+bool renderGlyph(FT_Library library, FT_Face face, FT_UInt index, float scale, GlyphBitmap& glyph)
+{
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return false;
+    }
+    const float bearing = float(face->glyph->metrics.horiBearingX) * scale;
+    FT_Outline& outline = face->glyph->outline;
+    FT_Matrix matrix;
+    matrix.xx = matrix.yy = FT_Fixed(std::lround(double(scale) * 64.0 * 65536.0));
+    matrix.xy = matrix.yx = 0;
+    FT_Outline_Transform(&outline, &matrix);
+    FT_BBox box;
+    FT_Outline_Get_CBox(&outline, &box);
+    const int x0 = int(std::floor(double(box.xMin) / 64.0)), x1 = int(std::ceil(double(box.xMax) / 64.0));
+    const int y0 = int(std::floor(double(box.yMin) / 64.0)), y1 = int(std::ceil(double(box.yMax) / 64.0));
+    glyph = GlyphBitmap{x0, -y1, x1 - x0, y1 - y0, {}, bearing};
+    if (outline.n_points == 0 || glyph.width <= 0 || glyph.height <= 0) {
+        return false;
+    }
+    glyph.coverage.assign(size_t(glyph.width) * size_t(glyph.height), 0);
+    FT_Outline_Translate(&outline, -x0 * 64, -y0 * 64);
+    FT_Bitmap bitmap;
+    FT_Bitmap_Init(&bitmap);
+    bitmap.rows = unsigned(glyph.height);
+    bitmap.width = unsigned(glyph.width);
+    bitmap.pitch = glyph.width; // rows top first
+    bitmap.buffer = glyph.coverage.data();
+    bitmap.num_grays = 256;
+    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+    FT_Raster_Params params = {};
+    params.target = &bitmap;
+    params.flags = FT_RASTER_FLAG_AA;
+    return FT_Outline_Render(library, &outline, &params) == 0;
+}
+
 bool writeBitmapFont(Writer& out, const std::vector<uint8_t>& ttf)
 {
-    stbtt_fontinfo font;
-    if (ttf.empty() || !stbtt_InitFont(&font, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    const bool opened = !ttf.empty() && FT_Init_FreeType(&library) == 0 &&
+                        FT_New_Memory_Face(library, ttf.data(), FT_Long(ttf.size()), 0, &face) == 0 &&
+                        FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0 && face->ascender > face->descender;
+    if (!opened) {
         out.failures.push_back("the TrueType font cannot be read");
+        if (library != nullptr) {
+            FT_Done_FreeType(library);
+        }
         return false;
     }
     const int cell = 32;
     Canvas canvas(cell * 16, cell * 16);
-    const float scale = stbtt_ScaleForPixelHeight(&font, float(cell) * 0.9f);
-    int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
-    const int baseline = int(std::lround(float(ascent) * scale)) + 1;
+    // Glyphs 0.9 cell high from ascender to descender.
+    const float scale = float(cell) * 0.9f / float(face->ascender - face->descender);
+    const int baseline = int(std::lround(float(face->ascender) * scale)) + 1;
     for (int codepoint = 0; codepoint < 256; ++codepoint) {
         if (codepoint < 33 || (codepoint >= 127 && codepoint < 161)) {
             continue; // control characters and spaces stay empty
         }
-        int advance = 0, bearing = 0;
-        stbtt_GetCodepointHMetrics(&font, codepoint, &advance, &bearing);
-        int x0, y0, x1, y1;
-        stbtt_GetCodepointBitmapBox(&font, codepoint, scale, scale, &x0, &y0, &x1, &y1);
-        const int w = x1 - x0;
-        const int h = y1 - y0;
-        if (w <= 0 || h <= 0) {
+        const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(codepoint));
+        FT_Fixed advance = 0;
+        GlyphBitmap glyph;
+        if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) != 0 ||
+            !renderGlyph(library, face, index, scale, glyph)) {
             continue;
         }
-        std::vector<uint8_t> glyph(size_t(w) * size_t(h));
-        stbtt_MakeCodepointBitmap(&font, glyph.data(), w, h, w, scale, scale, codepoint);
         // Centred horizontally in its cell (fixed width), on the common baseline.
         const int left = (codepoint % 16) * cell + (cell - int(std::lround(float(advance) * scale))) / 2 +
-                         int(std::lround(float(bearing) * scale));
-        const int top = (codepoint / 16) * cell + baseline + y0;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
+                         int(std::lround(glyph.bearing));
+        const int top = (codepoint / 16) * cell + baseline + glyph.top;
+        for (int y = 0; y < glyph.height; ++y) {
+            for (int x = 0; x < glyph.width; ++x) {
                 const int px = left + x;
                 const int py = top + y;
                 if (px >= (codepoint % 16) * cell && px < (codepoint % 16 + 1) * cell && py >= (codepoint / 16) * cell &&
                     py < (codepoint / 16 + 1) * cell) {
-                    canvas.set(px, py, {1, 1, 1, float(glyph[size_t(y) * size_t(w) + size_t(x)]) / 255.0f});
+                    canvas.set(px, py, {1, 1, 1, float(glyph.coverage[size_t(y) * size_t(glyph.width) + size_t(x)]) / 255.0f});
                 }
             }
         }
     }
+    FT_Done_FreeType(library);
     out.save("textures/font-fixed-16x16.png", canvas);
     return true;
 }

@@ -1,22 +1,42 @@
 // The processor side of SdfFont: atlas building from the copied TrueType font, the refusals of
-// files that are not fonts, and the text layout.
+// files that are not fonts, corrupted fonts and requests too large for an atlas, and the text
+// layout.
 
 #include "Halix/Font/SdfAtlas.h"
 
+#include "support/CorruptFonts.h"
+
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <dlfcn.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <random>
 
 using namespace Halix;
 
 namespace {
 
+// Glyphs FreeType rendered in this process: the library's calls of FT_Render_Glyph reach the
+// definition below (the program's symbols come first), which counts and passes them on.
+int renderedGlyphs = 0;
+
+} // namespace
+
+extern "C" FT_Error FT_Render_Glyph(FT_GlyphSlot slot, FT_Render_Mode mode)
+{
+    using Render = FT_Error (*)(FT_GlyphSlot, FT_Render_Mode);
+    static const Render freetype = reinterpret_cast<Render>(dlsym(RTLD_NEXT, "FT_Render_Glyph"));
+    ++renderedGlyphs;
+    return freetype(slot, mode);
+}
+
+namespace {
+
 std::vector<uint8_t> fontBytes()
 {
-    std::ifstream in(HALIX_FONT_FILE, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return fontFixtures::readFontFile();
 }
 
 const sdf::Atlas& atlas64()
@@ -113,4 +133,88 @@ TEST(SdfAtlasTest, LayoutPlacesLinesTabsAndMissingCodepoints)
     sdf::layoutText(atlas, "AB", 1.0f, 0.5f, 4, wide);
     sdf::layoutText(atlas, "AB", 1.0f, 0.0f, 4, layout);
     EXPECT_NEAR(wide.vertices[20] - layout.vertices[20], 32.0f, 1e-3f) << "letterSpacing x pixelHeight";
+}
+
+TEST(SdfAtlasTest, CorruptedFontsAreRefusedOrReadInsideTheirBytes)
+{
+    for (const fontFixtures::CorruptFont& font : fontFixtures::corruptFonts(fontBytes())) {
+        SCOPED_TRACE(font.name);
+        sdf::Atlas atlas;
+        std::string error;
+        const bool built = sdf::buildAtlas(font.bytes, 16.0f, 32, 96, 4, 128, 0.0f, 0, atlas, error);
+        if (font.outcome == fontFixtures::FontOutcome::Refused) {
+            EXPECT_FALSE(built);
+        }
+        if (!built) {
+            EXPECT_FALSE(error.empty());
+            EXPECT_TRUE(atlas.pixels.empty()) << "a refused build leaves the atlas alone";
+            continue;
+        }
+        ASSERT_EQ(atlas.pixels.size(), size_t(atlas.width) * size_t(atlas.height));
+        for (const sdf::Glyph& g : atlas.glyphs) {
+            EXPECT_TRUE(g.width == 0 || (g.x >= 1 && g.y >= 1 && g.x + g.width < atlas.width &&
+                                         g.y + g.height < atlas.height));
+        }
+    }
+}
+
+TEST(SdfAtlasTest, FreetypeDistancesKeepTheOnEdgeConvention)
+{
+    // The centre of 'l' (a vertical bar about 5 px wide at 64 px) lies about 2.5 px inside; with
+    // the default scale (128 / padding per pixel) each padding maps it to about 128 + 2.5 x scale,
+    // and the far corner of the box to 0, also where the padding exceeds FreeType's 32-pixel reach.
+    for (const int padding : {1, 8, 20, 48}) {
+        SCOPED_TRACE(padding);
+        sdf::Atlas atlas;
+        std::string error;
+        ASSERT_TRUE(sdf::buildAtlas(fontBytes(), 64.0f, 'l', 1, padding, 128, 0.0f, 0, atlas, error)) << error;
+        const sdf::Glyph& l = atlas.glyphs[0];
+        EXPECT_GE(l.width, 2 * padding + 4);
+        const int centre = atlas.pixels[size_t(l.y + l.height / 2) * size_t(atlas.width) + size_t(l.x + l.width / 2)];
+        const float scale = 128.0f / float(padding);
+        EXPECT_NEAR(centre, std::min(255.0f, 128.0f + 2.5f * scale), 0.8f * scale + 1.0f);
+        EXPECT_EQ(atlas.pixels[size_t(l.y) * size_t(atlas.width) + size_t(l.x)], 0);
+        // The same glyph with an on-edge value of 100 and one value per pixel.
+        sdf::Atlas shifted;
+        ASSERT_TRUE(sdf::buildAtlas(fontBytes(), 64.0f, 'l', 1, padding, 100, 1.0f, 0, shifted, error)) << error;
+        const int centreShifted =
+            shifted.pixels[size_t(l.y + l.height / 2) * size_t(shifted.width) + size_t(l.x + l.width / 2)];
+        EXPECT_NEAR(centreShifted, 102.5f, 1.5f);
+    }
+}
+
+TEST(SdfAtlasTest, RequestsBeyondTheLargestAtlasFailBeforeRendering)
+{
+    struct Case {
+        const char* name;
+        float pixelHeight;
+        int padding;
+        uint32_t first, count;
+        int atlasWidth;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"every code point at 512 px with padding 64", 512.0f, 64, 0, 65536, 0, "do not fit a 4096 x 4096 atlas"},
+        {"printable ASCII at 512 px in a 64 px wide atlas", 512.0f, 8, 32, 96, 64, "do not fit a 64 x 4096 atlas"},
+        {"printable ASCII at 512 px with padding 64 in a 4096 px wide atlas", 512.0f, 64, 32, 200, 4096,
+         "do not fit a 4096 x 4096 atlas"},
+    };
+    const std::vector<uint8_t> font = fontBytes();
+    {
+        sdf::Atlas atlas;
+        std::string error;
+        const int before = renderedGlyphs;
+        ASSERT_TRUE(sdf::buildAtlas(font, 16.0f, 'A', 2, 2, 128, 0.0f, 0, atlas, error)) << error;
+        ASSERT_EQ(renderedGlyphs - before, 2) << "the counter sees the library's rendering";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sdf::Atlas atlas;
+        std::string error;
+        const int before = renderedGlyphs;
+        EXPECT_FALSE(sdf::buildAtlas(font, c.pixelHeight, c.first, c.count, c.padding, 128, 0.0f, c.atlasWidth, atlas,
+                                     error));
+        EXPECT_EQ(renderedGlyphs, before) << "no glyph is rendered for a request that cannot fit";
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
 }

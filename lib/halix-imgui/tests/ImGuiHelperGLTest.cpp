@@ -1,5 +1,6 @@
 // ImGuiHelper on a hidden window: lifecycle and moves, contexts side by side, the settings file,
-// and the platform backend's event translation fed through the platform's own event queue.
+// fonts through FreeType, and the platform backend's event translation fed through the platform's
+// own event queue.
 
 #include "support/InputQueueText.h"
 
@@ -13,8 +14,11 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -142,6 +146,58 @@ TEST_F(ImGuiHelperTest, NoSettingsFileUnlessAsked)
         EXPECT_EQ(fs::exists(folder / "imgui.ini"), saveSettings);
     }
     fs::current_path(previous);
+    fs::remove_all(folder);
+}
+
+TEST_F(ImGuiHelperTest, FontsAreReadByFreetypeAndBadFontFilesRefused)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / "imguihelper-fonts";
+    fs::create_directories(folder);
+    std::ifstream in(HALIX_FONT_FILE, std::ios::binary);
+    const std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"text.ttf", "not a font\n"},
+        {"cut.ttf", font.substr(0, 40)},
+        {"empty.ttf", ""},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(folder / c.name, std::ios::binary) << c.bytes;
+    }
+
+    ImGuiHelper helper;
+    std::string error;
+    EXPECT_EQ(helper.addFont(HALIX_FONT_FILE, 18.0f, error), nullptr) << "not created";
+    ASSERT_TRUE(helper.create(window(), false));
+    for (const Case& c : cases) {
+        error.clear();
+        EXPECT_EQ(helper.addFont((folder / c.name).c_str(), 18.0f, error), nullptr) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+    EXPECT_EQ(helper.addFont(folder.c_str(), 18.0f, error), nullptr) << "a folder";
+    EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, 0) << "nothing of a refused file reaches the atlas";
+
+    ImFont* font18 = helper.addFont(HALIX_FONT_FILE, 18.0f, error);
+    ASSERT_NE(font18, nullptr) << error;
+    ASSERT_NE(ImGui::GetIO().Fonts->FontLoader, nullptr);
+    EXPECT_STREQ(ImGui::GetIO().Fonts->FontLoader->Name, "FreeType");
+    // Its glyphs are drawn: white text on black lights pixels along the panel's first line.
+    for (int frame = 0; frame < 2; ++frame) {
+        drawPanel(helper, window(), "Halix", ImVec2(0, 0), ImVec2(160, 90), ImVec4(0, 0, 0, 1));
+    }
+    harness().savePng(::testing::TempDir() + "ImGuiHelperTest.Font.png");
+    const Image frame = harness().readImage();
+    int lit = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            lit += frame.getPixel(x, y).r > 0.5f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 20);
     fs::remove_all(folder);
 }
 

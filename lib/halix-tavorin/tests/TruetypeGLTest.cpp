@@ -1,6 +1,7 @@
 // "halix.truetype" through the part harness with the copied TrueType font: the reveal, fill colour
-// and style reach the pixels, a demo's section file replaces the fill, and a section file that
-// cannot be read fails create with the exact error and leaves the part not created.
+// and style reach the pixels, a demo's section file replaces the fill, a section file that cannot
+// be read fails create with the exact error and leaves the part not created, and a font that
+// cannot be used leaves a part that draws nothing.
 
 #include "PartHarness.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace Halix {
@@ -43,15 +45,50 @@ Frame measure(PartHarness& h)
     return f;
 }
 
-// A name that, appended to the demo's shader folder, reaches `absolute` (the parts join folder
+// A name that, appended to one of the demo's folders, reaches `absolute` (the parts join folder
 // and name without a separator).
-std::string fromShaderFolder(const std::string& absolute)
+std::string fromDemoFolder(const std::string& absolute)
 {
     std::string up;
     for (int i = 0; i < 32; ++i) {
         up += "../";
     }
     return up + absolute.substr(1);
+}
+
+TEST(TruetypeTest, FontsThatCannotBeUsedLeaveAPartThatDrawsNothing)
+{
+    const std::string cut = ::testing::TempDir() + "truetype-cut-font.ttf";
+    {
+        std::ifstream in(HALIX_FONT_FILE, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, 600);
+    }
+    struct Case {
+        const char* name;
+        std::string font;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a font cut after 600 bytes", R"({"source": ")" + fromDemoFolder(cut) + R"("})", "Cannot use font file"},
+        {"the fonts folder itself", R"({"source": "."})", "Cannot read font file"},
+        {"every code point at 512 px with padding 64",
+         R"({"pixelHeight": 512, "sdfPadding": 64, "firstCodepoint": 0, "codepointCount": 65536})",
+         "Cannot use font file"},
+    };
+    PartHarness h;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.load(R"({"type": "halix.truetype", "params": {"text": "Halix", "font": )" + c.font + "}}");
+        ::testing::internal::CaptureStdout();
+        h.create();
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        h.render(0.0);
+        EXPECT_EQ(measure(h).left, -1) << "nothing drawn";
+    }
+    std::remove(cut.c_str());
+    EXPECT_TRUE(h.gl().expectNoGlError());
 }
 
 TEST(TruetypeTest, RevealRateFourShowsTheFirstGlyphAtAQuarterSecond)
@@ -126,7 +163,7 @@ TEST(TruetypeTest, SectionFilesReplaceTheFillOrFailCreate)
     }
     PartHarness h;
     h.load(R"({"type": "halix.truetype", "params": {"fillColor": [1, 0, 0, 1], "fillShader": ")" +
-           fromShaderFolder(snippet) + R"("}})");
+           fromDemoFolder(snippet) + R"("}})");
     h.create();
     h.render(0.0);
     const Frame green = measure(h);

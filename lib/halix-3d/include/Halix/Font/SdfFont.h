@@ -17,9 +17,9 @@ class IWindowOpengl;
 class ShaderProgram;
 class Texture;
 
-// TrueType text drawn from a signed-distance atlas (stb_truetype), with the caller's program
-// (the engine's render/font/sdffont pair or a demo's assembly of it). On a font that is not
-// created, updateText and draw do nothing and buildModelMatrix gives the identity.
+// TrueType text drawn from a signed-distance atlas (FreeType's SDF renderer), with the caller's
+// program (the engine's render/font/sdffont pair or a demo's assembly of it). On a font that is
+// not created, updateText and draw do nothing and buildModelMatrix gives the identity.
 class HALIX_3D_API SdfFont {
 public:
     SdfFont();

@@ -2,69 +2,47 @@
 
 #include "Halix/Font/NextCodepoint.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <string>
+#include <Halix/System/Exceptions.h>
 
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#include <stb_truetype.h>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "Halix/Font/FreetypeFace.h"
+
+#include FT_OUTLINE_H
+#include FT_MODULE_H
 
 namespace Halix::sdf {
 
 namespace {
 
-uint32_t be32(const std::vector<uint8_t>& b, size_t at)
-{
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | uint32_t(b[at + 3]);
-}
+constexpr int maxAtlasSide = 4096;
+// FreeType's SDF renderer measures distances up to its "spread", 2..32 pixels.
+constexpr int minSpread = 2;
+constexpr int maxSpread = 32;
 
-// stb_truetype trusts the table directory; check it and the tables it needs lie inside the file.
-bool checkFontTables(const std::vector<uint8_t>& ttf, std::string& error)
-{
-    if (ttf.size() < 12 || stbtt_GetFontOffsetForIndex(ttf.data(), 0) != 0) {
-        error = "not a TrueType font";
-        return false;
+// Shelf packing in code point order, one pixel between glyphs and around the edge.
+class ShelfPacker {
+public:
+    explicit ShelfPacker(int width)
+        : width(width)
+    {
     }
-    const size_t tables = (size_t(ttf[4]) << 8) | ttf[5];
-    if (12 + tables * 16 > ttf.size()) {
-        error = "truncated table directory";
-        return false;
-    }
-    const char* needed[] = {"cmap", "head", "hhea", "hmtx", "loca", "glyf", "maxp"};
-    for (const char* tag : needed) {
-        bool found = false;
-        for (size_t i = 0; i < tables; ++i) {
-            const size_t entry = 12 + i * 16;
-            if (std::memcmp(&ttf[entry], tag, 4) == 0) {
-                const uint64_t offset = be32(ttf, entry + 8);
-                const uint64_t length = be32(ttf, entry + 12);
-                if (offset + length > ttf.size()) {
-                    error = std::string("table ") + tag + " runs past the end of the file";
-                    return false;
-                }
-                found = true;
-            }
-        }
-        if (!found) {
-            error = std::string("table ") + tag + " missing";
-            return false;
-        }
-    }
-    return true;
-}
-
-// Shelf packing in a given width; returns the height used or -1 when a glyph is wider.
-int pack(std::vector<Glyph>& glyphs, int width)
-{
-    int x = 1, y = 1, shelf = 0;
-    for (Glyph& g : glyphs) {
+    // False when the glyph is wider than the atlas.
+    bool place(Glyph& g)
+    {
         if (g.width == 0) {
-            continue;
+            return true;
         }
         if (g.width + 2 > width) {
-            return -1;
+            return false;
         }
         if (x + g.width + 1 > width) {
             x = 1;
@@ -75,8 +53,91 @@ int pack(std::vector<Glyph>& glyphs, int width)
         g.y = y;
         x += g.width + 1;
         shelf = std::max(shelf, g.height);
+        return true;
     }
-    return y + shelf + 1;
+    int height() const { return y + shelf + 1; }
+
+private:
+    int width;
+    int x = 1, y = 1, shelf = 0;
+};
+
+// Packs every glyph in `width`; the height used, or -1 when a glyph is wider.
+int pack(std::vector<Glyph>& glyphs, int width)
+{
+    ShelfPacker packer(width);
+    for (Glyph& g : glyphs) {
+        if (!packer.place(g)) {
+            return -1;
+        }
+    }
+    return packer.height();
+}
+
+std::string codepointName(uint32_t codepoint)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", unsigned(codepoint));
+    return text;
+}
+
+// The bitmap box of the outline in the face's slot (26.6 pixels): whole pixels around its control
+// box plus `padding` on every side, y down from the pen on the baseline. False when a side is
+// longer than the atlas.
+bool boxOf(const FT_Outline& outline, int padding, Glyph& g)
+{
+    FT_BBox box;
+    FT_Outline_Get_CBox(&outline, &box);
+    const long left = long(std::floor(double(box.xMin) / 64.0)) - padding;
+    const long right = long(std::ceil(double(box.xMax) / 64.0)) + padding;
+    const long top = long(std::ceil(double(box.yMax) / 64.0)) + padding;
+    const long bottom = long(std::floor(double(box.yMin) / 64.0)) - padding;
+    if (right - left > maxAtlasSide - 2 || top - bottom > maxAtlasSide - 2) {
+        return false;
+    }
+    g.width = int(right - left);
+    g.height = int(top - bottom);
+    g.offsetX = float(left);
+    g.offsetY = float(-top);
+    return true;
+}
+
+// Renders glyph `index` as a distance field into its box of `pixels` (an atlas `width` wide),
+// through `remap`. The face's library has its spread set.
+bool renderGlyph(FreetypeFace& font, FT_UInt index, float scale, const Glyph& g, const uint8_t* remap,
+                 uint8_t* pixels, int width, std::string& error)
+{
+    if (!font.loadOutline(index, scale, error)) {
+        return false;
+    }
+    const FT_GlyphSlot slot = font.getFace()->glyph;
+    const FT_Error code = FT_Render_Glyph(slot, FT_RENDER_MODE_SDF);
+    if (code != 0) {
+        error = FreetypeFace::describe("FreeType cannot render its distance field", code);
+        return false;
+    }
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < int(bitmap.width) ||
+        (bitmap.buffer == nullptr && bitmap.rows > 0)) {
+        error = "FreeType gave no distance field";
+        return false;
+    }
+    // FreeType's bitmap covers the control box plus its spread; the glyph's box has the caller's
+    // padding. Where they differ the box is cut, or filled with the farthest outside.
+    const long shiftX = long(slot->bitmap_left) - long(g.offsetX);
+    const long shiftY = long(-g.offsetY) - long(slot->bitmap_top);
+    for (int row = 0; row < g.height; ++row) {
+        uint8_t* out = &pixels[size_t(g.y + row) * size_t(width) + size_t(g.x)];
+        const long sourceRow = long(row) - shiftY;
+        const bool rowInside = sourceRow >= 0 && sourceRow < long(bitmap.rows);
+        const uint8_t* in = rowInside ? bitmap.buffer + sourceRow * long(bitmap.pitch) : nullptr;
+        for (int column = 0; column < g.width; ++column) {
+            const long sourceColumn = long(column) - shiftX;
+            const bool inside = rowInside && sourceColumn >= 0 && sourceColumn < long(bitmap.width);
+            out[column] = remap[inside ? in[sourceColumn] : 0];
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -87,7 +148,7 @@ bool buildAtlas(const std::vector<uint8_t>& ttf, float pixelHeight, uint32_t fir
 {
     if (!(pixelHeight >= 1.0f && pixelHeight <= 512.0f) || padding < 0 || padding > 64 ||
         !(pixelDistScale >= 0.0f && std::isfinite(pixelDistScale)) ||
-        (atlasWidth != 0 && (atlasWidth < 64 || atlasWidth > 4096))) {
+        (atlasWidth != 0 && (atlasWidth < 64 || atlasWidth > maxAtlasSide))) {
         error = "size argument out of range";
         return false;
     }
@@ -95,91 +156,148 @@ bool buildAtlas(const std::vector<uint8_t>& ttf, float pixelHeight, uint32_t fir
         error = "code point range empty or beyond Unicode";
         return false;
     }
-    if (!checkFontTables(ttf, error)) {
+    FreetypeFace font;
+    if (!font.open(ttf.data(), ttf.size(), error)) {
         return false;
     }
-    stbtt_fontinfo font;
-    if (!stbtt_InitFont(&font, ttf.data(), 0)) {
-        error = "the font cannot be read";
-        return false;
-    }
-    const float scale = stbtt_ScaleForPixelHeight(&font, pixelHeight);
+    FT_Face face = font.getFace();
+    const float scale = pixelHeight / float(font.getLineHeightUnits());
     if (pixelDistScale == 0.0f) {
         pixelDistScale = padding > 0 ? float(onedgeValue) / float(padding) : float(onedgeValue);
     }
     Atlas result;
     result.firstCodepoint = firstCodepoint;
     result.pixelHeight = pixelHeight;
-    int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
-    result.ascent = float(ascent) * scale;
-    result.descent = float(descent) * scale;
-    result.lineGap = float(gap) * scale;
-    int spaceAdvance = 0, spaceBearing = 0;
-    stbtt_GetCodepointHMetrics(&font, ' ', &spaceAdvance, &spaceBearing);
-    result.spaceAdvance = float(spaceAdvance) * scale;
+    result.ascent = float(face->ascender) * scale;
+    result.descent = float(face->descender) * scale;
+    result.lineGap = float(int(face->height) - font.getLineHeightUnits()) * scale;
+    long advance = 0;
+    // A font without a space takes the advance of its missing-glyph glyph 0.
+    if (!font.getAdvanceUnits(FT_Get_Char_Index(face, ' '), advance, error)) {
+        return false;
+    }
+    result.spaceAdvance = float(advance) * scale;
 
-    std::vector<uint8_t*> bitmaps(count, nullptr);
+    // Every box is known and packed before any glyph is rendered: a request that cannot fit the
+    // largest atlas fails after loading outlines only, never after minutes of rendering.
+    std::vector<FT_UInt> indices(count, 0);
     result.glyphs.resize(count);
+    ShelfPacker bound(atlasWidth != 0 ? atlasWidth : maxAtlasSide);
     for (uint32_t k = 0; k < count; ++k) {
-        const int codepoint = int(firstCodepoint + k);
+        const uint32_t codepoint = firstCodepoint + k;
         Glyph& g = result.glyphs[k];
-        int advance = 0, bearing = 0;
-        stbtt_GetCodepointHMetrics(&font, codepoint, &advance, &bearing);
-        g.advance = float(advance) * scale;
-        if (stbtt_FindGlyphIndex(&font, codepoint) == 0) {
+        const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(codepoint));
+        if (index == 0) {
             g.advance = result.spaceAdvance;
             continue;
         }
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-        bitmaps[k] = stbtt_GetCodepointSDF(&font, scale, codepoint, padding, onedgeValue, pixelDistScale, &w, &h,
-                                           &xoff, &yoff);
-        if (bitmaps[k] != nullptr && w > 0 && h > 0 && w <= 4094 && h <= 4094) {
-            g.width = w;
-            g.height = h;
-            g.offsetX = float(xoff);
-            g.offsetY = float(yoff);
+        if (!font.getAdvanceUnits(index, advance, error) || !font.loadOutline(index, scale, error)) {
+            error = codepointName(codepoint) + ": " + error;
+            return false;
+        }
+        g.advance = float(advance) * scale;
+        indices[k] = index;
+        if (face->glyph->outline.n_points == 0) {
+            continue; // nothing to draw (a space)
+        }
+        if (!boxOf(face->glyph->outline, padding, g)) {
+            error = codepointName(codepoint) + " is larger than a 4096 x 4096 atlas";
+            return false;
+        }
+        if (!bound.place(g) || bound.height() > maxAtlasSide) {
+            error = "the glyphs do not fit a " + std::to_string(atlasWidth != 0 ? atlasWidth : maxAtlasSide) +
+                    " x 4096 atlas";
+            return false;
         }
     }
     int width = atlasWidth;
-    int height = -1;
     if (width == 0) {
-        for (width = 256; width <= 4096; width *= 2) {
-            height = pack(result.glyphs, width);
+        for (width = 256; width < maxAtlasSide; width *= 2) {
+            const int height = pack(result.glyphs, width);
             if (height > 0 && height <= width) {
                 break;
             }
         }
-        width = std::min(width, 4096);
     }
-    height = pack(result.glyphs, width);
-    bool ok = height > 0 && height <= 4096;
-    if (ok) {
-        result.width = width;
-        result.height = height;
-        result.pixels.assign(size_t(width) * size_t(height), 0);
-        for (uint32_t k = 0; k < count; ++k) {
-            const Glyph& g = result.glyphs[k];
-            if (g.width == 0) {
-                continue;
-            }
-            for (int row = 0; row < g.height; ++row) {
-                std::memcpy(&result.pixels[size_t(g.y + row) * size_t(width) + size_t(g.x)],
-                            bitmaps[k] + size_t(row) * size_t(g.width), size_t(g.width));
+    const int height = pack(result.glyphs, width);
+    HALIX_ASSERT("halix-3d", height > 0 && height <= maxAtlasSide);
+    result.width = width;
+    result.height = height;
+    result.pixels.assign(size_t(width) * size_t(height), 0);
+
+    // FreeType writes 128 on the edge and 128 / spread per pixel of distance, inside larger; its
+    // values are mapped to the caller's convention (onedgeValue, pixelDistScale per pixel).
+    const int spread = std::clamp(padding, minSpread, maxSpread);
+    uint8_t remap[256];
+    for (int v = 0; v < 256; ++v) {
+        const float distance = float(v - 128) * float(spread) / 128.0f;
+        remap[v] = uint8_t(std::clamp(std::lround(float(onedgeValue) + distance * pixelDistScale), 0L, 255L));
+    }
+    if (padding > spread) {
+        // Beyond the spread the distance is unknown: the farthest value, so that a wide outline
+        // band ends at the spread instead of filling the padding up to the glyph's quad.
+        remap[0] = 0;
+    }
+
+    // Rendering dominates the build: workers, each with a FreeType face of its own, take the next
+    // glyph until none is left. Boxes do not overlap, so each writes only its own pixels; of
+    // several failures the lowest code point's is reported.
+    std::vector<uint32_t> jobs;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (result.glyphs[k].width > 0) {
+            jobs.push_back(k);
+        }
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex failure;
+    uint32_t failedAt = count;
+    std::string failedError;
+    const auto work = [&](FreetypeFace* ownFont) {
+        FreetypeFace workerFont;
+        std::string jobError;
+        FT_Int spreadProperty = spread;
+        FreetypeFace& f = ownFont != nullptr ? *ownFont : workerFont;
+        bool ready = (ownFont != nullptr || workerFont.open(ttf.data(), ttf.size(), jobError));
+        if (ready) {
+            const FT_Error code = FT_Property_Set(f.getLibrary(), "sdf", "spread", &spreadProperty);
+            if (code != 0) {
+                jobError = FreetypeFace::describe("FreeType's SDF renderer is missing", code);
+                ready = false;
             }
         }
-    } else {
-        error = "the glyphs do not fit a 4096 x 4096 atlas";
-    }
-    for (uint8_t* bitmap : bitmaps) {
-        if (bitmap != nullptr) {
-            stbtt_FreeSDF(bitmap, nullptr);
+        for (size_t job = next++; job < jobs.size() && !failed; job = next++) {
+            const uint32_t k = jobs[job];
+            if (!ready || !renderGlyph(f, indices[k], scale, result.glyphs[k], remap, result.pixels.data(), width,
+                                       jobError)) {
+                const std::lock_guard<std::mutex> lock(failure);
+                if (k < failedAt) {
+                    failedAt = k;
+                    failedError = codepointName(firstCodepoint + k) + ": " + jobError;
+                }
+                failed = true;
+            }
         }
+    };
+    std::vector<std::thread> workers;
+    const size_t wanted = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, jobs.size() / 8 + 1});
+    try {
+        while (workers.size() + 1 < wanted) {
+            workers.emplace_back(work, nullptr);
+        }
+    } catch (const std::system_error&) {
+        // No more threads: the ones started and this one do the work.
     }
-    if (ok) {
-        atlas = std::move(result);
+    work(&font);
+    for (std::thread& worker : workers) {
+        worker.join();
     }
-    return ok;
+    if (failed) {
+        error = failedError;
+        return false;
+    }
+    atlas = std::move(result);
+    return true;
 }
 
 void layoutText(const Atlas& atlas, const UString& text, float lineSpacing, float letterSpacing, uint32_t tabSize,

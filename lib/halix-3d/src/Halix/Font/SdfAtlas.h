@@ -1,7 +1,7 @@
 #pragma once
 
 // Internal to libhalix-3d (its tests and benchmarks reach what is marked HALIX_3D_API): the
-// processor side of SdfFont - the signed-distance atlas built with stb_truetype and the text
+// processor side of SdfFont - the signed-distance atlas built with FreeType and the text
 // layout in atlas pixels.
 
 #include <Halix/Render/Halix3dExport.h>
@@ -39,11 +39,16 @@ struct Atlas {
     }
 };
 
-// Builds the atlas from a TrueType file's bytes. Returns false and sets `error` when the bytes are
-// not a usable font (table directory checked before stb_truetype reads it), the code point range is
-// empty or beyond Unicode, a size is out of range (pixelHeight 1..512, padding 0..64, atlasWidth 0
-// or 64..4096) or the glyphs do not fit a 4096 x 4096 atlas. atlasWidth 0 picks the smallest power
-// of two from 256 that fits; pixelDistScale 0 means onedgeValue / padding.
+// Builds the atlas from a font file's bytes with FreeType's distance-field renderer. Returns false
+// and sets `error` when FreeType refuses the bytes or a requested glyph, the font is no scalable
+// font with a Unicode map and a line height, the code point range is empty or beyond Unicode, a
+// size is out of range (pixelHeight 1..512, padding 0..64, atlasWidth 0 or 64..4096) or the
+// glyphs do not fit a 4096 x 4096 atlas - the last known before any glyph is rendered.
+// pixelHeight is the ascender-to-descender height; each glyph's box is its outline's whole pixels
+// plus `padding` on every side. Values are onedgeValue on the outline and pixelDistScale more per
+// pixel inside, less outside; FreeType measures at most 32 pixels, so with a larger padding pixels
+// farther out get 0. atlasWidth 0 picks the smallest power of two from 256 that fits;
+// pixelDistScale 0 means onedgeValue / padding.
 HALIX_3D_API bool buildAtlas(const std::vector<uint8_t>& ttf, float pixelHeight, uint32_t firstCodepoint,
                              uint32_t count, int padding, uint8_t onedgeValue, float pixelDistScale, int atlasWidth,
                              Atlas& atlas, std::string& error);

@@ -1,5 +1,6 @@
 #include <Halix/Font/SdfFont.h>
 
+#include <Halix/Font/FontFile.h>
 #include <Halix/Camera/ICamera.h>
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Render/ShaderProgram.h>
@@ -36,13 +37,12 @@ bool SdfFont::createFromFile(IWindowOpengl& window, const UString& path, float p
 {
     destroy();
     std::vector<uint8_t> bytes;
-    std::string reason;
-    if (!FileReader::read(path, bytes, reason)) {
-        LOG_ERROR("halix-3d", "Cannot read font file \"" << path.c_str() << "\": " << reason);
+    std::string error;
+    if (!FontFile::read(path, bytes, error)) {
+        LOG_ERROR("halix-3d", "Cannot read font file \"" << path.c_str() << "\": " << error);
         return false;
     }
     auto next = std::make_unique<State>();
-    std::string error;
     if (!sdf::buildAtlas(bytes, pixelHeight, firstCodepoint, count, sdfPadding, onedgeValue, pixelDistScale,
                          atlasWidth, next->atlas, error)) {
         LOG_ERROR("halix-3d", "Cannot use font file \"" << path.c_str() << "\": " << error);

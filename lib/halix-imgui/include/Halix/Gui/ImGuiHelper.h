@@ -5,11 +5,15 @@
 #include <Halix/Window/Event.h>
 #include <Halix/Window/FrameTimestamp.h>
 
+#include <string>
+
+struct ImFont;
 struct ImGuiContext;
 
 namespace Halix {
 
 class IWindowOpengl;
+class UString;
 
 // One Dear ImGui context bound to one window, with the window library's platform backend
 // (imgui_impl_halix) and Dear ImGui's OpenGL 3 renderer installed on it. Each user (the setup
@@ -18,7 +22,9 @@ class IWindowOpengl;
 // context current; ImGui calls of the caller between newFrame and render reach this context.
 //
 // Per frame: handleEvent for every window event, newFrame, the caller's widgets, render. A caller
-// that themes its windows or adds fonts does so after create with getContext() made current.
+// that themes its windows does so after create with getContext() made current, and adds fonts
+// through addFont. Fonts are read by Dear ImGui's FreeType loader, unhinted (as they looked
+// before ImGui read fonts with FreeType, and no program of the font file runs).
 // The window and its OpenGL context must outlive the created state (destroy frees the window's
 // cursors and GL objects); the OpenGL context must be current for create, render and destroy.
 //
@@ -47,6 +53,12 @@ public:
     void render(const IWindowOpengl& window, const Rect<int>& viewport);
     // Releases the context; nothing when not created.
     void destroy();
+
+    // Adds the font file at `sizePixels` to this context's font atlas (the first font added is
+    // the context's default). The file is read and checked with FreeType first (FontFile); null
+    // with `error` set when it cannot be read, the check refuses it, or ImGui does not take it.
+    // Leaves the context current.
+    ImFont* addFont(const UString& path, float sizePixels, std::string& error);
 
     // Null before create.
     ImGuiContext* getContext() const;

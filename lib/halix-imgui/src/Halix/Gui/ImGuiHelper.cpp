@@ -1,11 +1,16 @@
 #include <Halix/Gui/ImGuiHelper.h>
 
+#include <Halix/Font/FontFile.h>
 #include <Halix/Gui/imgui_impl_halix.h>
+#include <Halix/System/UString.h>
 #include <Halix/Window/IWindowOpengl.h>
 
 #include <epoxy/gl.h>
 #include <imgui.h>
+#include <imgui_freetype.h>
 #include <imgui_impl_opengl3.h>
+
+#include <vector>
 
 #include <utility>
 
@@ -47,6 +52,7 @@ bool ImGuiHelper::create(IWindowOpengl& window, bool saveSettings)
 
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+    io.Fonts->FontLoaderFlags |= ImGuiFreeTypeLoaderFlags_NoHinting;
     ImGui::StyleColorsDark();
     ImGui_ImplHalix_InitForOpenGL(window, nullptr);
     const UString glslVersion = window.getGlslVersionText();
@@ -102,6 +108,27 @@ void ImGuiHelper::destroy()
     ImGui::DestroyContext(context);
     context = nullptr;
     created = false;
+}
+
+ImFont* ImGuiHelper::addFont(const UString& path, float sizePixels, std::string& error)
+{
+    if (!created) {
+        error = "no ImGui context";
+        return nullptr;
+    }
+    ImGui::SetCurrentContext(context);
+    std::vector<uint8_t> bytes;
+    if (!FontFile::read(path, bytes, error) || !FontFile::check(bytes, error)) {
+        return nullptr;
+    }
+    ImFontConfig config;
+    // ImGui keeps a copy of its own.
+    config.FontDataOwnedByAtlas = false;
+    ImFont* font = ImGui::GetIO().Fonts->AddFontFromMemoryTTF(bytes.data(), int(bytes.size()), sizePixels, &config);
+    if (font == nullptr) {
+        error = "Dear ImGui's FreeType loader refused it";
+    }
+    return font;
 }
 
 ImGuiContext* ImGuiHelper::getContext() const

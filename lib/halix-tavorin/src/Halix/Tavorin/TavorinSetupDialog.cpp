@@ -649,11 +649,11 @@ bool TavorinSetupDialog::runDialog()
             throw FileNotFoundException("halix-tavorin", "Cannot find TTF font file for Tavorin Setup Dialog",
                                         __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
         }
-        ImFontAtlas* fonts = ImGui::GetIO().Fonts;
-        fontDefault = fonts->AddFontFromFileTTF(path.c_str(), 18.0f);
-        fontLarge = fontDefault != nullptr ? fonts->AddFontFromFileTTF(path.c_str(), 28.0f) : nullptr;
+        std::string error;
+        fontDefault = imguiHelper.addFont(path, 18.0f, error);
+        fontLarge = fontDefault != nullptr ? imguiHelper.addFont(path, 28.0f, error) : nullptr;
         if (fontDefault == nullptr || fontLarge == nullptr) {
-            // ImGui could not read the file as a font.
+            LOG_ERROR("halix-tavorin", "Cannot use font file \"" << path.c_str() << "\": " << error);
             throw IllegalFormatException("halix-tavorin", "Cannot read TTF font file for Tavorin Setup Dialog",
                                          __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
         }

@@ -138,7 +138,7 @@ bool fileExists(const char* name)
 
 // A font of the overlay's atlas, or null when the file or size is unusable (ImGui's built-in font
 // is drawn then).
-ImFont* addFont(const UString& fileName, float size)
+ImFont* addFont(ImGuiHelper& imguiHelper, const UString& fileName, float size)
 {
     if (!File::exists(fileName)) {
         LOG_ERROR("halix-tavorin", "Cannot load overlay font \"" << fileName.c_str() << "\"");
@@ -148,7 +148,12 @@ ImFont* addFont(const UString& fileName, float size)
         LOG_ERROR("halix-tavorin", "Invalid overlay font size " << size << " for \"" << fileName.c_str() << "\"");
         return nullptr;
     }
-    return ImGui::GetIO().Fonts->AddFontFromFileTTF(fileName.c_str(), size);
+    std::string error;
+    ImFont* font = imguiHelper.addFont(fileName, size, error);
+    if (font == nullptr) {
+        LOG_ERROR("halix-tavorin", "Cannot use font file \"" << fileName.c_str() << "\" for the overlay: " << error);
+    }
+    return font;
 }
 
 } // namespace
@@ -263,8 +268,8 @@ void TavorinUi::create(IWindowOpengl& window)
     try {
         const UString fontFile = paths.pathGuiFonts() + debug.fontFileName;
         // The font added first is the context's default: widgets are drawn at the smaller size.
-        fontSmaller = addFont(fontFile, debug.fontSizeSmaller);
-        fontBigger = addFont(fontFile, debug.fontSizeBigger);
+        fontSmaller = addFont(imguiHelper, fontFile, debug.fontSizeSmaller);
+        fontBigger = addFont(imguiHelper, fontFile, debug.fontSizeBigger);
 
         if (debug.midiEnabled) {
             midi.printMidiDevices();
