@@ -13,6 +13,7 @@ namespace Halix {
 class CameraTarget;
 class Fbo;
 class TavorinUi;
+class Texture;
 
 // The application object: owns the timeline player (and so the loaded demo), wires the renderer,
 // the audio manager, the scene registry and the beat clock to it, renders every frame into an
@@ -52,9 +53,15 @@ public:
     UString getSourceJsonFileName() const override;
     const DemoPlayerSettings* getDemoPlayerSettings() const override;
     bool saveRenderFboToFile(const UString& fileName, const ImageSaveFormat& format) const override;
+    // Reads the last rendered frame (as saveRenderFboToFile saves it) into `image`, top row first.
+    // An image of the frame's size and pixel format is filled in place, without allocating;
+    // another one is made anew. False when there is no frame buffer.
+    bool readRenderFrame(Image& image) const;
 
 private:
     void rebindUi();
+    // The frame buffer's colour texture once the frame in it is finished; null without one.
+    Texture* finishedFrame() const;
 
     bool created = false;
     bool quitting = false;

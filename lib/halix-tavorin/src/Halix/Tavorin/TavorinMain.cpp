@@ -6,8 +6,8 @@
 #include <Halix/Render/Render.h>
 #include <Halix/Render/RenderStats.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/System/File.h>
 #include <Halix/System/Logger.h>
+#include <Halix/Tavorin/FrameRecorder.h>
 #include <Halix/Tavorin/TavorinDemo.h>
 #include <Halix/Tavorin/TavorinSetupDialog.h>
 #include <Halix/Time/FrameTimer.h>
@@ -35,47 +35,6 @@ constexpr uint32_t keyEscape = 27;
 constexpr uint32_t sdlWindowFullscreen = 1;
 constexpr uint32_t sdlWindowResizable = 32;
 
-const char* extensionOf(ImageSaveFormat format)
-{
-    switch (format) {
-    case ImageSaveFormat::Png:
-        return "png";
-    case ImageSaveFormat::Bmp:
-        return "bmp";
-    case ImageSaveFormat::Tga:
-        return "tga";
-    default:
-        return "invalid";
-    }
-}
-
-// "<folder>frame-00000001.png" into a buffer sized once, so the frame loop allocates nothing.
-class RecordFileName {
-public:
-    RecordFileName(const UString& folder, ImageSaveFormat format)
-        : folder(folder.c_str())
-        , extension(extensionOf(format))
-    {
-        text.reserve(this->folder.size() + 64);
-    }
-
-    const UString& forFrame(uint64_t renderFrame)
-    {
-        char name[48];
-        std::snprintf(name, sizeof(name), "frame-%08" PRIu64 ".%s", renderFrame, extension);
-        text = folder;
-        text += name;
-        current.set(text.c_str());
-        return current;
-    }
-
-private:
-    std::string folder;
-    const char* extension;
-    std::string text;
-    UString current;
-};
-
 } // namespace
 
 int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const UString& appName,
@@ -92,6 +51,10 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
     const bool record = setupDialog.record;
     if (record) {
         setenv("HALIX_NO_MSGBOX", "1", 1);
+        if (!FrameRecorder::prepareFolder(setupDialog.recordPath)) {
+            InitWrapperSdl3::instance().destroy();
+            return 1;
+        }
     }
 
     TavorinDemo app(setupDialog.inputFile);
@@ -134,19 +97,16 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
     const double targetFps = (setupDialog.vsync || setupDialog.unrestrictedFps)
                                  ? 0.0
                                  : static_cast<double>(setupDialog.displayMode->refreshRate);
-    const UString recordPath = setupDialog.recordPath;
-    if (record && !File::mkdir(recordPath)) {
-        LOG_ERROR("demo", "Cannot create record folder \"" << recordPath.c_str() << "\"");
-    }
-
     const TavorinDemoGeneralSettings& general = app.getDemoPlayerSettings()->general;
     FrameTimer frameTimer(targetFps, Timestamp::seconds(0.5));
     // Only recording needs a valid "targetFps": an interactive demo with 0 still plays.
     std::unique_ptr<RecordFrameTimer> recordTimer;
-    std::unique_ptr<RecordFileName> recordFileName;
+    std::unique_ptr<FrameRecorder> recorder;
     if (record) {
         recordTimer = std::make_unique<RecordFrameTimer>(general.targetFps);
-        recordFileName = std::make_unique<RecordFileName>(recordPath, setupDialog.recordFormat);
+        const double seconds = FrameRecorder::getRecordedSeconds(*app.getDemoPlayerSettings());
+        recorder = std::make_unique<FrameRecorder>(setupDialog.recordPath, setupDialog.recordFormat,
+                                                   general.targetFps, recordTimer->getFrameCount(seconds));
     }
 
     while (!app.isQuitting()) {
@@ -186,12 +146,7 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
         window.swapScreenBuffer();
 
         if (record) {
-            const uint64_t frame = recordTimer->getRenderFrame();
-            const UString& fileName = recordFileName->forFrame(frame);
-            if (!app.saveRenderFboToFile(fileName, setupDialog.recordFormat)) {
-                LOG_ERROR("demo", "Cannot save recorded frame \"" << fileName.c_str() << "\"");
-            }
-            if (static_cast<double>(frame) / general.targetFps >= general.duration) {
+            if (!recorder->addFrame(app, recordTimer->getRenderFrame())) {
                 app.quit();
             }
             recordTimer->addRenderFrame();
@@ -201,11 +156,14 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
         RenderStats::reset();
     }
 
+    // Every queued frame is written before the program goes on to exit.
+    const int result = record ? recorder->finish() : 0;
+    recorder.reset();
     app.destroy();
     InputManager::instance().destroy();
     window.close();
     InitWrapperSdl3::instance().destroy();
-    return 0;
+    return result;
 }
 
 void redirectToExistingConsole() {}
