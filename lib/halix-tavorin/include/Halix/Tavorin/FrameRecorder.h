@@ -17,9 +17,10 @@ class TavorinDemo;
 
 // Record mode of the main loop. Every rendered frame is read back and handed to a
 // RecordFrameSaver (written on worker threads); the user sees a RecordProgress on standard error;
-// SIGINT and SIGTERM end the recording after the frame in hand (InterruptSignals, while this
-// object lives). finish waits for the frames and tells how the recording ended, in the log and in
-// the program's exit code, so that a partial recording never looks complete.
+// from construction on, SIGINT and SIGTERM end the recording after the frame in hand instead of
+// the process (InterruptSignals), also while the demo loads. finish waits for the frames and
+// tells how the recording ended, in the log and in the program's exit code, so that a partial
+// recording never looks complete.
 class HALIX_TAVORIN_API FrameRecorder {
 public:
     // Creates `folder` (missing parents too, bits 0777 minus the umask) and checks that files can
@@ -30,9 +31,12 @@ public:
     // starts there), else its whole duration.
     static double getRecordedSeconds(const DemoPlayerSettings& settings);
 
-    // `frames` frames (numbered from 1) of a demo at `fps`, into `folder` (prepared, ending in
-    // '/') as `format`.
-    FrameRecorder(const UString& folder, ImageSaveFormat format, double fps, uint64_t frames);
+    // Frames go to `folder` (prepared, ending in '/') as `format`.
+    FrameRecorder(const UString& folder, ImageSaveFormat format);
+
+    // Once the demo is loaded: `frames` frames (numbered from 1) of a demo at `fps` are to come.
+    // False when SIGINT or SIGTERM came already: no frame is to be rendered.
+    bool start(double fps, uint64_t frames);
 
     // After frame `frame` was rendered: reads it back from `app` into a free buffer (waiting for
     // one) and queues it. False when the recording is over: that was the last frame, a frame could
@@ -49,11 +53,11 @@ public:
 
 private:
     UString absoluteFolder;
-    double fps;
-    uint64_t frames;
+    double fps = 0.0;
+    uint64_t frames = 0;
     InterruptSignals signals;
     RecordFrameSaver saver;
-    RecordProgress progress;
+    RecordProgress progress{stderr, 0, Timestamp()};
     Vector2i resolution{0, 0};
 };
 

@@ -73,13 +73,18 @@ double FrameRecorder::getRecordedSeconds(const DemoPlayerSettings& settings)
     return settings.general.duration;
 }
 
-FrameRecorder::FrameRecorder(const UString& folder, ImageSaveFormat format, double fps, uint64_t frames)
+FrameRecorder::FrameRecorder(const UString& folder, ImageSaveFormat format)
     : absoluteFolder(absoluteFolderOf(folder))
-    , fps(fps)
-    , frames(frames)
     , saver(folder, format, RecordFrameSaver::defaultWorkerCount())
-    , progress(stderr, frames, Clock::instance().getElapsed())
 {
+}
+
+bool FrameRecorder::start(double fps, uint64_t frames)
+{
+    this->fps = fps;
+    this->frames = frames;
+    progress = RecordProgress(stderr, frames, Clock::instance().getElapsed());
+    return signals.getSignal() == 0;
 }
 
 bool FrameRecorder::addFrame(const TavorinDemo& app, uint64_t frame)

@@ -49,12 +49,14 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
         return 0;
     }
     const bool record = setupDialog.record;
+    std::unique_ptr<FrameRecorder> recorder;
     if (record) {
         setenv("HALIX_NO_MSGBOX", "1", 1);
         if (!FrameRecorder::prepareFolder(setupDialog.recordPath)) {
             InitWrapperSdl3::instance().destroy();
             return 1;
         }
+        recorder = std::make_unique<FrameRecorder>(setupDialog.recordPath, setupDialog.recordFormat);
     }
 
     TavorinDemo app(setupDialog.inputFile);
@@ -101,12 +103,12 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
     FrameTimer frameTimer(targetFps, Timestamp::seconds(0.5));
     // Only recording needs a valid "targetFps": an interactive demo with 0 still plays.
     std::unique_ptr<RecordFrameTimer> recordTimer;
-    std::unique_ptr<FrameRecorder> recorder;
     if (record) {
         recordTimer = std::make_unique<RecordFrameTimer>(general.targetFps);
         const double seconds = FrameRecorder::getRecordedSeconds(*app.getDemoPlayerSettings());
-        recorder = std::make_unique<FrameRecorder>(setupDialog.recordPath, setupDialog.recordFormat,
-                                                   general.targetFps, recordTimer->getFrameCount(seconds));
+        if (!recorder->start(general.targetFps, recordTimer->getFrameCount(seconds))) {
+            app.quit();
+        }
     }
 
     while (!app.isQuitting()) {
