@@ -490,7 +490,7 @@ bool Image::saveToFile(const UString& fileName, ImageSaveFormat format, bool dro
         channels = 3;
     }
 
-    const int error = ImageFileWriter::write(fileName.c_str(), format, width, height, channels, pixels);
+    const int error = ImageFileWriter().write(fileName.c_str(), format, width, height, channels, pixels);
     if (error != 0) {
         throw IoErrorException(kComponent, std::string("Failed to save file. Reason: ") + std::strerror(error),
                                __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
