@@ -64,8 +64,9 @@ protected:
 
 } // namespace
 
-// Forty frames through three workers: each file holds its own frame, and the frames travel in the
-// six buffers of the pool, reused without allocating once they are sized.
+// Forty frames through three workers: each file holds its own frame, and the frames travel in at
+// most the five buffers of the pool (workers + 2), reused without allocating on the calling
+// (render) thread once they are sized.
 TEST_F(RecordFrameSaverTest, WritesEveryFrameFromItsOwnBuffer)
 {
     const uint64_t frames = 40;
@@ -75,14 +76,15 @@ TEST_F(RecordFrameSaverTest, WritesEveryFrameFromItsOwnBuffer)
         RecordFrameSaver saver(UString(folder.c_str()), ImageSaveFormat::Png, 3);
         EXPECT_EQ(saver.getWorkerCount(), 3u);
         for (uint64_t frame = 1; frame <= frames; ++frame) {
-            // Past the first six frames every buffer has its size.
             HalixTest::AllocationCounter counter;
             Image& buffer = saver.acquire();
             buffers.insert(&buffer);
+            // A buffer gets its size from the first frame it carries.
+            const bool sized = buffer.isCreated();
             fillFrame(buffer, frame);
             saver.submit(frame);
-            if (frame > 6) {
-                allocations += counter.count();
+            if (sized) {
+                allocations += counter.countOnThisThread();
             }
         }
         saver.finish();
@@ -90,7 +92,7 @@ TEST_F(RecordFrameSaverTest, WritesEveryFrameFromItsOwnBuffer)
         EXPECT_EQ(saver.getSavedFrames(), frames);
         EXPECT_EQ(saver.getFailedFrame(), 0u);
     }
-    EXPECT_EQ(buffers.size(), 6u);
+    EXPECT_LE(buffers.size(), 5u);
     EXPECT_EQ(allocations, 0u);
 
     std::vector<std::string> expected;

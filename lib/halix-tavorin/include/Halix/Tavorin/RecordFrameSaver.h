@@ -1,12 +1,14 @@
 #pragma once
 
 #include <Halix/Image/Image.h>
+#include <Halix/Image/ImageFileWriter.h>
 #include <Halix/System/UString.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,11 +17,12 @@
 namespace Halix {
 
 // Writes recorded frames on a small pool of worker threads, so that the render thread only reads
-// each frame back. The frames travel in a fixed set of reused pixel buffers (two per worker): the
-// render thread takes a free buffer (acquire), reads the frame into it and queues it (submit); a
-// worker encodes it, writes "<folder>frame-<number, at least 8 digits>.<png|bmp|tga>" through
-// ImageFileWriter (the bytes Image::saveToFile writes) and returns the buffer. After the first
-// frames have sized the buffers the render thread allocates nothing.
+// each frame back. The frames travel in a fixed set of reused pixel buffers (workers + 2, at most
+// two per worker): the render thread takes a free buffer (acquire), reads the frame into it and
+// queues it (submit); a worker encodes it, writes "<folder>frame-<number, at least 8
+// digits>.<png|bmp|tga>" through its own ImageFileWriter (the bytes Image::saveToFile writes) and
+// returns the buffer. A buffer is sized by the first frame read into it; from then on the render
+// thread allocates nothing, and the workers encode into buffers they keep.
 //
 // A frame that cannot be written is kept as the failure (the lowest such frame number) and
 // reported through hasFailed; the frames already queued are still written. finish, which the
@@ -77,6 +80,8 @@ private:
 
     std::vector<Image> buffers;
     std::vector<std::vector<char>> names;
+    // One per worker: each keeps its encoding buffers from frame to frame.
+    std::vector<std::unique_ptr<ImageFileWriter>> writers;
     std::vector<std::thread> threads;
 
     mutable std::mutex mutex;

@@ -36,6 +36,10 @@ public:
     void setDebugOverrides(PlayMode playMode, DebugMode debugMode, double rangeStart, double rangeEnd);
     // Requires create.
     void setUiHotkeysEnabled(bool enabled);
+    // Whether render copies the frame to the window while the overlay is hidden (on at first). A
+    // recording switches it off: the frames it saves are read from the frame buffer, and the copy
+    // to a window nobody may be looking at cost as much as the rest of a frame of a plain demo.
+    void setScreenCopyEnabled(bool enabled);
     // The editor overlay; null before create and after destroy.
     TavorinUi* getUi() const;
 
@@ -73,6 +77,7 @@ private:
     DebugMode debugModeOverride = DebugMode::Unset;
     double playbackRangeStart = -1.0;
     double playbackRangeEnd = -1.0;
+    bool screenCopyEnabled = true;
     TavorinUi* ui = nullptr;
     CameraTarget* camera = nullptr;
     // Owned by the window's resource manager.

@@ -5,6 +5,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -27,9 +28,13 @@ const char* extensionOf(ImageSaveFormat format)
     }
 }
 
-// Frames each worker may have queued or in hand: enough to keep every worker busy while the
-// render thread reads the next frame back, few enough to bound the memory of a recording.
-constexpr size_t buffersPerWorker = 2;
+// One frame for each worker to encode, one for the render thread to read the next frame into and
+// one queued, and never more than two per worker: enough to keep every worker busy, few enough to
+// bound a recording's memory (a buffer is a whole frame, 2.7 MB at 1280x720).
+size_t bufferCountFor(size_t workers)
+{
+    return std::min(2 * workers, workers + 2);
+}
 
 // "frame-", 20 digits at most, ".", the longest extension and the terminating NUL.
 constexpr size_t longestName = 6 + 20 + 1 + 7 + 1;
@@ -42,7 +47,7 @@ RecordFrameSaver::RecordFrameSaver(const UString& folder, ImageSaveFormat format
     , extension(extensionOf(format))
 {
     const unsigned count = workers == 0 ? 1 : workers;
-    buffers.resize(count * buffersPerWorker);
+    buffers.resize(bufferCountFor(count));
     acquired = buffers.size();
     freeBuffers.reserve(buffers.size());
     for (size_t i = buffers.size(); i > 0; --i) {
@@ -50,6 +55,9 @@ RecordFrameSaver::RecordFrameSaver(const UString& folder, ImageSaveFormat format
     }
     queue.resize(buffers.size());
     names.resize(count, std::vector<char>(this->folder.size() + longestName));
+    for (unsigned i = 0; i < count; ++i) {
+        writers.push_back(std::make_unique<ImageFileWriter>());
+    }
     threads.reserve(count);
     try {
         for (unsigned i = 0; i < count; ++i) {
@@ -133,7 +141,7 @@ void RecordFrameSaver::work(size_t worker)
         Image& image = buffers[job.buffer];
         formatFileName(job.frame, name);
         const int error = image.isCreated()
-                              ? ImageFileWriter::write(name.data(), format, image.getResolutioni().x,
+                              ? writers[worker]->write(name.data(), format, image.getResolutioni().x,
                                                        image.getResolutioni().y, image.getBytesPerPixel(),
                                                        image.getPixelData())
                               : EINVAL;

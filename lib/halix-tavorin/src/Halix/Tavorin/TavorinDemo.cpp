@@ -107,6 +107,11 @@ void TavorinDemo::setUiHotkeysEnabled(bool enabled)
     ui->setHotkeysEnabled(enabled);
 }
 
+void TavorinDemo::setScreenCopyEnabled(bool enabled)
+{
+    screenCopyEnabled = enabled;
+}
+
 TavorinUi* TavorinDemo::getUi() const
 {
     return ui;
@@ -258,6 +263,9 @@ void TavorinDemo::render(IWindowOpengl& window, const FrameTimestamp& time)
         return;
     }
 
+    if (!screenCopyEnabled) {
+        return;
+    }
     const TavorinDemoGeneralSettings& general = player.general;
     float aspect = general.contentAspectRatio.value;
     if (aspect == 0.0f) {

@@ -94,6 +94,7 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
     app.create(window);
     if (record) {
         app.setUiHotkeysEnabled(false);
+        app.setScreenCopyEnabled(false);
     }
 
     const double targetFps = (setupDialog.vsync || setupDialog.unrestrictedFps)
