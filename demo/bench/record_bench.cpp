@@ -1,7 +1,8 @@
 // Recording speed: the bundled demo recorded to 1280x720 PNG frames through the whole player,
 // against a bare loop on the same window layer that only clears, reads back, flips and writes
 // the same PNGs with stb, on the render thread and, like the player, on worker threads (the
-// machine's cores minus one). All report milliseconds per frame ("ms_per_frame"); the player's
+// machine's cores minus one); where the toolkit has ImageFileWriter, also with the player's own
+// writer, which leaves only the player's overhead between the two. All report milliseconds per frame ("ms_per_frame"); the player's
 // runs also how many times real time the recording took ("x_real_time": wall time over the
 // demo time recorded) and the process's peak resident memory so far ("peak_rss_mb": run one
 // benchmark per process, --benchmark_filter, to read it as that recording's).
@@ -16,6 +17,10 @@
 #include <Halix/Display/DisplayMode.h>
 #include <Halix/Display/RenderDownscaleRatio.h>
 #include <Halix/Image/AspectRatio.h>
+#if __has_include(<Halix/Image/ImageFileWriter.h>)
+#include <Halix/Image/ImageFileWriter.h>
+#define HALIX_BENCH_HAS_IMAGE_FILE_WRITER 1
+#endif
 #include <Halix/Image/PixelAspectRatio.h>
 #include <Halix/System/File.h>
 #include <Halix/Tavorin/TavorinMain.h>
@@ -185,8 +190,10 @@ void BM_RecordEveryEffectDemo(benchmark::State& state)
 // the toolkit would; with no workers it writes on the calling thread.
 class BareWriter {
 public:
-    BareWriter(unsigned workers, std::size_t frameBytes)
+    // With `toolkitWriter` each worker writes through its own ImageFileWriter instead of stb.
+    BareWriter(unsigned workers, std::size_t frameBytes, bool toolkitWriter = false)
         : buffers(workers == 0 ? 1 : 2 * workers, std::vector<unsigned char>(frameBytes))
+        , toolkitWriter(toolkitWriter)
     {
         for (std::size_t i = 0; i < buffers.size(); ++i) {
             freeBuffers.push_back(i);
@@ -237,7 +244,15 @@ private:
 
     void write(const std::string& name, std::size_t buffer)
     {
-        stbi_write_png(name.c_str(), width, height, 3, buffers[buffer].data(), width * 3);
+#ifdef HALIX_BENCH_HAS_IMAGE_FILE_WRITER
+        if (toolkitWriter) {
+            thread_local Halix::ImageFileWriter writer;
+            writer.write(name.c_str(), Halix::ImageSaveFormat::Png, width, height, 3, buffers[buffer].data());
+        } else
+#endif
+        {
+            stbi_write_png(name.c_str(), width, height, 3, buffers[buffer].data(), width * 3);
+        }
         std::lock_guard<std::mutex> lock(mutex);
         freeBuffers.push_back(buffer);
         freed.notify_one();
@@ -269,9 +284,10 @@ private:
     std::condition_variable queued;
     std::condition_variable freed;
     bool stopping = false;
+    bool toolkitWriter;
 };
 
-void bareClearReadbackPng(benchmark::State& state, unsigned workers)
+void bareClearReadbackPng(benchmark::State& state, unsigned workers, bool toolkitWriter = false)
 {
     using namespace Halix;
     const std::string folder = scratchFolder("halix-record-bench-bare");
@@ -298,7 +314,7 @@ void bareClearReadbackPng(benchmark::State& state, unsigned workers)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         {
-            BareWriter writer(workers, pixels.size());
+            BareWriter writer(workers, pixels.size(), toolkitWriter);
             for (int frame = 1; frame <= frames; ++frame) {
                 glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
                 glClearColor(static_cast<float>(frame) / frames, 0.2f, 0.4f, 1.0f);
@@ -332,11 +348,23 @@ void BM_BareClearReadbackPng(benchmark::State& state)
 }
 
 // As many workers as the player uses by default.
-void BM_BareClearReadbackPngThreaded(benchmark::State& state)
+unsigned playerWorkers()
 {
     const unsigned cores = std::thread::hardware_concurrency();
-    bareClearReadbackPng(state, cores > 2 ? cores - 1 : 1);
+    return cores > 2 ? cores - 1 : 1;
 }
+
+void BM_BareClearReadbackPngThreaded(benchmark::State& state)
+{
+    bareClearReadbackPng(state, playerWorkers());
+}
+
+#ifdef HALIX_BENCH_HAS_IMAGE_FILE_WRITER
+void BM_BareClearReadbackToolkitWriterThreaded(benchmark::State& state)
+{
+    bareClearReadbackPng(state, playerWorkers(), true);
+}
+#endif
 
 } // namespace
 
@@ -345,3 +373,6 @@ BENCHMARK(BM_RecordClearOnlyDemo)->Iterations(1)->UseManualTime()->Unit(benchmar
 BENCHMARK(BM_RecordEveryEffectDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareClearReadbackPng)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareClearReadbackPngThreaded)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+#ifdef HALIX_BENCH_HAS_IMAGE_FILE_WRITER
+BENCHMARK(BM_BareClearReadbackToolkitWriterThreaded)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
