@@ -63,6 +63,16 @@ protected:
 
     std::string demoName() const { return "data/" + folder.filename().string() + "/demo.json"; }
 
+    // Created without sound in the harness's window.
+    void create(TavorinDemo& app)
+    {
+        AudioDevice noSound;
+        noSound.id = -1;
+        noSound.name = "No sound";
+        app.preCreate(noSound, true);
+        app.create(harness().getWindow());
+    }
+
     // One frame to the window, read back from the default frame buffer ((0, 0) = top left).
     Pixel frame(TavorinDemo& app, int x, int y)
     {
@@ -91,12 +101,8 @@ bool isGreen(const Pixel& p)
 TEST_F(TavorinDemoTest, TheOverlayShowsTheDemoAndHidingItShowsTheDemoAlone)
 {
     TavorinDemo app(demoName().c_str());
-    AudioDevice noSound;
-    noSound.id = -1;
-    noSound.name = "No sound";
-    app.preCreate(noSound, true);
+    create(app);
     WindowOpengl& window = harness().getWindow();
-    app.create(window);
     TavorinUi* ui = app.getUi();
     ASSERT_NE(nullptr, ui);
     ASSERT_TRUE(ui->getEnableUi());
@@ -134,12 +140,8 @@ TEST_F(TavorinDemoTest, TheOverlayShowsTheDemoAndHidingItShowsTheDemoAlone)
 TEST_F(TavorinDemoTest, WithoutTheScreenCopyTheFrameIsReadBackAndTheWindowLeftAlone)
 {
     TavorinDemo app(demoName().c_str());
-    AudioDevice noSound;
-    noSound.id = -1;
-    noSound.name = "No sound";
-    app.preCreate(noSound, true);
+    create(app);
     WindowOpengl& window = harness().getWindow();
-    app.create(window);
     app.getUi()->actionToggleEditor(window);
     app.setScreenCopyEnabled(false);
 
