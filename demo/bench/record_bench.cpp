@@ -1,6 +1,11 @@
 // Recording speed: the bundled demo recorded to 1280x720 PNG frames through the whole player,
 // against a bare loop on the same window layer that only clears, reads back, flips and writes
-// the same PNGs with stb. All report milliseconds per frame ("ms_per_frame").
+// the same PNGs with stb, on the render thread and, like the player, on worker threads (the
+// machine's cores minus one); where the toolkit has ImageFileWriter, also with the player's own
+// writer, which leaves only the player's overhead between the two. All report milliseconds per frame ("ms_per_frame"); the player's
+// runs also how many times real time the recording took ("x_real_time": wall time over the
+// demo time recorded) and the process's peak resident memory so far ("peak_rss_mb": run one
+// benchmark per process, --benchmark_filter, to read it as that recording's).
 // The every-effect demo (one slot of every part type) is recorded the same way, at 5 frames per
 // second so that each slot gets ten frames; its figure includes creating every part.
 //
@@ -12,6 +17,10 @@
 #include <Halix/Display/DisplayMode.h>
 #include <Halix/Display/RenderDownscaleRatio.h>
 #include <Halix/Image/AspectRatio.h>
+#if __has_include(<Halix/Image/ImageFileWriter.h>)
+#include <Halix/Image/ImageFileWriter.h>
+#define HALIX_BENCH_HAS_IMAGE_FILE_WRITER 1
+#endif
 #include <Halix/Image/PixelAspectRatio.h>
 #include <Halix/System/File.h>
 #include <Halix/Tavorin/TavorinMain.h>
@@ -41,13 +50,18 @@ unsigned char* zlibCompress(unsigned char* data, int length, int* outLength, int
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -120,7 +134,16 @@ std::string writeEveryEffectDemo(int& frames)
     return "data/record-bench-every-effect.json";
 }
 
-void recordDemo(benchmark::State& state, const std::string& demo, const char* scratch, int frames = ::frames)
+double peakResidentMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// `frames` frames at `fps` frames per second of demo time.
+void recordDemo(benchmark::State& state, const std::string& demo, const char* scratch, int frames = ::frames,
+                double fps = 60.0)
 {
     if (demo.empty()) {
         state.SkipWithError("the demo file was not found beside the program");
@@ -139,6 +162,8 @@ void recordDemo(benchmark::State& state, const std::string& demo, const char* sc
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         state.counters["ms_per_frame"] = seconds * 1000.0 / frames;
+        state.counters["x_real_time"] = seconds / (frames / fps);
+        state.counters["peak_rss_mb"] = peakResidentMegabytes();
     }
     std::filesystem::remove(std::string(Halix::File::getBasePath().c_str()) + demo);
     std::filesystem::remove_all(folder);
@@ -158,10 +183,111 @@ void BM_RecordEveryEffectDemo(benchmark::State& state)
 {
     int frames = 0;
     const std::string demo = writeEveryEffectDemo(frames);
-    recordDemo(state, demo, "halix-record-bench-every-effect", frames);
+    recordDemo(state, demo, "halix-record-bench-every-effect", frames, 5.0);
 }
 
-void BM_BareClearReadbackPng(benchmark::State& state)
+// Writes the frames of the bare loop on `workers` threads, two buffers each, as a program without
+// the toolkit would; with no workers it writes on the calling thread.
+class BareWriter {
+public:
+    // With `toolkitWriter` each worker writes through its own ImageFileWriter instead of stb.
+    BareWriter(unsigned workers, std::size_t frameBytes, bool toolkitWriter = false)
+        : buffers(workers == 0 ? 1 : 2 * workers, std::vector<unsigned char>(frameBytes))
+        , toolkitWriter(toolkitWriter)
+    {
+        for (std::size_t i = 0; i < buffers.size(); ++i) {
+            freeBuffers.push_back(i);
+        }
+        for (unsigned i = 0; i < workers; ++i) {
+            threads.emplace_back([this] { work(); });
+        }
+    }
+    ~BareWriter()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        queued.notify_all();
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    }
+
+    unsigned char* acquire()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        freed.wait(lock, [this] { return !freeBuffers.empty(); });
+        current = freeBuffers.back();
+        freeBuffers.pop_back();
+        return buffers[current].data();
+    }
+
+    void submit(const char* name)
+    {
+        if (threads.empty()) {
+            write(name, current);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            jobs.push_back({name, current});
+        }
+        queued.notify_one();
+    }
+
+private:
+    struct Job {
+        std::string name;
+        std::size_t buffer;
+    };
+
+    void write(const std::string& name, std::size_t buffer)
+    {
+#ifdef HALIX_BENCH_HAS_IMAGE_FILE_WRITER
+        if (toolkitWriter) {
+            thread_local Halix::ImageFileWriter writer;
+            writer.write(name.c_str(), Halix::ImageSaveFormat::Png, width, height, 3, buffers[buffer].data());
+        } else
+#endif
+        {
+            stbi_write_png(name.c_str(), width, height, 3, buffers[buffer].data(), width * 3);
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        freeBuffers.push_back(buffer);
+        freed.notify_one();
+    }
+
+    void work()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                queued.wait(lock, [this] { return !jobs.empty() || stopping; });
+                if (jobs.empty()) {
+                    return;
+                }
+                job = jobs.front();
+                jobs.erase(jobs.begin());
+            }
+            write(job.name, job.buffer);
+        }
+    }
+
+    std::vector<std::vector<unsigned char>> buffers;
+    std::vector<std::size_t> freeBuffers;
+    std::vector<Job> jobs;
+    std::vector<std::thread> threads;
+    std::size_t current = 0;
+    std::mutex mutex;
+    std::condition_variable queued;
+    std::condition_variable freed;
+    bool stopping = false;
+    bool toolkitWriter;
+};
+
+void bareClearReadbackPng(benchmark::State& state, unsigned workers, bool toolkitWriter = false)
 {
     using namespace Halix;
     const std::string folder = scratchFolder("halix-record-bench-bare");
@@ -182,25 +308,28 @@ void BM_BareClearReadbackPng(benchmark::State& state)
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     glViewport(0, 0, width, height);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-    std::vector<unsigned char> flipped(pixels.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 3;
+    std::vector<unsigned char> pixels(row * height);
     char name[512];
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        for (int frame = 1; frame <= frames; ++frame) {
-            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            glClearColor(static_cast<float>(frame) / frames, 0.2f, 0.4f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-            const std::size_t row = static_cast<std::size_t>(width) * 3;
-            for (int y = 0; y < height; ++y) {
-                std::copy_n(pixels.data() + row * static_cast<std::size_t>(height - 1 - y), row,
-                            flipped.data() + row * static_cast<std::size_t>(y));
+        {
+            BareWriter writer(workers, pixels.size(), toolkitWriter);
+            for (int frame = 1; frame <= frames; ++frame) {
+                glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+                glClearColor(static_cast<float>(frame) / frames, 0.2f, 0.4f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+                unsigned char* flipped = writer.acquire();
+                for (int y = 0; y < height; ++y) {
+                    std::copy_n(pixels.data() + row * static_cast<std::size_t>(height - 1 - y), row,
+                                flipped + row * static_cast<std::size_t>(y));
+                }
+                std::snprintf(name, sizeof(name), "%sframe-%08d.png", folder.c_str(), frame);
+                writer.submit(name);
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                window.swapScreenBuffer();
             }
-            std::snprintf(name, sizeof(name), "%sframe-%08d.png", folder.c_str(), frame);
-            stbi_write_png(name, width, height, 3, flipped.data(), static_cast<int>(row));
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            window.swapScreenBuffer();
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
@@ -213,9 +342,37 @@ void BM_BareClearReadbackPng(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 
+void BM_BareClearReadbackPng(benchmark::State& state)
+{
+    bareClearReadbackPng(state, 0);
+}
+
+// As many workers as the player uses by default.
+unsigned playerWorkers()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 2 ? cores - 1 : 1;
+}
+
+void BM_BareClearReadbackPngThreaded(benchmark::State& state)
+{
+    bareClearReadbackPng(state, playerWorkers());
+}
+
+#ifdef HALIX_BENCH_HAS_IMAGE_FILE_WRITER
+void BM_BareClearReadbackToolkitWriterThreaded(benchmark::State& state)
+{
+    bareClearReadbackPng(state, playerWorkers(), true);
+}
+#endif
+
 } // namespace
 
 BENCHMARK(BM_RecordBundledDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordClearOnlyDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordEveryEffectDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareClearReadbackPng)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareClearReadbackPngThreaded)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+#ifdef HALIX_BENCH_HAS_IMAGE_FILE_WRITER
+BENCHMARK(BM_BareClearReadbackToolkitWriterThreaded)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif

@@ -139,11 +139,11 @@ TEST_F(HalixdemoRecordTest, ARecordFolderThatCannotBeCreatedIsReported)
     const std::string recordDir = blocker + "/rec/";
     const RunResult result = run(recordArgs("record-test.json", recordDir));
     ASSERT_TRUE(result.exited) << result.err;
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_NE(result.out.find("ERROR [demo] Cannot create record folder \"" + recordDir + "\""), std::string::npos)
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.out.find("ERROR [demo] Cannot use record folder \"" + recordDir + "\": Not a directory"),
+              std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("ERROR [demo] Cannot save recorded frame \"" + recordDir + "frame-00000001.png\""),
-              std::string::npos);
+    EXPECT_EQ(result.out.find("Demo create"), std::string::npos) << result.out;
 }
 
 TEST_F(HalixdemoRecordTest, BadArgumentsPrintTheHelpAndTheError)

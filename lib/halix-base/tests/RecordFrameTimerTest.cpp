@@ -4,58 +4,100 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
-#include <string>
 
 using namespace Halix;
 
-namespace {
-
-std::string text(double value)
-{
-    UString result;
-    result.append2(value);
-    return result.c_str();
-}
-
-} // namespace
-
-TEST(RecordFrameTimerTest, StepsByTheTruncatedFrameTime)
+// Frame n is at n / fps, rounded to the nearest microsecond: the steps alternate where the frame
+// time is not a whole number of microseconds, and their sum never drifts from the frame times.
+TEST(RecordFrameTimerTest, FrameTimesComeFromTheFrameCount)
 {
     struct Case
     {
         double fps;
-        int64_t dt;
-        const char* shownFps;
+        int64_t targetDt;
+        int64_t steps[3];
     };
     const Case cases[] = {
-        {60.0, 16666, "60.0024"},
-        {30.0, 33333, "30.0003"},
-        {24.0, 41666, "24.0004"},
-        {25.0, 40000, "25"},
+        {60.0, 16666, {16667, 16666, 16667}},
+        {30.0, 33333, {33333, 33334, 33333}},
+        {24.0, 41666, {41667, 41666, 41667}},
+        {25.0, 40000, {40000, 40000, 40000}},
     };
     for (const Case& c : cases)
     {
         RecordFrameTimer timer(c.fps);
-        EXPECT_EQ(c.dt, timer.getDt().asMicroseconds()) << c.fps;
-        EXPECT_EQ(c.dt, timer.getTargetDt().asMicroseconds()) << c.fps;
-        EXPECT_EQ(c.shownFps, text(timer.getFps())) << c.fps;
-        for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(c.targetDt, timer.getTargetDt().asMicroseconds()) << c.fps;
+        EXPECT_EQ(c.fps, timer.getFps()) << c.fps;
+        EXPECT_EQ(c.steps[0], timer.getDt().asMicroseconds()) << "before the first update, " << c.fps;
+        int64_t sum = 0;
+        for (int64_t step : c.steps)
         {
             timer.update();
+            EXPECT_EQ(step, timer.getDt().asMicroseconds()) << c.fps;
+            sum += step;
         }
         timer.addRenderFrame();
-        EXPECT_EQ(3 * c.dt, timer.getElapsed().asMicroseconds()) << c.fps;
+        EXPECT_EQ(sum, timer.getElapsed().asMicroseconds()) << c.fps;
         EXPECT_EQ(4u, timer.getUpdateFrame()) << c.fps;
         EXPECT_EQ(2u, timer.getRenderFrame()) << c.fps;
+    }
+}
+
+TEST(RecordFrameTimerTest, TenMinutesEndOnTheSecond)
+{
+    for (double fps : {10.0, 29.97, 60.0, 144.0})
+    {
+        RecordFrameTimer timer(fps);
+        const uint64_t frames = timer.getFrameCount(600.0);
+        for (uint64_t frame = 1; frame <= frames; ++frame)
+        {
+            timer.update();
+            ASSERT_EQ(timer.getFrameTime(frame), timer.getElapsed()) << fps << " frame " << frame;
+        }
+        // The last frame is the first at or past the end.
+        EXPECT_GE(timer.getElapsed().asMicroseconds(), 600000000) << fps;
+        EXPECT_LT(timer.getElapsed().asMicroseconds() - timer.getDt().asMicroseconds(), 600000000) << fps;
+    }
+}
+
+TEST(RecordFrameTimerTest, CountsTheFramesOfALength)
+{
+    struct Case
+    {
+        const char* name;
+        double fps;
+        double seconds;
+        uint64_t frames;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"the bundled demo", 60.0, 16.0, 960},
+        {"a range of 3.5 s", 60.0, 3.5, 210},
+        {"a third of a second at 24 fps, not a whole microsecond", 24.0, 1.0 / 3.0, 8},
+        {"one frame's time", 60.0, 1.0 / 60.0, 1},
+        {"less than a frame", 60.0, 0.01, 1},
+        {"a microsecond past a frame", 10.0, 1.000001, 11},
+        {"less than half a microsecond past a frame", 10.0, 1.0000004, 10},
+        {"a rate that is not whole", 29.97, 10.0, 300},
+        {"zero records one frame", 60.0, 0.0, 1},
+        {"negative records one frame", 60.0, -2.0, 1},
+        {"not a number records one frame", 60.0, std::nan(""), 1},
+        {"beyond any recording", 60.0, inf, UINT64_MAX},
+    };
+    for (const Case& c : cases)
+    {
+        RecordFrameTimer timer(c.fps);
+        EXPECT_EQ(c.frames, timer.getFrameCount(c.seconds)) << c.name;
     }
 }
 
 TEST(RecordFrameTimerTest, DescribesItself)
 {
     RecordFrameTimer timer(60.0);
-    EXPECT_EQ(UString("RecordFrameTimer(updateFrame=1, renderFrame=1, dt=Timestamp(0.016666timeMicroseconds=16666), "
-                      "elapsed=Timestamp(0timeMicroseconds=0), fps=60.0024)"),
+    EXPECT_EQ(UString("RecordFrameTimer(updateFrame=1, renderFrame=1, dt=Timestamp(0.016667timeMicroseconds=16667), "
+                      "elapsed=Timestamp(0timeMicroseconds=0), fps=60)"),
               timer.toStringDebug());
 }
 
@@ -104,8 +146,8 @@ TEST(RecordFrameTimerTest, RefusesRatesWithoutAUsableStep)
         timer.update();
         EXPECT_THROW(timer.reset(c.fps), IllegalParametersException) << c.name;
         EXPECT_EQ(60.0, timer.getRecordFps()) << c.name;
-        EXPECT_EQ(16666, timer.getDt().asMicroseconds()) << c.name;
-        EXPECT_EQ(16666, timer.getElapsed().asMicroseconds()) << c.name;
+        EXPECT_EQ(16667, timer.getDt().asMicroseconds()) << c.name;
+        EXPECT_EQ(16667, timer.getElapsed().asMicroseconds()) << c.name;
         EXPECT_EQ(2u, timer.getUpdateFrame()) << c.name;
     }
 }

@@ -20,23 +20,28 @@ TEST(TimestampTest, FromSeconds)
     struct Case {
         const char* name;
         double seconds;
-        int64_t micros;
+        int64_t truncated;
+        int64_t rounded;
     };
     const Case cases[] = {
-        {"half", 0.5, 500000},
-        {"truncated, not rounded", 1.0 / 60.0, 16666},
-        {"negative truncated toward zero", -1.5e-6, -1},
-        {"negative", -2.25, -2250000},
-        {"not a number", std::numeric_limits<double>::quiet_NaN(), 0},
-        {"too large", 1e13, Max},
-        {"too small", -1e13, Min},
-        {"infinity", inf, Max},
-        {"negative infinity", -inf, Min},
-        {"2^63 microseconds", 9223372036854.775808, Max},
+        {"half", 0.5, 500000, 500000},
+        {"a frame at 60 fps", 1.0 / 60.0, 16666, 16667},
+        // 249 us as a double times 1e6 lies just below 249: only rounding recovers it.
+        {"whole microseconds whose product falls short", 0.000249, 248, 249},
+        {"a sum of ten steps of 0.1", 0.9999999999999999, 999999, 1000000},
+        {"negative", -1.5e-6, -1, -2},
+        {"negative whole", -2.25, -2250000, -2250000},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), 0, 0},
+        {"too large", 1e13, Max, Max},
+        {"too small", -1e13, Min, Min},
+        {"infinity", inf, Max, Max},
+        {"negative infinity", -inf, Min, Min},
+        {"2^63 microseconds", 9223372036854.775808, Max, Max},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Timestamp::seconds(c.seconds).asMicroseconds(), c.micros);
+        EXPECT_EQ(Timestamp::seconds(c.seconds).asMicroseconds(), c.truncated);
+        EXPECT_EQ(Timestamp::secondsRounded(c.seconds).asMicroseconds(), c.rounded);
     }
 }
 

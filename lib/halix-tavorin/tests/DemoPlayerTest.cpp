@@ -11,9 +11,11 @@
 #include <Halix/Tavorin/DemoPartFactory.h>
 #include <Halix/Tavorin/DemoPlayer.h>
 #include <Halix/Tavorin/PlayState.h>
+#include <Halix/Time/RecordFrameTimer.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -563,6 +565,65 @@ TEST_F(DemoPlayerTest, DescribesTheRunningParts)
     load(three, "three-parts.json");
     three.gotoAbsolute(window, 11.5);
     EXPECT_EQ(three.getActiveDemoParts(), "* B (8-12)\n* C (11-20)\n");
+}
+
+// Record mode as the main loop drives it: one RecordFrameTimer step per frame, then input and
+// render. All through a ten-minute demo, a part whose start is frame n's time (n / fps as the
+// nearest double, so at 60 and 144 fps not a whole microsecond) is first drawn on frame n, at its
+// own time 0, and the demo time of frame n is the timer's frame time.
+TEST_F(DemoPlayerTest, PartsStartingOnAFrameTimeAreDrawnOnThatFrame)
+{
+    HalixTest::TempFolder folder;
+    for (double fps : {10.0, 30.0, 60.0, 144.0}) {
+        SCOPED_TRACE(fps);
+        const uint64_t lastFrame = static_cast<uint64_t>(600.0 * fps);
+        const uint64_t second = static_cast<uint64_t>(fps);
+        const std::vector<uint64_t> startFrames = {1, 7, second, 3 * second + 1, lastFrame / 2 + 3, lastFrame - 1};
+        std::string demo = R"({"format": "Tavorin04", "general": {"music": "music.ogg", "duration": 600, "targetFps": )" +
+                           number(fps) + R"(}, "debug": {"playMode": "Development"}, "demoparts": [)";
+        for (uint64_t frame : startFrames) {
+            demo += std::string(frame == startFrames.front() ? "" : ",") + R"({"name": "F)" + std::to_string(frame) +
+                    R"(", "type": "test.timeline", "duration": 1, "start": )" +
+                    number(static_cast<double>(frame) / fps, "%.17g") + "}";
+        }
+        const std::string file = folder.path("frame-times-" + std::to_string(second) + ".json");
+        HalixTest::writeBytes(file, demo + "]}");
+
+        DemoPlayer player;
+        player.createFromFile(UString(HalixTest::relativeToBasePath(file).c_str()));
+        player.createDemoParts(window, audio);
+        player.startDemo(window);
+        trace.clear();
+
+        RecordFrameTimer timer(fps);
+        std::vector<std::string> firstDrawn;
+        for (uint64_t frame = 1; frame <= lastFrame; ++frame) {
+            timer.update();
+            const FrameTimestamp time(timer.getUpdateFrame(), timer.getRenderFrame(), timer.getDt(),
+                                      timer.getElapsed(), timer.getTargetDt(), timer.getDt().asSeconds());
+            player.handleInput(window, time);
+            player.render(window, time);
+            ASSERT_EQ(Timestamp::secondsRounded(player.currentSeconds), timer.getFrameTime(frame)) << frame;
+            for (const std::string& line : trace) {
+                const std::string name = line.substr(0, line.find(' '));
+                if (line.find(" render ") != std::string::npos &&
+                    std::find_if(firstDrawn.begin(), firstDrawn.end(), [&](const std::string& seen) {
+                        return seen.compare(0, name.size() + 1, name + " ") == 0;
+                    }) == firstDrawn.end()) {
+                    firstDrawn.push_back(name + " on frame " + std::to_string(frame) + line.substr(line.find(" render")));
+                }
+            }
+            trace.clear();
+            timer.addRenderFrame();
+        }
+
+        std::vector<std::string> expected;
+        for (uint64_t frame : startFrames) {
+            expected.push_back("F" + std::to_string(frame) + " on frame " + std::to_string(frame) + " render 0");
+        }
+        EXPECT_EQ(firstDrawn, expected);
+        EXPECT_DOUBLE_EQ(player.currentSeconds, 600.0);
+    }
 }
 
 TEST_F(DemoPlayerTest, DividesADeltaIntoMaximumSteps)

@@ -3,6 +3,7 @@
 
 #include <Halix/Tavorin/TavorinDemo.h>
 
+#include <Halix/Image/Image.h>
 #include <Halix/Input/InputManager.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
@@ -65,6 +66,16 @@ protected:
 
     std::string demoName() const { return "data/" + folder.filename().string() + "/demo.json"; }
 
+    // Created without sound in the harness's window.
+    void create(TavorinDemo& app)
+    {
+        AudioDevice noSound;
+        noSound.id = -1;
+        noSound.name = "No sound";
+        app.preCreate(noSound, true);
+        app.create(harness().getWindow());
+    }
+
     // One frame to the window, read back from the default frame buffer ((0, 0) = top left).
     Pixel frame(TavorinDemo& app, int x, int y)
     {
@@ -93,12 +104,8 @@ bool isGreen(const Pixel& p)
 TEST_F(TavorinDemoTest, TheOverlayShowsTheDemoAndHidingItShowsTheDemoAlone)
 {
     TavorinDemo app(demoName().c_str());
-    AudioDevice noSound;
-    noSound.id = -1;
-    noSound.name = "No sound";
-    app.preCreate(noSound, true);
+    create(app);
     WindowOpengl& window = harness().getWindow();
-    app.create(window);
     TavorinUi* ui = app.getUi();
     ASSERT_NE(nullptr, ui);
     ASSERT_TRUE(ui->getEnableUi());
@@ -200,6 +207,37 @@ TEST_F(TavorinDemoTest, HotkeysBeforeCreateFailTheOverlayAssertion)
         EXPECT_EQ(e.getExpression(), "tavorinUi != nullptr");
         EXPECT_EQ(e.getMessage(), "create() must be called before this method.");
     }
+}
+
+
+// A recording reads each frame from the frame buffer and leaves the window alone: the window keeps
+// what it showed, the frame read back is the demo's, in an image reused as it is.
+TEST_F(TavorinDemoTest, WithoutTheScreenCopyTheFrameIsReadBackAndTheWindowLeftAlone)
+{
+    TavorinDemo app(demoName().c_str());
+    create(app);
+    WindowOpengl& window = harness().getWindow();
+    app.getUi()->actionToggleEditor(window);
+    app.setScreenCopyEnabled(false);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_TRUE(isGreen(frame(app, 160, 90)));
+
+    Image image;
+    ASSERT_TRUE(app.readRenderFrame(image));
+    ASSERT_EQ(image.getResolutioni().x, 320);
+    ASSERT_EQ(image.getResolutioni().y, 180);
+    const uint8_t* pixels = image.getPixelData();
+    EXPECT_TRUE(isRed(Pixel{pixels[0], pixels[1], pixels[2], 255}));
+    frame(app, 0, 0);
+    ASSERT_TRUE(app.readRenderFrame(image));
+    EXPECT_EQ(image.getPixelData(), pixels);
+
+    app.setScreenCopyEnabled(true);
+    EXPECT_TRUE(isRed(frame(app, 160, 90)));
+    app.destroy();
 }
 
 } // namespace

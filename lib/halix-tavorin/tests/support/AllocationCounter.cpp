@@ -7,10 +7,13 @@
 namespace {
 
 std::atomic<std::size_t> allocations{0};
+// Plain data without a constructor, so that reaching it from operator new allocates nothing.
+thread_local std::size_t threadAllocations = 0;
 
 void* allocate(std::size_t size)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    ++threadAllocations;
     // malloc(0) may return null; operator new must not.
     void* memory = std::malloc(size == 0 ? 1 : size);
     if (memory == nullptr) {
@@ -32,11 +35,16 @@ void* allocateNoThrow(std::size_t size) noexcept
 
 namespace HalixTest {
 
-AllocationCounter::AllocationCounter() : start(allocations.load()) {}
+AllocationCounter::AllocationCounter() : start(allocations.load()), threadStart(threadAllocations) {}
 
 std::size_t AllocationCounter::count() const
 {
     return allocations.load() - start;
+}
+
+std::size_t AllocationCounter::countOnThisThread() const
+{
+    return threadAllocations - threadStart;
 }
 
 } // namespace HalixTest

@@ -17,9 +17,12 @@ public:
 
     // Allocations since construction, on any thread.
     std::size_t count() const;
+    // Allocations since construction on the thread that built the counter (call it there).
+    std::size_t countOnThisThread() const;
 
 private:
     std::size_t start;
+    std::size_t threadStart;
 };
 
 } // namespace HalixTest

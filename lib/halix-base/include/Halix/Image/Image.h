@@ -96,10 +96,10 @@ public:
     void copy(const Image& image, const Vector2i& position, const Recti& rect, bool flag);
     void copy(const Image& image, int x, int y, const Recti& rect, bool flag);
 
-    // Writes PNG, BMP or TGA; with dropAlpha an RGBA image is written as RGB. Returns true or throws
-    // IllegalParametersException "Unknown ImageSaveFormat" (nothing written) or IoErrorException
-    // "Failed to save file. Reason: ..." (the decoder's last failure reason; "no pixel data" when
-    // the image holds no buffer).
+    // Writes PNG, BMP or TGA through ImageFileWriter; with dropAlpha an RGBA image is written as RGB.
+    // Returns true or throws IllegalParametersException "Unknown ImageSaveFormat" (nothing written)
+    // or IoErrorException "Failed to save file. Reason: ..." (the system's reason, the partial file
+    // removed; "no pixel data" when the image holds no buffer).
     bool saveToFile(const UString& fileName, ImageSaveFormat format, bool dropAlpha) const;
 
     // "<uninitialized>" without a buffer, else e.g. "[(320, 200)] 3 bpp, sourceFileName=<generated>"

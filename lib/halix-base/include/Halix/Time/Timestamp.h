@@ -20,6 +20,10 @@ public:
     // seconds x 1e6 truncated toward zero; NaN gives 0, and the result saturates at the
     // 64-bit limits (infinities included).
     static Timestamp seconds(double seconds);
+    // seconds x 1e6 rounded to the nearest whole microsecond (halves away from zero), with the
+    // same NaN and saturation rules. Demo time is kept in this unit: the nearest count recovers
+    // the exact microseconds from their double seconds, where truncation may lose one.
+    static Timestamp secondsRounded(double seconds);
     static Timestamp milliseconds(int32_t milliseconds)
     {
         return Timestamp(static_cast<int64_t>(milliseconds) * 1000);

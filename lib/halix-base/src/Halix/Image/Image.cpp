@@ -1,8 +1,8 @@
 #include <Halix/Image/Image.h>
+#include <Halix/Image/ImageFileWriter.h>
 #include <Halix/System/Exceptions.h>
 
 #include "stb_image.h"
-#include "stb_image_write.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -490,23 +490,10 @@ bool Image::saveToFile(const UString& fileName, ImageSaveFormat format, bool dro
         channels = 3;
     }
 
-    int written = 0;
-    switch (format) {
-    case ImageSaveFormat::Png:
-        written = stbi_write_png(fileName.c_str(), width, height, channels, pixels, channels * width);
-        break;
-    case ImageSaveFormat::Bmp:
-        written = stbi_write_bmp(fileName.c_str(), width, height, channels, pixels);
-        break;
-    case ImageSaveFormat::Tga:
-        written = stbi_write_tga(fileName.c_str(), width, height, channels, pixels);
-        break;
-    default:
-        break;
-    }
-    if (written == 0) {
-        throw IoErrorException(kComponent, "Failed to save file. Reason: " + lastDecoderFailure(), __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                               fileName.c_str());
+    const int error = ImageFileWriter().write(fileName.c_str(), format, width, height, channels, pixels);
+    if (error != 0) {
+        throw IoErrorException(kComponent, std::string("Failed to save file. Reason: ") + std::strerror(error),
+                               __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
     }
     return true;
 }

@@ -2,11 +2,13 @@
 
 #include <Halix/System/Exceptions.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace Halix {
 
-Timestamp RecordFrameTimer::stepOf(double recordFps)
+double RecordFrameTimer::checkedRate(double recordFps)
 {
     const bool valid = std::isfinite(recordFps) && recordFps > 0.0;
     const Timestamp step = valid ? Timestamp::seconds(1.0 / recordFps) : Timestamp();
@@ -17,21 +19,23 @@ Timestamp RecordFrameTimer::stepOf(double recordFps)
         throw IllegalParametersException("halix-base", "Invalid record frame rate", __PRETTY_FUNCTION__, __FILE__,
                                          __LINE__, rate.c_str());
     }
-    return step;
+    return recordFps;
 }
 
 RecordFrameTimer::RecordFrameTimer(double recordFps)
-    : recordFps(recordFps)
-    , dt(stepOf(recordFps))
+    : recordFps(checkedRate(recordFps))
     , updateFrame(1)
     , renderFrame(1)
 {
+    dt = getFrameTime(1);
 }
 
 void RecordFrameTimer::update()
 {
-    manualTimer.advance(dt);
+    // updateFrame - 1 frames have been advanced once this update is counted.
     ++updateFrame;
+    dt = getFrameTime(updateFrame - 1) - manualTimer.getElapsed();
+    manualTimer.advance(dt);
 }
 
 void RecordFrameTimer::addRenderFrame()
@@ -41,10 +45,9 @@ void RecordFrameTimer::addRenderFrame()
 
 void RecordFrameTimer::reset(double recordFps)
 {
-    const Timestamp step = stepOf(recordFps);
-    this->recordFps = recordFps;
+    this->recordFps = checkedRate(recordFps);
     manualTimer.restart();
-    dt = step;
+    dt = getFrameTime(1);
     updateFrame = 1;
     renderFrame = 1;
 }
@@ -61,7 +64,7 @@ Timestamp RecordFrameTimer::getTargetDt() const
 
 double RecordFrameTimer::getFps() const
 {
-    return 1.0 / dt.asSeconds();
+    return recordFps;
 }
 
 Timestamp RecordFrameTimer::getDt() const
@@ -82,6 +85,34 @@ uint64_t RecordFrameTimer::getUpdateFrame() const
 uint64_t RecordFrameTimer::getRenderFrame() const
 {
     return renderFrame;
+}
+
+Timestamp RecordFrameTimer::getFrameTime(uint64_t frame) const
+{
+    return Timestamp::secondsRounded(static_cast<double>(frame) / recordFps);
+}
+
+uint64_t RecordFrameTimer::getFrameCount(double seconds) const
+{
+    if (!(seconds > 0.0)) {
+        return 1;
+    }
+    // Beyond 2^40 frames (half a year at 60 fps) the estimate stands as it is: the search below
+    // would run for ever where the frame times saturate.
+    const double estimate = std::ceil(seconds * recordFps);
+    if (!(estimate < 1099511627776.0)) {
+        return estimate < 18446744073709551615.0 ? static_cast<uint64_t>(estimate) : UINT64_MAX;
+    }
+    // The estimate is off by one at most where seconds x rate is a hair from a whole number.
+    const Timestamp length = Timestamp::secondsRounded(seconds);
+    uint64_t frames = std::max<uint64_t>(1, static_cast<uint64_t>(estimate));
+    while (frames > 1 && getFrameTime(frames - 1) >= length) {
+        --frames;
+    }
+    while (getFrameTime(frames) < length) {
+        ++frames;
+    }
+    return frames;
 }
 
 UString RecordFrameTimer::toString() const

@@ -6,17 +6,31 @@
 
 namespace Halix {
 
-Timestamp Timestamp::seconds(double seconds)
+namespace {
+
+// NaN gives 0, values at or beyond the 64-bit range saturate, the rest is truncated toward zero.
+int64_t saturated(double micros)
 {
-    const double micros = seconds * 1e6;
     if (std::isnan(micros))
-        return Timestamp(0);
+        return 0;
     // 2^63 is exact in double; anything at or beyond it does not fit.
     if (micros >= 9223372036854775808.0)
-        return Timestamp(std::numeric_limits<int64_t>::max());
+        return std::numeric_limits<int64_t>::max();
     if (micros <= -9223372036854775808.0)
-        return Timestamp(std::numeric_limits<int64_t>::min());
-    return Timestamp(static_cast<int64_t>(micros));
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(micros);
+}
+
+} // namespace
+
+Timestamp Timestamp::seconds(double seconds)
+{
+    return Timestamp(saturated(seconds * 1e6));
+}
+
+Timestamp Timestamp::secondsRounded(double seconds)
+{
+    return Timestamp(saturated(std::round(seconds * 1e6)));
 }
 
 const Timestamp& Timestamp::Zero()

@@ -27,12 +27,15 @@ HALIX_TAVORIN_API bool DemoPartPtrSortPredicateForPriority(const DemoPart* a, co
 // until destroyDemoParts every part is in exactly one list: still to come (by start), running
 // (in update and draw order) or ended (in the order they ended).
 //
-// Demo time is `currentSeconds`; each part also keeps its own clock (DemoPart::update). A part
-// that starts or ends between two frames is handed the time it missed as surplus, so its own
-// time lands exactly on the demo time at its start and exactly on its duration at its end. A
-// part that ran leaves the running list one step after the step in which it ended, so it is
-// still drawn once past its end; a part that starts and ends between two frames is never
-// updated or drawn. Every part is reset each time it becomes current, after seeks too.
+// Demo time is `currentSeconds`. It advances in whole microseconds (the frame timestamps' unit),
+// and starts, ends and range limits are compared with it at that resolution, so frame n of a
+// recording is exactly at n / fps and a part starting on a frame time is drawn on that frame.
+// Each part also keeps its own clock (DemoPart::update). A part that starts or ends between two
+// frames is handed the time it missed as surplus, so its own time lands exactly on the demo time
+// at its start and exactly on its duration at its end. A part that ran leaves the running list
+// one step after the step in which it ended, so it is still drawn once past its end; a part that
+// starts and ends between two frames is never updated or drawn. Every part is reset each time it
+// becomes current, after seeks too.
 //
 // The music is the audio manager's track "main", kept at the demo time on every start, seek and
 // resume. The manager is borrowed: the application object passes its process-wide manager to

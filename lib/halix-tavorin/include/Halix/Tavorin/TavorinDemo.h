@@ -13,6 +13,7 @@ namespace Halix {
 class CameraTarget;
 class Fbo;
 class TavorinUi;
+class Texture;
 
 // The application object: owns the timeline player (and so the loaded demo), wires the renderer,
 // the audio manager, the scene registry and the beat clock to it, renders every frame into an
@@ -40,6 +41,10 @@ public:
     void setDebugOverrides(PlayMode playMode, DebugMode debugMode, double rangeStart, double rangeEnd);
     // Requires create.
     void setUiHotkeysEnabled(bool enabled);
+    // Whether render copies the frame to the window while the overlay is hidden (on at first). A
+    // recording switches it off: the frames it saves are read from the frame buffer, and the copy
+    // to a window nobody may be looking at cost as much as the rest of a frame of a plain demo.
+    void setScreenCopyEnabled(bool enabled);
     // The editor overlay; null before create and after destroy.
     TavorinUi* getUi() const;
 
@@ -57,9 +62,15 @@ public:
     UString getSourceJsonFileName() const override;
     const DemoPlayerSettings* getDemoPlayerSettings() const override;
     bool saveRenderFboToFile(const UString& fileName, const ImageSaveFormat& format) const override;
+    // Reads the last rendered frame (as saveRenderFboToFile saves it) into `image`, top row first.
+    // An image of the frame's size and pixel format is filled in place, without allocating;
+    // another one is made anew. False when there is no frame buffer.
+    bool readRenderFrame(Image& image) const;
 
 private:
     void rebindUi();
+    // The frame buffer's colour texture once the frame in it is finished; null without one.
+    Texture* finishedFrame() const;
 
     bool created = false;
     bool quitting = false;
@@ -71,6 +82,7 @@ private:
     DebugMode debugModeOverride = DebugMode::Unset;
     double playbackRangeStart = -1.0;
     double playbackRangeEnd = -1.0;
+    bool screenCopyEnabled = true;
     TavorinUi* ui = nullptr;
     CameraTarget* camera = nullptr;
     // Owned by the window's resource manager.

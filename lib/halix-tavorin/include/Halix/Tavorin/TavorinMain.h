@@ -10,9 +10,10 @@ namespace Halix {
 // frame, and shuts everything down. Returns 0 when done (also after the help, a listing or the
 // setup window's cancel); 2 for a command-line error (the help and one "Error: " line naming the
 // argument, a --record size beyond the context's texture limit included); 1 when a file, format,
-// parameter, I/O or unknown-part-type error of the base family ends the run: one "Error: <type>:
-// <message> [<resources>]" line on standard error. Any other failure travels to the terminate
-// handler it installs ("Tavorin crashed!").
+// parameter, I/O or unknown-part-type error of the base family ends the run (one "Error: <type>:
+// <message> [<resources>]" line on standard error), or when a recording's folder cannot be used or
+// a frame cannot be saved; 128 + the signal when SIGINT or SIGTERM ended a recording early
+// (FrameRecorder). Any other failure travels to the terminate handler it installs ("Tavorin crashed!").
 HALIX_TAVORIN_API int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const UString& appName,
                                    const UString& windowTitle);
 

@@ -27,6 +27,25 @@ const UString& mainTrack()
 // music is set to length - 0.10000000149011612, the position the rest of the system expects.
 const double musicEndMargin = static_cast<double>(0.1f);
 
+// Demo time moves and is compared in whole microseconds, the unit of the frame timestamps. A sum
+// of doubles drifts (ten steps of 0.1 s give 0.9999999999999999 s), so a part starting on a frame
+// time would first be drawn a frame late; starts, ends and range limits that are not whole
+// microseconds count as the nearest one.
+int64_t microsecondsOf(double seconds)
+{
+    return Timestamp::secondsRounded(seconds).asMicroseconds();
+}
+
+bool hasReached(double time, double mark)
+{
+    return microsecondsOf(time) >= microsecondsOf(mark);
+}
+
+double advanced(double time, double delta)
+{
+    return (Timestamp::secondsRounded(time) + Timestamp::secondsRounded(delta)).asSeconds();
+}
+
 FrameTimestamp partTimestamp(const Timestamp& dt, double elapsedSeconds, double maxStepSeconds)
 {
     return FrameTimestamp(0, 0, dt, Timestamp::seconds(elapsedSeconds), Timestamp::seconds(maxStepSeconds),
@@ -199,27 +218,27 @@ bool DemoPlayer::updatePlayerModel(IWindowOpengl& window, double delta)
     }
 
     // The parts are not moved here: the list updates below catch up with the new time.
-    if (currentSeconds < rangeStart) {
+    if (!hasReached(currentSeconds, rangeStart)) {
         currentSeconds = rangeStart;
         rewindAudio(rangeStart);
     }
 
     // The previous frame stopped at the end: start over, dropping this frame's delta.
-    if (general.loop && currentSeconds >= rangeEnd) {
+    if (general.loop && hasReached(currentSeconds, rangeEnd)) {
         gotoAbsolute(window, rangeStart);
         return true;
     }
 
-    double time = currentSeconds + delta;
+    double time = advanced(currentSeconds, delta);
     currentSeconds = time;
-    if (time > rangeEnd) {
+    if (microsecondsOf(time) > microsecondsOf(rangeEnd)) {
         const double overshoot = time - rangeEnd;
         currentSeconds = time = rangeEnd;
         delta = std::max(delta - overshoot, 0.0);
     }
 
     // A production ends at its duration, also when a playback range is set.
-    if (!general.loop && debug.playMode == PlayMode::Production && time >= general.duration) {
+    if (!general.loop && debug.playMode == PlayMode::Production && hasReached(time, general.duration)) {
         quitting = true;
         return false;
     }
@@ -283,10 +302,11 @@ bool DemoPlayer::updateFutureDemoPartsToCurrentDemoParts(IWindowOpengl& window, 
     bool moved = false;
     while (!futureDemoParts.empty()) {
         DemoPart* part = futureDemoParts.front();
-        if (!part->hasStarted(time)) {
+        if (!hasReached(time, part->getStartSeconds())) {
             break;
         }
-        part->addSurplusSeconds(time - part->getStartSeconds());
+        // Not below 0 for a start that counts as reached while a fraction of a microsecond later.
+        part->addSurplusSeconds(std::max(time - part->getStartSeconds(), 0.0));
         part->reset(window);
         currentDemoParts.splice(currentDemoParts.end(), futureDemoParts, futureDemoParts.begin());
         moved = true;
@@ -300,7 +320,7 @@ bool DemoPlayer::updateCurrentDemoPartsToPastDemoParts(const IWindowOpengl&, dou
     auto it = currentDemoParts.begin();
     while (it != currentDemoParts.end()) {
         DemoPart* part = *it;
-        if (!part->hasEnded(time)) {
+        if (!hasReached(time, part->getEndSeconds())) {
             ++it;
             continue;
         }
@@ -344,7 +364,7 @@ void DemoPlayer::runActiveDemoParts(IWindowOpengl& window, double delta, double 
         const double start = part->getStartSeconds();
         // Computed from the start rather than as delta minus the late part, which rounding could
         // leave a hair below 0 for a part that starts exactly at the end of the step.
-        const double partDelta = start > stepStart ? time - start : delta;
+        const double partDelta = start > stepStart ? std::max(time - start, 0.0) : delta;
         const Timestamp dt = Timestamp::seconds(partDelta);
         part->update(window, FrameTimestamp(0, 0, dt, Timestamp::seconds(time), Timestamp::seconds(maxStepSeconds),
                                             partDelta));

@@ -119,6 +119,11 @@ void TavorinDemo::setUiHotkeysEnabled(bool enabled)
     tavorinUi->setHotkeysEnabled(enabled);
 }
 
+void TavorinDemo::setScreenCopyEnabled(bool enabled)
+{
+    screenCopyEnabled = enabled;
+}
+
 TavorinUi* TavorinDemo::getUi() const
 {
     return ui;
@@ -274,6 +279,9 @@ void TavorinDemo::render(IWindowOpengl& window, const FrameTimestamp& time)
         return;
     }
 
+    if (!screenCopyEnabled) {
+        return;
+    }
     const TavorinDemoGeneralSettings& general = player.general;
     float aspect = general.contentAspectRatio.value;
     if (aspect == 0.0f) {
@@ -303,19 +311,39 @@ const DemoPlayerSettings* TavorinDemo::getDemoPlayerSettings() const
     return &player;
 }
 
-bool TavorinDemo::saveRenderFboToFile(const UString& fileName, const ImageSaveFormat& format) const
+Texture* TavorinDemo::finishedFrame() const
 {
     Texture* colour = fbo != nullptr ? fbo->getColorReadTexture(0, 0) : nullptr;
+    if (colour != nullptr) {
+        // The read-back must see the finished frame: Mesa's software rasteriser otherwise hands
+        // back an earlier frame now and then (seen under load in record mode).
+        glFinish();
+    }
+    return colour;
+}
+
+bool TavorinDemo::saveRenderFboToFile(const UString& fileName, const ImageSaveFormat& format) const
+{
+    Texture* colour = finishedFrame();
     if (colour == nullptr) {
         return false;
     }
-    // The read-back must see the finished frame: Mesa's software rasteriser otherwise hands back
-    // an earlier frame now and then (seen under load in record mode).
-    glFinish();
     colour->bind();
     const bool saved = colour->saveToFile(fileName, format, 0);
     colour->unbind();
     return saved;
+}
+
+bool TavorinDemo::readRenderFrame(Image& image) const
+{
+    Texture* colour = finishedFrame();
+    if (colour == nullptr) {
+        return false;
+    }
+    colour->bind();
+    const bool read = colour->readImage(image, 0);
+    colour->unbind();
+    return read;
 }
 
 } // namespace Halix

@@ -6,8 +6,8 @@
 #include <Halix/Render/Render.h>
 #include <Halix/Render/RenderStats.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/System/File.h>
 #include <Halix/System/Logger.h>
+#include <Halix/Tavorin/FrameRecorder.h>
 #include <Halix/Tavorin/TavorinDemo.h>
 #include <Halix/Tavorin/TavorinSetupDialog.h>
 #include <Halix/Time/FrameTimer.h>
@@ -36,47 +36,6 @@ constexpr uint32_t keyEscape = 27;
 
 constexpr uint32_t sdlWindowFullscreen = 1;
 constexpr uint32_t sdlWindowResizable = 32;
-
-const char* extensionOf(ImageSaveFormat format)
-{
-    switch (format) {
-    case ImageSaveFormat::Png:
-        return "png";
-    case ImageSaveFormat::Bmp:
-        return "bmp";
-    case ImageSaveFormat::Tga:
-        return "tga";
-    default:
-        return "invalid";
-    }
-}
-
-// "<folder>frame-00000001.png" into a buffer sized once, so the frame loop allocates nothing.
-class RecordFileName {
-public:
-    RecordFileName(const UString& folder, ImageSaveFormat format)
-        : folder(folder.c_str())
-        , extension(extensionOf(format))
-    {
-        text.reserve(this->folder.size() + 64);
-    }
-
-    const UString& forFrame(uint64_t renderFrame)
-    {
-        char name[48];
-        std::snprintf(name, sizeof(name), "frame-%08" PRIu64 ".%s", renderFrame, extension);
-        text = folder;
-        text += name;
-        current.set(text.c_str());
-        return current;
-    }
-
-private:
-    std::string folder;
-    const char* extension;
-    std::string text;
-    UString current;
-};
 
 constexpr int exitUserError = 1;
 constexpr int exitUsage = 2;
@@ -119,8 +78,14 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         return setupDialog.commandLineError ? exitUsage : 0;
     }
     const bool record = setupDialog.record;
+    std::unique_ptr<FrameRecorder> recorder;
     if (record) {
         setenv("HALIX_NO_MSGBOX", "1", 1);
+        if (!FrameRecorder::prepareFolder(setupDialog.recordPath)) {
+            InitWrapperSdl3::instance().destroy();
+            return 1;
+        }
+        recorder = std::make_unique<FrameRecorder>(setupDialog.recordPath, setupDialog.recordFormat);
     }
 
     // The window outlives the demo: a demo whose create fails releases its parts while the
@@ -167,24 +132,22 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
     app.create(window);
     if (record) {
         app.setUiHotkeysEnabled(false);
+        app.setScreenCopyEnabled(false);
     }
 
     const double targetFps = (setupDialog.vsync || setupDialog.unrestrictedFps)
                                  ? 0.0
                                  : static_cast<double>(setupDialog.displayMode->refreshRate);
-    const UString recordPath = setupDialog.recordPath;
-    if (record && !File::mkdir(recordPath)) {
-        LOG_ERROR("demo", "Cannot create record folder \"" << recordPath.c_str() << "\"");
-    }
-
     const TavorinDemoGeneralSettings& general = app.getDemoPlayerSettings()->general;
     FrameTimer frameTimer(targetFps, Timestamp::seconds(0.5));
     // Only recording needs a valid "targetFps": an interactive demo with 0 still plays.
     std::unique_ptr<RecordFrameTimer> recordTimer;
-    std::unique_ptr<RecordFileName> recordFileName;
     if (record) {
         recordTimer = std::make_unique<RecordFrameTimer>(general.targetFps);
-        recordFileName = std::make_unique<RecordFileName>(recordPath, setupDialog.recordFormat);
+        const double seconds = FrameRecorder::getRecordedSeconds(*app.getDemoPlayerSettings());
+        if (!recorder->start(general.targetFps, recordTimer->getFrameCount(seconds))) {
+            app.quit();
+        }
     }
 
     while (!app.isQuitting()) {
@@ -224,12 +187,7 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         window.swapScreenBuffer();
 
         if (record) {
-            const uint64_t frame = recordTimer->getRenderFrame();
-            const UString& fileName = recordFileName->forFrame(frame);
-            if (!app.saveRenderFboToFile(fileName, setupDialog.recordFormat)) {
-                LOG_ERROR("demo", "Cannot save recorded frame \"" << fileName.c_str() << "\"");
-            }
-            if (static_cast<double>(frame) / general.targetFps >= general.duration) {
+            if (!recorder->addFrame(app, recordTimer->getRenderFrame())) {
                 app.quit();
             }
             recordTimer->addRenderFrame();
@@ -239,11 +197,14 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         RenderStats::reset();
     }
 
+    // Every queued frame is written before the program goes on to exit.
+    const int result = record ? recorder->finish() : 0;
+    recorder.reset();
     app.destroy();
     InputManager::instance().destroy();
     window.close();
     InitWrapperSdl3::instance().destroy();
-    return 0;
+    return result;
 }
 
 } // namespace

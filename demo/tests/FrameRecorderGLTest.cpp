@@ -1,0 +1,291 @@
+// Record mode of the program, run as a separate process on the headless video driver: the record
+// folder, frames that cannot be saved, a playback range, the closing line and the signals that
+// stop a recording.
+
+#include "support/RunProgram.h"
+#include "support/TestAudio.h"
+
+#include <Halix/Image/Image.h>
+#include <Halix/System/File.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Halix {
+namespace {
+
+using TestAudio::readFile;
+
+using TestAudio::RunResult;
+
+std::string frameName(int frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "frame-%08d.png", frame);
+    return name;
+}
+
+std::vector<std::string> framesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> framesUpTo(int last)
+{
+    std::vector<std::string> names;
+    for (int frame = 1; frame <= last; ++frame) {
+        names.push_back(frameName(frame));
+    }
+    return names;
+}
+
+// The test demo's picture at demo time t, after its inverting post-processing node: the left half
+// is the clear colour fading from red to blue over 2 s, the right half iTime / 2 in red and 0.5 in
+// green.
+void expectDemoTime(const std::string& file, double t)
+{
+    Image image;
+    ASSERT_TRUE(image.createFromFile(file.c_str(), false, AspectRatio())) << file;
+    const float tolerance = 3.0f / 255.0f;
+    const float fade = static_cast<float>(std::min(t / 2.0, 1.0));
+    const RgbaColorf left = image.getPixel(80, 90);
+    EXPECT_NEAR(left.r, fade, tolerance) << file;
+    EXPECT_NEAR(left.g, 1.0f, tolerance) << file;
+    EXPECT_NEAR(left.b, 1.0f - fade, tolerance) << file;
+    const RgbaColorf right = image.getPixel(240, 90);
+    EXPECT_NEAR(right.r, 1.0f - static_cast<float>(t / 2.0), tolerance) << file;
+    EXPECT_NEAR(right.g, 0.5f, tolerance) << file;
+    EXPECT_NEAR(right.b, 1.0f, tolerance) << file;
+}
+
+class FrameRecorderTest : public ::testing::Test {
+protected:
+    TestAudio::ScratchFolder scratch;
+    // The program reads demo files relative to its own folder; each test process gets a folder of
+    // its own there (ctest runs tests in parallel), from which the demos reach the sample's data.
+    std::filesystem::path demoFolder;
+
+    void SetUp() override
+    {
+        demoFolder = std::filesystem::path(File::getBasePath().c_str()) / "data" /
+                     ("record-mode-" + std::to_string(getpid()));
+        const std::filesystem::path source = std::filesystem::path(HALIX_TEST_DATA_DIR) / "record";
+        std::filesystem::create_directories(demoFolder / "shaders");
+        for (const char* shader : {"record-test-time.330.frag", "record-test-invert.330.frag"}) {
+            std::filesystem::copy_file(source / "shaders" / shader, demoFolder / "shaders" / shader,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        // Two seconds at 30 fps, and the same picture for a minute (long enough to be stopped).
+        const std::string demo = readFile((source / "record-test.json").string());
+        std::FILE* file = std::fopen((demoFolder / "record-test.json").c_str(), "w");
+        std::fputs(demo.c_str(), file);
+        std::fclose(file);
+        std::string minute = demo;
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"duration\": 2,", "\"duration\": 60,"},
+                                       {"\"duration\": 3,", "\"duration\": 61,"}}) {
+            for (size_t at = minute.find(from); at != std::string::npos; at = minute.find(from)) {
+                minute.replace(at, from.size(), to);
+            }
+        }
+        file = std::fopen((demoFolder / "record-minute.json").c_str(), "w");
+        std::fputs(minute.c_str(), file);
+        std::fclose(file);
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(demoFolder, ignored);
+    }
+
+    std::vector<std::string> recordArgs(const std::string& recordDir, const std::string& demo = "record-test.json")
+    {
+        return {"-k", "-U", "-e", "320", "180", "-E", "Png", "-O", recordDir, "-p", "Production", "-i",
+                "data/" + demoFolder.filename().string() + "/" + demo};
+    }
+
+    // Runs the program without a shell between (so an exit code above 128 is one), and with
+    // `signal` sends it that signal once `waitFor` exists.
+    RunResult run(const std::vector<std::string>& args, int signal = 0, const std::string& waitFor = "")
+    {
+        const std::string outFile = scratch.file("stdout.txt");
+        const std::string errFile = scratch.file("stderr.txt");
+        std::vector<char*> argv;
+        std::string program = HALIXDEMO_PROGRAM;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (std::string& arg : copies) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        RunResult result;
+        if (child < 0) {
+            ADD_FAILURE() << "fork failed";
+            return result;
+        }
+        int status = 0;
+        if (signal != 0) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+            while (!std::filesystem::exists(waitFor) && waitpid(child, &status, WNOHANG) == 0 &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            kill(child, signal);
+        }
+        waitpid(child, &status, 0);
+        result.exited = WIFEXITED(status);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        result.out = readFile(outFile);
+        result.err = readFile(errFile);
+        return result;
+    }
+};
+
+void expectNoCrash(const RunResult& result)
+{
+    EXPECT_EQ(result.err.find("crashed"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("crashed"), std::string::npos) << result.out;
+}
+
+// The folder is made before the demo loads; a folder that cannot be used (here a plain file; a
+// folder under a plain file is HalixdemoRecordTest's) ends the run there.
+TEST_F(FrameRecorderTest, AFolderThatCannotBeUsedEndsTheRunBeforeAnythingIsRendered)
+{
+    const std::string plainFile = scratch.file("plain-file");
+    std::fclose(std::fopen(plainFile.c_str(), "w"));
+    const RunResult result = run(recordArgs(plainFile));
+    ASSERT_TRUE(result.exited) << result.err;
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.out.find("ERROR [demo] Cannot use record folder \"" + plainFile + "/\": Not a directory"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("Demo create"), std::string::npos) << result.out;
+    expectNoCrash(result);
+}
+
+TEST_F(FrameRecorderTest, MakesTheFolderWithItsParents)
+{
+    const std::string folder = scratch.file("new/frames/");
+    const RunResult result = run(recordArgs(folder));
+    ASSERT_TRUE(result.exited) << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_EQ(framesIn(folder), framesUpTo(60));
+    // 0777 minus the test's umask, not 0700.
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(folder).permissions()), 0777 & ~mask);
+}
+
+// Frame 3's name is taken by a folder: the run stops after the frames in flight, with the system's
+// reason, exit code 1 and no closing line.
+TEST_F(FrameRecorderTest, AFrameThatCannotBeSavedStopsTheRun)
+{
+    const std::string folder = scratch.file("rec/");
+    std::filesystem::create_directories(folder + frameName(3));
+    const RunResult result = run(recordArgs(folder, "record-minute.json"));
+    ASSERT_TRUE(result.exited) << result.err;
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.out.find("ERROR [demo] Cannot save recorded frame \"" + folder + frameName(3) +
+                              "\": Is a directory"),
+              std::string::npos)
+        << result.out;
+    const std::vector<std::string> written = framesIn(folder);
+    EXPECT_TRUE(std::filesystem::exists(folder + frameName(1)));
+    EXPECT_TRUE(std::filesystem::exists(folder + frameName(2)));
+    EXPECT_LT(written.size(), 100u);
+    EXPECT_EQ(result.err.find("Recorded "), std::string::npos) << result.err;
+    expectNoCrash(result);
+}
+
+// Frames are numbered from 1; frame n shows the range start (0 without a range) plus n / 30 s; the
+// closing line gives the count, the size, the rate and the absolute folder.
+TEST_F(FrameRecorderTest, RecordsTheDemoOrExactlyItsPlaybackRange)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        int frames;
+        double start;
+    };
+    const std::vector<Case> cases = {
+        {"whole demo", {}, 60, 0.0},
+        {"range", {"-r", "0.5:1.5"}, 30, 0.5},
+        {"range to the end", {"-r", "1.25"}, 23, 1.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = scratch.file(std::string("rec-") + std::to_string(c.frames) + "/");
+        std::vector<std::string> args = recordArgs(scratch.path() + "/./" + "rec-" + std::to_string(c.frames));
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const RunResult result = run(args);
+        ASSERT_TRUE(result.exited) << result.err;
+        ASSERT_EQ(result.exitCode, 0) << result.out;
+        EXPECT_EQ(framesIn(folder), framesUpTo(c.frames));
+        for (int frame : {1, c.frames}) {
+            expectDemoTime(folder + frameName(frame), c.start + frame / 30.0);
+        }
+        const std::string summary = "Recorded " + std::to_string(c.frames) + " frames of 320x180 at 30 fps to " +
+                                    std::filesystem::canonical(folder).string() + "/\n";
+        EXPECT_NE(result.err.find(summary), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find("ERROR"), std::string::npos) << result.out;
+    }
+}
+
+// SIGINT and SIGTERM end a recording after the frame in hand: every frame written so far is whole,
+// they are numbered without a gap, the log says how many of how many, and the exit code is 128 +
+// the signal.
+TEST_F(FrameRecorderTest, ASignalStopsTheRecordingAfterTheFrameInProgress)
+{
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const std::string folder = scratch.file("rec-signal-" + std::to_string(signal) + "/");
+        const RunResult result = run(recordArgs(folder, "record-minute.json"), signal, folder + frameName(5));
+        ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.err;
+        EXPECT_EQ(result.exitCode, 128 + signal);
+        const std::string prefix = "INFO [demo] Recording interrupted after ";
+        const size_t at = result.out.find(prefix);
+        ASSERT_NE(at, std::string::npos) << result.out;
+        const int saved = std::atoi(result.out.c_str() + at + prefix.size());
+        EXPECT_NE(result.out.find(" of 1800 frames", at), std::string::npos) << result.out;
+        EXPECT_GE(saved, 5);
+        EXPECT_LT(saved, 1800);
+        EXPECT_EQ(framesIn(folder), framesUpTo(saved));
+        for (int frame = 1; frame <= saved; ++frame) {
+            Image image;
+            EXPECT_TRUE(image.createFromFile((folder + frameName(frame)).c_str(), false, AspectRatio())) << frame;
+        }
+        EXPECT_EQ(result.err.find("Recorded "), std::string::npos) << result.err;
+        expectNoCrash(result);
+    }
+}
+
+} // namespace
+} // namespace Halix

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <Halix/Image/Image.h>
+#include <Halix/Math/Vector2.h>
+#include <Halix/System/UString.h>
+#include <Halix/Tavorin/InterruptSignals.h>
+#include <Halix/Tavorin/RecordFrameSaver.h>
+#include <Halix/Tavorin/RecordProgress.h>
+#include <Halix/Tavorin/TavorinExport.h>
+
+#include <cstdint>
+
+namespace Halix {
+
+class DemoPlayerSettings;
+class TavorinDemo;
+
+// Record mode of the main loop. Every rendered frame is read back and handed to a
+// RecordFrameSaver (written on worker threads); the user sees a RecordProgress on standard error;
+// from construction on, SIGINT and SIGTERM end the recording after the frame in hand instead of
+// the process (InterruptSignals), also while the demo loads. finish waits for the frames and
+// tells how the recording ended, in the log and in the program's exit code, so that a partial
+// recording never looks complete.
+class HALIX_TAVORIN_API FrameRecorder {
+public:
+    // Creates `folder` (missing parents too, bits 0777 minus the umask) and checks that files can
+    // be created in it. On failure logs the ERROR "Cannot use record folder "<folder>": <the
+    // system's reason>" and returns false. Meant to run before the demo loads.
+    static bool prepareFolder(const UString& folder);
+    // The demo time a recording of the loaded demo covers: its enabled playback range (the player
+    // starts there), else its whole duration.
+    static double getRecordedSeconds(const DemoPlayerSettings& settings);
+
+    // Frames go to `folder` (prepared, ending in '/') as `format`.
+    FrameRecorder(const UString& folder, ImageSaveFormat format);
+
+    // Once the demo is loaded: `frames` frames (numbered from 1) of a demo at `fps` are to come.
+    // False when SIGINT or SIGTERM came already: no frame is to be rendered.
+    bool start(double fps, uint64_t frames);
+
+    // After frame `frame` was rendered: reads it back from `app` into a free buffer (waiting for
+    // one) and queues it. False when the recording is over: that was the last frame, a frame could
+    // not be saved, or SIGINT or SIGTERM came.
+    bool addFrame(const TavorinDemo& app, uint64_t frame);
+
+    // Waits for every queued frame, then reports and returns the exit code:
+    // - a frame could not be saved: ERROR "Cannot save recorded frame "<file>": <the system's
+    //   reason>", 1;
+    // - SIGINT or SIGTERM before every frame was written: INFO "Recording interrupted after N of
+    //   M frames", 128 + the signal;
+    // - otherwise RecordProgress's summary line, 0.
+    int finish();
+
+private:
+    UString absoluteFolder;
+    double fps = 0.0;
+    uint64_t frames = 0;
+    InterruptSignals signals;
+    RecordFrameSaver saver;
+    RecordProgress progress{stderr, 0, Timestamp()};
+    Vector2i resolution{0, 0};
+};
+
+} // namespace Halix

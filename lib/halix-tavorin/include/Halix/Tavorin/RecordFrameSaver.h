@@ -1,0 +1,104 @@
+#pragma once
+
+#include <Halix/Image/Image.h>
+#include <Halix/Image/ImageFileWriter.h>
+#include <Halix/System/UString.h>
+#include <Halix/Tavorin/TavorinExport.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Halix {
+
+// Writes recorded frames on a small pool of worker threads, so that the render thread only reads
+// each frame back. The frames travel in a fixed set of reused pixel buffers (workers + 2, at most
+// two per worker): the render thread takes a free buffer (acquire), reads the frame into it and
+// queues it (submit); a worker encodes it, writes "<folder>frame-<number, at least 8
+// digits>.<png|bmp|tga>" through its own ImageFileWriter (the bytes Image::saveToFile writes) and
+// returns the buffer. A buffer is sized by the first frame read into it; from then on the render
+// thread allocates nothing, and the workers encode into buffers they keep.
+//
+// A frame that cannot be written is kept as the failure (the lowest such frame number) and
+// reported through hasFailed; the frames already queued are still written. finish, which the
+// destructor calls, waits for every queued frame and stops the workers.
+//
+// acquire, submit and finish belong to one thread (the render thread); the getters may be called
+// from it at any time, the failure and the count are final after finish.
+class HALIX_TAVORIN_API RecordFrameSaver {
+public:
+    // `folder` ends with '/'. A format other than Png, Bmp and Tga names its files ".invalid" and
+    // fails each of them with EINVAL. `workers` of 0 counts as 1.
+    RecordFrameSaver(const UString& folder, ImageSaveFormat format, unsigned workers);
+    ~RecordFrameSaver();
+    RecordFrameSaver(const RecordFrameSaver&) = delete;
+    RecordFrameSaver& operator=(const RecordFrameSaver&) = delete;
+
+    // The machine's cores (those this process may run on) minus one for the render thread, at
+    // least 1.
+    static unsigned defaultWorkerCount();
+
+    // A free buffer for the next frame; waits while every buffer is queued or being written. Its
+    // content is the frame it last carried: fill the whole of it (RGB or RGBA, top row first; a
+    // buffer that is not created fails its frame with EINVAL). Not after finish.
+    Image& acquire();
+    // Queues the buffer of the last acquire as frame `frame` and returns at once.
+    void submit(uint64_t frame);
+    // Waits until every queued frame is written or has failed, then stops the workers. Later
+    // calls do nothing.
+    void finish();
+
+    bool hasFailed() const;
+    // The lowest frame number that could not be written, 0 when none.
+    uint64_t getFailedFrame() const;
+    // The system's error number for that frame (ImageFileWriter::write), 0 when none.
+    int getFailedError() const;
+    // Frames written completely so far.
+    uint64_t getSavedFrames() const;
+    unsigned getWorkerCount() const;
+    // The file a frame is written to.
+    UString getFileName(uint64_t frame) const;
+
+private:
+    struct Job {
+        size_t buffer;
+        uint64_t frame;
+    };
+
+    void work(size_t worker);
+    // Writes the file name of `frame` into `name` (sized for any frame number); no allocation.
+    void formatFileName(uint64_t frame, std::vector<char>& name) const;
+
+    const std::string folder;
+    const ImageSaveFormat format;
+    const char* const extension;
+
+    std::vector<Image> buffers;
+    std::vector<std::vector<char>> names;
+    // One per worker: each keeps its encoding buffers from frame to frame.
+    std::vector<std::unique_ptr<ImageFileWriter>> writers;
+    std::vector<std::thread> threads;
+
+    mutable std::mutex mutex;
+    std::condition_variable jobQueued;
+    std::condition_variable bufferFreed;
+    // Both hold at most buffers.size() entries and are reserved for that, so neither allocates.
+    std::vector<size_t> freeBuffers;
+    std::vector<Job> queue;
+    size_t queueHead = 0;
+    size_t queueCount = 0;
+    // The buffer between acquire and submit; buffers.size() when none.
+    size_t acquired;
+    bool stopping = false;
+    uint64_t savedFrames = 0;
+    uint64_t failedFrame = 0;
+    int failedError = 0;
+    std::atomic<bool> failed{false};
+};
+
+} // namespace Halix

@@ -1,0 +1,118 @@
+#include <Halix/Tavorin/FrameRecorder.h>
+
+#include <Halix/System/Exceptions.h>
+#include <Halix/System/Logger.h>
+#include <Halix/Tavorin/DemoPlayerSettings.h>
+#include <Halix/Tavorin/TavorinDemo.h>
+#include <Halix/Time/Clock.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace Halix {
+
+namespace {
+
+// 0 when `folder` exists as a folder (created here, with its missing parents, if need be) in
+// which files can be created; otherwise the system's error number.
+int makeWritableFolder(const std::string& folder)
+{
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    std::error_code error;
+    // Bits 0777 minus the umask, as the shell's mkdir -p gives.
+    std::filesystem::create_directories(path, error);
+    if (error) {
+        return error.value();
+    }
+    if (!std::filesystem::is_directory(path, error)) {
+        return error ? error.value() : ENOTDIR;
+    }
+    return access(path.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+UString absoluteFolderOf(const UString& folder)
+{
+    char resolved[PATH_MAX];
+    if (realpath(folder.c_str(), resolved) == nullptr) {
+        return folder;
+    }
+    std::string text = resolved;
+    if (text.back() != '/') {
+        text += '/';
+    }
+    return UString(text.c_str());
+}
+
+} // namespace
+
+bool FrameRecorder::prepareFolder(const UString& folder)
+{
+    const int error = makeWritableFolder(folder.c_str());
+    if (error != 0) {
+        LOG_ERROR("demo", "Cannot use record folder \"" << folder.c_str() << "\": " << std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+double FrameRecorder::getRecordedSeconds(const DemoPlayerSettings& settings)
+{
+    if (settings.debug.playbackRangeEnabled) {
+        return settings.debug.playbackRange.second - settings.debug.playbackRange.first;
+    }
+    return settings.general.duration;
+}
+
+FrameRecorder::FrameRecorder(const UString& folder, ImageSaveFormat format)
+    : absoluteFolder(absoluteFolderOf(folder))
+    , saver(folder, format, RecordFrameSaver::defaultWorkerCount())
+{
+}
+
+bool FrameRecorder::start(double fps, uint64_t frames)
+{
+    this->fps = fps;
+    this->frames = frames;
+    progress = RecordProgress(stderr, frames, Clock::instance().getElapsed());
+    return signals.getSignal() == 0;
+}
+
+bool FrameRecorder::addFrame(const TavorinDemo& app, uint64_t frame)
+{
+    Image& image = saver.acquire();
+    const bool read = app.readRenderFrame(image);
+    HALIX_ASSERT_MSG("halix-tavorin", read, "The rendered frame cannot be read back");
+    resolution = image.getResolutioni();
+    saver.submit(frame);
+    progress.frameDone(frame, Clock::instance().getElapsed());
+    return frame < frames && !saver.hasFailed() && signals.getSignal() == 0;
+}
+
+int FrameRecorder::finish()
+{
+    saver.finish();
+    if (saver.hasFailed()) {
+        LOG_ERROR("demo", "Cannot save recorded frame \"" << saver.getFileName(saver.getFailedFrame()).c_str()
+                                                           << "\": " << std::strerror(saver.getFailedError()));
+        return 1;
+    }
+    // A signal after the last frame was queued leaves a complete recording.
+    if (signals.getSignal() != 0 && saver.getSavedFrames() < frames) {
+        LOG_INFO("demo", "Recording interrupted after " << saver.getSavedFrames() << " of " << frames << " frames");
+        return 128 + signals.getSignal();
+    }
+    progress.printSummary(saver.getSavedFrames(), resolution, fps, absoluteFolder);
+    return 0;
+}
+
+} // namespace Halix
