@@ -73,28 +73,34 @@ void addSums(const uint8_t* x, const uint8_t* a, const uint8_t* b, const uint8_t
     sums[4] += predicted;
 }
 
+// One loop per type, so that each vectorises.
 void applyFilter(int type, const uint8_t* x, const uint8_t* a, const uint8_t* b, const uint8_t* c, int count,
                  uint8_t* out)
 {
-    for (int i = 0; i < count; ++i) {
-        int predicted = 0;
-        switch (type) {
-        case 1:
-            predicted = a[i];
-            break;
-        case 2:
-            predicted = b[i];
-            break;
-        case 3:
-            predicted = (a[i] + b[i]) >> 1;
-            break;
-        case 4:
-            predicted = paeth(a[i], b[i], c[i]);
-            break;
-        default:
-            break;
+    switch (type) {
+    case 1:
+        for (int i = 0; i < count; ++i) {
+            out[i] = static_cast<uint8_t>(x[i] - a[i]);
         }
-        out[i] = static_cast<uint8_t>(x[i] - predicted);
+        break;
+    case 2:
+        for (int i = 0; i < count; ++i) {
+            out[i] = static_cast<uint8_t>(x[i] - b[i]);
+        }
+        break;
+    case 3:
+        for (int i = 0; i < count; ++i) {
+            out[i] = static_cast<uint8_t>(x[i] - ((a[i] + b[i]) >> 1));
+        }
+        break;
+    case 4:
+        for (int i = 0; i < count; ++i) {
+            out[i] = static_cast<uint8_t>(x[i] - paeth(a[i], b[i], c[i]));
+        }
+        break;
+    default:
+        std::memcpy(out, x, static_cast<size_t>(count));
+        break;
     }
 }
 
