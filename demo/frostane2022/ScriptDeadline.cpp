@@ -26,7 +26,8 @@ void ScriptDeadline::setLimit(std::chrono::microseconds limit)
     callLimit = limit;
 }
 
-ScriptDeadline::ScriptDeadline() : checkFunction(&ScriptDeadline::check), limit(callLimit), running(false), expired(false)
+ScriptDeadline::ScriptDeadline()
+    : checkFunction(&ScriptDeadline::check), limit(callLimit), running(false), expired(false)
 {
     static_assert(std::is_standard_layout_v<ScriptDeadline> && offsetof(ScriptDeadline, checkFunction) == 0,
                   "the engine calls checkFunction through a pointer to the object");

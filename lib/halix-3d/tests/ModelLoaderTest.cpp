@@ -63,7 +63,8 @@ protected:
     {
         const std::string pbr = "\"pbrMetallicRoughness\": {";
         json.replace(json.find(pbr), pbr.size(), pbr + "\"baseColorTexture\": {\"index\": 0}, ");
-        json.replace(json.find('{'), 1, "{\"images\": [{\"uri\": \"" + imageUri + "\"}], \"textures\": [{\"source\": 0}],");
+        json.replace(json.find('{'), 1,
+                     "{\"images\": [{\"uri\": \"" + imageUri + "\"}], \"textures\": [{\"source\": 0}],");
         return json;
     }
 
@@ -271,6 +272,7 @@ TEST_F(ModelLoaderTest, UnreadableTexturesAndLibrariesLoadTheModelWithoutThem)
     const std::string gltf = str(LayerData::makeCubeGltf("Cube.bin"));
     const std::string obj = str(LayerData::makeBoxObj("box.mtl"));
     write(folder + "picture.png", text("picture"));
+    write(folder + "empty.png", Bytes());
     write(folder + "missing-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd nothing.png\n"));
     write(folder + "folder-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd sub\n"));
     write(folder + "good-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd picture.png\n"));
@@ -285,6 +287,7 @@ TEST_F(ModelLoaderTest, UnreadableTexturesAndLibrariesLoadTheModelWithoutThem)
         {"glTF image file", "a.gltf", withImage(gltf, "picture.png"), 1, ""},
         {"glTF missing image", "b.gltf", withImage(gltf, "nothing.png"), 1, "not found"},
         {"glTF image that is a folder", "c.gltf", withImage(gltf, "sub"), 1, "it is a folder"},
+        {"glTF empty image file", "c2.gltf", withImage(gltf, "empty.png"), 1, "the file is empty"},
         {"OBJ texture", "d.obj", replaced(obj, "box.mtl", "good-map.mtl"), 1, ""},
         {"OBJ missing texture", "e.obj", replaced(obj, "box.mtl", "missing-map.mtl"), 1, "not found"},
         {"OBJ texture that is a folder", "f.obj", replaced(obj, "box.mtl", "folder-map.mtl"), 1, "it is a folder"},

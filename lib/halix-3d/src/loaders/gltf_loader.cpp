@@ -93,6 +93,9 @@ bool readWholeFile(std::vector<unsigned char>* out, std::string* err, const std:
         }
         return false;
     }
+    if (out->empty()) {
+        access.unread[name] = "the file is empty"; // tinygltf refuses it after this
+    }
     return true;
 }
 

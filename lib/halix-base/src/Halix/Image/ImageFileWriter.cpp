@@ -41,60 +41,77 @@ constexpr int deflateLevel = 3;
 // first count as 0, which makes Up equal None and Paeth equal Sub on the first row: those never
 // win there, as with the encoder the files were first written with.
 
-inline int magnitude(int filteredByte)
+// A filtered byte's magnitude as a signed byte: min(d, 256 - d), in 8 bits.
+inline uint8_t magnitude(uint8_t filtered)
 {
-    return std::abs(static_cast<int>(static_cast<int8_t>(static_cast<uint8_t>(filteredByte))));
+    const uint8_t negated = static_cast<uint8_t>(-filtered);
+    return filtered < negated ? filtered : negated;
 }
 
-inline int paeth(int a, int b, int c)
+// In 16 bits, which is what the predictor needs and lets its loops vectorise 8 lanes wide.
+inline int16_t paeth(int16_t a, int16_t b, int16_t c)
 {
-    const int pa = std::abs(b - c);
-    const int pb = std::abs(a - c);
-    const int pc = std::abs(a + b - c - c);
+    const int16_t p = static_cast<int16_t>(a + b - c);
+    const int16_t pa = static_cast<int16_t>(std::abs(p - a));
+    const int16_t pb = static_cast<int16_t>(std::abs(p - b));
+    const int16_t pc = static_cast<int16_t>(std::abs(p - c));
     return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
 }
 
 // Adds the five filters' magnitude sums over `count` bytes: `x` the bytes, `a` those one pixel to
-// the left, `b` those above, `c` those above and to the left.
+// the left, `b` those above, `c` those above and to the left. Paeth has a loop of its own so that
+// the other four run in 8-bit lanes.
 void addSums(const uint8_t* x, const uint8_t* a, const uint8_t* b, const uint8_t* c, int count, int sums[5])
 {
-    int none = 0, sub = 0, up = 0, average = 0, predicted = 0;
+    unsigned none = 0, sub = 0, up = 0, average = 0, predicted = 0;
     for (int i = 0; i < count; ++i) {
+        const uint8_t left = a[i];
+        const uint8_t above = b[i];
+        // (left + above) / 2 without leaving 8 bits.
+        const uint8_t mean = static_cast<uint8_t>((left & above) + ((left ^ above) >> 1));
         none += magnitude(x[i]);
-        sub += magnitude(x[i] - a[i]);
-        up += magnitude(x[i] - b[i]);
-        average += magnitude(x[i] - ((a[i] + b[i]) >> 1));
-        predicted += magnitude(x[i] - paeth(a[i], b[i], c[i]));
+        sub += magnitude(static_cast<uint8_t>(x[i] - left));
+        up += magnitude(static_cast<uint8_t>(x[i] - above));
+        average += magnitude(static_cast<uint8_t>(x[i] - mean));
     }
-    sums[0] += none;
-    sums[1] += sub;
-    sums[2] += up;
-    sums[3] += average;
-    sums[4] += predicted;
+    for (int i = 0; i < count; ++i) {
+        predicted += magnitude(static_cast<uint8_t>(x[i] - paeth(a[i], b[i], c[i])));
+    }
+    sums[0] += static_cast<int>(none);
+    sums[1] += static_cast<int>(sub);
+    sums[2] += static_cast<int>(up);
+    sums[3] += static_cast<int>(average);
+    sums[4] += static_cast<int>(predicted);
 }
 
+// One loop per type, so that each vectorises.
 void applyFilter(int type, const uint8_t* x, const uint8_t* a, const uint8_t* b, const uint8_t* c, int count,
                  uint8_t* out)
 {
-    for (int i = 0; i < count; ++i) {
-        int predicted = 0;
-        switch (type) {
-        case 1:
-            predicted = a[i];
-            break;
-        case 2:
-            predicted = b[i];
-            break;
-        case 3:
-            predicted = (a[i] + b[i]) >> 1;
-            break;
-        case 4:
-            predicted = paeth(a[i], b[i], c[i]);
-            break;
-        default:
-            break;
+    switch (type) {
+    case 1:
+        for (int i = 0; i < count; ++i) {
+            out[i] = static_cast<uint8_t>(x[i] - a[i]);
         }
-        out[i] = static_cast<uint8_t>(x[i] - predicted);
+        break;
+    case 2:
+        for (int i = 0; i < count; ++i) {
+            out[i] = static_cast<uint8_t>(x[i] - b[i]);
+        }
+        break;
+    case 3:
+        for (int i = 0; i < count; ++i) {
+            out[i] = static_cast<uint8_t>(x[i] - ((a[i] + b[i]) >> 1));
+        }
+        break;
+    case 4:
+        for (int i = 0; i < count; ++i) {
+            out[i] = static_cast<uint8_t>(x[i] - paeth(a[i], b[i], c[i]));
+        }
+        break;
+    default:
+        std::memcpy(out, x, static_cast<size_t>(count));
+        break;
     }
 }
 

@@ -17,8 +17,6 @@
 #include <Halix/Window/TerminateHandler.h>
 #include <Halix/Window/WindowOpengl.h>
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
