@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,24 +80,38 @@ Outcome readInto(const UString& path, Bytes& bytes, std::string& reason)
         reason = describe(kindOf(status));
         return Outcome::Refused;
     }
-    // The size is a hint only: the file is read to its end, however long it has become.
-    bytes.reserve(static_cast<size_t>(status.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(file.fd, buffer, sizeof(buffer));
-        if (count == 0) {
-            return Outcome::Read;
-        }
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
+    // Read straight into `bytes`, sized from the stat; the size is a hint only: the file is read
+    // to its end, however long it has become. A size beyond memory is a failure, not an
+    // exception.
+    try {
+        size_t used = 0;
+        bytes.resize(static_cast<size_t>(status.st_size) + 1); // room to see the end at once
+        for (;;) {
+            if (used == bytes.size()) {
+                bytes.resize(used * 2);
             }
-            reason = std::strerror(errno);
-            bytes.clear();
-            return Outcome::ReadFailed;
+            const ssize_t count = ::read(file.fd, reinterpret_cast<char*>(&bytes[used]), bytes.size() - used);
+            if (count == 0) {
+                bytes.resize(used);
+                return Outcome::Read;
+            }
+            if (count < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                reason = std::strerror(errno);
+                bytes.clear();
+                return Outcome::ReadFailed;
+            }
+            used += static_cast<size_t>(count);
         }
-        bytes.insert(bytes.end(), buffer, buffer + count);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
     }
+    bytes.clear();
+    bytes.shrink_to_fit();
+    reason = "too large to read";
+    return Outcome::ReadFailed;
 }
 
 } // namespace
