@@ -1,7 +1,6 @@
 #include <Halix/Font/FontFile.h>
 
-#include <Halix/System/File.h>
-#include <Halix/System/FileNotFoundException.h>
+#include <Halix/System/FileReader.h>
 
 #include "Halix/Font/FreetypeFace.h"
 
@@ -14,21 +13,8 @@ namespace Halix {
 
 bool FontFile::read(const UString& path, std::vector<uint8_t>& bytes, std::string& error)
 {
-    size_t size = 0;
-    std::unique_ptr<char[]> data;
-    try {
-        // Refuses anything but a regular file before opening it.
-        data.reset(File::loadBytes(path, size));
-    } catch (const FileNotFoundException&) {
-        error = "not a readable file";
-        return false;
-    }
-    if (data == nullptr) {
-        error = "the file cannot be read";
-        return false;
-    }
-    bytes.assign(reinterpret_cast<const uint8_t*>(data.get()), reinterpret_cast<const uint8_t*>(data.get()) + size);
-    return true;
+    // Refuses anything but a regular file before opening it, with the reason ("it is a folder").
+    return FileReader::read(path, bytes, error);
 }
 
 bool FontFile::check(const std::vector<uint8_t>& bytes, std::string& error)
