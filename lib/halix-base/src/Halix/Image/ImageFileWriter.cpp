@@ -31,12 +31,11 @@ void writePiece(void* context, void* data, int size)
     }
 }
 
-// The level the PNG files of the system have always been deflated at (see StbImplementation.cpp).
+// The level the PNG files of the system have always been deflated at (StbImplementation.cpp gives
+// stb's own PNG writer the same).
 constexpr int deflateLevel = 3;
 
-// [SECTION] PNG rows
-//
-// Each row gets the filter whose output bytes, read as signed values, have the smallest sum of
+// PNG rows. Each row gets the filter whose output bytes, read as signed values, have the smallest sum of
 // magnitudes; on a tie the lower filter type wins. Pixels left of the row and the row above the
 // first count as 0, which makes Up equal None and Paeth equal Sub on the first row: those never
 // win there, as with the encoder the files were first written with.
