@@ -3,6 +3,7 @@
 #include <Halix/Image/Image.h>
 #include <Halix/System/BaseExport.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,8 +41,9 @@ private:
     std::unique_ptr<Deflater> deflater;
     // A filtered row and a row of zeros.
     std::vector<uint8_t> rows;
-    // The whole PNG file.
-    std::vector<uint8_t> encoded;
+    // The whole PNG file, room for the largest deflated size.
+    std::unique_ptr<uint8_t[]> encoded;
+    size_t encodedCapacity = 0;
 };
 
 } // namespace Halix

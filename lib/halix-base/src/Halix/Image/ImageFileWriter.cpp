@@ -31,12 +31,11 @@ void writePiece(void* context, void* data, int size)
     }
 }
 
-// The level the PNG files of the system have always been deflated at (see StbImplementation.cpp).
+// The level the PNG files of the system have always been deflated at (StbImplementation.cpp gives
+// stb's own PNG writer the same).
 constexpr int deflateLevel = 3;
 
-// [SECTION] PNG rows
-//
-// Each row gets the filter whose output bytes, read as signed values, have the smallest sum of
+// PNG rows. Each row gets the filter whose output bytes, read as signed values, have the smallest sum of
 // magnitudes; on a tie the lower filter type wins. Pixels left of the row and the row above the
 // first count as 0, which makes Up equal None and Paeth equal Sub on the first row: those never
 // win there, as with the encoder the files were first written with.
@@ -189,8 +188,11 @@ bool ImageFileWriter::encodePng(int width, int height, int channels, const uint8
     uint8_t* zeros = rows.data() + rowBytes + 1;
     std::memset(zeros, 0, rowBytes);
     const uLong bound = compressBound(static_cast<uLong>(filteredSize));
-    if (encoded.size() < headerBytes + bound + trailerBytes) {
-        encoded.resize(headerBytes + bound + trailerBytes);
+    if (encodedCapacity < headerBytes + bound + trailerBytes) {
+        // Left uninitialised: the pages past the deflated size are never touched, so they never
+        // become resident.
+        encodedCapacity = headerBytes + bound + trailerBytes;
+        encoded.reset(new uint8_t[encodedCapacity]);
     }
 
     z_stream& stream = deflater->stream;
@@ -202,7 +204,7 @@ bool ImageFileWriter::encodePng(int width, int height, int channels, const uint8
     } else if (deflateReset(&stream) != Z_OK) {
         return false;
     }
-    stream.next_out = encoded.data() + headerBytes;
+    stream.next_out = encoded.get() + headerBytes;
     stream.avail_out = static_cast<uInt>(bound);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
@@ -217,7 +219,7 @@ bool ImageFileWriter::encodePng(int width, int height, int channels, const uint8
     const uint32_t deflated = static_cast<uint32_t>(stream.total_out);
 
     static const uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-    uint8_t* out = encoded.data();
+    uint8_t* out = encoded.get();
     std::memcpy(out, signature, 8);
     uint8_t* header = out + 8;
     putBigEndian(header, 13);
@@ -264,7 +266,7 @@ int ImageFileWriter::write(const char* fileName, ImageSaveFormat format, int wid
     int encodedFine = 1;
     switch (format) {
     case ImageSaveFormat::Png:
-        writePiece(&output, encoded.data(), static_cast<int>(pngBytes));
+        writePiece(&output, encoded.get(), static_cast<int>(pngBytes));
         break;
     case ImageSaveFormat::Bmp:
         encodedFine = stbi_write_bmp_to_func(&writePiece, &output, width, height, channels, pixels);

@@ -16,6 +16,8 @@ namespace {
 // stb_image_write's own deflate is simple and slow: recording 1280x720 frames spent two thirds of
 // its time in it. PNG files are written through zlib instead (same PNG layout, same filters, a
 // smaller file in a fraction of the time). stb frees the result with free(); null reports failure.
+// The system writes its PNG files through ImageFileWriter, which gives the bytes stb's writer
+// gives with this hook without stb's per-file buffers; the hook keeps stb's writer the same.
 unsigned char* zlibCompress(unsigned char* data, int length, int* outLength, int /*stbQuality*/)
 {
     if (length < 0) {
