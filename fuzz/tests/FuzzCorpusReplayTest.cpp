@@ -79,8 +79,9 @@ TEST_P(FuzzCorpusReplayTest, EveryStoredInputRunsClean)
         std::copy(bytes.begin(), bytes.end(), exact.get());
         EXPECT_EQ(target.entry(exact.get(), bytes.size()), 0);
     }
-    for (const fs::path& file : filesIn(root / "crashes" / target.name / "pending")) {
-        std::cout << "pending (fixed on another branch, not run): " << file.string() << '\n';
+    const fs::path pending = root / "crashes" / target.name / "pending";
+    if (const size_t waiting = filesIn(pending).size(); waiting > 0) {
+        std::cout << waiting << " inputs waiting for a fix on another branch, not run: " << pending.string() << '\n';
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,56 @@ TEST_F(ImageTest, LoadRefusesPicturesLargerThan16384PixelsOnASide)
         } catch (const IllegalFormatException& e) {
             EXPECT_EQ(e.getMessage(), "Failed to load file. Reason: picture of " + std::to_string(c.width) + " x " +
                                           std::to_string(c.height) + " pixels, larger than 16384 on a side");
+            EXPECT_EQ(e.getResources(), file.c_str());
+        }
+        EXPECT_FALSE(image.isCreated());
+    }
+}
+
+namespace {
+
+std::string readFile(const char* name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// The decoder builds a JPEG Huffman table without checking that its code counts add up to at most
+// 256 and writes past the table when they do not: such a file is refused before decoding.
+TEST_F(ImageTest, LoadRefusesJpegHuffmanTablesTheDecoderWouldOverrun)
+{
+    const std::string jpeg = readFile(HALIX_TEST_DATA_DIR "/colours-2x2.jpg");
+    ASSERT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
+    std::string oversized = jpeg;
+    const size_t table = oversized.find("\xFF\xC4");
+    ASSERT_NE(table, std::string::npos);
+    oversized[table + 5] = '\xFF'; // the first code count: 255 + 12 codes
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"a sound file", jpeg, true},
+        {"its first table raised to 267 codes", oversized, false},
+        {"a table of 272 codes cut off after nine bytes", std::string("\xFF\xD8\xFF\xC4\x01\x11\x00\xFF\x11", 9), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UString file = path("picture.jpg");
+        std::ofstream(file.c_str(), std::ios::binary | std::ios::trunc) << c.bytes;
+        Image image;
+        if (c.loads) {
+            EXPECT_TRUE(image.createFromFile(file, false, AspectRatio()));
+            EXPECT_EQ(image.getResolutioni().toString(), UString("(2, 2)"));
+            continue;
+        }
+        try {
+            image.createFromFile(file, false, AspectRatio());
+            ADD_FAILURE() << "no exception";
+        } catch (const IllegalFormatException& e) {
+            EXPECT_EQ(e.getMessage(), "Failed to load file. Reason: bad DHT header");
             EXPECT_EQ(e.getResources(), file.c_str());
         }
         EXPECT_FALSE(image.isCreated());

@@ -1,5 +1,6 @@
 #include <Halix/Image/Image.h>
 #include <Halix/Image/ImageFileWriter.h>
+#include <Halix/Image/JpegHuffmanTables.h>
 #include <Halix/System/Exceptions.h>
 
 #include "stb_image.h"
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace Halix {
 
@@ -38,6 +40,24 @@ uint8_t componentToByte(float component)
 float byteToComponent(uint8_t byte)
 {
     return static_cast<float>(byte) / 255.0f;
+}
+
+// False for a JPEG file whose Huffman tables the decoder would overrun (JpegHuffmanTables.h); the
+// file is read from its start and left there.
+bool jpegTablesFit(std::FILE* file)
+{
+    uint8_t start[2] = {0, 0};
+    const bool jpeg = std::fread(start, 1, 2, file) == 2 && start[0] == 0xFF && start[1] == 0xD8;
+    std::vector<uint8_t> bytes(start, start + 2);
+    if (jpeg) {
+        uint8_t buffer[65536];
+        size_t count = 0;
+        while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+            bytes.insert(bytes.end(), buffer, buffer + count);
+        }
+    }
+    std::rewind(file);
+    return !jpeg || JpegHuffmanTables::fitDecoder(bytes.data(), bytes.size());
 }
 
 // The decoder's last recorded failure; the writers record none of their own.
@@ -181,6 +201,11 @@ bool Image::createFromFile(const UString& fileName, bool alpha, const AspectRati
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (file == nullptr) {
         throw FileNotFoundException(kComponent, "Cannot load image", __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+    }
+    if (!jpegTablesFit(file)) {
+        std::fclose(file);
+        throw IllegalFormatException(kComponent, std::string("Failed to load file. Reason: ") + JpegHuffmanTables::refusal,
+                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
     }
     int width = 0;
     int height = 0;
