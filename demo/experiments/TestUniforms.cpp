@@ -1,7 +1,5 @@
 #include "experiments/TestUniforms.h"
 
-#include <Halix/Gpu/TextureParameters.h>
-#include <Halix/Image/AspectRatio.h>
 #include <Halix/Image/RgbaColorf.h>
 #include <Halix/Math/Matrix4x4f.h>
 #include <Halix/Math/Vector2.h>
@@ -133,16 +131,7 @@ void TestUniforms::create(IWindowOpengl& window)
         program.linkProgram();
 
         for (std::size_t i = 0; i < channelParam.channels.size(); ++i) {
-            auto texture = std::make_unique<Texture>();
-            const TextureParameters parameters(UString("iChannel") + std::to_string(i).c_str(),
-                                               TexturePixelFormat::Auto, MinFilter::NearestMipmapLinear,
-                                               MagFilter::Linear, WrapStyle::Repeat, WrapStyle::Repeat, false);
-            texture->createFromFile(window, paths->pathTextures() + channelParam.channels[i], parameters,
-                                    TexturePixelFormat::Auto, false, AspectRatio());
-            texture->setWrapStyle(WrapStyle::Repeat, WrapStyle::Repeat);
-            texture->setMinFilter(MinFilter::Linear);
-            texture->setMagFilter(MagFilter::Linear);
-            channels.push_back(std::move(texture));
+            channels.push_back(channelParam.createTexture(window, paths->pathTextures(), i));
         }
 
         camera.create(&window, UString("TestUniforms/camera.") + getInstanceStr(), false);

@@ -4,9 +4,14 @@
 #include <Halix/System/UString.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace Halix {
+
+class IWindowOpengl;
+class Texture;
 
 // The channel sources of a shader part, in order: the i-th name feeds the shader's i-th input
 // channel. Names are kept exactly as read; duplicates and empty names are allowed.
@@ -29,6 +34,12 @@ public:
     // that is not a string throws IllegalFormatException "Expected strings in channel array at
     // \"<array path>\"!"; the names of the elements before it have been appended.
     void parse(const JsonPath& json, bool required);
+
+    // The texture of channel `index` as the shader parts bind it: the file `texturesFolder` + its
+    // name, sampler name "iChannel<index>", repeating, filtered linearly both ways (no mipmaps).
+    // Throws what Texture::createFromFile throws.
+    std::unique_ptr<Texture> createTexture(IWindowOpengl& window, const UString& texturesFolder,
+                                           std::size_t index) const;
 
     // "[ \"a\", \"b\" ]" without escaping; "[  ]" when empty. newLinePadding is not used.
     UString toString(const UString& newLinePadding) const;

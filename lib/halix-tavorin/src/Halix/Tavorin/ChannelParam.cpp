@@ -1,5 +1,8 @@
 #include <Halix/Tavorin/ChannelParam.h>
 
+#include <Halix/Gpu/Texture.h>
+#include <Halix/Gpu/TextureParameters.h>
+#include <Halix/Image/AspectRatio.h>
 #include <Halix/System/Exceptions.h>
 
 #include <string>
@@ -8,6 +11,19 @@
 namespace Halix {
 
 ChannelParam::ChannelParam() = default;
+
+std::unique_ptr<Texture> ChannelParam::createTexture(IWindowOpengl& window, const UString& texturesFolder,
+                                                     std::size_t index) const
+{
+    HALIX_ASSERT("halix-tavorin", index < channels.size());
+    const TextureParameters parameters(UString("iChannel") + std::to_string(index).c_str(), TexturePixelFormat::Auto,
+                                       MinFilter::Linear, MagFilter::Linear, WrapStyle::Repeat, WrapStyle::Repeat,
+                                       false);
+    auto texture = std::make_unique<Texture>();
+    texture->createFromFile(window, texturesFolder + channels[index], parameters, TexturePixelFormat::Auto, false,
+                            AspectRatio());
+    return texture;
+}
 
 ChannelParam::ChannelParam(const ChannelParam& other) : channels(other.channels) {}
 

@@ -2,7 +2,6 @@
 // of Shadertoy-style fragment shaders ("iResolution", "iTime", "iChannel0" ...).
 #include <Halix/Camera/CameraTarget.h>
 #include <Halix/Gpu/Texture.h>
-#include <Halix/Gpu/TextureParameters.h>
 #include <Halix/Image/ColorGenerator.h>
 #include <Halix/Math/FloatKeyframes.h>
 #include <Halix/Math/Matrix4x4f.h>
@@ -136,17 +135,8 @@ public:
             channels.reserve(channelParam.channels.size());
             channelIds.reserve(channelParam.channels.size());
             for (std::size_t i = 0; i < channelParam.channels.size(); ++i) {
-                auto texture = std::make_unique<Texture>();
-                const TextureParameters parameters(UString("iChannel") + std::to_string(i).c_str(),
-                                                   TexturePixelFormat::Auto, MinFilter::NearestMipmapLinear,
-                                                   MagFilter::Linear, WrapStyle::Repeat, WrapStyle::Repeat, false);
-                texture->createFromFile(window, paths->pathTextures() + channelParam.channels[i], parameters,
-                                        TexturePixelFormat::Auto, false, AspectRatio());
-                texture->setWrapStyle(WrapStyle::Repeat, WrapStyle::Repeat);
-                texture->setMinFilter(MinFilter::Linear);
-                texture->setMagFilter(MagFilter::Linear);
-                channelIds.push_back(parameters.id);
-                channels.push_back(std::move(texture));
+                channels.push_back(channelParam.createTexture(window, paths->pathTextures(), i));
+                channelIds.push_back(channels.back()->getParameters().id);
             }
 
             camera.create(&window, UString("halix-tavorin/Shadertoy/camera.") + getInstanceStr(), false);
