@@ -235,3 +235,38 @@ TEST_F(VaoTest, IdenticalGridsShareOneUploadThatOutlivesEachUser)
     EXPECT_TRUE(drawsRed(again)) << "built anew";
     EXPECT_TRUE(harness().expectNoGlError());
 }
+
+// A large shape identical to one uploaded before (same streams, indices and usage) is drawn from
+// that upload, which stays while either draws it; any other content gets its own.
+TEST_F(VaoTest, IdenticalLargeShapesAreUploadedOnce)
+{
+    // 2,000 overlapping cubes filling the frame: 48,000 vertices of 16 floats.
+    const auto stones = [](Vao& vao, float lastX, uint32_t usage) {
+        for (int i = 0; i < 2000; ++i) {
+            VaoGenerator::cube3d(vao, Vector3f(2, 2, 2), Vector3f(i == 1999 ? lastX : 0.0f, 0, 0), 31,
+                                 RgbaColorf(1, 0, 0, 1), true);
+        }
+        vao.applyAppendedData(usage);
+    };
+    Vao first("test/first");
+    Vao second("test/second");
+    Vao moved("test/moved");
+    Vao dynamic("test/dynamic");
+    stones(first, 0.0f, GL_STATIC_DRAW);
+    stones(second, 0.0f, GL_STATIC_DRAW);
+    stones(moved, 0.5f, GL_STATIC_DRAW);
+    stones(dynamic, 0.0f, GL_DYNAMIC_DRAW);
+    ASSERT_NE(first.getUpload(), nullptr);
+    EXPECT_EQ(second.getUpload(), first.getUpload());
+    EXPECT_NE(moved.getUpload(), first.getUpload()) << "one cube elsewhere";
+    EXPECT_NE(dynamic.getUpload(), first.getUpload()) << "another usage";
+    EXPECT_EQ(second.getPositions().size(), 48000u);
+
+    first.destroy();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    useLines(Matrix4x4f::Identity(), Matrix4x4f::Identity());
+    second.render();
+    EXPECT_TRUE(harness().expectPixel(80, 45, Pixel{255, 0, 0, 255}, 8)) << "drawn after the first let go";
+    EXPECT_TRUE(harness().expectNoGlError());
+}

@@ -19,9 +19,10 @@ struct VaoUpload;
 
 // A vertex array: one buffer per attribute stream plus an optional index buffer. Data is appended
 // per attribute (appendDataf, appendIndices) and uploaded by applyAppendedData, which replaces
-// what was uploaded before. Several Vaos may draw one upload (useUpload). Default-constructed
-// empty; movable; the destructor releases the GL names (only while their context generation is
-// current).
+// what was uploaded before. Several Vaos may draw one upload (useUpload); a large shape (1 MB of
+// vertex data or more) identical to one uploaded before and still drawn, with the same usage, is
+// drawn from that upload. Default-constructed empty; movable; the destructor releases the GL
+// names (only while their context generation is current).
 class HALIX_3D_API Vao {
 public:
     explicit Vao(const UString& id = "");
@@ -88,6 +89,9 @@ private:
 
     // Points this vertex array's attributes and indices at the upload's buffers.
     void attach(const std::shared_ptr<const VaoUpload>& next);
+    // True when the upload holds exactly the pending streams and indices.
+    bool sameContent(const VaoUpload& other) const;
+    void releasePending();
 
     UString id;
     PrimitiveType primitive = PrimitiveType::Triangles;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 namespace Halix {
@@ -26,6 +28,7 @@ namespace {
 
 struct VaoUpload {
     uint64_t contextGeneration = GlContext::None;
+    uint32_t usage = 0;
     std::array<uint32_t, 5> buffers{};
     std::array<int, 5> components{};
     uint32_t indexBuffer = 0;
@@ -55,6 +58,64 @@ struct VaoUpload {
         }
     }
 };
+
+namespace {
+
+// Shapes with at least this many floats of vertex data (1 MB) are looked up among the uploads made
+// before: the same shape built by several parts (stone pyramids, grids) is uploaded once.
+constexpr size_t sharedUploadFloats = size_t(1) << 18;
+
+// Live large uploads by a hash of their content; a hit is compared byte for byte before it is used.
+std::unordered_map<uint64_t, std::weak_ptr<const VaoUpload>>& largeUploads()
+{
+    static std::unordered_map<uint64_t, std::weak_ptr<const VaoUpload>> uploads;
+    return uploads;
+}
+
+uint64_t mix(uint64_t hash, uint64_t value)
+{
+    hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+    return hash * 0xFF51AFD7ED558CCDull;
+}
+
+uint64_t hashBytes(uint64_t hash, const void* data, size_t bytes)
+{
+    if (bytes == 0) {
+        return mix(hash, 0);
+    }
+    const auto* p = static_cast<const unsigned char*>(data);
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        hash = mix(hash, word);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p + i, bytes - i);
+    return mix(hash, tail ^ bytes);
+}
+
+// True when the buffer holds exactly these bytes (read through a read-only mapping).
+bool bufferHolds(uint32_t buffer, const void* data, size_t bytes)
+{
+    glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+    GLint size = 0;
+    glGetBufferParameteriv(GL_COPY_READ_BUFFER, GL_BUFFER_SIZE, &size);
+    bool same = false;
+    if (static_cast<size_t>(size) == bytes) {
+        const void* mapped = bytes == 0 ? nullptr
+                                        : glMapBufferRange(GL_COPY_READ_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
+                                                           GL_MAP_READ_BIT);
+        same = bytes == 0 || (mapped != nullptr && std::memcmp(mapped, data, bytes) == 0);
+        if (mapped != nullptr) {
+            glUnmapBuffer(GL_COPY_READ_BUFFER);
+        }
+    }
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    return same;
+}
+
+} // namespace
 
 Vao::Vao(const UString& id) : id(id) {}
 
@@ -186,8 +247,32 @@ void Vao::applyAppendedData(uint32_t usage)
         }
     }
 
+    size_t floats = 0;
+    for (const Stream& stream : pending) {
+        floats += stream.data.size();
+    }
+    uint64_t key = 0;
+    std::weak_ptr<const VaoUpload>* known = nullptr;
+    if (floats >= sharedUploadFloats) {
+        key = mix(mix(usage, static_cast<uint64_t>(vertices)), pendingIndices.size());
+        for (const Stream& stream : pending) {
+            key = hashBytes(mix(key, static_cast<uint64_t>(stream.components)), stream.data.data(),
+                            stream.data.size() * sizeof(float));
+        }
+        key = hashBytes(key, pendingIndices.data(), pendingIndices.size() * sizeof(uint32_t));
+        known = &largeUploads()[key];
+        const std::shared_ptr<const VaoUpload> same = known->lock();
+        if (same && isUsable(*same) && same->usage == usage && same->vertexCount == vertices &&
+            sameContent(*same)) {
+            releasePending();
+            attach(same);
+            return;
+        }
+    }
+
     auto next = std::make_shared<VaoUpload>();
     next->contextGeneration = GlContext::getCurrent();
+    next->usage = usage;
     // The element buffer binding is vertex array state: it is made with this array bound.
     glBindVertexArray(vao);
     for (int i = 0; i < 5; ++i) {
@@ -226,13 +311,38 @@ void Vao::applyAppendedData(uint32_t usage)
     keep(pending[static_cast<int>(ShaderAttribute::Normal)], next->normals);
     next->vertexCount = vertices;
     next->indexCount = static_cast<int>(pendingIndices.size());
+    releasePending();
+    if (known != nullptr) {
+        *known = next;
+    }
+    attach(std::move(next));
+}
+
+bool Vao::sameContent(const VaoUpload& other) const
+{
+    if (other.indexCount != static_cast<int>(pendingIndices.size()) ||
+        (other.indexBuffer != 0) != !pendingIndices.empty()) {
+        return false;
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (other.components[i] != pending[i].components ||
+            (other.buffers[i] != 0 &&
+             !bufferHolds(other.buffers[i], pending[i].data.data(), pending[i].data.size() * sizeof(float)))) {
+            return false;
+        }
+    }
+    return other.indexBuffer == 0 ||
+           bufferHolds(other.indexBuffer, pendingIndices.data(), pendingIndices.size() * sizeof(uint32_t));
+}
+
+void Vao::releasePending()
+{
     // GL holds its own copy now: large static shapes must not stay resident twice.
     for (Stream& stream : pending) {
         std::vector<float>().swap(stream.data);
         stream.components = 0;
     }
     std::vector<uint32_t>().swap(pendingIndices);
-    attach(std::move(next));
 }
 
 std::shared_ptr<const VaoUpload> Vao::getUpload() const { return upload; }
