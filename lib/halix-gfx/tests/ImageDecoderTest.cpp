@@ -66,6 +66,10 @@ TEST(ImageDecoderTest, RefusalsNameThePictureAndTheReason)
         {"file not a picture", true, notAPicture, {}, 16, "Cannot decode texture file. Reason: "},
         {"bytes not a picture", false, "text", bytesOf(notAPicture), 16, "Cannot decode texture file. Reason: "},
         {"no bytes", false, "empty", {}, 16, "Cannot decode texture file. Reason: no image data"},
+        // A JPEG Huffman table of 272 codes, which the decoder would write past its arrays.
+        {"bytes of an overfull JPEG table", false, "table.jpg",
+         {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x11, 0x00, 0xFF, 0x11}, 16,
+         "Cannot decode texture file. Reason: bad DHT header"},
         {"file wider than the largest side",
          true,
          greyAlpha,

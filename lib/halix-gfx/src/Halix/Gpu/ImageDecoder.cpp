@@ -1,7 +1,9 @@
 #include <Halix/Gpu/ImageDecoder.h>
 
+#include <Halix/Image/JpegHuffmanTables.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
+#include <Halix/System/FileReader.h>
 
 // The graphics layer's one copy of the decoder (the one inside libhalix-base is hidden from other
 // libraries); libhalix-3d decodes the images of model files through ImageDecoder as well.
@@ -20,28 +22,12 @@
 #endif
 
 #include <climits>
+#include <string>
+#include <vector>
 
 namespace Halix {
 
 namespace {
-
-// Where the encoded picture is: a file name, or bytes in memory.
-struct Source {
-    const char* path = nullptr;
-    const stbi_uc* bytes = nullptr;
-    int length = 0;
-
-    bool info(int& width, int& height, int& channels) const
-    {
-        return (path != nullptr ? stbi_info(path, &width, &height, &channels)
-                                : stbi_info_from_memory(bytes, length, &width, &height, &channels)) != 0;
-    }
-    stbi_uc* load(int& width, int& height, int& channels, int wanted) const
-    {
-        return path != nullptr ? stbi_load(path, &width, &height, &channels, wanted)
-                               : stbi_load_from_memory(bytes, length, &width, &height, &channels, wanted);
-    }
-};
 
 [[noreturn]] void cannotDecode(const char* reason, const UString& name)
 {
@@ -49,10 +35,10 @@ struct Source {
                                  __PRETTY_FUNCTION__, __FILE__, __LINE__, name.c_str());
 }
 
-ImageDecoder::Decoded decodeSource(const Source& source, const UString& name, int channels, int maxSide)
+ImageDecoder::Decoded decodeBytes(const stbi_uc* bytes, int length, const UString& name, int channels, int maxSide)
 {
     ImageDecoder::Decoded result;
-    if (!source.info(result.width, result.height, result.fileChannels)) {
+    if (!stbi_info_from_memory(bytes, length, &result.width, &result.height, &result.fileChannels)) {
         cannotDecode(stbi_failure_reason(), name);
     }
     if (result.width < 1 || result.height < 1 || result.width > maxSide || result.height > maxSide) {
@@ -70,7 +56,7 @@ ImageDecoder::Decoded decodeSource(const Source& source, const UString& name, in
     int width = 0;
     int height = 0;
     int fileChannels = 0;
-    stbi_uc* pixels = source.load(width, height, fileChannels, result.channels);
+    stbi_uc* pixels = stbi_load_from_memory(bytes, length, &width, &height, &fileChannels, result.channels);
     if (pixels == nullptr) {
         cannotDecode(stbi_failure_reason(), name);
     }
@@ -86,9 +72,12 @@ ImageDecoder::Decoded ImageDecoder::decode(const UString& path, int channels, in
         throw FileNotFoundException("halix-3d", "Cannot load texture file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
                                     path.c_str());
     }
-    Source source;
-    source.path = path.c_str();
-    return decodeSource(source, path, channels, maxSide);
+    std::vector<uint8_t> encoded;
+    std::string reason;
+    if (!FileReader::read(path, encoded, reason)) {
+        cannotDecode(reason.c_str(), path);
+    }
+    return decode(encoded, path, channels, maxSide);
 }
 
 ImageDecoder::Decoded ImageDecoder::decode(const std::vector<uint8_t>& encoded, const UString& name, int channels,
@@ -97,10 +86,11 @@ ImageDecoder::Decoded ImageDecoder::decode(const std::vector<uint8_t>& encoded, 
     if (encoded.empty() || encoded.size() > static_cast<size_t>(INT_MAX)) {
         cannotDecode("no image data", name);
     }
-    Source source;
-    source.bytes = encoded.data();
-    source.length = static_cast<int>(encoded.size());
-    return decodeSource(source, name, channels, maxSide);
+    // stbi_info already reads the tables it would overrun.
+    if (!JpegHuffmanTables::fitDecoder(encoded.data(), encoded.size())) {
+        cannotDecode(JpegHuffmanTables::refusal, name);
+    }
+    return decodeBytes(encoded.data(), static_cast<int>(encoded.size()), name, channels, maxSide);
 }
 
 } // namespace Halix
