@@ -23,6 +23,9 @@
 #endif
 #include <Halix/Image/PixelAspectRatio.h>
 #include <Halix/System/File.h>
+#if __has_include(<Halix/Tavorin/RecordFrameSaver.h>)
+#include <Halix/Tavorin/RecordFrameSaver.h>
+#endif
 #include <Halix/Tavorin/TavorinMain.h>
 #include <Halix/Window/ContextSettings.h>
 #include <Halix/Window/InitWrapperSdl3.h>
@@ -350,8 +353,12 @@ void BM_BareClearReadbackPng(benchmark::State& state)
 // As many workers as the player uses by default.
 unsigned playerWorkers()
 {
+#if __has_include(<Halix/Tavorin/RecordFrameSaver.h>)
+    return Halix::RecordFrameSaver::defaultWorkerCount();
+#else
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 2 ? cores - 1 : 1;
+#endif
 }
 
 void BM_BareClearReadbackPngThreaded(benchmark::State& state)

@@ -71,6 +71,8 @@ public:
     // that fails releases the parts already built and the document, and leaves the object not
     // created; the blocks read before the failure keep what they read.
     void createFromFile(const UString& fileName);
+    // The demo time that plays: the enabled playback range, else 0 to "duration".
+    Ranged getPlayedRange() const;
     // Parses File::getBasePath() + fileName, or an absolute fileName as given (a document still
     // held is freed first), keeps it in
     // `json` and reads it with importJson. On failure the parts and the document are released.

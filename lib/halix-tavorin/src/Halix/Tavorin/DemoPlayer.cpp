@@ -210,12 +210,7 @@ bool DemoPlayer::updatePlayerModel(IWindowOpengl& window, double delta)
         return true;
     }
 
-    double rangeStart = 0.0;
-    double rangeEnd = general.duration;
-    if (debug.playbackRangeEnabled) {
-        rangeStart = debug.playbackRange.first;
-        rangeEnd = debug.playbackRange.second;
-    }
+    const auto [rangeStart, rangeEnd] = getPlayedRange();
 
     // The parts are not moved here: the list updates below catch up with the new time.
     if (!hasReached(currentSeconds, rangeStart)) {

@@ -107,6 +107,11 @@ DemoPlayerSettings::~DemoPlayerSettings()
 
 // [SECTION] loading and the part tree
 
+Ranged DemoPlayerSettings::getPlayedRange() const
+{
+    return debug.playbackRangeEnabled ? debug.playbackRange : Ranged(0.0, general.duration);
+}
+
 void DemoPlayerSettings::createFromFile(const UString& fileName)
 {
     HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");

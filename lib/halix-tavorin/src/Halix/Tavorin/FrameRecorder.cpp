@@ -67,10 +67,8 @@ bool FrameRecorder::prepareFolder(const UString& folder)
 
 double FrameRecorder::getRecordedSeconds(const DemoPlayerSettings& settings)
 {
-    if (settings.debug.playbackRangeEnabled) {
-        return settings.debug.playbackRange.second - settings.debug.playbackRange.first;
-    }
-    return settings.general.duration;
+    const Ranged range = settings.getPlayedRange();
+    return range.second - range.first;
 }
 
 FrameRecorder::FrameRecorder(const UString& folder, ImageSaveFormat format)

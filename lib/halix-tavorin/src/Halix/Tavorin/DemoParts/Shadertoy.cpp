@@ -76,12 +76,10 @@ public:
         , program(std::move(other.program))
         , quad(std::move(other.quad))
         , channels(std::move(other.channels))
-        , channelIds(std::move(other.channelIds))
         , camera(std::move(other.camera))
     {
         other.created = false;
         other.channels.clear();
-        other.channelIds.clear();
     }
 
     // Releases this part's own program, quad, channels and camera first; the base part (settings,
@@ -100,11 +98,9 @@ public:
             program = std::move(other.program);
             quad = std::move(other.quad);
             channels = std::move(other.channels);
-            channelIds = std::move(other.channelIds);
             camera = std::move(other.camera);
             other.created = false;
             other.channels.clear();
-            other.channelIds.clear();
         }
         return *this;
     }
@@ -133,10 +129,8 @@ public:
             program.linkProgram();
 
             channels.reserve(channelParam.channels.size());
-            channelIds.reserve(channelParam.channels.size());
             for (std::size_t i = 0; i < channelParam.channels.size(); ++i) {
                 channels.push_back(channelParam.createTexture(window, paths->pathTextures(), i));
-                channelIds.push_back(channels.back()->getParameters().id);
             }
 
             camera.create(&window, UString("halix-tavorin/Shadertoy/camera.") + getInstanceStr(), false);
@@ -194,7 +188,7 @@ public:
         }
         program.setUniform3fv("iChannelResolution", channelSlots, channelResolutions, false);
         for (std::size_t i = 0; i < channels.size(); ++i) {
-            program.setUniformi(channelIds[i], static_cast<int>(i), false);
+            program.setUniformi(channels[i]->getParameters().id, static_cast<int>(i), false);
             window.setActiveTextureUnit(static_cast<int>(i));
             channels[i]->bind();
         }
@@ -212,7 +206,6 @@ private:
     {
         camera.destroy();
         channels.clear();
-        channelIds.clear();
         program.destroy();
         quad.destroy();
     }
@@ -240,8 +233,6 @@ private:
     ShaderProgram program;
     Vao quad;
     std::vector<std::unique_ptr<Texture>> channels;
-    // The sampler names, built once in create so render allocates nothing.
-    std::vector<UString> channelIds;
     CameraTarget camera;
 };
 
