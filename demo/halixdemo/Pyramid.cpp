@@ -114,26 +114,11 @@ Pyramid::~Pyramid()
     Pyramid::destroy();
 }
 
-void Pyramid::addStone(const Vector3<float>& position, const Vector3<float>& size)
-{
-    StonePyramid::addStone(pyramid, position, size);
-}
-
-void Pyramid::generatePyramidLayer(const Vector3<float>& size, int layer, float baseHeight)
-{
-    StonePyramid::generatePyramidLayer(pyramid, size, layer, baseHeight);
-}
-
-void Pyramid::generatePyramid(int layers, const Vector3<float>& size)
-{
-    StonePyramid::generatePyramid(pyramid, layers, size);
-}
-
 void Pyramid::create(IWindowOpengl& window)
 {
     HALIX_ASSERT_MSG("demo", isCreated() == false, "Already created!");
     camera.create(&window, UString("tellvik/Pyramid/camera.") + getInstanceStr(), false);
-    generatePyramid(layerCount, stoneSize);
+    StonePyramid::generatePyramid(pyramid, layerCount, stoneSize);
 
     const TextureParameters parameters("tellvik.pyramid.diffuse", TexturePixelFormat::Rgb,
                                        MinFilter::NearestMipmapLinear, MagFilter::Linear, WrapStyle::Repeat,

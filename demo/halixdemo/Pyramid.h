@@ -39,13 +39,6 @@ public:
     bool isCreated() const override;
     void render(IWindowOpengl& window, const FrameTimestamp& time) override;
 
-    // Stone geometry: each call appends to the pyramid's vertex array; generatePyramid uploads
-    // everything appended in one go. Layer n (from the top, 1..layerCount) is a hollow n x n ring
-    // resting on y = (layerCount - n) x stone height, centred on the y axis.
-    void addStone(const Vector3<float>& position, const Vector3<float>& size);
-    void generatePyramidLayer(const Vector3<float>& size, int layer, float baseHeight);
-    void generatePyramid(int layerCount, const Vector3<float>& size);
-
     // The stones' vertex array (its CPU copy of the positions holds every stone).
     const Vao& getStones() const;
     // Where the camera stands at part-relative time `seconds` with beat pulse `pulse`.

@@ -11,9 +11,6 @@
 
 #include <epoxy/gl.h>
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace Halix {
