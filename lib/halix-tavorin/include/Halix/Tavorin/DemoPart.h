@@ -68,7 +68,9 @@ public:
     // Every call clears the surplus. Allocates nothing.
     void update(IWindowOpengl& window, const FrameTimestamp& timestamp);
 
-    // Timing tests in demo seconds over [start, start + duration).
+    // Timing tests in demo seconds over [start, start + duration), compared in whole microseconds
+    // as the player moves demo time (a sum of frame deltas that drifts below a start by a fraction
+    // of a microsecond has reached it).
     bool hasStarted(double seconds) const;
     bool hasEnded(double seconds) const;
     bool isActive(double seconds) const;

@@ -119,17 +119,17 @@ void DemoPart::update(IWindowOpengl& window, const FrameTimestamp& timestamp)
 
 bool DemoPart::hasStarted(double seconds) const
 {
-    return seconds >= getStartSeconds();
+    return Timestamp::secondsRounded(seconds) >= Timestamp::secondsRounded(getStartSeconds());
 }
 
 bool DemoPart::hasEnded(double seconds) const
 {
-    return seconds >= getEndSeconds();
+    return Timestamp::secondsRounded(seconds) >= Timestamp::secondsRounded(getEndSeconds());
 }
 
 bool DemoPart::isActive(double seconds) const
 {
-    return getStartSeconds() <= seconds && seconds < getEndSeconds();
+    return hasStarted(seconds) && !hasEnded(seconds);
 }
 
 bool DemoPart::collidesWithoutPriority(const DemoPart* other) const

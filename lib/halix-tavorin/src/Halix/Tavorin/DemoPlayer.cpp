@@ -31,14 +31,9 @@ const double musicEndMargin = static_cast<double>(0.1f);
 // of doubles drifts (ten steps of 0.1 s give 0.9999999999999999 s), so a part starting on a frame
 // time would first be drawn a frame late; starts, ends and range limits that are not whole
 // microseconds count as the nearest one.
-int64_t microsecondsOf(double seconds)
-{
-    return Timestamp::secondsRounded(seconds).asMicroseconds();
-}
-
 bool hasReached(double time, double mark)
 {
-    return microsecondsOf(time) >= microsecondsOf(mark);
+    return Timestamp::secondsRounded(time) >= Timestamp::secondsRounded(mark);
 }
 
 double advanced(double time, double delta)
@@ -226,7 +221,7 @@ bool DemoPlayer::updatePlayerModel(IWindowOpengl& window, double delta)
 
     double time = advanced(currentSeconds, delta);
     currentSeconds = time;
-    if (microsecondsOf(time) > microsecondsOf(rangeEnd)) {
+    if (!hasReached(rangeEnd, time)) {
         const double overshoot = time - rangeEnd;
         currentSeconds = time = rangeEnd;
         delta = std::max(delta - overshoot, 0.0);
@@ -297,7 +292,7 @@ bool DemoPlayer::updateFutureDemoPartsToCurrentDemoParts(IWindowOpengl& window, 
     bool moved = false;
     while (!futureDemoParts.empty()) {
         DemoPart* part = futureDemoParts.front();
-        if (!hasReached(time, part->getStartSeconds())) {
+        if (!part->hasStarted(time)) {
             break;
         }
         // Not below 0 for a start that counts as reached while a fraction of a microsecond later.
@@ -315,7 +310,7 @@ bool DemoPlayer::updateCurrentDemoPartsToPastDemoParts(const IWindowOpengl&, dou
     auto it = currentDemoParts.begin();
     while (it != currentDemoParts.end()) {
         DemoPart* part = *it;
-        if (!hasReached(time, part->getEndSeconds())) {
+        if (!part->hasEnded(time)) {
             ++it;
             continue;
         }
