@@ -1,14 +1,12 @@
 #pragma once
 
 #include <Halix/Image/Image.h>
-#include <Halix/Image/ImageFileWriter.h>
 #include <Halix/System/UString.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,7 +68,7 @@ private:
         uint64_t frame;
     };
 
-    void work(size_t worker);
+    void work();
     // Writes the file name of `frame` into `name` (sized for any frame number); no allocation.
     void formatFileName(uint64_t frame, std::vector<char>& name) const;
 
@@ -79,9 +77,6 @@ private:
     const char* const extension;
 
     std::vector<Image> buffers;
-    std::vector<std::vector<char>> names;
-    // One per worker: each keeps its encoding buffers from frame to frame.
-    std::vector<std::unique_ptr<ImageFileWriter>> writers;
     std::vector<std::thread> threads;
 
     mutable std::mutex mutex;

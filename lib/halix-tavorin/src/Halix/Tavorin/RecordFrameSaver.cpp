@@ -54,14 +54,10 @@ RecordFrameSaver::RecordFrameSaver(const UString& folder, ImageSaveFormat format
         freeBuffers.push_back(i - 1);
     }
     queue.resize(buffers.size());
-    names.resize(count, std::vector<char>(this->folder.size() + longestName));
-    for (unsigned i = 0; i < count; ++i) {
-        writers.push_back(std::make_unique<ImageFileWriter>());
-    }
     threads.reserve(count);
     try {
         for (unsigned i = 0; i < count; ++i) {
-            threads.emplace_back(&RecordFrameSaver::work, this, i);
+            threads.emplace_back(&RecordFrameSaver::work, this);
         }
     } catch (...) {
         finish();
@@ -122,9 +118,11 @@ void RecordFrameSaver::finish()
     }
 }
 
-void RecordFrameSaver::work(size_t worker)
+void RecordFrameSaver::work()
 {
-    std::vector<char>& name = names[worker];
+    // Both kept for every frame this worker writes: the writer keeps its encoding buffers.
+    std::vector<char> name(folder.size() + longestName);
+    ImageFileWriter writer;
     for (;;) {
         Job job{};
         {
@@ -141,9 +139,8 @@ void RecordFrameSaver::work(size_t worker)
         Image& image = buffers[job.buffer];
         formatFileName(job.frame, name);
         const int error = image.isCreated()
-                              ? writers[worker]->write(name.data(), format, image.getResolutioni().x,
-                                                       image.getResolutioni().y, image.getBytesPerPixel(),
-                                                       image.getPixelData())
+                              ? writer.write(name.data(), format, image.getResolutioni().x, image.getResolutioni().y,
+                                             image.getBytesPerPixel(), image.getPixelData())
                               : EINVAL;
 
         {
@@ -191,7 +188,7 @@ uint64_t RecordFrameSaver::getSavedFrames() const
 
 unsigned RecordFrameSaver::getWorkerCount() const
 {
-    return static_cast<unsigned>(names.size());
+    return static_cast<unsigned>(threads.size());
 }
 
 UString RecordFrameSaver::getFileName(uint64_t frame) const
