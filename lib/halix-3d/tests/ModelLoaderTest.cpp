@@ -103,6 +103,30 @@ std::string base64(const Bytes& bytes)
     return out;
 }
 
+// `depth` arrays, one inside the other.
+std::string nestedArrays(size_t depth)
+{
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+// A GLB of only a JSON chunk, padded with spaces as the format asks.
+Bytes glbOfJson(std::string json)
+{
+    json.resize((json.size() + 3) / 4 * 4, ' ');
+    const auto le32 = [](Bytes& out, size_t value) {
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(uint8_t(value >> (8 * i)));
+        }
+    };
+    Bytes glb = {'g', 'l', 'T', 'F'};
+    le32(glb, 2);
+    le32(glb, 20 + json.size());
+    le32(glb, json.size());
+    glb.insert(glb.end(), {'J', 'S', 'O', 'N'});
+    glb.insert(glb.end(), json.begin(), json.end());
+    return glb;
+}
+
 } // namespace
 
 TEST_F(ModelLoaderTest, GeneratedFilesLoadWithTheirGeometryAndClip)
@@ -146,6 +170,16 @@ TEST_F(ModelLoaderTest, FormatComesFromTheContentNotTheName)
     EXPECT_EQ(detectModelFormat(text("v 0 0 0\n")), ModelFormat::Obj);
     EXPECT_EQ(load("model.obj", LayerData::makeCubeGlb()).meshes.size(), 1u);
     EXPECT_EQ(load("model.glb", LayerData::makeBoxObj("box.mtl")).meshes.size(), 1u);
+}
+
+TEST_F(ModelLoaderTest, NestingUpToTheLimitLoads)
+{
+    // 256 levels with the file's own object; brackets inside a string (an escaped quote before
+    // them) are text, not nesting.
+    const std::string extras = "{\"extras\": {\"deep\": " + nestedArrays(254) + ", \"text\": \"\\\"" +
+                               std::string(1000, '[') + "\"}, ";
+    const std::string gltf = replaced(str(LayerData::makeCubeGltf("Cube.bin")), "{", extras);
+    EXPECT_EQ(load("deep.gltf", text(gltf)).meshes[0].primitives[0].getVertexCount(), 24u);
 }
 
 TEST_F(ModelLoaderTest, DataUriBuffersAreAccepted)
@@ -203,6 +237,12 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
         {"accessor index out of range", "k.gltf", text(replaced(gltf, "\"indices\": 3", "\"indices\": 30")),
          "accessor"},
         {"not JSON", "l.gltf", text("{ \"asset\": "), "glTF"},
+        // tinygltf converts free JSON recursively: this deep it would overflow the stack.
+        {"extras nested 20000 deep", "l2.gltf",
+         text(replaced(gltf, "{", "{\"extras\": " + nestedArrays(20000) + ", ")), "nested deeper than 256 levels"},
+        {"GLB extensions nested 257 deep", "l3.glb",
+         glbOfJson("{\"asset\": {\"version\": \"2.0\"}, \"extensions\": {\"x\": " + nestedArrays(255) + "}}"),
+         "nested deeper than 256 levels"},
         {"truncated GLB header", "m.glb", Bytes(glb.begin(), glb.begin() + 10), "truncated"},
         {"truncated GLB JSON", "n.glb", Bytes(glb.begin(), glb.begin() + 60), "GLB"},
         {"truncated GLB binary chunk", "o.glb", Bytes(glb.begin(), glb.end() - 40), "GLB"},
