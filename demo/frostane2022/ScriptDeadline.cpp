@@ -4,8 +4,8 @@
 #include <sstream>
 #include <type_traits>
 
-#if !defined(DUK_USE_EXEC_TIMEOUT_CHECK)
-#error "Duktape lacks its execution-timeout check: build it with scripts/setup-deps."
+#if !defined(DUK_USE_EXEC_TIMEOUT_CHECK) || !defined(DUK_USE_NATIVE_STACK_CHECK)
+#error "Duktape lacks its execution-timeout or native stack check: build it with scripts/setup-deps."
 #endif
 
 namespace Halix {
@@ -27,16 +27,23 @@ void ScriptDeadline::setLimit(std::chrono::microseconds limit)
 }
 
 ScriptDeadline::ScriptDeadline()
-    : checkFunction(&ScriptDeadline::check), limit(callLimit), running(false), expired(false)
+    : checkFunction(&ScriptDeadline::check),
+      checkOftenFunction(&ScriptDeadline::checkOften),
+      limit(callLimit),
+      oftenCalls(0),
+      running(false),
+      expired(false)
 {
-    static_assert(std::is_standard_layout_v<ScriptDeadline> && offsetof(ScriptDeadline, checkFunction) == 0,
-                  "the engine calls checkFunction through a pointer to the object");
+    static_assert(std::is_standard_layout_v<ScriptDeadline> && offsetof(ScriptDeadline, checkFunction) == 0 &&
+                      offsetof(ScriptDeadline, checkOftenFunction) == sizeof(checkFunction),
+                  "the engine calls both checks through a pointer to the object");
 }
 
 void ScriptDeadline::start()
 {
     limit = callLimit;
     deadline = std::chrono::steady_clock::now() + limit;
+    oftenCalls = 0;
     running = true;
     expired = false;
 }
@@ -65,6 +72,18 @@ duk_bool_t ScriptDeadline::check(void* self)
         deadline.expired = true;
     }
     return deadline.running && deadline.expired ? 1 : 0;
+}
+
+duk_bool_t ScriptDeadline::checkOften(void* self)
+{
+    ScriptDeadline& deadline = *static_cast<ScriptDeadline*>(self);
+    if (!deadline.running) {
+        return 0;
+    }
+    if (deadline.expired || ++deadline.oftenCalls % 1024 == 0) {
+        return check(self);
+    }
+    return 0;
 }
 
 } // namespace Halix

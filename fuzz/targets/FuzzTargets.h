@@ -34,7 +34,8 @@ int fuzzImage(const uint8_t* data, size_t size);
 int fuzzModel(const uint8_t* data, size_t size);
 // A TrueType file turned into a small signed-distance atlas, and a text laid out with it.
 int fuzzFont(const uint8_t* data, size_t size);
-// An EgaJs script compiled as the part compiles it.
+// An EgaJs script as the part runs it: compiled, called for three frames, ended; with a shorter time
+// limit and a smaller heap budget than the program's.
 int fuzzEgaJsScript(const uint8_t* data, size_t size);
 
 } // namespace Halix::Fuzz
