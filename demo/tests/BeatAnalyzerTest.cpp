@@ -63,6 +63,14 @@ TEST_F(BeatAnalyzerTest, FailuresAndTheirTexts)
     const std::string output = folder.file("out.beats.json");
     const std::string outputInMissingFolder = folder.file("missing/out.beats.json");
     const double inf = std::numeric_limits<double>::infinity();
+    // Over an hour: one says so in its header, one does not tell its length.
+    const std::string claimsAnHour = folder.file("claims-an-hour-and-a-second.flac");
+    ASSERT_TRUE(AudioFixtures::writeSilentFlac(claimsAnHour, 8, 48000, 0.5));
+    AudioFixtures::setFlacClaimedFrames(claimsAnHour, 3601ull * 48000);
+    const std::string unknownLength = folder.file("an-hour-and-a-second.flac");
+    ASSERT_TRUE(AudioFixtures::writeSilentFlac(unknownLength, 1, 1000, 3601.0));
+    AudioFixtures::setFlacClaimedFrames(unknownLength, 0);
+    const std::string tooLong = "the music is longer than 1 hour, the longest the program takes)";
 
     struct Case {
         const char* name;
@@ -81,6 +89,10 @@ TEST_F(BeatAnalyzerTest, FailuresAndTheirTexts)
         {"output folder missing", goodInput, outputInMissingFolder, 0.0,
          "Could not open output beats file for writing.",
          outputInMissingFolder + " (no folder " + folder.file("missing") + ")"},
+        {"claims over an hour", claimsAnHour, output, 0.0,
+         "Could not open music file for decoding (BASS_StreamCreateFile).", claimsAnHour + " (" + tooLong},
+        {"goes on past an hour", unknownLength, output, 0.0, "Could not decode music file.",
+         unknownLength + " (" + tooLong},
     };
     for (const Case& c : cases) {
         try {
