@@ -1,6 +1,7 @@
 #include "frostane2022/ScriptDeadline.h"
 
 #include <cstddef>
+#include <ctime>
 #include <sstream>
 #include <type_traits>
 
@@ -30,7 +31,6 @@ ScriptDeadline::ScriptDeadline()
     : checkFunction(&ScriptDeadline::check),
       checkOftenFunction(&ScriptDeadline::checkOften),
       limit(callLimit),
-      oftenCalls(0),
       running(false),
       expired(false)
 {
@@ -43,7 +43,6 @@ void ScriptDeadline::start()
 {
     limit = callLimit;
     deadline = std::chrono::steady_clock::now() + limit;
-    oftenCalls = 0;
     running = true;
     expired = false;
 }
@@ -80,10 +79,18 @@ duk_bool_t ScriptDeadline::checkOften(void* self)
     if (!deadline.running) {
         return 0;
     }
-    if (deadline.expired || ++deadline.oftenCalls % 1024 == 0) {
-        return check(self);
+    if (!deadline.expired) {
+        // The coarse clock costs a few nanoseconds, so it is read at every check: one native step (a
+        // large buffer filled, a backtrack) may take long. It counts from the same start as the
+        // steady clock and trails it by a tick of a few milliseconds at most.
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        const auto coarse = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+        if (coarse > deadline.deadline.time_since_epoch()) {
+            deadline.expired = true;
+        }
     }
-    return 0;
+    return deadline.expired ? 1 : 0;
 }
 
 } // namespace Halix

@@ -18,7 +18,6 @@
 #include <duktape.h>
 
 #include <chrono>
-#include <cstdint>
 #include <string>
 
 namespace Halix {
@@ -43,7 +42,7 @@ public:
 
 private:
     static duk_bool_t check(void* self);
-    // The native check: called far more often, it reads the clock on every 1024th call only.
+    // The native check, called far more often: it reads the coarse clock.
     static duk_bool_t checkOften(void* self);
 
     // Must stay the first two members: the engine reaches them through the heap's user data.
@@ -51,7 +50,6 @@ private:
     duk_bool_t (*checkOftenFunction)(void*);
     std::chrono::steady_clock::time_point deadline;
     std::chrono::microseconds limit;
-    uint32_t oftenCalls;
     bool running;
     bool expired;
 };

@@ -87,8 +87,8 @@ ModelData loadModelFile(const UString& path)
             return loadObj(bytes, folder, path);
         }
     } catch (const std::bad_alloc&) {
-        throw IllegalFormatException("halix-3d", "Cannot load model file: not enough memory for it", __PRETTY_FUNCTION__,
-                                     __FILE__, __LINE__, path.c_str());
+        throw IllegalFormatException("halix-3d", "Cannot load model file: not enough memory for it",
+                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
     }
 }
 
