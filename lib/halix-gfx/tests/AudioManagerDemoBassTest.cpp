@@ -392,9 +392,12 @@ TEST_F(AudioManagerDemoBassTest, ManyChannelsAreMixedToStereoWhileDecoding)
     ASSERT_TRUE(audio.create(NoSound, 48000));
     const ChildRun run = runInChild([&] { return loadOutcome(audio, eight); });
     EXPECT_EQ(run.outcome, "loaded 60 s");
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The address sanitizer keeps freed blocks in its quarantine, resident: its figure tells nothing.)
     const long stereoKb = 60L * 48000 * 2 * 4 / 1024;
     EXPECT_GE(run.peakGrowthKb, 0);
     EXPECT_LT(run.peakGrowthKb, stereoKb + 32 * 1024);
+#endif
 
     // Longer than an hour: refused as the file says so, before any sample is decoded.
     setFlacClaimedFrames(eight, 3601ull * 48000);
