@@ -14,6 +14,10 @@ endif()
 # One GL function loader for the whole process (also used by ImGui's OpenGL 3 backend).
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 
+# Video recordings (libhalix-tavorin) and the tests that read them back: Debian 12's FFmpeg
+# libraries (muxing, the codecs with libx264, RGB conversion, resampling).
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+
 # Dear ImGui: core, demo window, OpenGL 3 renderer backend and the FreeType font loader. An object
 # library that only libhalix-tavorin links directly, so its objects exist exactly once in the
 # process; consumers further up get the include folders. IMGUI_API exports ImGui from

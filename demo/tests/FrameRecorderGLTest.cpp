@@ -1,16 +1,19 @@
 // Record mode of the program, run as a separate process on the headless video driver: the record
 // folder, frames that cannot be saved, a playback range, the closing line and the signals that
-// stop a recording.
+// stop a recording, into image files and into video files (read back through FFmpeg).
 
 #include "support/RunProgram.h"
 #include "support/TestAudio.h"
+#include "support/VideoReadBack.h"
 
+#include <Halix/Audio/AudioDecoder.h>
 #include <Halix/Image/Image.h>
 #include <Halix/System/File.h>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +130,14 @@ protected:
     // `signal` sends it that signal once `waitFor` exists.
     RunResult run(const std::vector<std::string>& args, int signal = 0, const std::string& waitFor = "")
     {
+        return run(args, signal, [&waitFor] { return std::filesystem::exists(waitFor); });
+    }
+
+    // As above, the signal once `ready` says so; with `fileSizeLimit` the program can write no
+    // file beyond that many bytes (as on a full disk: the write fails, no signal kills it).
+    RunResult run(const std::vector<std::string>& args, int signal, const std::function<bool()>& ready,
+                  rlim_t fileSizeLimit = 0)
+    {
         const std::string outFile = scratch.file("stdout.txt");
         const std::string errFile = scratch.file("stderr.txt");
         std::vector<char*> argv;
@@ -138,6 +150,11 @@ protected:
         argv.push_back(nullptr);
         const pid_t child = fork();
         if (child == 0) {
+            if (fileSizeLimit > 0) {
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                std::signal(SIGXFSZ, SIG_IGN);
+            }
             const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
@@ -153,7 +170,7 @@ protected:
         int status = 0;
         if (signal != 0) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-            while (!std::filesystem::exists(waitFor) && waitpid(child, &status, WNOHANG) == 0 &&
+            while (!ready() && waitpid(child, &status, WNOHANG) == 0 &&
                    std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
@@ -168,6 +185,22 @@ protected:
         return result;
     }
 };
+
+// A run that `signal` stopped: its exit code, and the frames its closing line says were saved
+// of `frames` (-1 without that line).
+int framesBeforeTheSignal(const RunResult& result, int signal, int frames)
+{
+    EXPECT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.err;
+    EXPECT_EQ(result.exitCode, 128 + signal);
+    const std::string prefix = "INFO [demo] Recording interrupted after ";
+    const size_t at = result.out.find(prefix);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << result.out;
+        return -1;
+    }
+    EXPECT_NE(result.out.find(" of " + std::to_string(frames) + " frames", at), std::string::npos) << result.out;
+    return std::atoi(result.out.c_str() + at + prefix.size());
+}
 
 void expectNoCrash(const RunResult& result)
 {
@@ -268,13 +301,7 @@ TEST_F(FrameRecorderTest, ASignalStopsTheRecordingAfterTheFrameInProgress)
         SCOPED_TRACE(signal);
         const std::string folder = scratch.file("rec-signal-" + std::to_string(signal) + "/");
         const RunResult result = run(recordArgs(folder, "record-minute.json"), signal, folder + frameName(5));
-        ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.err;
-        EXPECT_EQ(result.exitCode, 128 + signal);
-        const std::string prefix = "INFO [demo] Recording interrupted after ";
-        const size_t at = result.out.find(prefix);
-        ASSERT_NE(at, std::string::npos) << result.out;
-        const int saved = std::atoi(result.out.c_str() + at + prefix.size());
-        EXPECT_NE(result.out.find(" of 1800 frames", at), std::string::npos) << result.out;
+        const int saved = framesBeforeTheSignal(result, signal, 1800);
         EXPECT_GE(saved, 5);
         EXPECT_LT(saved, 1800);
         EXPECT_EQ(framesIn(folder), framesUpTo(saved));
@@ -285,6 +312,128 @@ TEST_F(FrameRecorderTest, ASignalStopsTheRecordingAfterTheFrameInProgress)
         EXPECT_EQ(result.err.find("Recorded "), std::string::npos) << result.err;
         expectNoCrash(result);
     }
+}
+
+// The bundled demo's first second at 320x180 as PNG frames, Mp4 and Mkv: the videos hold the same
+// frames at the demo's 60 fps and last exactly the second; Mkv keeps every pixel and, in its
+// FLAC track, every sample of the music from 1/60 s on (the sound of frame 1); Mp4 keeps each
+// frame above 40 dB and carries the music as AAC for as long as the picture.
+TEST_F(FrameRecorderTest, RecordsTheDemoToAVideoWithItsMusic)
+{
+    const auto bundled = [this](const std::string& format) {
+        return std::vector<std::string>{"-k", "-U", "-e", "320", "180", "-E", format, "-O", scratch.file(format),
+                                        "-p", "Production", "-r", "0:1", "-i", "data/tavorin.json"};
+    };
+    const RunResult png = run(bundled("Png"));
+    ASSERT_EQ(png.exitCode, 0) << png.out;
+    const std::string music = std::string(File::getBasePath().c_str()) + "data/music/tavorin.wav";
+    const DecodedAudio original = AudioDecoder::decodeFile(music.c_str());
+    ASSERT_EQ(original.sampleRate, 44100);
+    ASSERT_EQ(original.channels, 2);
+
+    struct Case {
+        const char* format;
+        const char* file;
+        const char* videoCodec;
+        const char* audioCodec;
+    };
+    const std::vector<Case> cases = {
+        {"Mp4", "tavorin.mp4", "h264", "aac"},
+        {"Mkv", "tavorin.mkv", "ffv1", "flac"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const RunResult result = run(bundled(c.format));
+        ASSERT_TRUE(result.exited) << result.err;
+        ASSERT_EQ(result.exitCode, 0) << result.out;
+        const std::string folder = scratch.file(c.format) + "/";
+        EXPECT_EQ(framesIn(folder), std::vector<std::string>{c.file});
+        const std::string summary = "Recorded 60 frames of 320x180 at 60 fps to " +
+                                    std::filesystem::canonical(folder).string() + "/" + c.file + "\n";
+        EXPECT_NE(result.err.find(summary), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find("ERROR"), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("WARNING"), std::string::npos) << result.out;
+
+        const HalixTest::ReadBackVideo video = HalixTest::readVideo(folder + c.file);
+        EXPECT_EQ(video.videoCodec, c.videoCodec);
+        EXPECT_EQ(video.frameRate.num, 60);
+        EXPECT_EQ(video.frameRate.den, 1);
+        EXPECT_NEAR(video.duration, 1.0, 0.002);
+        ASSERT_EQ(video.frames.size(), 60u);
+        for (int frame = 1; frame <= 60; ++frame) {
+            Image image;
+            ASSERT_TRUE(image.createFromFile((scratch.file("Png") + "/" + frameName(frame)).c_str(), false,
+                                             AspectRatio()));
+            const std::vector<uint8_t> expected(image.getPixelData(), image.getPixelData() + 320 * 180 * 3);
+            const double psnr = HalixTest::psnr(video.frames[frame - 1], expected);
+            EXPECT_GE(psnr, std::string(c.format) == "Mkv" ? 99.0 : 40.0) << "frame " << frame;
+        }
+
+        ASSERT_TRUE(video.hasAudio);
+        EXPECT_EQ(video.audioCodec, c.audioCodec);
+        EXPECT_EQ(video.sampleRate, 44100);
+        EXPECT_NEAR(video.audioStart, 0.0, 1e-6);
+        EXPECT_GE(video.audioSeconds(), 1.0 - 1e-6);
+        EXPECT_LE(video.audioSeconds(), 1.0 + 1024.0 / 44100 + 1e-6);
+        if (std::string(c.format) == "Mkv") {
+            // Frame 1 shows 1/60 s: the track starts at the music's sample 735.
+            ASSERT_EQ(video.audio.size(), 2u * 44100);
+            EXPECT_TRUE(std::equal(video.audio.begin(), video.audio.end(), original.samples.begin() + 2 * 735));
+        }
+    }
+}
+
+// SIGINT and SIGTERM during a video recording: the file is finished with the frames written so
+// far, its sound as long as its picture, and the exit code is still 128 + the signal.
+TEST_F(FrameRecorderTest, ASignalLeavesAVideoOfTheFramesSoFar)
+{
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const std::string folder = scratch.file("video-signal-" + std::to_string(signal) + "/");
+        std::vector<std::string> args = recordArgs(folder, "record-minute.json");
+        args[6] = "Mp4";
+        // Some frames are in the file being written.
+        const auto encoding = [&folder] {
+            std::error_code ignored;
+            for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+                if (entry.file_size(ignored) > 40000) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const RunResult result = run(args, signal, encoding);
+        const int saved = framesBeforeTheSignal(result, signal, 1800);
+        EXPECT_GT(saved, 0);
+        EXPECT_LT(saved, 1800);
+        EXPECT_EQ(framesIn(folder), std::vector<std::string>{"record-minute.mp4"});
+        const HalixTest::ReadBackVideo video = HalixTest::readVideo(folder + "record-minute.mp4");
+        EXPECT_EQ(video.frames.size(), static_cast<size_t>(saved));
+        EXPECT_NEAR(video.duration, saved / 30.0, 0.002);
+        ASSERT_TRUE(video.hasAudio);
+        EXPECT_GE(video.audioSeconds(), saved / 30.0 - 1e-6);
+        EXPECT_LE(video.audioSeconds(), saved / 30.0 + 1024.0 / 44100 + 1e-6);
+        expectNoCrash(result);
+    }
+}
+
+// A video that cannot be written to the end (here a limit on the file size, as a full disk) stops
+// the run with the system's reason and exit code 1, and leaves no file behind.
+TEST_F(FrameRecorderTest, AVideoThatCannotBeWrittenStopsTheRun)
+{
+    const std::string folder = scratch.file("video-full/");
+    std::vector<std::string> args = recordArgs(folder, "record-minute.json");
+    args[6] = "Mkv";
+    const RunResult result = run(args, 0, [] { return true; }, 1 << 20);
+    ASSERT_TRUE(result.exited) << result.err;
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.out.find("ERROR [demo] Cannot write video file \"" + std::filesystem::canonical(folder).string() +
+                              "/record-minute.mkv\": File too large"),
+              std::string::npos)
+        << result.out;
+    EXPECT_TRUE(framesIn(folder).empty());
+    EXPECT_EQ(result.err.find("Recorded "), std::string::npos) << result.err;
+    expectNoCrash(result);
 }
 
 } // namespace

@@ -90,6 +90,28 @@ TEST_F(TavorinSetupDialogTest, RecordingImpliesNoVsyncMuteAndNoDialog)
     EXPECT_EQ(dialog.debugModeOverride, DebugMode::Editor);
 }
 
+// A video format makes the recording one file; Mkv keeps RGB and takes any size, Mp4's yuv420p
+// needs even sides.
+TEST_F(TavorinSetupDialogTest, VideoFormatsAndTheirSizes)
+{
+    struct Case {
+        std::vector<std::string> args;
+        VideoFileFormat format;
+    };
+    const std::vector<Case> cases = {
+        {{"-e", "320", "180", "-E", "Mp4"}, VideoFileFormat::Mp4},
+        {{"-e", "321", "181", "-E", "Mkv"}, VideoFileFormat::Mkv},
+        {{"-e", "321", "181", "-E", "Png"}, VideoFileFormat::Unset},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        TavorinSetupDialog fresh("data/tavorin.json", "Tavorin");
+        std::swap(dialog, fresh);
+        ASSERT_TRUE(process(c.args)) << printed;
+        EXPECT_EQ(dialog.recordVideoFormat, c.format);
+    }
+}
+
 TEST_F(TavorinSetupDialogTest, PlaybackRanges)
 {
     struct Case {
@@ -133,6 +155,9 @@ TEST_F(TavorinSetupDialogTest, BadValuesFailWithTheHelpAndOneLine)
         {{"-a", "nO sOUND"}, "Error: Invalid argument for --audio: nO sOUND"},
         {{"-e", "x", "1080"}, "Error: invalid --record size 'x 1080'"},
         {{"-E", "png"}, "Error: Invalid argument for --recordformat: png"},
+        {{"-E", "mp4"}, "Error: Invalid argument for --recordformat: mp4"},
+        {{"-e", "321", "1", "-E", "Mp4"},
+         "Error: invalid --record size '321 1' for Mp4 (H.264 in yuv420p needs even sides: use '320 2' or '322 2')"},
         {{"-p", "production"}, "Error: Invalid argument for --playmode: production (use Production or Development)"},
         {{"-b", "Full"}, "Error: Invalid argument for --debugmode: Full (use Editor, TimeControls or Fullscreen)"},
         {{"-x"}, "Error: "},

@@ -4,11 +4,13 @@
 #include <Halix/Math/Vector2.h>
 #include <Halix/System/UString.h>
 #include <Halix/Tavorin/InterruptSignals.h>
-#include <Halix/Tavorin/RecordFrameSaver.h>
+#include <Halix/Tavorin/RecordFrameSink.h>
 #include <Halix/Tavorin/RecordProgress.h>
 #include <Halix/Tavorin/TavorinExport.h>
+#include <Halix/Tavorin/VideoFileWriter.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace Halix {
 
@@ -16,7 +18,8 @@ class DemoPlayerSettings;
 class TavorinDemo;
 
 // Record mode of the main loop. Every rendered frame is read back and handed to a
-// RecordFrameSaver (written on worker threads); the user sees a RecordProgress on standard error;
+// RecordFrameSink: image files (RecordFrameSaver, written on worker threads) or one video file
+// with the music (VideoFileWriter, encoded on its own threads); the user sees a RecordProgress on standard error;
 // from construction on, SIGINT and SIGTERM end the recording after the frame in hand instead of
 // the process (InterruptSignals), also while the demo loads. finish waits for the frames and
 // tells how the recording ended, in the log and in the program's exit code, so that a partial
@@ -31,12 +34,20 @@ public:
     // starts there), else its whole duration.
     static double getRecordedSeconds(const DemoPlayerSettings& settings);
 
-    // Frames go to `folder` (prepared, ending in '/') as `format`.
-    FrameRecorder(const UString& folder, ImageSaveFormat format);
+    // The video file a recording of the demo file `demoFile` makes: its name without the folder
+    // and the extension, then `format`'s extension ("data/tavorin.json" gives "tavorin.mp4").
+    static UString getVideoFileName(const UString& demoFile, VideoFileFormat format);
 
-    // Once the demo is loaded: `frames` frames (numbered from 1) of a demo at `fps` are to come.
-    // False when SIGINT or SIGTERM came already: no frame is to be rendered.
-    bool start(double fps, uint64_t frames);
+    // Frames go to `folder` (prepared, ending in '/') as image files of `format`.
+    FrameRecorder(const UString& folder, ImageSaveFormat format);
+    // Frames of `size` go to the video file `folder` + `videoName` of `format`.
+    FrameRecorder(const UString& folder, VideoFileFormat format, const UString& videoName, const Vector2i& size);
+
+    // Once the demo is loaded: `frames` frames (numbered from 1) of `demo` at its "targetFps" are
+    // to come. A video file is made now, with the music from the recorded range on. False when
+    // no frame is to be rendered: SIGINT or SIGTERM came already, or the video file cannot be
+    // made (finish reports it).
+    bool start(const DemoPlayerSettings& demo, uint64_t frames);
 
     // After frame `frame` was rendered: reads it back from `app` into a free buffer (waiting for
     // one) and queues it. False when the recording is over: that was the last frame, a frame could
@@ -45,7 +56,7 @@ public:
 
     // Waits for every queued frame, then reports and returns the exit code:
     // - a frame could not be saved: ERROR "Cannot save recorded frame "<file>": <the system's
-    //   reason>", 1;
+    //   reason>" (a video: "Cannot write video file "<file>": <the library's reason>"), 1;
     // - SIGINT or SIGTERM before every frame was written: INFO "Recording interrupted after N of
     //   M frames", 128 + the signal;
     // - otherwise RecordProgress's summary line, 0.
@@ -53,10 +64,16 @@ public:
 
 private:
     UString absoluteFolder;
+    // The closing line's target: the folder, or the video file in it.
+    UString target;
+    VideoFileFormat videoFormat = VideoFileFormat::Unset;
+    Vector2i videoSize{0, 0};
     double fps = 0.0;
     uint64_t frames = 0;
     InterruptSignals signals;
-    RecordFrameSaver saver;
+    std::unique_ptr<RecordFrameSink> sink;
+    // The sink when it is a video file, else null.
+    VideoFileWriter* video = nullptr;
     RecordProgress progress{stderr, 0, Timestamp()};
     Vector2i resolution{0, 0};
 };

@@ -2,10 +2,11 @@
 
 #include <Halix/Image/Image.h>
 #include <Halix/System/UString.h>
+#include <Halix/Tavorin/RecordFramePool.h>
+#include <Halix/Tavorin/RecordFrameSink.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -28,12 +29,12 @@ namespace Halix {
 //
 // acquire, submit and finish belong to one thread (the render thread); the getters may be called
 // from it at any time, the failure and the count are final after finish.
-class HALIX_TAVORIN_API RecordFrameSaver {
+class HALIX_TAVORIN_API RecordFrameSaver : public RecordFrameSink {
 public:
     // `folder` ends with '/'. A format other than Png, Bmp and Tga names its files ".invalid" and
     // fails each of them with EINVAL. `workers` of 0 counts as 1.
     RecordFrameSaver(const UString& folder, ImageSaveFormat format, unsigned workers);
-    ~RecordFrameSaver();
+    ~RecordFrameSaver() override;
     RecordFrameSaver(const RecordFrameSaver&) = delete;
     RecordFrameSaver& operator=(const RecordFrameSaver&) = delete;
 
@@ -44,30 +45,27 @@ public:
     // A free buffer for the next frame; waits while every buffer is queued or being written. Its
     // content is the frame it last carried: fill the whole of it (RGB or RGBA, top row first; a
     // buffer that is not created fails its frame with EINVAL). Not after finish.
-    Image& acquire();
+    Image& acquire() override;
     // Queues the buffer of the last acquire as frame `frame` and returns at once.
-    void submit(uint64_t frame);
+    void submit(uint64_t frame) override;
     // Waits until every queued frame is written or has failed, then stops the workers. Later
     // calls do nothing.
-    void finish();
+    void finish() override;
 
-    bool hasFailed() const;
+    bool hasFailed() const override;
     // The lowest frame number that could not be written, 0 when none.
     uint64_t getFailedFrame() const;
     // The system's error number for that frame (ImageFileWriter::write), 0 when none.
     int getFailedError() const;
     // Frames written completely so far.
-    uint64_t getSavedFrames() const;
+    uint64_t getSavedFrames() const override;
+    // "Cannot save recorded frame "<file>": <the system's reason>" for the failed frame.
+    UString getFailure() const override;
     unsigned getWorkerCount() const;
     // The file a frame is written to.
     UString getFileName(uint64_t frame) const;
 
 private:
-    struct Job {
-        size_t buffer;
-        uint64_t frame;
-    };
-
     void work();
     // Writes the file name of `frame` into `name` (sized for any frame number); no allocation.
     void formatFileName(uint64_t frame, std::vector<char>& name) const;
@@ -76,20 +74,10 @@ private:
     const ImageSaveFormat format;
     const char* const extension;
 
-    std::vector<Image> buffers;
+    RecordFramePool pool;
     std::vector<std::thread> threads;
 
     mutable std::mutex mutex;
-    std::condition_variable jobQueued;
-    std::condition_variable bufferFreed;
-    // Both hold at most buffers.size() entries and are reserved for that, so neither allocates.
-    std::vector<size_t> freeBuffers;
-    std::vector<Job> queue;
-    size_t queueHead = 0;
-    size_t queueCount = 0;
-    // The buffer between acquire and submit; buffers.size() when none.
-    size_t acquired;
-    bool stopping = false;
     uint64_t savedFrames = 0;
     uint64_t failedFrame = 0;
     int failedError = 0;

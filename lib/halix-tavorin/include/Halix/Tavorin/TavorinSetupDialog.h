@@ -13,6 +13,7 @@
 #include <Halix/Tavorin/DemoPlayerSettings.h>
 #include <Halix/Tavorin/PlayMode.h>
 #include <Halix/Tavorin/TavorinExport.h>
+#include <Halix/Tavorin/VideoFileFormat.h>
 
 #include <functional>
 #include <memory>
@@ -66,6 +67,8 @@ public:
     Vector2i recordResolution = Vector2i(0, 0);
     // The help text names Png as the default, so the dialog starts with it.
     ImageSaveFormat recordFormat = ImageSaveFormat::Png;
+    // --recordformat Mp4 or Mkv: the recording is one video file and recordFormat is not used.
+    VideoFileFormat recordVideoFormat = VideoFileFormat::Unset;
     UString recordPath = "record/";
     PlayMode playModeOverride = PlayMode::Unset;
     DebugMode debugModeOverride = DebugMode::Unset;

@@ -3,6 +3,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/DemoPlayerSettings.h>
+#include <Halix/Tavorin/RecordFrameSaver.h>
 #include <Halix/Tavorin/TavorinDemo.h>
 #include <Halix/Time/Clock.h>
 
@@ -71,45 +72,84 @@ double FrameRecorder::getRecordedSeconds(const DemoPlayerSettings& settings)
     return range.second - range.first;
 }
 
+UString FrameRecorder::getVideoFileName(const UString& demoFile, VideoFileFormat format)
+{
+    std::string name = std::filesystem::path(demoFile.c_str()).stem().string();
+    if (name.empty()) {
+        name = "recording";
+    }
+    return UString((name + "." + videoFileExtension(format)).c_str());
+}
+
 FrameRecorder::FrameRecorder(const UString& folder, ImageSaveFormat format)
     : absoluteFolder(absoluteFolderOf(folder))
-    , saver(folder, format, RecordFrameSaver::defaultWorkerCount())
+    , target(absoluteFolder)
+    , sink(std::make_unique<RecordFrameSaver>(folder, format, RecordFrameSaver::defaultWorkerCount()))
 {
 }
 
-bool FrameRecorder::start(double fps, uint64_t frames)
+FrameRecorder::FrameRecorder(const UString& folder, VideoFileFormat format, const UString& videoName,
+                             const Vector2i& size)
+    : absoluteFolder(absoluteFolderOf(folder))
+    , target(absoluteFolder + videoName)
+    , videoFormat(format)
+    , videoSize(size)
 {
-    this->fps = fps;
+    auto writer = std::make_unique<VideoFileWriter>();
+    video = writer.get();
+    sink = std::move(writer);
+}
+
+bool FrameRecorder::start(const DemoPlayerSettings& demo, uint64_t frames)
+{
+    fps = demo.general.targetFps;
     this->frames = frames;
+    if (signals.getSignal() != 0) {
+        return false;
+    }
+    if (video != nullptr) {
+        VideoFileSettings settings;
+        settings.format = videoFormat;
+        settings.fileName = target;
+        settings.size = videoSize;
+        settings.fps = fps;
+        if (!demo.general.musicFileName.isEmpty()) {
+            settings.musicFile = demo.paths.pathMusic() + demo.general.musicFileName;
+        }
+        // Frame 1 shows the range's start plus one frame: the sound that goes with it begins there.
+        settings.musicStart = demo.getPlayedRange().first + 1.0 / fps;
+        if (!video->open(settings)) {
+            return false;
+        }
+    }
     progress = RecordProgress(stderr, frames, Clock::instance().getElapsed());
-    return signals.getSignal() == 0;
+    return true;
 }
 
 bool FrameRecorder::addFrame(const TavorinDemo& app, uint64_t frame)
 {
-    Image& image = saver.acquire();
+    Image& image = sink->acquire();
     const bool read = app.readRenderFrame(image);
     HALIX_ASSERT_MSG("halix-tavorin", read, "The rendered frame cannot be read back");
     resolution = image.getResolutioni();
-    saver.submit(frame);
+    sink->submit(frame);
     progress.frameDone(frame, Clock::instance().getElapsed());
-    return frame < frames && !saver.hasFailed() && signals.getSignal() == 0;
+    return frame < frames && !sink->hasFailed() && signals.getSignal() == 0;
 }
 
 int FrameRecorder::finish()
 {
-    saver.finish();
-    if (saver.hasFailed()) {
-        LOG_ERROR("demo", "Cannot save recorded frame \"" << saver.getFileName(saver.getFailedFrame()).c_str()
-                                                           << "\": " << std::strerror(saver.getFailedError()));
+    sink->finish();
+    if (sink->hasFailed()) {
+        LOG_ERROR("demo", sink->getFailure().c_str());
         return 1;
     }
     // A signal after the last frame was queued leaves a complete recording.
-    if (signals.getSignal() != 0 && saver.getSavedFrames() < frames) {
-        LOG_INFO("demo", "Recording interrupted after " << saver.getSavedFrames() << " of " << frames << " frames");
+    if (signals.getSignal() != 0 && sink->getSavedFrames() < frames) {
+        LOG_INFO("demo", "Recording interrupted after " << sink->getSavedFrames() << " of " << frames << " frames");
         return 128 + signals.getSignal();
     }
-    progress.printSummary(saver.getSavedFrames(), resolution, fps, absoluteFolder);
+    progress.printSummary(sink->getSavedFrames(), resolution, fps, target);
     return 0;
 }
 

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace Halix {
 
@@ -45,15 +47,9 @@ RecordFrameSaver::RecordFrameSaver(const UString& folder, ImageSaveFormat format
     : folder(folder.c_str())
     , format(format)
     , extension(extensionOf(format))
+    , pool(bufferCountFor(workers == 0 ? 1 : workers))
 {
     const unsigned count = workers == 0 ? 1 : workers;
-    buffers.resize(bufferCountFor(count));
-    acquired = buffers.size();
-    freeBuffers.reserve(buffers.size());
-    for (size_t i = buffers.size(); i > 0; --i) {
-        freeBuffers.push_back(i - 1);
-    }
-    queue.resize(buffers.size());
     threads.reserve(count);
     try {
         for (unsigned i = 0; i < count; ++i) {
@@ -83,34 +79,17 @@ unsigned RecordFrameSaver::defaultWorkerCount()
 
 Image& RecordFrameSaver::acquire()
 {
-    std::unique_lock<std::mutex> lock(mutex);
-    HALIX_ASSERT_MSG("halix-tavorin", !stopping, "acquire() after finish()");
-    HALIX_ASSERT_MSG("halix-tavorin", acquired == buffers.size(), "acquire() twice without submit()");
-    bufferFreed.wait(lock, [this] { return !freeBuffers.empty(); });
-    acquired = freeBuffers.back();
-    freeBuffers.pop_back();
-    return buffers[acquired];
+    return pool.acquire();
 }
 
 void RecordFrameSaver::submit(uint64_t frame)
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        HALIX_ASSERT_MSG("halix-tavorin", acquired != buffers.size(), "submit() without acquire()");
-        queue[(queueHead + queueCount) % queue.size()] = Job{acquired, frame};
-        ++queueCount;
-        acquired = buffers.size();
-    }
-    jobQueued.notify_one();
+    pool.submit(frame);
 }
 
 void RecordFrameSaver::finish()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopping = true;
-    }
-    jobQueued.notify_all();
+    pool.stop();
     for (std::thread& thread : threads) {
         if (thread.joinable()) {
             thread.join();
@@ -123,26 +102,14 @@ void RecordFrameSaver::work()
     // Both kept for every frame this worker writes: the writer keeps its encoding buffers.
     std::vector<char> name(folder.size() + longestName);
     ImageFileWriter writer;
-    for (;;) {
-        Job job{};
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            jobQueued.wait(lock, [this] { return queueCount > 0 || stopping; });
-            if (queueCount == 0) {
-                return;
-            }
-            job = queue[queueHead];
-            queueHead = (queueHead + 1) % queue.size();
-            --queueCount;
-        }
-
-        Image& image = buffers[job.buffer];
+    RecordFramePool::Job job;
+    while (pool.take(job)) {
+        Image& image = pool.getBuffer(job.buffer);
         formatFileName(job.frame, name);
         const int error = image.isCreated()
                               ? writer.write(name.data(), format, image.getResolutioni().x, image.getResolutioni().y,
                                              image.getBytesPerPixel(), image.getPixelData())
                               : EINVAL;
-
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (error == 0) {
@@ -152,9 +119,8 @@ void RecordFrameSaver::work()
                 failedError = error;
                 failed.store(true);
             }
-            freeBuffers.push_back(job.buffer);
         }
-        bufferFreed.notify_one();
+        pool.release(job.buffer);
     }
 }
 
@@ -184,6 +150,23 @@ uint64_t RecordFrameSaver::getSavedFrames() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return savedFrames;
+}
+
+UString RecordFrameSaver::getFailure() const
+{
+    uint64_t frame = 0;
+    int error = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        frame = failedFrame;
+        error = failedError;
+    }
+    if (frame == 0) {
+        return UString();
+    }
+    const std::string text = std::string("Cannot save recorded frame \"") + getFileName(frame).c_str() + "\": " +
+                             std::strerror(error);
+    return UString(text.c_str());
 }
 
 unsigned RecordFrameSaver::getWorkerCount() const

@@ -83,7 +83,14 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
             InitWrapperSdl3::instance().destroy();
             return 1;
         }
-        recorder = std::make_unique<FrameRecorder>(setupDialog.recordPath, setupDialog.recordFormat);
+        if (setupDialog.recordVideoFormat != VideoFileFormat::Unset) {
+            recorder = std::make_unique<FrameRecorder>(
+                setupDialog.recordPath, setupDialog.recordVideoFormat,
+                FrameRecorder::getVideoFileName(setupDialog.inputFile, setupDialog.recordVideoFormat),
+                setupDialog.recordResolution);
+        } else {
+            recorder = std::make_unique<FrameRecorder>(setupDialog.recordPath, setupDialog.recordFormat);
+        }
     }
 
     // The window outlives the demo: a demo whose create fails releases its parts while the
@@ -143,7 +150,7 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
     if (record) {
         recordTimer = std::make_unique<RecordFrameTimer>(general.targetFps);
         const double seconds = FrameRecorder::getRecordedSeconds(*app.getDemoPlayerSettings());
-        if (!recorder->start(general.targetFps, recordTimer->getFrameCount(seconds))) {
+        if (!recorder->start(*app.getDemoPlayerSettings(), recordTimer->getFrameCount(seconds))) {
             app.quit();
         }
     }

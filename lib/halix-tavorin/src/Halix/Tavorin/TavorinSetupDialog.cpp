@@ -332,15 +332,19 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
     add("V", "novsync", "Disable vsync");
     add("R", "unrestrictedfps", "Unrestricted FPS");
     add("k", "skipdialog", "No setup dialog (use defaults & given options)");
-    add("e", "record", "Record demo to images (also mute audio, disable vsync, skip dialog)", {"RESW", "RESH"});
-    add("E", "recordformat", "Record image format: \"Png\", \"Bmp\", \"Tga\" (default: \"Png\")", {"FORMAT"});
+    add("e", "record", "Record demo to images or a video (also mute audio, disable vsync, skip dialog)",
+        {"RESW", "RESH"});
+    add("E", "recordformat",
+        "Record format: \"Png\", \"Bmp\", \"Tga\" (images) or \"Mp4\", \"Mkv\" (one video with the music) "
+        "(default: \"Png\")",
+        {"FORMAT"});
     add("p", "playmode", "Override debug play mode: \"Production\" or \"Development\"", {"MODE"});
     add("b", "debugmode", "Override debug mode: \"Editor\", \"TimeControls\" or \"Fullscreen\"", {"MODE"});
     add("r", "playbackrange",
         "Override playback range in seconds: \"START\" or \"START:END\" (END defaults to the demo end)",
         {"START[:END]"});
     add("O", "recorddir",
-        "Directory to write recorded frames to (default: \"record/\"; relative to the working directory, not to "
+        "Directory to write recorded frames or the video to (default: \"record/\"; relative to the working directory, not to "
         "the program's directory that data/ is read from)",
         {"DIR"});
     add("h", "help", "This help (and exit)");
@@ -467,7 +471,12 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
 
     if (parser.hasOption("recordformat")) {
         const UString format = value("recordformat");
-        if (format == "Png") {
+        recordVideoFormat = VideoFileFormat::Unset;
+        if (format == "Mp4") {
+            recordVideoFormat = VideoFileFormat::Mp4;
+        } else if (format == "Mkv") {
+            recordVideoFormat = VideoFileFormat::Mkv;
+        } else if (format == "Png") {
             recordFormat = ImageSaveFormat::Png;
         } else if (format == "Bmp") {
             recordFormat = ImageSaveFormat::Bmp;
@@ -477,6 +486,16 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
             recordFormat = ImageSaveFormat::Unset;
             return invalid("recordformat", format);
         }
+    }
+    if (record && !videoFileTakesSize(recordVideoFormat, recordResolution)) {
+        // yuv420p keeps one colour sample per 2x2 pixels; the nearest sizes that have whole ones.
+        const auto below = [](int side) { return side > 1 ? side - side % 2 : 2; };
+        const auto above = [](int side) { return side + side % 2; };
+        const Vector2i& size = recordResolution;
+        return fail("Error: invalid --record size '" + std::to_string(size.x) + " " + std::to_string(size.y) + "' for " +
+                    videoFileFormatToString(recordVideoFormat).c_str() + " (H.264 in yuv420p needs even sides: use '" +
+                    std::to_string(below(size.x)) + " " + std::to_string(below(size.y)) + "' or '" +
+                    std::to_string(above(size.x)) + " " + std::to_string(above(size.y)) + "')");
     }
 
     // [overrides and folder]
@@ -580,7 +599,11 @@ void TavorinSetupDialog::logChoices(const char* heading, bool withRecording) con
     if (withRecording && record) {
         out << "  Record demo: 1\n";
         out << "  Record resolution: (" << recordResolution.x << ", " << recordResolution.y << ")\n";
-        out << "  Record format: " << imageSaveFormatToString(recordFormat).c_str() << '\n';
+        out << "  Record format: "
+            << (recordVideoFormat != VideoFileFormat::Unset ? videoFileFormatToString(recordVideoFormat)
+                                                             : imageSaveFormatToString(recordFormat))
+                   .c_str()
+            << '\n';
         out << "  Record path: " << recordPath.c_str() << '\n';
     }
     out << std::flush;

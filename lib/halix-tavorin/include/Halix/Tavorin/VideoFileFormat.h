@@ -1,0 +1,27 @@
+#pragma once
+
+#include <Halix/Math/Vector2.h>
+#include <Halix/System/UString.h>
+#include <Halix/Tavorin/TavorinExport.h>
+
+#include <cstdint>
+
+namespace Halix {
+
+// The video files a recording can be: "Mp4" (H.264 in yuv420p and AAC, for players and browsers)
+// and "Mkv" (a lossless master: FFV1 keeping the RGB frames, and FLAC).
+enum class VideoFileFormat : uint8_t {
+    Unset = 0,
+    Mp4 = 1,
+    Mkv = 2,
+};
+
+// "Unset", "Mp4", "Mkv".
+HALIX_TAVORIN_API UString videoFileFormatToString(VideoFileFormat format);
+// "mp4", "mkv"; "" for Unset.
+HALIX_TAVORIN_API const char* videoFileExtension(VideoFileFormat format);
+// Whether frames of `size` can go into a `format` file: Mp4's yuv420p halves both sides for its
+// colour planes, so they must be even.
+HALIX_TAVORIN_API bool videoFileTakesSize(VideoFileFormat format, const Vector2i& size);
+
+} // namespace Halix

@@ -1,0 +1,23 @@
+#pragma once
+
+// Internal to libhalix-tavorin: what the video file's encoders share (VideoEncoder.cpp).
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <string>
+
+namespace Halix {
+
+// FFmpeg's text for an error code.
+std::string describeAvError(int error);
+
+// Moves every packet `codec` has ready into `output` as packets of `stream`: timestamps from the
+// codec's time base to the stream's, a packet without a duration lasting one tick. False with
+// the library's reason when the codec or the muxer fails.
+bool writeEncodedPackets(AVCodecContext* codec, AVStream* stream, AVFormatContext* output, AVPacket* packet,
+                         std::string& error);
+
+} // namespace Halix

@@ -1,0 +1,72 @@
+#include <Halix/Tavorin/RecordFramePool.h>
+
+#include <Halix/System/Exceptions.h>
+
+namespace Halix {
+
+RecordFramePool::RecordFramePool(size_t count)
+    : buffers(count)
+    , queue(count)
+    , acquired(count)
+{
+    freeBuffers.reserve(count);
+    for (size_t i = count; i > 0; --i) {
+        freeBuffers.push_back(i - 1);
+    }
+}
+
+Image& RecordFramePool::acquire()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    HALIX_ASSERT_MSG("halix-tavorin", !stopping, "acquire() after finish()");
+    HALIX_ASSERT_MSG("halix-tavorin", acquired == buffers.size(), "acquire() twice without submit()");
+    bufferFreed.wait(lock, [this] { return !freeBuffers.empty(); });
+    acquired = freeBuffers.back();
+    freeBuffers.pop_back();
+    return buffers[acquired];
+}
+
+void RecordFramePool::submit(uint64_t frame)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        HALIX_ASSERT_MSG("halix-tavorin", acquired != buffers.size(), "submit() without acquire()");
+        queue[(queueHead + queueCount) % queue.size()] = Job{acquired, frame};
+        ++queueCount;
+        acquired = buffers.size();
+    }
+    jobQueued.notify_one();
+}
+
+bool RecordFramePool::take(Job& job)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    jobQueued.wait(lock, [this] { return queueCount > 0 || stopping; });
+    if (queueCount == 0) {
+        return false;
+    }
+    job = queue[queueHead];
+    queueHead = (queueHead + 1) % queue.size();
+    --queueCount;
+    return true;
+}
+
+void RecordFramePool::release(size_t buffer)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        freeBuffers.push_back(buffer);
+    }
+    bufferFreed.notify_one();
+}
+
+void RecordFramePool::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    jobQueued.notify_all();
+}
+
+} // namespace Halix

@@ -1,0 +1,66 @@
+#pragma once
+
+// Internal to libhalix-tavorin: the FFmpeg side of VideoFileWriter (muxer, video encoder and the
+// RGB conversion), on the writer's encoding thread.
+
+#include "Halix/Tavorin/MusicTrackEncoder.h"
+
+#include <Halix/Image/Image.h>
+#include <Halix/Tavorin/VideoFileWriter.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/rational.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstdint>
+#include <string>
+
+namespace Halix {
+
+// Writes one video file: open, then addFrame for frames 1, 2, ... in order, then close. Every
+// failure returns false with the library's reason in `error`; after one, only the destructor is
+// left (it closes without finishing the file).
+class VideoEncoder {
+public:
+    VideoEncoder() = default;
+    ~VideoEncoder();
+    VideoEncoder(const VideoEncoder&) = delete;
+    VideoEncoder& operator=(const VideoEncoder&) = delete;
+
+    // Opens `path` (created or truncated) for `settings`. `warning` gets the text of music that
+    // cannot be decoded (the file then has no sound).
+    bool open(const VideoFileSettings& settings, const std::string& path, std::string& warning, std::string& error);
+    bool hasAudio() const { return music.isOpen(); }
+
+    // Encodes `image` (RGB or RGBA, top row first, the size given to open) as frame `frame` and
+    // muxes the sound up to its end.
+    bool addFrame(Image& image, uint64_t frame, std::string& error);
+    // Drains the encoders, cuts the sound to `frames` frames and writes the file's index.
+    bool close(uint64_t frames, std::string& error);
+
+private:
+    bool openVideo(const VideoFileSettings& settings, std::string& error);
+    bool prepareConversion(int bytesPerPixel, std::string& error);
+    bool drainVideo(std::string& error);
+    // The sound's samples up to the end of frame `frames`.
+    int64_t samplesUntil(uint64_t frames) const;
+    void release();
+
+    VideoFileFormat format = VideoFileFormat::Unset;
+    int width = 0;
+    int height = 0;
+    AVRational frameRate{0, 1};
+    AVFormatContext* output = nullptr;
+    AVStream* stream = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* conversion = nullptr;
+    int conversionBytesPerPixel = 0;
+    MusicTrackEncoder music;
+};
+
+} // namespace Halix

@@ -1,0 +1,35 @@
+#include <Halix/Tavorin/VideoFileFormat.h>
+
+namespace Halix {
+
+UString videoFileFormatToString(VideoFileFormat format)
+{
+    switch (format) {
+    case VideoFileFormat::Unset:
+        return "Unset";
+    case VideoFileFormat::Mp4:
+        return "Mp4";
+    case VideoFileFormat::Mkv:
+        return "Mkv";
+    }
+    return "Unknown value";
+}
+
+const char* videoFileExtension(VideoFileFormat format)
+{
+    switch (format) {
+    case VideoFileFormat::Mp4:
+        return "mp4";
+    case VideoFileFormat::Mkv:
+        return "mkv";
+    default:
+        return "";
+    }
+}
+
+bool videoFileTakesSize(VideoFileFormat format, const Vector2i& size)
+{
+    return format != VideoFileFormat::Mp4 || (size.x % 2 == 0 && size.y % 2 == 0);
+}
+
+} // namespace Halix
