@@ -8,6 +8,9 @@
 // benchmark per process, --benchmark_filter, to read it as that recording's).
 // The every-effect demo (one slot of every part type) is recorded the same way, at 5 frames per
 // second so that each slot gets ten frames; its figure includes creating every part.
+// The bundled demo is also recorded into one video with its music, Mp4 (H.264, AAC) and Mkv (FFV1,
+// FLAC), against the same recording to PNG frames (BM_RecordBundledDemo): run the three as
+// separate processes, one after the other, to compare their times and peak memory.
 //
 // The bundled demo's frames cost shader time and compress slower than flat colour, so the
 // player's own overhead is measured with a demo that draws what the bare loop draws: one
@@ -144,9 +147,9 @@ double peakResidentMegabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// `frames` frames at `fps` frames per second of demo time.
+// `frames` frames at `fps` frames per second of demo time, in `format` (--recordformat).
 void recordDemo(benchmark::State& state, const std::string& demo, const char* scratch, int frames = ::frames,
-                double fps = 60.0)
+                double fps = 60.0, const char* format = "Png")
 {
     if (demo.empty()) {
         state.SkipWithError("the demo file was not found beside the program");
@@ -155,7 +158,7 @@ void recordDemo(benchmark::State& state, const std::string& demo, const char* sc
     const std::string folder = scratchFolder(scratch);
     for (auto _ : state) {
         std::vector<std::string> args = {"record_bench", "-k", "-U", "-e", std::to_string(width),
-                                         std::to_string(height), "-E", "Png", "-O", folder, "-i", demo};
+                                         std::to_string(height), "-E", format, "-O", folder, "-i", demo};
         std::vector<char*> argv;
         for (std::string& arg : args) {
             argv.push_back(arg.data());
@@ -175,6 +178,16 @@ void recordDemo(benchmark::State& state, const std::string& demo, const char* sc
 void BM_RecordBundledDemo(benchmark::State& state)
 {
     recordDemo(state, writeBenchDemo(), "halix-record-bench");
+}
+
+void BM_RecordBundledDemoMp4(benchmark::State& state)
+{
+    recordDemo(state, writeBenchDemo(), "halix-record-bench-mp4", frames, 60.0, "Mp4");
+}
+
+void BM_RecordBundledDemoMkv(benchmark::State& state)
+{
+    recordDemo(state, writeBenchDemo(), "halix-record-bench-mkv", frames, 60.0, "Mkv");
 }
 
 void BM_RecordClearOnlyDemo(benchmark::State& state)
@@ -376,6 +389,8 @@ void BM_BareClearReadbackToolkitWriterThreaded(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_RecordBundledDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordBundledDemoMp4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordBundledDemoMkv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordClearOnlyDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordEveryEffectDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareClearReadbackPng)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
