@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <thread>
 
 namespace Halix {
@@ -33,6 +34,15 @@ int h264Crf(int width, int height)
 constexpr const char* h264Preset = "veryfast";
 // FFV1 cuts each frame into this many slices, coded on as many threads.
 constexpr const char* ffv1Slices = "24";
+
+// x264's frame threads: each holds several frames in flight (about 15 MB a thread at 1280x720), and
+// beyond the cores left beside the render thread and its GL driver they only add memory. Six keep
+// a 720p recording within 128 MB of the PNG workers' memory.
+int h264Threads()
+{
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 2, 1, 6);
+}
 
 } // namespace
 
@@ -158,8 +168,8 @@ bool VideoEncoder::openVideo(const VideoFileSettings& settings, std::string& err
     codec->sample_aspect_ratio = AVRational{1, 1};
     codec->time_base = av_inv_q(frameRate);
     codec->framerate = frameRate;
-    // As many threads as the codec finds cores.
-    codec->thread_count = 0;
+    // FFV1: as many threads as the codec finds cores.
+    codec->thread_count = mp4 ? h264Threads() : 0;
     AVDictionary* options = nullptr;
     if (mp4) {
         codec->pix_fmt = AV_PIX_FMT_YUV420P;
