@@ -9,6 +9,7 @@
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/System/Exceptions.h>
 
+#include "CapturedLog.h"
 #include "support/RenderFixture.h"
 
 #include <epoxy/gl.h>
@@ -226,9 +227,9 @@ TEST_F(Model3dTest, BaseColourTexturesOfTheModelFilesAreUsed)
     for (const Case& c : cases) {
         fresh();
         Model3d model("test/textured");
-        testing::internal::CaptureStdout();
+        HalixTest::captureLog();
         const bool loaded = model.createFromFile(harness().getWindow(), c.path.c_str());
-        const std::string log = testing::internal::GetCapturedStdout();
+        const std::string log = HalixTest::capturedLog();
         ASSERT_TRUE(loaded) << c.name << log;
         if (c.error == nullptr) {
             EXPECT_EQ(log.find("ERROR"), std::string::npos) << c.name << log;

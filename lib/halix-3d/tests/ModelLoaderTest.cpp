@@ -350,6 +350,37 @@ TEST_F(ModelLoaderTest, UnreadableTexturesAndLibrariesLoadTheModelWithoutThem)
     }
 }
 
+// Names as exporters on Windows write them ("sub\\tex.png", "./tex.png") mean the files they
+// name; the folder check still holds for them.
+TEST_F(ModelLoaderTest, BackslashesAndDotSegmentsInNamesAreFolderSeparators)
+{
+    const std::string gltf = str(LayerData::makeCubeGltf("Cube.bin"));
+    const std::string obj = str(LayerData::makeBoxObj("box.mtl"));
+    write(folder + "sub/picture.png", text("picture"));
+    write(folder + "windows-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd .\\sub\\picture.png\n"));
+    write(folder + "escaping-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd ..\\secret.png\n"));
+    struct Case {
+        const char* name;
+        std::string fileName;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"glTF image with ./", "a.gltf", withImage(gltf, "./sub/picture.png")},
+        {"glTF image with backslashes", "b.gltf", withImage(gltf, "sub\\\\picture.png")},
+        {"glTF buffer with ./", "c.gltf",
+         replaced(withImage(gltf, "sub/picture.png"), "\"Cube.bin\"", "\"./Cube.bin\"")},
+        {"OBJ texture with .\\ and backslashes", "d.obj", replaced(obj, "box.mtl", "windows-map.mtl")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ModelData model = load(c.fileName, text(c.bytes));
+        ASSERT_EQ(model.images.size(), 1u);
+        EXPECT_EQ(model.images[0].error, "");
+        EXPECT_EQ(str(model.images[0].encoded), "picture");
+    }
+    EXPECT_THROW(load("e.obj", text(replaced(obj, "box.mtl", "escaping-map.mtl"))), IllegalFormatException);
+}
+
 // Each mutation of a generated file either loads or fails with the family's exception; anything
 // else (another exception, a crash, an ASan report) fails the run.
 TEST_F(ModelLoaderTest, SeededMutationsLoadOrThrowTheFamilyException)

@@ -1,6 +1,7 @@
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/System/Exceptions.h>
 
+#include "CapturedLog.h"
 #include "support/RenderFixture.h"
 
 #include <epoxy/gl.h>
@@ -129,17 +130,17 @@ TEST_F(ShaderProgramTest, MissingAndMistypedUniformsAreReportedOnce)
                             true);
     program.linkProgram();
 
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     program.setUniformf("iChannel1", 1.0f, false);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "an optional missing uniform is silent";
+    EXPECT_EQ(HalixTest::capturedLog(), "") << "an optional missing uniform is silent";
 
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     program.setUniformf("iChannel1", 1.0f, true);
     program.setUniformf("iChannel1", 2.0f, true);
     program.setUniformi("uAlpha", 1, false);
     program.setUniformi("uAlpha", 1, false);
     program.setUniform("uAlpha", std::vector<Vector2<float>>{{1, 2}, {3, 4}}, true);
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = HalixTest::capturedLog();
     const std::string missing = "Uniform \"iChannel1\" not found in shader program " +
                                 engine("render/2d/draw2d.330.vert") + " + " + engine("render/2d/draw2d.330.frag");
     EXPECT_NE(log.find(missing), std::string::npos) << log;
@@ -167,20 +168,20 @@ void main() { fragColor = vec4(resolutions[0] + tint, 1.0); }
     program.linkProgram();
     ASSERT_TRUE(program.isLinked());
 
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     program.setUniform("resolutions", std::vector<Vector3<float>>{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}},
                        true);
     program.setUniform("resolutions[0]", std::vector<Vector3<float>>{{1, 2, 3}, {4, 5, 6}}, true);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(HalixTest::capturedLog(), "");
 
     GLfloat v[3] = {};
     glGetUniformfv(program.getHandle(), glGetUniformLocation(program.getHandle(), "resolutions[0]"), v);
     EXPECT_EQ(v[0], 1.0f);
     EXPECT_EQ(v[2], 3.0f);
 
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     program.setUniform("tint", std::vector<Vector3<float>>{{1, 2, 3}, {4, 5, 6}}, true);
-    EXPECT_NE(testing::internal::GetCapturedStdout(), "") << "a plain uniform still refuses several values";
+    EXPECT_NE(HalixTest::capturedLog(), "") << "a plain uniform still refuses several values";
     EXPECT_TRUE(harness().expectNoGlError());
 }
 
