@@ -218,8 +218,10 @@ TEST_F(ImageTest, LoadRefusesPicturesLargerThan16384PixelsOnASide)
         SCOPED_TRACE(c.name);
         const UString file = path((std::string(c.name) + "." + c.format).c_str());
         {
+            // The pictures that load hold their (padded) rows; the others are refused from the header.
             std::ofstream stream(file.c_str(), std::ios::binary);
-            stream << tinyPictureFile(c.format, c.width, c.height);
+            stream << tinyPictureFile(c.format, c.width, c.height)
+                   << std::string(c.loads ? size_t(c.width) * c.height * 4 : 0, '\0');
         }
         Image image;
         if (c.loads) {
