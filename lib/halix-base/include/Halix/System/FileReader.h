@@ -43,8 +43,8 @@ public:
     static bool read(const UString& path, std::vector<uint8_t>& bytes, std::string& reason,
                      int64_t maxSize = noLimit);
 
-    // The whole file, or the family's exception with `component` and the path as resources:
-    // FileNotFoundException with `message` as it is when nothing is at the path, with
+    // The whole file, or the family's exception with `component` and the path as resources (cut by
+    // MessageText::cut): FileNotFoundException with `message` as it is when nothing is at the path, with
     // `message` + ": " + the reason when something else than a readable regular file is there;
     // IoErrorException (same text) when reading an opened file fails or it is longer than `maxSize`.
     static std::string readOrThrow(const UString& path, const char* component, const std::string& message,

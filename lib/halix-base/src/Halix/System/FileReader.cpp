@@ -1,6 +1,7 @@
 #include <Halix/System/FileReader.h>
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/MessageText.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -183,17 +184,20 @@ std::string FileReader::readOrThrow(const UString& path, const char* component, 
 {
     std::string bytes;
     std::string reason;
-    switch (readInto(path, bytes, reason, maxSize)) {
+    const Outcome outcome = readInto(path, bytes, reason, maxSize);
+    // A name taken from a file may be any length; the message shows its start and length.
+    const std::string resources = MessageText::cut(path.c_str());
+    switch (outcome) {
     case Outcome::Read:
         return bytes;
     case Outcome::Missing:
-        throw FileNotFoundException(component, message, __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
+        throw FileNotFoundException(component, message, __PRETTY_FUNCTION__, __FILE__, __LINE__, resources);
     case Outcome::Refused:
         throw FileNotFoundException(component, message + ": " + reason, __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                    path.c_str());
+                                    resources);
     default:
         throw IoErrorException(component, message + ": " + reason, __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                               path.c_str());
+                               resources);
     }
 }
 
