@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -320,6 +321,29 @@ TEST_F(HalixdemoProgramTest, MistakesInTheDemoEndWithOneLineAndExit1)
          "Error: FileNotFoundException: Cannot find JSON file! [{dir}/nothing.json]",
          {},
          ""},
+        // Nothing but a regular file is read: a FIFO blocked the open, /dev/zero filled the memory,
+        // a folder was reported as malformed text.
+        {"demo that is a FIFO",
+         recordDemo("{dir}/fifo.json"),
+         1,
+         "Error: FileNotFoundException: Cannot read JSON file: it is not a regular file [{dir}/fifo.json]",
+         {},
+         "",
+         [](const std::string& dir) { ASSERT_EQ(mkfifo((dir + "/fifo.json").c_str(), 0600), 0); }},
+        {"demo linked to /dev/zero",
+         recordDemo("{dir}/zero.json"),
+         1,
+         "Error: FileNotFoundException: Cannot read JSON file: it is not a regular file [{dir}/zero.json]",
+         {},
+         "",
+         [](const std::string& dir) { fs::create_symlink("/dev/zero", dir + "/zero.json"); }},
+        {"demo that is a folder",
+         recordDemo("{dir}/folder.json"),
+         1,
+         "Error: FileNotFoundException: Cannot read JSON file: it is a folder [{dir}/folder.json]",
+         {},
+         "",
+         [](const std::string& dir) { fs::create_directory(dir + "/folder.json"); }},
         {"JSON syntax error",
          recordDemo("demo.json"),
          1,
@@ -345,6 +369,13 @@ TEST_F(HalixdemoProgramTest, MistakesInTheDemoEndWithOneLineAndExit1)
          "Error: FileNotFoundException: Cannot load audio file [{dir}/music/gone.wav]",
          {},
          replaceAll(threeFrames, "short.wav", "gone.wav")},
+        {"music that is a FIFO",
+         recordDemo("demo.json"),
+         1,
+         "Error: IllegalFormatException: Cannot decode audio file: it is not a regular file [{dir}/music/fifo.wav]",
+         {},
+         replaceAll(threeFrames, "short.wav", "fifo.wav"),
+         [](const std::string& dir) { ASSERT_EQ(mkfifo((dir + "/music/fifo.wav").c_str(), 0600), 0); }},
         {"music that is no audio",
          recordDemo("demo.json"),
          1,
