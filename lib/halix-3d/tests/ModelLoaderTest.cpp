@@ -229,6 +229,10 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
         {"buffer linked from outside", "g4.gltf", text(replaced(gltf, "\"Cube.bin\"", "\"link-to-secret.bin\"")),
          "outside the model's folder: \"link-to-secret.bin\""},
         {"image linked to /etc/passwd", "g5.gltf", text(withImage(gltf, "passwd")), "outside"},
+        // The parser quotes the whole URI; the message shows its start and length.
+        {"buffer data: URI of a megabyte that does not decode", "g6.gltf",
+         text(replaced(gltf, "\"Cube.bin\"", "\"data:application/octet-stream;base64," + std::string(1 << 20, 'A') + "\"")),
+         "AAAA... ("},
         {"child index out of range", "h.gltf",
          text(replaced(gltf, "\"mesh\": 0}]", "\"mesh\": 0, \"children\": [7]}]")), "child"},
         {"node that is its own child", "i.gltf",
@@ -272,7 +276,8 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
             load(c.fileName, c.bytes);
             ADD_FAILURE() << "loaded";
         } catch (const IllegalFormatException& e) {
-            EXPECT_NE(e.getMessage().find(c.reasonPart), std::string::npos) << e.getMessage();
+            EXPECT_NE(e.getMessage().find(c.reasonPart), std::string::npos) << e.getMessage().substr(0, 1000);
+            EXPECT_LT(e.getMessage().size(), 1000u);
             EXPECT_NE(e.getResources().find(c.fileName), std::string::npos) << e.getResources();
             EXPECT_EQ(e.getComponent(), "halix-3d");
         }
