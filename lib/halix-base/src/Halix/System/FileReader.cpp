@@ -1,6 +1,7 @@
 #include <Halix/System/FileReader.h>
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/FileReadRecorder.h>
 
 #include <cerrno>
 #include <cstring>
@@ -54,6 +55,9 @@ Outcome readInto(const UString& path, Bytes& bytes, std::string& reason)
 {
     bytes.clear();
     reason.clear();
+    // Noted before it is read: a file that cannot be read now is watched all the same, so that
+    // saving it fixes the load.
+    FileReadRecorder::noteRead(path);
     struct stat status;
     if (::stat(path.c_str(), &status) != 0) {
         const bool missing = errno == ENOENT || errno == ENOTDIR;

@@ -67,6 +67,10 @@ public:
     bool getEnableUi() const;
     void setHotkeysEnabled(bool enabled);
     void updateRenderTexture(Texture* texture);
+    // The text of live reload's error strip (borrowed; null or empty: no strip). render draws it
+    // over the overlay; renderErrorStrip draws it alone while the overlay is hidden.
+    void setErrorStripText(const UString* text);
+    void renderErrorStrip(IWindowOpengl& window, const FrameTimestamp& time);
 
     void actionPlayPause(IWindowOpengl& window);
     void actionRewindToStart(IWindowOpengl& window);
@@ -149,6 +153,7 @@ private:
     uint32_t toggleEditorId = 0;
     uint32_t buttonIds[13] = {};
     ImGuiStyleHalix theme;
+    const UString* errorStripText = nullptr;
     // Shared by every text field: grows to the longest text edited, reused every frame.
     std::string editBuffer;
 };
