@@ -5,12 +5,13 @@
 // fragment shader replaced by a copy the benchmark saves 20 times, alternating a red and a green
 // picture. After each save it runs frames (each one read back, as the frame that is presented)
 // until the middle of the picture shows the new colour. Reported: the median, shortest and
-// longest milliseconds from the close of the file to that frame ("median_ms", ...), and the
-// frames that took longer than twice the demo's frame budget while a reload ran ("slow_frames",
-// over all 20).
+// longest milliseconds from the close of the file to that frame ("median_ms", ...), the frames
+// that took longer than twice the demo's frame budget while a reload ran ("slow_frames", over all
+// 20), and the median wall time of those frames ("frame_median_ms": on a loaded machine the
+// 1280x720 software-rendered frame alone may pass the budget).
 //
 // demoFileEditToFrame: the same for data/every-effect.json, its orange "clearscreen" part turned
-// green and back by editing its params in the demo file (written to a temporary file and renamed
+// green and red in turn by editing its params in the demo file (written to a temporary file and renamed
 // over it, as editors do).
 //
 // frameWatching/on and /off: a frame of the bundled demo (1280x720, read back) with live reload's
@@ -144,6 +145,8 @@ public:
 struct Latencies {
     std::vector<double> ms;
     int slowFrames = 0;
+    // Every frame's wall time while waiting, for the frame budget's context.
+    std::vector<double> frameMs;
 };
 
 // Saves with `save(red)` and runs frames until the picture shows it, `saves` times.
@@ -159,6 +162,7 @@ Latencies measure(Demo& demo, Save save, Seek seek)
         const Clock::time_point saved = Clock::now();
         for (int frames = 0; frames < 600; ++frames) {
             const double seconds = demo.frame();
+            result.frameMs.push_back(seconds * 1000.0);
             if (seconds > 2.0 * demo.budget()) {
                 ++result.slowFrames;
             }
@@ -172,11 +176,19 @@ Latencies measure(Demo& demo, Save save, Seek seek)
     return result;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n > 0 ? (values[(n - 1) / 2] + values[n / 2]) / 2.0 : 0.0;
+}
+
 void report(benchmark::State& state, Latencies latencies)
 {
     std::sort(latencies.ms.begin(), latencies.ms.end());
     const size_t n = latencies.ms.size();
-    state.counters["median_ms"] = n > 0 ? (latencies.ms[(n - 1) / 2] + latencies.ms[n / 2]) / 2.0 : 0.0;
+    state.counters["frame_median_ms"] = median(latencies.frameMs);
+    state.counters["median_ms"] = median(latencies.ms);
     state.counters["min_ms"] = n > 0 ? latencies.ms.front() : 0.0;
     state.counters["max_ms"] = n > 0 ? latencies.ms.back() : 0.0;
     state.counters["slow_frames"] = latencies.slowFrames;
@@ -215,7 +227,8 @@ void demoFileEditToFrame(benchmark::State& state)
             demo,
             [&](bool red) {
                 std::string edited = text;
-                replaceOnce(edited, orange, red ? orange : "\"color\": [0, 1, 0, 1] } } },");
+                replaceOnce(edited, orange,
+                            red ? "\"color\": [1, 0, 0, 1] } } }," : "\"color\": [0, 1, 0, 1] } } },");
                 writeByRename(file, edited);
             },
             [&] { demo.player().gotoAbsolute(harness.getWindow(), 0.5); });

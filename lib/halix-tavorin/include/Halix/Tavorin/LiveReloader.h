@@ -121,7 +121,8 @@ private:
                                        std::vector<Dependency>& reads);
     void createRecorded(IWindowOpengl& window, DemoPart& part, std::vector<Dependency>& reads);
     DemoPart* recreatePartOrThrow(IWindowOpengl& window, DemoPart* old, const JSONValue& entry);
-    void loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart);
+    // Returns what happened to the parts ("1 part made, 12 kept, 0 removed").
+    UString loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart);
     // Puts `fresh` in `old`'s place (lists, selection), deletes `old` and brings `fresh` to the
     // demo time when it runs.
     void replacePart(IWindowOpengl& window, DemoPart* old, DemoPart* fresh);

@@ -271,8 +271,7 @@ void LiveReloader::rebuildFor(IWindowOpengl& window, const UString& file, UStrin
         what.append(piece);
     };
     if (file == demoFile) {
-        loadDemoFileOrThrow(window, player.sourceFileName, false);
-        note("demo file");
+        note("demo file: " + loadDemoFileOrThrow(window, player.sourceFileName, false));
         return;
     }
 
@@ -451,7 +450,7 @@ bool LiveReloader::loadDemoFile(IWindowOpengl& window, const UString& fileName, 
     return true;
 }
 
-void LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart)
+UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart)
 {
     DemoPlayerSettings loaded;
     loaded.createFromFile(fileName);
@@ -495,10 +494,12 @@ void LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& fil
         }
     }
     std::vector<Dependency> reads;
+    size_t made = 0;
     for (size_t i = 0; i < incoming.size(); ++i) {
         if (result[i] != nullptr) {
             continue;
         }
+        ++made;
         DemoPart* part = incoming[i];
         for (size_t j = 0; j < old.size(); ++j) {
             if (fate[j] == 0 && old[j]->getName() == part->getName() &&
@@ -536,7 +537,9 @@ void LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& fil
     std::vector<DemoPart*> previous;
     previous.swap(player.demoParts);
     player.demoParts = result;
+    size_t removed = 0;
     for (size_t j = 0; j < previous.size(); ++j) {
+        removed += fate[j] == 0 ? 1 : 0;
         if (fate[j] != 1) {
             forgetOwner(previous[j]);
             previous[j]->destroy();
@@ -592,6 +595,14 @@ void LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& fil
     if (!(postFxBefore == memberText(player.json, "postfx"))) {
         rebuildPostFx(window, previousPostFx);
     }
+    UString summary;
+    summary.append2(made);
+    summary.append(made == 1 ? " part made, " : " parts made, ");
+    summary.append2(result.size() - made);
+    summary.append(" kept, ");
+    summary.append2(removed);
+    summary.append(" removed");
+    return summary;
 }
 
 // [SECTION] the other pieces
