@@ -52,6 +52,10 @@ public:
     // then reset. A missing or invalid theme or icon atlas throws and leaves it not created; a
     // missing font file leaves that font null (ImGui's built-in font is drawn instead).
     void create(IWindowOpengl& window) override;
+    // Live reload of the overlay's files: builds a new overlay (fonts, icons, theme read again)
+    // and takes it over, keeping the view, the selection and the error strip. When the new one
+    // cannot be built this one stays as it is and the failure passes on.
+    void recreate(IWindowOpengl& window);
     // Sets the view from the play and debug modes (hotkeysEnabled stays).
     void reset(IWindowOpengl& window) override;
     void destroy() override;

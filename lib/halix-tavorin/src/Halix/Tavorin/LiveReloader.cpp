@@ -664,29 +664,13 @@ void LiveReloader::rebuildOverlay(IWindowOpengl& window)
     if (ui == nullptr || !ui->isCreated()) {
         return;
     }
-    // The view and the selection survive; the fonts, icons and theme are read again.
-    const bool enableUi = ui->enableUi;
-    const bool showPanels = ui->showPanels;
-    const bool showLeft = ui->showLeftPanel;
-    const bool showRight = ui->showRightPanel;
-    const bool showHorizontal = ui->showHorizontalPanel;
-    const bool hotkeys = ui->hotkeysEnabled;
-    DemoPart* selected = ui->selectedDemoPart;
-    forgetOwner(&ownerOverlay);
-    ui->destroy();
     const FileReadRecorder recording;
     {
         const FileReadRecorder::OwnerScope scope(&ownerOverlay);
-        ui->create(window);
+        ui->recreate(window);
     }
+    forgetOwner(&ownerOverlay);
     addReads(recording);
-    ui->enableUi = enableUi;
-    ui->showPanels = showPanels;
-    ui->showLeftPanel = showLeft;
-    ui->showRightPanel = showRight;
-    ui->showHorizontalPanel = showHorizontal;
-    ui->hotkeysEnabled = hotkeys;
-    ui->selectedDemoPart = selected;
 }
 
 void LiveReloader::reloadMusic()

@@ -330,6 +330,23 @@ void TavorinUi::create(IWindowOpengl& window)
     reset(window);
 }
 
+void TavorinUi::recreate(IWindowOpengl& window)
+{
+    TavorinUi fresh(*app, *player);
+    fresh.create(window);
+    fresh.enableUi = enableUi;
+    fresh.hotkeysEnabled = hotkeysEnabled;
+    fresh.showPanels = showPanels;
+    fresh.showMainControls = showMainControls;
+    fresh.showLeftPanel = showLeftPanel;
+    fresh.showRightPanel = showRightPanel;
+    fresh.showHorizontalPanel = showHorizontalPanel;
+    fresh.selectedDemoPart = selectedDemoPart;
+    fresh.errorStripText = errorStripText;
+    *this = std::move(fresh);
+    ImGui::SetCurrentContext(imguiHelper.getContext());
+}
+
 void TavorinUi::reset(IWindowOpengl& window)
 {
     HALIX_ASSERT_MSG("halix-tavorin", isCreated() == true, "DemoPart must be created before calling reset()");
