@@ -241,7 +241,10 @@ void LiveReloader::reloadAll(IWindowOpengl& window)
     const auto started = std::chrono::steady_clock::now();
     try {
         for (ShaderProgram* program : std::vector<ShaderProgram*>(LiveShaderPrograms::get())) {
-            program->reloadFromFiles();
+            // One made but not linked yet belongs to a builder still at work.
+            if (program->isLinked()) {
+                program->reloadFromFiles();
+            }
         }
         window.getResourceManager().unshareTextures([](const UString&) { return true; });
         loadDemoFileOrThrow(window, player.sourceFileName, true);
@@ -277,7 +280,8 @@ void LiveReloader::rebuildFor(IWindowOpengl& window, const UString& file, UStrin
 
     int programs = 0;
     for (ShaderProgram* program : std::vector<ShaderProgram*>(LiveShaderPrograms::get())) {
-        if (canonical(program->getVertexFileName()) == file || canonical(program->getFragmentFileName()) == file) {
+        if (program->isLinked() &&
+            (canonical(program->getVertexFileName()) == file || canonical(program->getFragmentFileName()) == file)) {
             program->reloadFromFiles();
             ++programs;
         }
