@@ -309,8 +309,13 @@ TEST_F(LiveReloaderTest, RepeatedReloadsLeaveMemoryAndGlObjectsFlat)
     }
     EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
     EXPECT_EQ(objectsBefore, liveGlObjects());
+#if !defined(__SANITIZE_ADDRESS__)
     // A leak of a program's or a part's smallest allocation per reload would show several MB.
+    // (The sanitizer keeps freed memory in quarantine: there its leak check at exit stands in.)
     EXPECT_LT(residentKilobytes(), memoryBefore + 4096) << "before " << memoryBefore << " KB";
+#else
+    (void)memoryBefore;
+#endif
     EXPECT_TRUE(centreIs(255, 0, 0));
 }
 
