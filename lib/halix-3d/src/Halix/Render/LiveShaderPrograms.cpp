@@ -6,10 +6,12 @@ namespace Halix {
 
 namespace {
 
+// Never destroyed: programs held in static storage (the renderer's) leave the list in their
+// destructors at exit, which may run after any static list's destructor.
 std::vector<ShaderProgram*>& programs()
 {
-    static std::vector<ShaderProgram*> list;
-    return list;
+    static std::vector<ShaderProgram*>* const list = new std::vector<ShaderProgram*>();
+    return *list;
 }
 
 } // namespace
