@@ -1,6 +1,7 @@
 #include <Halix/System/FileReader.h>
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/MessageText.h>
 
 #include <algorithm>
@@ -56,6 +57,9 @@ struct Descriptor {
 int openRegular(const UString& path, struct stat& status, Outcome& outcome, std::string& reason)
 {
     reason.clear();
+    // Noted before it is read: a file that cannot be read now is watched all the same, so that
+    // saving it fixes the load.
+    FileReadRecorder::noteRead(path);
     if (::stat(path.c_str(), &status) != 0) {
         const bool missing = errno == ENOENT || errno == ENOTDIR;
         reason = missing ? describe(FileReader::Kind::Missing) : std::strerror(errno);

@@ -170,6 +170,8 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
     app.preCreate(*setupDialog.audioDevice, setupDialog.muteAudio);
     // The dialog has read the demo file already: the demo is built on that load, not a second one.
     app.setLoadedDemo(std::move(setupDialog.settings));
+    // A recording watches nothing: it must render exactly what the files said at its start.
+    app.setLiveReloadEnabled(!record);
     app.create(window);
     if (record) {
         app.setUiHotkeysEnabled(false);
