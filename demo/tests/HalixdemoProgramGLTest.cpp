@@ -683,13 +683,12 @@ TEST_F(HalixdemoProgramTest, SigintAtAnyMomentNeverEndsAsSuccess)
     }
 }
 
-// A demo file that blocks its reader (a FIFO nobody writes) does not keep SIGTERM from ending the
-// run in time.
-TEST_F(HalixdemoProgramTest, OneSigtermEndsABlockedRunWithin2Seconds)
+// SIGTERM ends a run in time whatever it is doing. A FIFO named as the demo file no longer blocks
+// (only regular files are opened: it is refused at once), so the run here is busy recording.
+TEST_F(HalixdemoProgramTest, OneSigtermEndsABusyRunWithin2Seconds)
 {
-    const Case c{"fifo", {}, 143, "", {}, ""};
+    const Case c{"busy", {}, 143, "", {}, tenSeconds()};
     const std::string dir = prepare(c);
-    ASSERT_EQ(mkfifo((dir + "/work/demo.json").c_str(), 0644), 0);
     RunOptions options;
     options.signal = SIGTERM;
     options.signalAfter = std::chrono::milliseconds(1500);
@@ -699,6 +698,7 @@ TEST_F(HalixdemoProgramTest, OneSigtermEndsABlockedRunWithin2Seconds)
     EXPECT_TRUE(run.exited) << run.signal;
     EXPECT_EQ(run.exitCode, 143) << run.out << run.err;
     EXPECT_LT(run.afterSignal.count(), 2000);
+    EXPECT_EQ((run.out + run.err).find("Recorded "), std::string::npos) << run.err;
 }
 
 } // namespace

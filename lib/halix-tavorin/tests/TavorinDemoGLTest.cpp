@@ -12,6 +12,8 @@
 #include <Halix/System/File.h>
 #include <Halix/System/JSON.h>
 #include <Halix/Tavorin/FrameRecorder.h>
+#include <Halix/Tavorin/InterruptSignals.h>
+#include <Halix/Tavorin/RecordFolder.h>
 #include <Halix/Tavorin/TavorinUi.h>
 #include <Halix/Time/Clock.h>
 #include <Halix/Time/ITimeSource.h>
@@ -275,13 +277,16 @@ TEST_F(TavorinDemoTest, RecordingAFrameAllocatesNothingOnTheRenderThreadOnceEver
     app.setUiHotkeysEnabled(false);
     app.setScreenCopyEnabled(false);
     const std::string recordFolder = (folder / "record").string() + "/";
-    ASSERT_TRUE(FrameRecorder::prepareFolder(UString(recordFolder.c_str())));
+    ASSERT_TRUE(RecordFolder::prepare(UString(recordFolder.c_str()), RecordFrameSaver::getExtension(ImageSaveFormat::Png),
+                                      false));
 
     const uint64_t frames = 24;
     const uint64_t warmUp = RecordFrameSaver::defaultWorkerCount() + 2;
     ASSERT_LT(warmUp, frames);
     FastClock clock;
-    FrameRecorder recorder(UString(recordFolder.c_str()), ImageSaveFormat::Png);
+    const InterruptSignals signals;
+    FrameRecorder recorder(UString(recordFolder.c_str()), ImageSaveFormat::Png, signals,
+                           RecordFrameSaver::defaultWorkerCount());
     ASSERT_TRUE(recorder.start(30.0, frames));
     size_t allocations = 0;
     for (uint64_t frame = 1; frame <= frames; ++frame) {
