@@ -1,5 +1,6 @@
 #include "halixdemo/BeatAnalyzer.h"
 
+#include "CapturedLog.h"
 #include "support/TestAudio.h"
 
 #include <Halix/System/Exceptions.h>
@@ -258,9 +259,9 @@ TEST_F(BeatAnalyzerTest, LogsItsSteps)
 {
     const std::string input = silence("in.wav", 27 * 512 + 2048);
     const std::string output = folder.file("out.beats.json");
-    ::testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     analyzeBeats(input.c_str(), output.c_str(), 0.0);
-    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string log = HalixTest::capturedLog();
 
     // The messages of this program's decorated lines: "INFO [demo] <message> [<n> ms]".
     std::vector<std::string> lines;
@@ -333,9 +334,9 @@ TEST_F(BeatAnalyzerTest, GoldenBeatsFiles)
 
         const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(folder.path());
-        ::testing::internal::CaptureStdout();
+        HalixTest::captureLog();
         const int result = analyzeBeats(input.c_str(), output.c_str(), 0.0);
-        const std::string log = ::testing::internal::GetCapturedStdout();
+        const std::string log = HalixTest::capturedLog();
         std::filesystem::current_path(previous);
 
         ASSERT_EQ(result, 0);

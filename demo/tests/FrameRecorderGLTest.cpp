@@ -186,20 +186,22 @@ protected:
     }
 };
 
-// A run that `signal` stopped: its exit code, and the frames its closing line says were saved
-// of `frames` (-1 without that line).
+// A run that `signal` stopped: its exit code, and the frames its closing line on standard error
+// says were saved of `frames` (-1 without that line).
 int framesBeforeTheSignal(const RunResult& result, int signal, int frames)
 {
     EXPECT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.err;
     EXPECT_EQ(result.exitCode, 128 + signal);
-    const std::string prefix = "INFO [demo] Recording interrupted after ";
-    const size_t at = result.out.find(prefix);
+    const std::string prefix = "Recording stopped after ";
+    const size_t at = result.err.find(prefix);
     if (at == std::string::npos) {
-        ADD_FAILURE() << result.out;
+        ADD_FAILURE() << result.err;
         return -1;
     }
-    EXPECT_NE(result.out.find(" of " + std::to_string(frames) + " frames", at), std::string::npos) << result.out;
-    return std::atoi(result.out.c_str() + at + prefix.size());
+    const std::string why = signal == SIGINT ? "SIGINT" : "SIGTERM";
+    EXPECT_NE(result.err.find(" of " + std::to_string(frames) + " frames (" + why + ")\n", at), std::string::npos)
+        << result.err;
+    return std::atoi(result.err.c_str() + at + prefix.size());
 }
 
 void expectNoCrash(const RunResult& result)
@@ -217,9 +219,9 @@ TEST_F(FrameRecorderTest, AFolderThatCannotBeUsedEndsTheRunBeforeAnythingIsRende
     const RunResult result = run(recordArgs(plainFile));
     ASSERT_TRUE(result.exited) << result.err;
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.out.find("ERROR [demo] Cannot use record folder \"" + plainFile + "/\": Not a directory"),
+    EXPECT_NE(result.err.find("ERROR [demo] Cannot use record folder \"" + plainFile + "/\": Not a directory"),
               std::string::npos)
-        << result.out;
+        << result.err;
     EXPECT_EQ(result.out.find("Demo create"), std::string::npos) << result.out;
     expectNoCrash(result);
 }
@@ -246,10 +248,10 @@ TEST_F(FrameRecorderTest, AFrameThatCannotBeSavedStopsTheRun)
     const RunResult result = run(recordArgs(folder, "record-minute.json"));
     ASSERT_TRUE(result.exited) << result.err;
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.out.find("ERROR [demo] Cannot save recorded frame \"" + folder + frameName(3) +
-                              "\": Is a directory"),
-              std::string::npos)
-        << result.out;
+    EXPECT_NE(
+        result.err.find("ERROR [demo] Cannot save recorded frame \"" + folder + frameName(3) + "\": Is a directory"),
+        std::string::npos)
+        << result.err;
     const std::vector<std::string> written = framesIn(folder);
     EXPECT_TRUE(std::filesystem::exists(folder + frameName(1)));
     EXPECT_TRUE(std::filesystem::exists(folder + frameName(2)));
@@ -288,13 +290,13 @@ TEST_F(FrameRecorderTest, RecordsTheDemoOrExactlyItsPlaybackRange)
         const std::string summary = "Recorded " + std::to_string(c.frames) + " frames of 320x180 at 30 fps to " +
                                     std::filesystem::canonical(folder).string() + "/\n";
         EXPECT_NE(result.err.find(summary), std::string::npos) << result.err;
-        EXPECT_EQ(result.out.find("ERROR"), std::string::npos) << result.out;
+        EXPECT_EQ(result.err.find("ERROR"), std::string::npos) << result.err;
     }
 }
 
 // SIGINT and SIGTERM end a recording after the frame in hand: every frame written so far is whole,
-// they are numbered without a gap, the log says how many of how many, and the exit code is 128 +
-// the signal.
+// they are numbered without a gap, no partial file is left, one line says how many of how many and
+// why, and the exit code is 128 + the signal.
 TEST_F(FrameRecorderTest, ASignalStopsTheRecordingAfterTheFrameInProgress)
 {
     for (int signal : {SIGINT, SIGTERM}) {
@@ -351,8 +353,8 @@ TEST_F(FrameRecorderTest, RecordsTheDemoToAVideoWithItsMusic)
         const std::string summary = "Recorded 60 frames of 320x180 at 60 fps to " +
                                     std::filesystem::canonical(folder).string() + "/" + c.file + "\n";
         EXPECT_NE(result.err.find(summary), std::string::npos) << result.err;
-        EXPECT_EQ(result.out.find("ERROR"), std::string::npos) << result.out;
-        EXPECT_EQ(result.out.find("WARNING"), std::string::npos) << result.out;
+        EXPECT_EQ(result.err.find("ERROR"), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("WARNING"), std::string::npos) << result.err;
 
         const HalixTest::ReadBackVideo video = HalixTest::readVideo(folder + c.file);
         EXPECT_EQ(video.videoCodec, c.videoCodec);
@@ -427,10 +429,10 @@ TEST_F(FrameRecorderTest, AVideoThatCannotBeWrittenStopsTheRun)
     const RunResult result = run(args, 0, [] { return true; }, 1 << 20);
     ASSERT_TRUE(result.exited) << result.err;
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.out.find("ERROR [demo] Cannot write video file \"" + std::filesystem::canonical(folder).string() +
+    EXPECT_NE(result.err.find("ERROR [demo] Cannot write video file \"" + std::filesystem::canonical(folder).string() +
                               "/record-minute.mkv\": File too large"),
               std::string::npos)
-        << result.out;
+        << result.err;
     EXPECT_TRUE(framesIn(folder).empty());
     EXPECT_EQ(result.err.find("Recorded "), std::string::npos) << result.err;
     expectNoCrash(result);

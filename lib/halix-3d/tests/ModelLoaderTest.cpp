@@ -229,6 +229,10 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
         {"buffer linked from outside", "g4.gltf", text(replaced(gltf, "\"Cube.bin\"", "\"link-to-secret.bin\"")),
          "outside the model's folder: \"link-to-secret.bin\""},
         {"image linked to /etc/passwd", "g5.gltf", text(withImage(gltf, "passwd")), "outside"},
+        // The parser quotes the whole URI; the message shows its start and length.
+        {"buffer data: URI of a megabyte that does not decode", "g6.gltf",
+         text(replaced(gltf, "\"Cube.bin\"", "\"data:application/octet-stream;base64," + std::string(1 << 20, 'A') + "\"")),
+         "AAAA... ("},
         {"child index out of range", "h.gltf",
          text(replaced(gltf, "\"mesh\": 0}]", "\"mesh\": 0, \"children\": [7]}]")), "child"},
         {"node that is its own child", "i.gltf",
@@ -272,7 +276,8 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
             load(c.fileName, c.bytes);
             ADD_FAILURE() << "loaded";
         } catch (const IllegalFormatException& e) {
-            EXPECT_NE(e.getMessage().find(c.reasonPart), std::string::npos) << e.getMessage();
+            EXPECT_NE(e.getMessage().find(c.reasonPart), std::string::npos) << e.getMessage().substr(0, 1000);
+            EXPECT_LT(e.getMessage().size(), 1000u);
             EXPECT_NE(e.getResources().find(c.fileName), std::string::npos) << e.getResources();
             EXPECT_EQ(e.getComponent(), "halix-3d");
         }
@@ -348,6 +353,37 @@ TEST_F(ModelLoaderTest, UnreadableTexturesAndLibrariesLoadTheModelWithoutThem)
         EXPECT_EQ(model.images[0].error, c.imageError);
         EXPECT_EQ(str(model.images[0].encoded), *c.imageError == 0 ? "picture" : "");
     }
+}
+
+// Names as exporters on Windows write them ("sub\\tex.png", "./tex.png") mean the files they
+// name; the folder check still holds for them.
+TEST_F(ModelLoaderTest, BackslashesAndDotSegmentsInNamesAreFolderSeparators)
+{
+    const std::string gltf = str(LayerData::makeCubeGltf("Cube.bin"));
+    const std::string obj = str(LayerData::makeBoxObj("box.mtl"));
+    write(folder + "sub/picture.png", text("picture"));
+    write(folder + "windows-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd .\\sub\\picture.png\n"));
+    write(folder + "escaping-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd ..\\secret.png\n"));
+    struct Case {
+        const char* name;
+        std::string fileName;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"glTF image with ./", "a.gltf", withImage(gltf, "./sub/picture.png")},
+        {"glTF image with backslashes", "b.gltf", withImage(gltf, "sub\\\\picture.png")},
+        {"glTF buffer with ./", "c.gltf",
+         replaced(withImage(gltf, "sub/picture.png"), "\"Cube.bin\"", "\"./Cube.bin\"")},
+        {"OBJ texture with .\\ and backslashes", "d.obj", replaced(obj, "box.mtl", "windows-map.mtl")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ModelData model = load(c.fileName, text(c.bytes));
+        ASSERT_EQ(model.images.size(), 1u);
+        EXPECT_EQ(model.images[0].error, "");
+        EXPECT_EQ(str(model.images[0].encoded), "picture");
+    }
+    EXPECT_THROW(load("e.obj", text(replaced(obj, "box.mtl", "escaping-map.mtl"))), IllegalFormatException);
 }
 
 // Each mutation of a generated file either loads or fails with the family's exception; anything

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
 
@@ -133,6 +135,29 @@ TEST(AudioDecoderTest, MusicLongerThanAnHourIsRefused)
         EXPECT_EQ(e.getMessage(), "Cannot decode audio file: " + refusal);
     }
     EXPECT_EQ(frames, 3600 * 1000);
+}
+
+// Music named by a demo file is opened only as a regular file: a FIFO used to block the open.
+TEST(AudioDecoderTest, WhatIsNotARegularFileIsRefusedWithoutWaiting)
+{
+    ScratchFolder folder;
+    const std::string fifo = folder.file("music.ogg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sub = folder.file("folder.ogg");
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    for (const auto& [path, reason] : {std::pair<std::string, std::string>{fifo, "it is not a regular file"},
+                                       {sub, "it is a folder"}}) {
+        SCOPED_TRACE(path);
+        AudioDecoder decoder;
+        EXPECT_FALSE(decoder.open(path.c_str()));
+        EXPECT_EQ(std::string(decoder.getError().c_str()), reason);
+        try {
+            AudioDecoder::decodeFile(path.c_str());
+            ADD_FAILURE() << "no exception";
+        } catch (const IllegalFormatException& e) {
+            EXPECT_EQ(e.getMessage(), "Cannot decode audio file: " + reason);
+        }
+    }
 }
 
 } // namespace

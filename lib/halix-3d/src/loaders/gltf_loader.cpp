@@ -13,6 +13,7 @@
 #include "loaders/model_folder.h"
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/MessageText.h>
 
 #include <tiny_gltf.h>
 
@@ -665,7 +666,7 @@ ModelData loadGltf(const std::vector<uint8_t>& bytes, bool binary, const std::st
     if (!ok) {
         // The first line names the cause; what tinygltf adds after it follows from that.
         err = err.substr(0, err.find_first_of("\r\n"));
-        fail(fileName, err.empty() ? std::string("parse error") : err);
+        fail(fileName, err.empty() ? std::string("parse error") : MessageText::cut(err));
     }
 
     ModelData data;

@@ -82,6 +82,12 @@ ModelData loadModelFile(const UString& path)
         case ModelFormat::Glb:
             return loadGltf(bytes, true, folder, path);
         case ModelFormat::GltfJson:
+            if (int64_t(bytes.size()) > FileReader::maxTextFileSize) {
+                throw IoErrorException("halix-3d",
+                                       "Cannot load glTF model: " +
+                                           FileReader::describeTooLarge(int64_t(bytes.size()), FileReader::maxTextFileSize),
+                                       __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
+            }
             return loadGltf(bytes, false, folder, path);
         default:
             return loadObj(bytes, folder, path);

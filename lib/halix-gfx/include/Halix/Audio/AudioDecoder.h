@@ -43,9 +43,9 @@ public:
     AudioDecoder(const AudioDecoder&) = delete;
     AudioDecoder& operator=(const AudioDecoder&) = delete;
 
-    // Opens fileName (its bytes as they are). False when the file cannot be opened or decoded,
-    // reports no channels or no sample rate, or claims to be longer than MaxSeconds; getError then
-    // says why and nothing stays open.
+    // Opens fileName (its bytes as they are) through FileReader: a folder, FIFO or device is refused.
+    // False when the file cannot be opened or decoded, reports no channels or no sample rate, or claims
+    // to be longer than MaxSeconds; getError then says why and nothing stays open.
     bool open(const UString& fileName);
     bool isOpen() const { return file != nullptr; }
     void close();
@@ -54,7 +54,8 @@ public:
     int getChannels() const { return channels; }
     // The frame count the file claims, or -1 when the decoder cannot tell.
     int64_t getFrames() const { return frames; }
-    // The reason for the last failed open, or why reading stopped at MaxSeconds; empty otherwise.
+    // FileReader's or libsndfile's reason for the last failed open, or why reading stopped at
+    // MaxSeconds; empty otherwise.
     const UString& getError() const { return error; }
 
     // Reads up to maxFrames frames into interleaved (room for maxFrames * channels values) and

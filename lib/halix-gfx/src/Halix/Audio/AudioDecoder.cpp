@@ -2,6 +2,7 @@
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
+#include <Halix/System/FileReader.h>
 
 #include <sndfile.h>
 
@@ -59,7 +60,14 @@ bool AudioDecoder::open(const UString& fileName)
 {
     close();
     SF_INFO info{};
-    SNDFILE* opened = sf_open(fileName.c_str(), SFM_READ, &info);
+    // Regular files only, opened without waiting on a FIFO; libsndfile closes the descriptor.
+    std::string reason;
+    const int descriptor = FileReader::open(fileName, reason);
+    if (descriptor < 0) {
+        error = UString(reason.c_str());
+        return false;
+    }
+    SNDFILE* opened = sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE);
     if (opened == nullptr) {
         error = sf_strerror(nullptr);
         return false;

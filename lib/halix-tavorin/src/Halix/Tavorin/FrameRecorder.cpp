@@ -7,39 +7,17 @@
 #include <Halix/Tavorin/TavorinDemo.h>
 #include <Halix/Time/Clock.h>
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <cinttypes>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
-#include <system_error>
 
 namespace Halix {
 
 namespace {
-
-// 0 when `folder` exists as a folder (created here, with its missing parents, if need be) in
-// which files can be created; otherwise the system's error number.
-int makeWritableFolder(const std::string& folder)
-{
-    std::string path = folder;
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    std::error_code error;
-    // Bits 0777 minus the umask, as the shell's mkdir -p gives.
-    std::filesystem::create_directories(path, error);
-    if (error) {
-        return error.value();
-    }
-    if (!std::filesystem::is_directory(path, error)) {
-        return error ? error.value() : ENOTDIR;
-    }
-    return access(path.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
-}
 
 UString absoluteFolderOf(const UString& folder)
 {
@@ -54,17 +32,10 @@ UString absoluteFolderOf(const UString& folder)
     return UString(text.c_str());
 }
 
-} // namespace
+// The exit code of a run the user ended: as the shell reports Ctrl-C.
+constexpr int exitStoppedByUser = 130;
 
-bool FrameRecorder::prepareFolder(const UString& folder)
-{
-    const int error = makeWritableFolder(folder.c_str());
-    if (error != 0) {
-        LOG_ERROR("demo", "Cannot use record folder \"" << folder.c_str() << "\": " << std::strerror(error));
-        return false;
-    }
-    return true;
-}
+} // namespace
 
 double FrameRecorder::getRecordedSeconds(const DemoPlayerSettings& settings)
 {
@@ -81,19 +52,22 @@ UString FrameRecorder::getVideoFileName(const UString& demoFile, VideoFileFormat
     return UString((name + "." + videoFileExtension(format)).c_str());
 }
 
-FrameRecorder::FrameRecorder(const UString& folder, ImageSaveFormat format)
+FrameRecorder::FrameRecorder(const UString& folder, ImageSaveFormat format, const InterruptSignals& signals,
+                             unsigned workers)
     : absoluteFolder(absoluteFolderOf(folder))
     , target(absoluteFolder)
-    , sink(std::make_unique<RecordFrameSaver>(folder, format, RecordFrameSaver::defaultWorkerCount()))
+    , signals(signals)
+    , sink(std::make_unique<RecordFrameSaver>(folder, format, workers))
 {
 }
 
 FrameRecorder::FrameRecorder(const UString& folder, VideoFileFormat format, const UString& videoName,
-                             const Vector2i& size)
+                             const Vector2i& size, const InterruptSignals& signals)
     : absoluteFolder(absoluteFolderOf(folder))
     , target(absoluteFolder + videoName)
     , videoFormat(format)
     , videoSize(size)
+    , signals(signals)
 {
     auto writer = std::make_unique<VideoFileWriter>();
     video = writer.get();
@@ -137,6 +111,13 @@ bool FrameRecorder::addFrame(const TavorinDemo& app, uint64_t frame)
     return frame < frames && !sink->hasFailed() && signals.getSignal() == 0;
 }
 
+void FrameRecorder::stop(const char* reason)
+{
+    if (stopReason == nullptr) {
+        stopReason = reason;
+    }
+}
+
 int FrameRecorder::finish()
 {
     sink->finish();
@@ -144,10 +125,14 @@ int FrameRecorder::finish()
         LOG_ERROR("demo", sink->getFailure().c_str());
         return 1;
     }
-    // A signal after the last frame was queued leaves a complete recording.
-    if (signals.getSignal() != 0 && sink->getSavedFrames() < frames) {
-        LOG_INFO("demo", "Recording interrupted after " << sink->getSavedFrames() << " of " << frames << " frames");
-        return 128 + signals.getSignal();
+    const int signal = signals.getSignal();
+    const uint64_t saved = sink->getSavedFrames();
+    if (saved < frames) {
+        const char* why = signal != 0 ? signals.getSignalName() : stopReason != nullptr ? stopReason : "the demo quit";
+        std::cout << std::flush;
+        std::fprintf(stderr, "Recording stopped after %" PRIu64 " of %" PRIu64 " frames (%s)\n", saved, frames, why);
+        std::fflush(stderr);
+        return signal != 0 ? 128 + signal : exitStoppedByUser;
     }
     progress.printSummary(sink->getSavedFrames(), resolution, fps, target);
     return 0;

@@ -68,9 +68,7 @@ bool VideoFileWriter::open(const VideoFileSettings& settings)
         return false;
     }
     if (!warning.empty()) {
-        Logger& logger = Logger::instance();
-        logger.getOut() << "WARNING [demo] " << warning;
-        logger.endLine();
+        LOG_WARNING("demo", warning);
     }
     audio = encoder->hasAudio();
     thread = std::thread(&VideoFileWriter::work, this);
