@@ -296,6 +296,15 @@ bool TavorinDemo::isQuitting() const
     return quitting;
 }
 
+void TavorinDemo::requestQuit(bool escape)
+{
+    if (ui != nullptr && ui->hotkeysEnabled) {
+        ui->requestQuit(escape);
+    } else {
+        quit();
+    }
+}
+
 void TavorinDemo::quit()
 {
     quitting = true;

@@ -165,15 +165,14 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
 
         Event event;
         while (window.pollEvent(event)) {
-            if (event.type == Event::Quit) {
-                app.quit();
-            } else if (event.type == Event::Window && event.window.kind == windowCloseRequest) {
-                app.quit();
+            if (event.type == Event::Quit ||
+                (event.type == Event::Window && event.window.kind == windowCloseRequest)) {
+                app.requestQuit(false);
             } else if (event.type == Event::Window && event.window.kind == windowResized) {
                 window.onResize();
             } else if (event.type == Event::Keyboard && event.keyboard.kind == keyboardKey &&
                        event.keyboard.key == keyEscape) {
-                app.quit();
+                app.requestQuit(true);
             } else {
                 app.handleEvent(window, frameTimestamp, event);
             }
