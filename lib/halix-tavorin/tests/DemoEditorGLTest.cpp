@@ -602,6 +602,41 @@ TEST_F(EditorCommandsTest, EscapeClosesAnOpenMenuFirstAndUnsavedEditsAskBeforeQu
     static_cast<void>(io);
 }
 
+TEST_F(EditorCommandsTest, SaveAsAsksBeforeReplacingAFile)
+{
+    const std::string other = folder.path("other.json");
+    HalixTest::writeBytes(other, "{}");
+    commands().askSaveAs();
+    renderFrame();
+    renderFrame();
+    ASSERT_EQ(1, openPopups());
+    // The name field has the keyboard: its text replaced by the other file's name, then Enter.
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddKeyEvent(ImGuiMod_Ctrl, true);
+    io.AddKeyEvent(ImGuiKey_A, true);
+    renderFrame();
+    io.AddKeyEvent(ImGuiKey_A, false);
+    io.AddKeyEvent(ImGuiMod_Ctrl, false);
+    io.AddInputCharactersUTF8(other.c_str());
+    renderFrame();
+    io.AddKeyEvent(ImGuiKey_Enter, true);
+    renderFrame();
+    io.AddKeyEvent(ImGuiKey_Enter, false);
+    renderFrame();
+    renderFrame();
+    ASSERT_EQ(1, openPopups());
+    ImGuiWindow* question = ImGui::GetCurrentContext()->OpenPopupStack[0].Window;
+    EXPECT_STREQ("Replace file?", question->Name);
+    EXPECT_EQ("{}", HalixTest::readBytes(other));
+    // "Replace" is the first button, under the question.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    click(ImVec2(question->DC.CursorStartPos.x + 4.0f, question->DC.CursorStartPos.y + ImGui::GetTextLineHeight() +
+                                                           style.ItemSpacing.y + ImGui::GetFrameHeight() * 0.5f));
+    EXPECT_NE(std::string::npos, HalixTest::readBytes(other).find("Editor fixture"));
+    EXPECT_EQ(UString(other.c_str()), editor().getFileName());
+    EXPECT_EQ(0, openPopups());
+}
+
 TEST_F(EditorCommandsTest, DiscardQuitsWithoutSavingAndNoEditsQuitAtOnce)
 {
     const std::string before = HalixTest::readBytes(fileName);

@@ -58,8 +58,9 @@ public:
     void menuEdit(IWindowOpengl& window, DemoPart*& selection);
     // The marker of unsaved edits and the last error, on the menu bar.
     void menuBarStatus();
-    // The "Open" button of the main controls.
+    // The "Open" button of the main controls, and File > Save As..: the file name dialogs.
     void askOpen();
+    void askSaveAs();
     // Under the DemoPart tab's "Parameters" heading.
     void parameters(DemoPart* part);
 

@@ -194,7 +194,7 @@ void EditorCommands::menuFile(IWindowOpengl& window)
         editor.save();
     }
     if (ImGui::MenuItem("Save As..")) {
-        openDialog(Dialog::SaveAs);
+        askSaveAs();
     }
 }
 
@@ -233,6 +233,11 @@ void EditorCommands::menuBarStatus()
 void EditorCommands::askOpen()
 {
     openDialog(Dialog::Open);
+}
+
+void EditorCommands::askSaveAs()
+{
+    openDialog(Dialog::SaveAs);
 }
 
 void EditorCommands::parameters(DemoPart* part)
