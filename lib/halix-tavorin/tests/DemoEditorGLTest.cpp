@@ -357,6 +357,22 @@ TEST_F(DemoEditorTest, PasteAddsARunningPartWithAUniqueNameAtTheCurrentTime)
     EXPECT_NE(nullptr, part("tuned 3"));
 }
 
+TEST_F(DemoEditorTest, AStepThePartCannotBeBuiltFromIsTakenBackWithItsError)
+{
+    const std::string document0 = document();
+    const std::string running0 = running();
+    step([&] {
+        part("tuned")->getSettings().type = "no.such.type";
+        editor().partSettingsChanged(*part("tuned"));
+    });
+    EXPECT_NE(std::string::npos, std::string(editor().getError().c_str()).find("Cannot find DemoPart"))
+        << editor().getError().c_str();
+    EXPECT_EQ(document0, document());
+    EXPECT_EQ(running0, running());
+    EXPECT_EQ(UString("test.probe"), part("tuned")->getSettings().type);
+    EXPECT_FALSE(editor().isModified());
+}
+
 TEST_F(DemoEditorTest, AParamsEditChangesTheDrawnFrame)
 {
     player.gotoAbsolute(window(), 1.0);

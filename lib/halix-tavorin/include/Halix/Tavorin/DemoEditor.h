@@ -7,6 +7,7 @@
 #include <Halix/Tavorin/EditorDocument.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -23,7 +24,8 @@ class IWindowOpengl;
 //
 // A step opens with the first change (beginChange, or one of the calls that write a change) and
 // closes in the first endFrame after which no widget is active any more, so that the whole drag
-// of a slider or field is one step. A part is addressed by the caller's selection, which follows
+// of a slider or field is one step. A step after which a part cannot be built is taken back at
+// once, its error kept on show. A part is addressed by the caller's selection, which follows
 // the part when it is built anew.
 class HALIX_TAVORIN_API DemoEditor {
 public:
@@ -72,14 +74,18 @@ public:
     // The demo files opened or saved in this run, latest first.
     const std::vector<UString>& getRecentFiles() const;
     bool isModified() const;
+    // Counts the times the running demo was brought in line with a changed document (steps,
+    // undo, redo, open).
+    std::uint64_t getRevision() const;
 
     // The last failure, empty when the last file operation or rebuild succeeded.
     const UString& getError() const;
     void clearError();
 
 private:
-    // Brings the running demo in line with the document after it changed from `before`.
-    void apply(IWindowOpengl& window, const JSONValue& before, DemoPart*& selection);
+    // Brings the running demo in line with the document after it changed from `before`; false
+    // (the reason in `error`) when a part could not be built.
+    bool apply(IWindowOpengl& window, const JSONValue& before, DemoPart*& selection);
     void closeStep(IWindowOpengl& window, DemoPart*& selection);
     // Undo (backwards) or redo.
     bool travel(IWindowOpengl& window, DemoPart*& selection, bool forward);
@@ -95,6 +101,7 @@ private:
     std::unique_ptr<JSONValue> clipboard;
     std::vector<UString> recentFiles;
     UString error;
+    std::uint64_t revision = 0;
 };
 
 } // namespace Halix

@@ -46,6 +46,7 @@ private:
     std::unique_ptr<JSONValue> params;
     const DemoPart* shownPart = nullptr;
     std::uint64_t shownInstance = 0;
+    std::uint64_t shownRevision = 0;
     std::string textBuffer;
     std::vector<ShaderProgram::UniformValue> uniforms;
     double uniformsReadAt = -1.0;

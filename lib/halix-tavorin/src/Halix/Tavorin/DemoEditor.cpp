@@ -111,11 +111,18 @@ void DemoEditor::closeStep(IWindowOpengl& window, DemoPart*& selection)
     }
     const JSONValue& earlier = *before;
     history.push(std::move(before));
-    apply(window, earlier, selection);
+    if (!apply(window, earlier, selection)) {
+        // A step the demo cannot be built from is taken back at once (and may be redone); its
+        // error stays on show.
+        const UString failure = error;
+        travel(window, selection, false);
+        error = failure;
+    }
 }
 
-void DemoEditor::apply(IWindowOpengl& window, const JSONValue& before, DemoPart*& selection)
+bool DemoEditor::apply(IWindowOpengl& window, const JSONValue& before, DemoPart*& selection)
 {
+    ++revision;
     const int selected = player->findDemoPart(selection);
     document.readBlocksChangedSince(before);
     if (player->general.targetFps > 0.0) {
@@ -160,6 +167,12 @@ void DemoEditor::apply(IWindowOpengl& window, const JSONValue& before, DemoPart*
     selection = selected >= 0 && static_cast<std::size_t>(selected) < player->demoParts.size()
                     ? player->demoParts[static_cast<std::size_t>(selected)]
                     : nullptr;
+    return built;
+}
+
+std::uint64_t DemoEditor::getRevision() const
+{
+    return revision;
 }
 
 // [SECTION] undo
@@ -309,6 +322,7 @@ bool DemoEditor::open(IWindowOpengl& window, const UString& fileName, DemoPart*&
         return false;
     }
     selection = nullptr;
+    ++revision;
     document.reset();
     history.clear();
     addRecent(name);

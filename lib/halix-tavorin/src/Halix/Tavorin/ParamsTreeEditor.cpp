@@ -70,7 +70,9 @@ void ParamsTreeEditor::draw(DemoEditor& editor, DemoPart* part)
         return;
     }
     const bool partChanged = part != shownPart || part->getInstanceId() != shownInstance || params == nullptr;
-    if (partChanged) {
+    // After an undo or a step taken back the part may keep its instance: the revision tells.
+    if (partChanged || (editor.getRevision() != shownRevision && !editor.isChangeOpen())) {
+        shownRevision = editor.getRevision();
         params = std::make_unique<JSONValue>(*part->getSettings().params);
         shownPart = part;
         shownInstance = part->getInstanceId();
