@@ -51,7 +51,8 @@ std::string text(const JSONValue* value)
     return value != nullptr ? UString(value->Stringify(false)).c_str() : "(none)";
 }
 
-class OverlayFixture : public GlTest {
+class OverlayFixture : public GlTest
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -163,9 +164,12 @@ protected:
     }
 };
 
-class DemoEditorTest : public OverlayFixture {};
-class EditorTransportTest : public OverlayFixture {};
-class EditorCommandsTest : public OverlayFixture {};
+class DemoEditorTest : public OverlayFixture
+{};
+class EditorTransportTest : public OverlayFixture
+{};
+class EditorCommandsTest : public OverlayFixture
+{};
 
 TEST_F(DemoEditorTest, AnEditTypedAndSavedWithCtrlSLoadsBackWithEverythingElseKept)
 {
@@ -215,7 +219,8 @@ TEST_F(DemoEditorTest, AnEditTypedAndSavedWithCtrlSLoadsBackWithEverythingElseKe
     EXPECT_EQ(UString("Editor test"), window().getTitle());
 
     const JsonPath saved = JsonHelper::loadAndParse(fileName.c_str());
-    const JsonPath original = JsonHelper::loadAndParse((std::string(HALIX_TEST_DATA_DIR) + "/demofiles/editor.json").c_str());
+    const JsonPath original =
+        JsonHelper::loadAndParse((std::string(HALIX_TEST_DATA_DIR) + "/demofiles/editor.json").c_str());
     JSONValue* inner = saved.value->Child(L"demoparts")->Child(1)->Child(L"demoparts")->Child(std::size_t{0});
     EXPECT_EQ("\"inner one\"", text(inner->Child(L"name")));
     // Everything else is as loaded: put the old name back and the trees match.
@@ -231,46 +236,56 @@ TEST_F(DemoEditorTest, AnEditTypedAndSavedWithCtrlSLoadsBackWithEverythingElseKe
 
 TEST_F(DemoEditorTest, UndoAndRedoOfEachKindOfEditRestoreTheDocumentAndTheRunningDemo)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void()> edit;
     };
     const auto settingsOf = [this](const char* name) -> DemoPartSettings& { return part(name)->getSettings(); };
     const Case cases[] = {
-        {"part name", [&] {
+        {"part name",
+         [&] {
              settingsOf("tuned").name = "retuned";
              editor().partSettingsChanged(*part("retuned"));
          }},
-        {"start in a group", [&] {
+        {"start in a group",
+         [&] {
              player.moveDemoPart(part("inner"), 27.0);
              editor().partSettingsChanged(*part("inner"));
          }},
-        {"duration", [&] {
+        {"duration",
+         [&] {
              player.resizeDemoPart(part("tuned"), 4.0);
              editor().partSettingsChanged(*part("tuned"));
          }},
-        {"priority", [&] {
+        {"priority",
+         [&] {
              settingsOf("background").priority = 5;
              editor().partSettingsChanged(*part("background"));
          }},
-        {"params", [&] {
+        {"params",
+         [&] {
              JSONValue params(*settingsOf("tuned").params);
              params.SetChild(L"speed", new JSONValue(2.5));
              editor().setPartParams(*part("tuned"), params);
          }},
-        {"demo name", [&] {
+        {"demo name",
+         [&] {
              player.general.name = "Other";
              editor().demoSettingsChanged();
          }},
-        {"loop", [&] {
+        {"loop",
+         [&] {
              player.general.loop = true;
              editor().demoSettingsChanged();
          }},
-        {"cut", [&] {
+        {"cut",
+         [&] {
              ui->selectedDemoPart = part("inner");
              editor().cut(window(), ui->selectedDemoPart);
          }},
-        {"paste", [&] {
+        {"paste",
+         [&] {
              editor().copy(part("background"));
              editor().paste(window(), ui->selectedDemoPart);
          }},
@@ -487,7 +502,8 @@ TEST_F(DemoEditorTest, OpenLoadsAnotherDemoAndOneThatFailsKeepsTheCurrent)
 
 TEST_F(EditorTransportTest, KeysAndControlsMoveTheDemoTimeAndState)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void()> act;
         double time;
@@ -510,16 +526,41 @@ TEST_F(EditorTransportTest, KeysAndControlsMoveTheDemoTimeAndState)
         }
     };
     const Case cases[] = {
-        {"F7 previous mark", [&] { key(keyF7, 0, true); key(keyF7, 0, false); }, 10.0, PlayState::Playing},
-        {"F8 next mark", [&] { key(keyF8, 0, true); key(keyF8, 0, false); }, 20.0, PlayState::Playing},
-        {"comma one frame back", [&] { key(',', 0, true); key(',', 0, false); }, 12.0 - 1.0 / 50.0,
-         PlayState::Paused},
-        {"period one frame on", [&] { key('.', 0, true); key('.', 0, false); }, 12.0 + 1.0 / 50.0, PlayState::Paused},
+        {"F7 previous mark",
+         [&] {
+             key(keyF7, 0, true);
+             key(keyF7, 0, false);
+         },
+         10.0, PlayState::Playing},
+        {"F8 next mark",
+         [&] {
+             key(keyF8, 0, true);
+             key(keyF8, 0, false);
+         },
+         20.0, PlayState::Playing},
+        {"comma one frame back",
+         [&] {
+             key(',', 0, true);
+             key(',', 0, false);
+         },
+         12.0 - 1.0 / 50.0, PlayState::Paused},
+        {"period one frame on",
+         [&] {
+             key('.', 0, true);
+             key('.', 0, false);
+         },
+         12.0 + 1.0 / 50.0, PlayState::Paused},
         {"F6 held winds forward", [&] { hold(keyF6, 0, 0); }, 14.0, PlayState::Forward},
-        {"F6 released", [&] { hold(keyF6, 0, 0); release(keyF6, 0); }, 14.0, PlayState::Playing},
+        {"F6 released",
+         [&] {
+             hold(keyF6, 0, 0);
+             release(keyF6, 0);
+         },
+         14.0, PlayState::Playing},
         {"Shift+F5 winds back fast", [&] { hold(keyF5, keyLeftShift, modShift); }, 4.0, PlayState::RewindFast},
         {"Ctrl+F6 winds forward fine", [&] { hold(keyF6, keyLeftCtrl, modCtrl); }, 12.125, PlayState::ForwardFine},
-        {"F5 back stops at the start", [&] {
+        {"F5 back stops at the start",
+         [&] {
              hold(keyF5, keyLeftShift, modShift);
              for (int i = 0; i < 10; ++i) {
                  input(0.1);
@@ -534,12 +575,14 @@ TEST_F(EditorTransportTest, KeysAndControlsMoveTheDemoTimeAndState)
          12.0 - 1.0 / 50.0, PlayState::Paused},
         {"navigate_next", [&] { commands().control(window(), EditorCommands::Control::StepForward, false, false); },
          12.0 + 1.0 / 50.0, PlayState::Paused},
-        {"fast_forward held", [&] {
+        {"fast_forward held",
+         [&] {
              commands().control(window(), EditorCommands::Control::WindForward, true, false);
              input(0.25);
          },
          16.0, PlayState::ForwardFast},
-        {"fast_rewind let go", [&] {
+        {"fast_rewind let go",
+         [&] {
              commands().control(window(), EditorCommands::Control::WindBack, false, true);
              input(0.5);
              // A frame without the button held ends the winding.

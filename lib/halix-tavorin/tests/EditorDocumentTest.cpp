@@ -41,7 +41,8 @@ const JSONValue* at(JSONValue* root, const std::string& path)
     return value;
 }
 
-class EditorDocumentTest : public ::testing::Test {
+class EditorDocumentTest : public ::testing::Test
+{
 protected:
     DemoPlayerSettings settings;
 

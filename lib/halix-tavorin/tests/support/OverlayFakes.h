@@ -20,7 +20,8 @@ namespace HalixTest {
 
 using namespace Halix;
 
-class RecordingAudio : public IAudioManagerDemo {
+class RecordingAudio : public IAudioManagerDemo
+{
 public:
     std::vector<std::string> calls;
 
@@ -44,7 +45,8 @@ public:
 };
 
 // The application as the overlay sees it: quit is recorded, the frame saved is the harness's.
-class FakeApp : public ITavorinApp {
+class FakeApp : public ITavorinApp
+{
 public:
     GlHarness* harness = nullptr;
     DemoPlayer* player = nullptr;

@@ -27,7 +27,8 @@ class IWindowOpengl;
 // of a slider or field is one step. A step after which a part cannot be built is taken back at
 // once, its error kept on show. A part is addressed by the caller's selection, which follows
 // the part when it is built anew.
-class HALIX_TAVORIN_API DemoEditor {
+class HALIX_TAVORIN_API DemoEditor
+{
 public:
     DemoEditor(DemoPlayer& player, std::unique_ptr<EditorActions> actions);
 

@@ -13,7 +13,8 @@ namespace Halix {
 // of the step (demo files are a few kilobytes). It also tells whether the document differs from
 // the one last saved: every state the document passes through gets a number, and the saved
 // state's number is remembered.
-class HALIX_TAVORIN_API EditHistory {
+class HALIX_TAVORIN_API EditHistory
+{
 public:
     // Undo depth; the oldest step is dropped beyond it.
     static constexpr std::size_t maxSteps = 256;
@@ -34,7 +35,8 @@ public:
     void markSaved();
 
 private:
-    struct Step {
+    struct Step
+    {
         std::unique_ptr<JSONValue> document;
         std::uint64_t state;
     };

@@ -12,7 +12,8 @@ class IWindowOpengl;
 // from their entries, another demo file loaded in place, and the file watcher told about the
 // editor's own saves. Each call that can fail leaves the running demo as it was, returns false and
 // puts the reason in `error`.
-class HALIX_TAVORIN_API EditorActions {
+class HALIX_TAVORIN_API EditorActions
+{
 public:
     virtual ~EditorActions() = default;
 
@@ -30,7 +31,8 @@ public:
 
 // The actions on the player alone: parts through DemoPartFactory and the player's lists, a demo
 // opened with the scene registry and the beat clock loaded again; no watcher.
-class HALIX_TAVORIN_API PlayerEditorActions : public EditorActions {
+class HALIX_TAVORIN_API PlayerEditorActions : public EditorActions
+{
 public:
     explicit PlayerEditorActions(DemoPlayer& player);
 

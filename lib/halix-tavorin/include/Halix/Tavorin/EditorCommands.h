@@ -30,9 +30,18 @@ class IWindowOpengl;
 //
 // Quitting while edits are unsaved asks "Save", "Discard" or "Cancel" first. While they are unsaved,
 // " *" follows the window's title and the File menu's "Save".
-class HALIX_TAVORIN_API EditorCommands {
+class HALIX_TAVORIN_API EditorCommands
+{
 public:
-    enum class Control : std::uint8_t { WindBack, WindForward, SkipPrevious, SkipNext, StepBack, StepForward };
+    enum class Control : std::uint8_t
+    {
+        WindBack,
+        WindForward,
+        SkipPrevious,
+        SkipNext,
+        StepBack,
+        StepForward
+    };
 
     EditorCommands(ITavorinApp& app, DemoPlayer& player);
 
@@ -72,7 +81,14 @@ public:
     const char* getUnsavedMarker() const;
 
 private:
-    enum class Dialog : std::uint8_t { None, SaveAs, Open, Replace, Unsaved };
+    enum class Dialog : std::uint8_t
+    {
+        None,
+        SaveAs,
+        Open,
+        Replace,
+        Unsaved
+    };
 
     void openDialog(Dialog dialog);
     // Opens the dialog's modal popup when it was asked for; true while it is shown (then the

@@ -20,10 +20,12 @@ class DemoPlayerSettings;
 //
 // A part is found by its index: its place among the leaf entries of the "demoparts" tree, depth
 // first, groups ("halix.group") not counted, which is its place in DemoPlayerSettings::demoParts.
-class HALIX_TAVORIN_API EditorDocument {
+class HALIX_TAVORIN_API EditorDocument
+{
 public:
     // One leaf entry of the part tree.
-    struct PartEntry {
+    struct PartEntry
+    {
         // The "demoparts" array holding the entry, and its index there.
         JSONValue* list = nullptr;
         std::size_t index = 0;

@@ -15,7 +15,8 @@ class IWindowOpengl;
 // ForwardFine, RewindFast and ForwardFast, and the demo time runs at that state's rate (negative
 // backwards) from where the hold began, kept within the played range; the music follows every
 // step through the player's seek. Released, the state from before the hold returns.
-class HALIX_TAVORIN_API EditorTransport {
+class HALIX_TAVORIN_API EditorTransport
+{
 public:
     // Demo seconds per second of each winding state; 0 for every other state.
     static double getRate(PlayState state);

@@ -24,7 +24,8 @@ class DemoPart;
 // Below them, for a part drawn by a shader of the demo (DemoPart::getShaderProgram), the uniforms
 // its program declares beyond those the part sets itself, with their current values (read again
 // every half second).
-class HALIX_TAVORIN_API ParamsTreeEditor {
+class HALIX_TAVORIN_API ParamsTreeEditor
+{
 public:
     // Inside an ImGui window; nothing for a null part.
     void draw(DemoEditor& editor, DemoPart* part);

@@ -148,8 +148,7 @@ bool DemoEditor::apply(IWindowOpengl& window, const JSONValue& before, DemoPart*
                 built = actions->recreatePart(window, static_cast<int>(i), error) && built;
             } else {
                 player->demoParts[i]->getSettings().importJson(JsonPath(is.entry, "root.demoparts", ""),
-                                                              static_cast<int>(i), is.startOffset,
-                                                              is.priorityOffset);
+                                                               static_cast<int>(i), is.startOffset, is.priorityOffset);
                 moved = true;
             }
         }

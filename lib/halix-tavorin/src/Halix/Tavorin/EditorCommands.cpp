@@ -56,8 +56,7 @@ EditorCommands::EditorCommands(ITavorinApp& app, DemoPlayer& player)
     : app(&app)
     , player(&player)
     , editor(player, std::make_unique<PlayerEditorActions>(player))
-{
-}
+{}
 
 DemoEditor& EditorCommands::getEditor()
 {
@@ -75,7 +74,7 @@ void EditorCommands::mapKeys(InputController& controller)
 {
     const KeyCode windKeys[2] = {keyF5, keyF6};
     const uint32_t rules[3] = {noModifiers, shiftModifiers, ctrlModifiers};
-    const char* const names[6] = {"windBack", "windBackFast", "windBackFine",
+    const char* const names[6] = {"windBack",    "windBackFast",    "windBackFine",
                                   "windForward", "windForwardFast", "windForwardFine"};
     for (int i = 0; i < 6; ++i) {
         windKeyIds[i] = controller.mapKeyboardToButton(names[i], windKeys[i / 3], rules[i % 3], true);
@@ -100,8 +99,7 @@ void EditorCommands::handleInput(IWindowOpengl& window, const InputController& c
                 windByKey = true;
             }
         }
-        const Control controls[4] = {Control::SkipPrevious, Control::SkipNext, Control::StepBack,
-                                     Control::StepForward};
+        const Control controls[4] = {Control::SkipPrevious, Control::SkipNext, Control::StepBack, Control::StepForward};
         for (int i = 0; i < 4; ++i) {
             // The frame keys are characters too: they type into a text field being edited.
             if (controller.getButtonPressedDown(keyIds[i]) && !(typing && i >= 2)) {
@@ -200,9 +198,7 @@ void EditorCommands::menuFile(IWindowOpengl& window)
 
 void EditorCommands::menuEdit(IWindowOpengl& window, DemoPart*& selection)
 {
-    const DemoEditor& state = editor;
-    if (ImGui::MenuItem("Undo", "CTRL+Z", false, const_cast<DemoEditor&>(state).getHistory().canUndo() ||
-                                                     state.isChangeOpen())) {
+    if (ImGui::MenuItem("Undo", "CTRL+Z", false, editor.getHistory().canUndo() || editor.isChangeOpen())) {
         editor.undo(window, selection);
     }
     if (ImGui::MenuItem("Redo", "CTRL+Y", false, editor.getHistory().canRedo())) {
@@ -307,9 +303,8 @@ std::vector<UString> EditorCommands::listDemoFiles()
             }
         }
     }
-    std::sort(files.begin(), files.end(), [](const UString& a, const UString& b) {
-        return std::string(a.c_str()) < std::string(b.c_str());
-    });
+    std::sort(files.begin(), files.end(),
+              [](const UString& a, const UString& b) { return std::string(a.c_str()) < std::string(b.c_str()); });
     files.erase(std::unique(files.begin(), files.end()), files.end());
     return files;
 }

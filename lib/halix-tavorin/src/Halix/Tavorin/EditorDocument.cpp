@@ -17,7 +17,8 @@ const wchar_t* const groupType = L"halix.group";
 
 // The settings blocks the editor changes: their member name, and how the loaded demo's block is
 // written and read.
-struct Block {
+struct Block
+{
     const wchar_t* key;
     std::function<JSONValue*(const DemoPlayerSettings&)> write;
     std::function<JSONValue*()> writeDefault;
@@ -43,8 +44,7 @@ const Block (&blocks())[4]
     return table;
 }
 
-void collect(JSONValue* holder, double startOffset, int priorityOffset,
-             std::vector<EditorDocument::PartEntry>& entries)
+void collect(JSONValue* holder, double startOffset, int priorityOffset, std::vector<EditorDocument::PartEntry>& entries)
 {
     JSONValue* list = holder != nullptr ? holder->Child(L"demoparts") : nullptr;
     if (list == nullptr || !list->IsArray()) {
@@ -135,8 +135,7 @@ bool EditorDocument::writePartSettings(int index, const DemoPartSettings& settin
     if (!findPartEntry(index, found)) {
         return false;
     }
-    const DemoPartSettings stored(JsonPath(found.entry, "", ""), index, found.startOffset,
-                                  found.priorityOffset);
+    const DemoPartSettings stored(JsonPath(found.entry, "", ""), index, found.startOffset, found.priorityOffset);
     bool changed = false;
     if (!(stored.name == settings.name)) {
         found.entry->SetChild(L"name", JsonPath::writeString(settings.name));

@@ -24,7 +24,8 @@ bool isNumberArray(const JSONValue& value, std::size_t minLength, std::size_t ma
         return false;
     }
     const JSONArray& items = value.AsArray();
-    return std::all_of(items.begin(), items.end(), [](const JSONValue* item) { return item != nullptr && item->IsNumber(); });
+    return std::all_of(items.begin(), items.end(),
+                       [](const JSONValue* item) { return item != nullptr && item->IsNumber(); });
 }
 
 JSONValue* numberArray(const double* values, std::size_t count)
@@ -199,8 +200,8 @@ bool ParamsTreeEditor::drawRow(JSONValue& parent, const std::wstring& key, std::
     for (std::size_t i = 0; i < count; ++i) {
         values[i] = row.AsArray()[i]->AsNumber();
     }
-    if (!ImGui::DragScalarN(label, ImGuiDataType_Double, values, static_cast<int>(count), 0.01f, nullptr,
-                            nullptr, "%.4g")) {
+    if (!ImGui::DragScalarN(label, ImGuiDataType_Double, values, static_cast<int>(count), 0.01f, nullptr, nullptr,
+                            "%.4g")) {
         return false;
     }
     replace(parent, key, index, numberArray(values, count));

@@ -54,8 +54,7 @@ void resumeAt(IWindowOpengl& window, DemoPlayer& player, double time)
 
 PlayerEditorActions::PlayerEditorActions(DemoPlayer& player)
     : player(&player)
-{
-}
+{}
 
 bool PlayerEditorActions::recreatePart(IWindowOpengl& window, int index, UString& error)
 {
@@ -69,8 +68,8 @@ bool PlayerEditorActions::recreatePart(IWindowOpengl& window, int index, UString
     std::unique_ptr<DemoPart> part;
     try {
         const JsonPath path(entry.entry, "root.demoparts", demo.json.fileName);
-        part.reset(DemoPartFactory::instance().create(&demo.paths, path, index, entry.startOffset,
-                                                      entry.priorityOffset));
+        part.reset(
+            DemoPartFactory::instance().create(&demo.paths, path, index, entry.startOffset, entry.priorityOffset));
         part->create(window);
     } catch (const std::exception& e) {
         if (part != nullptr) {
