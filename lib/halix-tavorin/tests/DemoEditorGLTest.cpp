@@ -661,6 +661,40 @@ TEST_F(EditorCommandsTest, EscapeClosesAnOpenMenuFirstAndUnsavedEditsAskBeforeQu
     static_cast<void>(io);
 }
 
+TEST_F(EditorCommandsTest, OpeningWithUnsavedEditsAsksFirstAndTheOpenedDemoIsRecent)
+{
+    ui->selectedDemoPart = part("tuned");
+    step([&] {
+        player.general.loop = true;
+        editor().demoSettingsChanged();
+    });
+    const std::string other = std::string(HALIX_TEST_DATA_DIR) + "/demofiles/edits.json";
+    commands().askToOpen(other.c_str());
+    renderFrame();
+    renderFrame();
+    ASSERT_EQ(1, openPopups());
+    EXPECT_NE(nullptr, part("tuned"));
+    // "Discard", the second button.
+    ImGuiWindow* question = ImGui::GetCurrentContext()->OpenPopupStack[0].Window;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float saveWidth = ImGui::CalcTextSize("Save").x + 2.0f * style.FramePadding.x;
+    click(ImVec2(question->DC.CursorStartPos.x + saveWidth + style.ItemSpacing.x + 4.0f,
+                 question->DC.CursorStartPos.y + ImGui::GetTextLineHeight() + style.ItemSpacing.y +
+                     ImGui::GetFrameHeight() * 0.5f));
+    EXPECT_FALSE(app.quitting);
+    EXPECT_EQ(nullptr, part("tuned"));
+    EXPECT_NE(nullptr, part("other layer"));
+    EXPECT_EQ(nullptr, ui->selectedDemoPart);
+    EXPECT_FALSE(editor().isModified());
+    ASSERT_EQ(1u, editor().getRecentFiles().size());
+
+    // Without edits the open happens at the end of the frame that asked.
+    commands().askToOpen(fileName.c_str());
+    renderFrame();
+    EXPECT_NE(nullptr, part("tuned"));
+    EXPECT_EQ(2u, editor().getRecentFiles().size());
+}
+
 TEST_F(EditorCommandsTest, SaveAsAsksBeforeReplacingAFile)
 {
     const std::string other = folder.path("other.json");

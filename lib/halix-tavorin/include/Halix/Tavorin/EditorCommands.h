@@ -70,6 +70,8 @@ public:
     // The "Open" button of the main controls, and File > Save As..: the file name dialogs.
     void askOpen();
     void askSaveAs();
+    // Opens `fileName` at the end of the frame, after the question when edits are unsaved.
+    void askToOpen(const UString& fileName);
     // Under the DemoPart tab's "Parameters" heading.
     void parameters(DemoPart* part);
 
@@ -94,7 +96,7 @@ private:
     // Opens the dialog's modal popup when it was asked for; true while it is shown (then the
     // caller draws it and ends the popup).
     bool beginDialog(Dialog dialog, const char* title);
-    void fileNameDialog(IWindowOpengl& window, DemoPart*& selection);
+    void fileNameDialog();
     void replaceDialog();
     void unsavedDialog(IWindowOpengl& window, DemoPart*& selection);
     void shortcuts(IWindowOpengl& window, DemoPart*& selection);
@@ -121,6 +123,7 @@ private:
     Dialog shownDialog = Dialog::None;
     // What follows a "Save" or "Discard" answer: quitting, or opening openName.
     bool quitAfterQuestion = false;
+    bool openPending = false;
     UString openName;
     // The window's title without the marker, and whether the marker is on it.
     UString plainTitle;

@@ -146,8 +146,18 @@ void EditorCommands::beginFrame()
 
 void EditorCommands::endFrame(IWindowOpengl& window, DemoPart*& selection)
 {
+    // Opened here, outside the menus and dialogs that asked for it: the parts and the list of
+    // recent files they show change.
+    if (openPending) {
+        openPending = false;
+        if (editor.isModified()) {
+            pendingDialog = Dialog::Unsaved;
+        } else {
+            editor.open(window, openName, selection);
+        }
+    }
     shortcuts(window, selection);
-    fileNameDialog(window, selection);
+    fileNameDialog();
     replaceDialog();
     unsavedDialog(window, selection);
     if (!windButtonThisFrame && windByButton) {
@@ -169,7 +179,7 @@ void EditorCommands::endFrame(IWindowOpengl& window, DemoPart*& selection)
     }
 }
 
-void EditorCommands::menuFile(IWindowOpengl& window)
+void EditorCommands::menuFile(IWindowOpengl&)
 {
     if (ImGui::MenuItem("Open", "Ctrl+O")) {
         askOpen();
@@ -177,13 +187,7 @@ void EditorCommands::menuFile(IWindowOpengl& window)
     if (ImGui::BeginMenu("Open Recent", !editor.getRecentFiles().empty())) {
         for (const UString& name : editor.getRecentFiles()) {
             if (ImGui::MenuItem(name.c_str())) {
-                openName = name;
-                quitAfterQuestion = false;
-                openDialog(editor.isModified() ? Dialog::Unsaved : Dialog::None);
-                if (!editor.isModified()) {
-                    DemoPart* none = nullptr;
-                    editor.open(window, openName, none);
-                }
+                askToOpen(name);
             }
         }
         ImGui::EndMenu();
@@ -229,6 +233,13 @@ void EditorCommands::menuBarStatus()
 void EditorCommands::askOpen()
 {
     openDialog(Dialog::Open);
+}
+
+void EditorCommands::askToOpen(const UString& fileName)
+{
+    openName = fileName;
+    quitAfterQuestion = false;
+    openPending = true;
 }
 
 void EditorCommands::askSaveAs()
@@ -309,7 +320,7 @@ std::vector<UString> EditorCommands::listDemoFiles()
     return files;
 }
 
-void EditorCommands::fileNameDialog(IWindowOpengl& window, DemoPart*& selection)
+void EditorCommands::fileNameDialog()
 {
     const bool saving = beginDialog(Dialog::SaveAs, saveAsTitle);
     if (!saving && !beginDialog(Dialog::Open, openTitle)) {
@@ -341,13 +352,7 @@ void EditorCommands::fileNameDialog(IWindowOpengl& window, DemoPart*& selection)
         } else if (saving) {
             editor.saveAs(name);
         } else {
-            openName = name;
-            quitAfterQuestion = false;
-            if (editor.isModified()) {
-                pendingDialog = Dialog::Unsaved;
-            } else {
-                editor.open(window, name, selection);
-            }
+            askToOpen(name);
         }
         ImGui::CloseCurrentPopup();
         shownDialog = Dialog::None;
