@@ -66,5 +66,7 @@ int main(int argc, char** argv)
             return runAnalyzer(argc, argv, i);
         }
     }
-    return Halix::tavorin_main(argc, argv, "data/tavorin.json", "Tavorin", "Tessul Tavorin");
+    return Halix::tavorin_main(argc, argv, "data/tavorin.json", "Tavorin", "Tessul Tavorin",
+                               " --analyze <input.wav> <output.beats.json> [bpmHint]   Write the beats file of a music "
+                               "file (and exit; no window, no demo)");
 }

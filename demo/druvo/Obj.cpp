@@ -28,14 +28,8 @@ const DesertPyramidFiles sceneFiles = {
 
 } // namespace
 
-Obj::Obj(const DemoPaths* paths, const JsonPath& json, int jsonOrder, double startOffset,
-                               int priorityOffset)
+Obj::Obj(const DemoPaths* paths, const JsonPath& json, int jsonOrder, double startOffset, int priorityOffset)
     : DemoPart(paths, json, jsonOrder, startOffset, priorityOffset)
-    , bronzeMaterial(std::make_unique<MaterialColorPhong3d>())
-    , sandstoneMaterial(std::make_unique<MaterialTexturePhong3d>())
-    , crateMaterial(std::make_unique<MaterialLightmapsPhong3d>())
-    , acidMaterial(std::make_unique<MaterialTexturePhong3d>())
-    , desertMaterial(std::make_unique<MaterialLightmapsPhong3d_GridHeightmapDisplacement>())
     , modelMaterial(std::make_unique<MaterialTexturePhong3d>())
     , model(std::make_unique<Model>("Obj::modelPaatti"))
 {
@@ -45,29 +39,12 @@ Obj::Obj(const DemoPaths* paths, const JsonPath& json, int jsonOrder, double sta
 
 Obj::Obj(Obj&& other)
     : DemoPart(std::move(other))
-    , created(other.created)
-    , camera(other.camera)
-    , input(other.input)
-    , pyramid(std::move(other.pyramid))
-    , stone(std::move(other.stone))
-    , sphere(std::move(other.sphere))
-    , lineShader(std::move(other.lineShader))
-    , bronzeMaterial(std::move(other.bronzeMaterial))
-    , sandstoneMaterial(std::move(other.sandstoneMaterial))
-    , crateMaterial(std::move(other.crateMaterial))
-    , acidMaterial(std::move(other.acidMaterial))
-    , directionalLights(std::move(other.directionalLights))
-    , pointLights(std::move(other.pointLights))
-    , desert(std::move(other.desert))
-    , desertMaterial(std::move(other.desertMaterial))
-    , modelMaterial(std::move(other.modelMaterial))
-    , skybox(std::move(other.skybox))
-    , model(std::move(other.model))
+    , created(std::exchange(other.created, false))
+    , scene(std::move(other.scene))
+    , lights(std::exchange(other.lights, SceneLights()))
+    , modelMaterial(std::exchange(other.modelMaterial, std::make_unique<MaterialTexturePhong3d>()))
+    , model(std::exchange(other.model, std::make_unique<Model>("Obj::modelPaatti")))
 {
-    other.created = false;
-    other.input = nullptr;
-    other.directionalLights.clear();
-    other.pointLights.clear();
 }
 
 Obj& Obj::operator=(Obj&& other)
@@ -75,28 +52,11 @@ Obj& Obj::operator=(Obj&& other)
     if (this != &other) {
         destroy();
         DemoPart::operator=(std::move(other));
-        created = other.created;
-        camera = other.camera;
-        input = other.input;
-        pyramid = std::move(other.pyramid);
-        stone = std::move(other.stone);
-        sphere = std::move(other.sphere);
-        lineShader = std::move(other.lineShader);
-        bronzeMaterial = std::move(other.bronzeMaterial);
-        sandstoneMaterial = std::move(other.sandstoneMaterial);
-        crateMaterial = std::move(other.crateMaterial);
-        acidMaterial = std::move(other.acidMaterial);
-        directionalLights = std::move(other.directionalLights);
-        pointLights = std::move(other.pointLights);
-        desert = std::move(other.desert);
-        desertMaterial = std::move(other.desertMaterial);
-        modelMaterial = std::move(other.modelMaterial);
-        skybox = std::move(other.skybox);
-        model = std::move(other.model);
-        other.created = false;
-        other.input = nullptr;
-        other.directionalLights.clear();
-        other.pointLights.clear();
+        created = std::exchange(other.created, false);
+        scene = std::move(other.scene);
+        lights = std::exchange(other.lights, SceneLights());
+        modelMaterial = std::exchange(other.modelMaterial, std::make_unique<MaterialTexturePhong3d>());
+        model = std::exchange(other.model, std::make_unique<Model>("Obj::modelPaatti"));
     }
     return *this;
 }
@@ -106,7 +66,7 @@ Obj::~Obj() { Obj::destroy(); }
 void Obj::create(IWindowOpengl& window)
 {
     HALIX_ASSERT_MSG("Obj", isCreated() == false, "Already created!");
-    scene().create(window, *paths, UString("Obj/camera.") + getInstanceStr(), sceneFiles);
+    scene.create(window, *paths, UString("Obj/camera.") + getInstanceStr(), sceneFiles);
     loadObj(window);
 
     created = true;
@@ -116,13 +76,10 @@ void Obj::create(IWindowOpengl& window)
 void Obj::reset(IWindowOpengl&)
 {
     HALIX_ASSERT_MSG("Obj", isCreated() == true, "DemoPart must be created before calling reset()");
-    directionalLights.clear();
-    directionalLights.push_back(DesertPyramidScene::sunLight());
-    pointLights.clear();
-    pointLights.push_back(DesertPyramidScene::pointLightAt(Vector3f(5, 10, 15)));
-    pointLights.push_back(DesertPyramidScene::pointLightAt(Vector3f(-10, 5, -15)));
-    pointLights.push_back(DesertPyramidScene::pointLightAt(Vector3f(10, 60, -15)));
+    lights.reset();
+    lights.point.push_back(SceneLights::pointLightAt(Vector3f(10, 60, -15)));
 
+    CameraFps& camera = scene.camera;
     camera.reset(Vector3f(0, 0, 0), Vector3f(0, 1, 0), -90.0f, 0.0f);
     camera.setPosition(Vector3f(7, 47, -7));
     camera.setOrientation(-40.0f, 0.0f, true);
@@ -136,24 +93,24 @@ void Obj::destroy()
     }
     model->destroy();
     modelMaterial->destroy();
-    scene().destroy();
+    scene.destroy();
     created = false;
 }
 
 bool Obj::isCreated() const { return created; }
 
-void Obj::handleEvent(IWindowOpengl&, const FrameTimestamp&, const Event& event) { scene().look(event); }
+void Obj::handleEvent(IWindowOpengl&, const FrameTimestamp&, const Event& event) { scene.look(event); }
 
 // The x and z directions are the reverse of the pyramid scene's; the lights stay still.
-void Obj::handleInput(IWindowOpengl& window, const FrameTimestamp& time) { scene().steer(window, time, true); }
+void Obj::handleInput(IWindowOpengl& window, const FrameTimestamp& time) { scene.steer(window, time, true); }
 
 void Obj::render(IWindowOpengl& window, const FrameTimestamp& time)
 {
     Render::clearScreen(ColorGenerator::getColor(ColorRgb::blenderbackground), true, true);
-    modelMaterial->apply(window, time, camera, directionalLights, pointLights, noSpotLights);
+    modelMaterial->apply(window, time, scene.camera, lights.directional, lights.point, SceneLights::noSpotLights());
     modelMaterial->updateModelMatrix(DesertPyramidScene::translation(Vector3f(15, 40, -15)));
     model->render(window);
-    Render::debugGrid(window, time, camera, true, true, true);
+    Render::debugGrid(window, time, scene.camera, true, true, true);
 }
 
 void Obj::loadObj(IWindowOpengl& window)
@@ -162,13 +119,6 @@ void Obj::loadObj(IWindowOpengl& window)
     model->createFromFileObj(window, folder + "paatti.obj", folder);
     modelMaterial->create(window, paths->pathModels() + "tmp/paatti/paatti.jpg", PhongMaterialParam::whiteRubber(),
                           "", "", "");
-}
-
-DesertPyramidScene Obj::scene()
-{
-    return DesertPyramidScene{camera,        input,           pyramid,         stone,         sphere,
-                              lineShader,    *bronzeMaterial, *sandstoneMaterial, *crateMaterial, *acidMaterial,
-                              desert,        *desertMaterial, skybox};
 }
 
 namespace reg_Obj {

@@ -1,27 +1,16 @@
 #pragma once
 
-#include <Halix/Camera/CameraFps.h>
-#include <Halix/Material/DirectionalLight.h>
-#include <Halix/Material/MaterialColorPhong3d.h>
-#include <Halix/Material/MaterialLightmapsPhong3d.h>
-#include <Halix/Material/MaterialLightmapsPhong3d_GridHeightmapDisplacement.h>
 #include <Halix/Material/MaterialTexturePhong3d.h>
-#include <Halix/Material/PointLight.h>
-#include <Halix/Material/SpotLight.h>
 #include <Halix/Model/Model.h>
-#include <Halix/Model/Skybox.h>
-#include <Halix/Render/ShaderProgram.h>
-#include <Halix/Render/Vao.h>
 #include <Halix/Tavorin/DemoPart.h>
 
 #include "scenes/DesertPyramidScene.h"
+#include "scenes/SceneLights.h"
 
 #include <memory>
 #include <vector>
 
 namespace Halix {
-
-class InputController;
 
 // "druvo.obj": a textured OBJ model ("tmp/paatti/paatti.obj" in the models folder) on a grey
 // background over the debug grid, lit by one directional and three still point lights, seen
@@ -29,8 +18,8 @@ class InputController;
 // It builds that part's whole scene from the "temp/" data folders as well, but draws only the
 // model and the grid. Reads no parameters.
 //
-// The materials and the model live behind owning pointers because the layer's do not move; the part
-// itself moves.
+// The model and its material live behind owning pointers because the layer's do not move; the
+// part itself moves.
 class Obj : public DemoPart {
 public:
     Obj(const DemoPaths* paths, const JsonPath& json, int jsonOrder, double startOffset, int priorityOffset);
@@ -49,34 +38,18 @@ public:
     void render(IWindowOpengl& window, const FrameTimestamp& time) override;
     virtual Obj& operator=(Obj&& other);
 
-    const CameraFps& getCamera() const { return camera; }
-    const std::vector<DirectionalLight>& getDirectionalLights() const { return directionalLights; }
-    const std::vector<PointLight>& getPointLights() const { return pointLights; }
+    const CameraFps& getCamera() const { return scene.camera; }
+    const std::vector<DirectionalLight>& getDirectionalLights() const { return lights.directional; }
+    const std::vector<PointLight>& getPointLights() const { return lights.point; }
 
 private:
-    // The scene's members as the shared builder sees them.
-    DesertPyramidScene scene();
     void loadObj(IWindowOpengl& window);
 
     bool created = false;
-    CameraFps camera;
-    InputController* input = nullptr;
-    Vao pyramid{"Obj::vaoPyramid"};
-    Vao stone{"Obj::vaoStone"};
-    Vao sphere{"Obj::vaoSphere"};
-    ShaderProgram lineShader;
-    std::unique_ptr<MaterialColorPhong3d> bronzeMaterial;
-    std::unique_ptr<MaterialTexturePhong3d> sandstoneMaterial;
-    std::unique_ptr<MaterialLightmapsPhong3d> crateMaterial;
-    std::unique_ptr<MaterialTexturePhong3d> acidMaterial;
-    std::vector<DirectionalLight> directionalLights;
-    std::vector<PointLight> pointLights;
-    Vao desert{"Obj::vaoDesert"};
-    std::unique_ptr<MaterialLightmapsPhong3d_GridHeightmapDisplacement> desertMaterial;
+    DesertPyramidScene scene{"Obj"};
+    SceneLights lights;
     std::unique_ptr<MaterialTexturePhong3d> modelMaterial;
-    Skybox skybox;
     std::unique_ptr<Model> model;
-    const std::vector<SpotLight> noSpotLights;
 };
 
 } // namespace Halix

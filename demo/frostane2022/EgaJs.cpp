@@ -9,9 +9,10 @@
 // Script errors, syntax errors included, are caught by the engine's protected calls and leave
 // create or render as ErrorException "Duktape JavaScript error" with the engine's message as
 // resources; the engine stays usable. Indices 16..255 show `offPaletteColor` (opaque magenta),
-// and the index equal to "transparentColor" is drawn with alpha 0. A call that runs longer than
-// ScriptDeadline's limit (2 s) is stopped by the engine and fails the same way, its resources
-// naming the timeout, so an endless script cannot hang the program.
+// and the index equal to "transparentColor" is drawn with alpha 0. The script runs in an
+// EgaJsScript: a call that runs longer than 2 s is stopped and fails the same way, its resources
+// naming the timeout, and the script's heap has a budget of 512 MB, so that no script can hang
+// the program or exhaust the machine.
 #include <Halix/Camera/CameraParam.h>
 #include <Halix/Camera/CameraTarget.h>
 #include <Halix/Gpu/Texture.h>
@@ -35,9 +36,8 @@
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
 
-#include "frostane2022/ScriptDeadline.h"
+#include "frostane2022/EgaJsScript.h"
 
-#include <duktape.h>
 #include <epoxy/gl.h>
 
 #include <array>
@@ -47,10 +47,6 @@
 #include <sstream>
 #include <string>
 #include <utility>
-
-#if !defined(DUK_VERSION) || DUK_VERSION < 20700L
-#error "The EgaJs part needs Duktape 2.7 or later (DUK_VERSION 20700)."
-#endif
 
 namespace Halix {
 
@@ -90,33 +86,7 @@ constexpr const char* createFunction = "virtual void Halix::EgaJs::create(Halix:
 constexpr const char* renderFunction =
     "virtual void Halix::EgaJs::render(Halix::IWindowOpengl&, const Halix::FrameTimestamp&)";
 
-// The per-frame arguments besides the buffer object.
-struct ScriptCall {
-    double seconds;
-    bool firstFrame;
-};
-
-// Runs inside duk_safe_call with the compiled function and the framebuffer object on top of the
-// stack; calls the function with (seconds, framebuffer, firstFrame) and leaves its result.
-duk_ret_t callScript(duk_context* ctx, void* userData)
-{
-    const ScriptCall& call = *static_cast<const ScriptCall*>(userData);
-    duk_push_number(ctx, call.seconds);
-    duk_swap_top(ctx, -2);
-    duk_push_boolean(ctx, call.firstFrame ? 1 : 0);
-    duk_call(ctx, 3);
-    return 1;
-}
-
 } // namespace
-
-// The engine's fatal-error handler. Every compile and call runs protected, so only an engine
-// failure outside those (e.g. out of memory while pushing an argument) reaches it.
-[[noreturn]] static void myErrorHandler(void* /*userData*/, const char* message)
-{
-    throw ErrorException(component, "Duktape JavaScript error", __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                         message ? message : "");
-}
 
 class EgaJs : public DemoPart {
 public:
@@ -221,7 +191,7 @@ public:
     {
         const float t = partSeconds(time);
 
-        runScript(t);
+        engine->call(t, firstFrame, renderFunction);
         firstFrame = false;
 
         uint8_t* pixels = texture->getPixelData();
@@ -283,21 +253,9 @@ private:
     // create's steps after the camera; on failure release() frees what was made.
     void createResources(IWindowOpengl& window)
     {
-        // The heap's user data is the deadline its timeout check consults (ScriptDeadline.h).
-        deadline = std::make_unique<ScriptDeadline>();
-        context = duk_create_heap(nullptr, nullptr, nullptr, deadline.get(), myErrorHandler);
-        if (context == nullptr) {
-            throw ErrorException(component, "Cannot create duktape context!", createFunction, __FILE__, __LINE__,
-                                 "");
-        }
         loadScript();
-
-        // The text ends at its first NUL byte; the engine reports errors under the name "function".
-        duk_push_string(context, script.c_str());
-        duk_push_string(context, "function");
-        if (duk_pcompile(context, DUK_COMPILE_FUNCTION) != 0) {
-            throwScriptError(createFunction);
-        }
+        framebuffer = new uint8_t[pixelCount()]();
+        engine = std::make_unique<EgaJsScript>(script.c_str(), framebuffer, pixelCount(), createFunction);
 
         buildExpansion();
         const AspectRatio aspectRatio(resolution, "4:3");
@@ -310,12 +268,6 @@ private:
         if (!initialFramebufferSource.isEmpty()) {
             loadInitialFramebuffer(aspectRatio);
         }
-        framebuffer = new uint8_t[pixelCount()]();
-
-        // One buffer object over the working buffer for the part's life, above the function: the
-        // frames then push no new engine objects.
-        duk_push_external_buffer(context);
-        duk_config_buffer(context, -1, framebuffer, static_cast<duk_size_t>(pixelCount()));
     }
 
     void loadScript()
@@ -376,41 +328,10 @@ private:
         }
     }
 
-    // Calls the compiled function with the three arguments (create left the function and the
-    // buffer object on the value stack); the result is dropped, an error becomes the exception.
-    void runScript(float t)
-    {
-        ScriptCall call{t, firstFrame};
-        duk_dup(context, -2);
-        duk_dup(context, -2);
-        deadline->start();
-        const duk_int_t result = duk_safe_call(context, callScript, &call, 2, 1);
-        deadline->stop();
-        if (result != DUK_EXEC_SUCCESS) {
-            throwScriptError(renderFunction);
-        }
-        duk_pop(context);
-    }
-
-    // Takes the error value off the stack (leaving the function and the buffer object) and throws.
-    [[noreturn]] void throwScriptError(const char* function)
-    {
-        std::string message = duk_safe_to_string(context, -1);
-        duk_pop(context);
-        if (deadline->hasExpired()) {
-            message += " (the call ran longer than " + deadline->describeLimit() + ")";
-        }
-        throw ErrorException(component, "Duktape JavaScript error", function, __FILE__, __LINE__, message.c_str());
-    }
-
-    // The engine first: its buffer objects may still point at the index buffers.
+    // The engine first: its buffer object points at the working buffer.
     void release()
     {
-        if (context != nullptr) {
-            duk_destroy_heap(context);
-            context = nullptr;
-        }
-        deadline.reset();
+        engine.reset();
         delete[] framebuffer;
         framebuffer = nullptr;
         delete[] initialFramebuffer;
@@ -444,8 +365,7 @@ private:
         window = std::exchange(other.window, nullptr);
         camera = std::move(other.camera);
         script = std::move(other.script);
-        context = std::exchange(other.context, nullptr);
-        deadline = std::move(other.deadline);
+        engine = std::move(other.engine);
         texture = std::exchange(other.texture, nullptr);
         std::memcpy(palette, other.palette, sizeof(palette));
         expansion = other.expansion;
@@ -472,9 +392,8 @@ private:
     IWindowOpengl* window = nullptr;
     CameraTarget camera;
     UString script;
-    // Owned apart from the part, so the heap keeps pointing at it when the part is moved.
-    std::unique_ptr<ScriptDeadline> deadline;
-    duk_context* context = nullptr;
+    // Owned apart from the part: the engine keeps pointing at it when the part is moved.
+    std::unique_ptr<EgaJsScript> engine;
     Texture* texture = nullptr;
     uint8_t palette[paletteSize][3] = {};
     std::array<uint32_t, 256> expansion{};

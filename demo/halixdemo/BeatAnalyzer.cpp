@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,7 +97,15 @@ int analyzeBeats(const UString& inputFile, const UString& outputFile, double bpm
         }
         LOG_INFO("demo", "decoding: " << decoder.getSampleRate() << " Hz, " << decoder.getChannels() << " ch");
         sampleRate = static_cast<double>(decoder.getSampleRate());
-        decoder.decodeMono(mono);
+        try {
+            decoder.decodeMono(mono);
+        } catch (const std::bad_alloc&) {
+            throw ErrorException("demo", "Not enough memory to decode the music file.", __PRETTY_FUNCTION__, __FILE__,
+                                 __LINE__, inputFile.c_str());
+        }
+        if (decoder.isTooLong())
+            throw ErrorException("demo", "Could not decode music file.", __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                 std::string(inputFile.c_str()) + " (" + decoder.getError().c_str() + ")");
     }
     if (mono.size() < BeatTracker::WindowSize)
         throw ErrorException("demo", "Decoded audio is too short to analyze.", __PRETTY_FUNCTION__, __FILE__,

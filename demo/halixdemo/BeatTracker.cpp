@@ -86,23 +86,6 @@ double gridSum(const std::vector<float>& kick, double frameRate, double duration
     return sum;
 }
 
-// Spectral flux minus its moving mean over +-0.35 s, floored at 0.
-std::vector<double> onsetCurve(const std::vector<float>& flux, double frameRate)
-{
-    const long long count = static_cast<long long>(flux.size());
-    const long long halfWidth = std::max<long long>(1, static_cast<long long>(0.35 * frameRate));
-    std::vector<double> onset(flux.size(), 0.0);
-    for (long long j = 0; j < count; ++j) {
-        const long long lo = std::max<long long>(0, j - halfWidth);
-        const long long hi = std::min<long long>(count - 1, j + halfWidth);
-        double sum = 0.0;
-        for (long long k = lo; k <= hi; ++k)
-            sum += static_cast<double>(flux[k]);
-        const double mean = sum / static_cast<double>(hi - lo + 1);
-        onset[j] = std::max(0.0, static_cast<double>(flux[j]) - mean);
-    }
-    return onset;
-}
 
 // The lag with the strictly highest (prior-weighted) autocorrelation score; ties keep the
 // shorter lag, i.e. the faster tempo.
@@ -257,6 +240,23 @@ BeatAnalysis BeatTracker::analyze(const std::vector<float>& mono, double sampleR
     for (double time = result.beatOffset; time < result.duration; time += period)
         result.beats.push_back(time);
     return result;
+}
+
+std::vector<double> BeatTracker::onsetCurve(const std::vector<float>& flux, double frameRate)
+{
+    const long long count = static_cast<long long>(flux.size());
+    const long long halfWidth = std::max<long long>(1, static_cast<long long>(0.35 * frameRate));
+    std::vector<double> onset(flux.size(), 0.0);
+    for (long long j = 0; j < count; ++j) {
+        const long long lo = std::max<long long>(0, j - halfWidth);
+        const long long hi = std::min<long long>(count - 1, j + halfWidth);
+        double sum = 0.0;
+        for (long long k = lo; k <= hi; ++k)
+            sum += static_cast<double>(flux[k]);
+        const double mean = sum / static_cast<double>(hi - lo + 1);
+        onset[j] = std::max(0.0, static_cast<double>(flux[j]) - mean);
+    }
+    return onset;
 }
 
 } // namespace Halix

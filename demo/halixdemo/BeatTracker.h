@@ -66,6 +66,11 @@ public:
     // anything else (NaN included) means no hint.
     static TempoSearch tempoSearch(double frameRate, double bpmHint);
 
+    // The onset curve: each frame's spectral flux minus the mean flux over the frames within
+    // 0.35 s on either side (a half-width of 0.35 x frameRate frames, cut to a whole number and
+    // at least 1; near the ends only the frames that exist count), floored at 0.
+    static std::vector<double> onsetCurve(const std::vector<float>& flux, double frameRate);
+
     // mono must hold at least WindowSize samples; sampleRate must be above 0.
     static BeatAnalysis analyze(const std::vector<float>& mono, double sampleRate, double bpmHint);
 };

@@ -37,8 +37,10 @@ public:
 
     // Reads to the end and appends one sample per frame to mono: the channels summed in 32-bit
     // float in channel order, divided by the channel count as a 32-bit float. A read error ends
-    // the data like the end of the file does. Requires an open decoder.
+    // the data like the end of the file does; so does AudioDecoder::MaxSeconds, after which
+    // isTooLong says whether the music went on. Requires an open decoder.
     void decodeMono(std::vector<float>& mono);
+    bool isTooLong() const { return decoder.isTooLong(); }
 
 private:
     AudioDecoder decoder;

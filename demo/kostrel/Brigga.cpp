@@ -24,12 +24,6 @@ namespace {
 const char* const textureFiles[Brigga::TextureCount] = {"kovra/aurinko.png", "kovra/varjo.png", "kovra/brigga.png",
                                                         "kovra/kulma.png",   "kovra/pipo.png",  "kovra/savu.png"};
 
-PointLight pointLightAt(const Vector3f& position)
-{
-    return PointLight{position, 1.0f, 0.045f, 0.0075f, RgbaColorf(0.3f, 0.3f, 0.3f, 1), RgbaColorf(0.5f, 0.5f, 0.5f, 1),
-                      RgbaColorf(0.5f, 0.5f, 0.5f, 1)};
-}
-
 } // namespace
 
 Brigga::Brigga(const DemoPaths* paths, const JsonPath& partJson, int jsonOrder, double startOffset, int priorityOffset)
@@ -44,8 +38,7 @@ Brigga::Brigga(Brigga&& other)
     , window(other.window)
     , camera2d(other.camera2d)
     , camera3d(other.camera3d)
-    , directionalLights(std::move(other.directionalLights))
-    , pointLights(std::move(other.pointLights))
+    , lights(std::move(other.lights))
     , seaGrid(std::move(other.seaGrid))
     , seaMaterial(std::move(other.seaMaterial))
     , textures(other.textures)
@@ -68,8 +61,7 @@ Brigga& Brigga::operator=(Brigga&& other)
         window = other.window;
         camera2d = other.camera2d;
         camera3d = other.camera3d;
-        directionalLights = std::move(other.directionalLights);
-        pointLights = std::move(other.pointLights);
+        lights = std::move(other.lights);
         seaGrid = std::move(other.seaGrid);
         seaMaterial = std::move(other.seaMaterial);
         textures = other.textures;
@@ -90,8 +82,7 @@ void Brigga::leaveMovedFrom()
 {
     created = false;
     window = nullptr;
-    directionalLights.clear();
-    pointLights.clear();
+    lights = SceneLights();
     textures.fill(nullptr);
     ferrySprite.destroy();
     capSprite.destroy();
@@ -114,12 +105,7 @@ void Brigga::create(IWindowOpengl& target)
     camera2d.create(&target, UString("Kostrel/Brigga/camera2d.") + getInstanceStr(), false);
     camera3d.create(&target, UString("Kostrel/Brigga/camera3d.") + getInstanceStr(), false);
 
-    directionalLights.clear();
-    pointLights.clear();
-    directionalLights.push_back(DirectionalLight{Vector3f(1, -1, -1), RgbaColorf(0.3f, 0.3f, 0.3f, 1),
-                                                 RgbaColorf(0.5f, 0.5f, 0.5f, 1), RgbaColorf(0.5f, 0.5f, 0.5f, 1)});
-    pointLights.push_back(pointLightAt(Vector3f(5, 10, 15)));
-    pointLights.push_back(pointLightAt(Vector3f(-10, 5, -15)));
+    lights.reset();
 
     const TextureParameters parameters("texture", TexturePixelFormat::Rgba, MinFilter::Linear, MagFilter::Linear,
                                        WrapStyle::ClampToEdge, WrapStyle::ClampToEdge, false);
@@ -154,7 +140,9 @@ void Brigga::reset(IWindowOpengl&)
 
     camera3d.reset(Vector3f(0, 0, 0), Vector3f(0, 1, 0), -90.0f, 0.0f);
     camera3d.setPosition(Vector3f(0, 17, 100));
-    camera3d.setOrientation(100.0f, 0.0f, true);
+    // Yaw -80 looks along about (0.17, 0, -0.98): from (0, 17, 100) over the sea to the origin, where
+    // the ferry bobs (yaw -90 looks along -z).
+    camera3d.setOrientation(-80.0f, 0.0f, true);
     camera3d.setProjectionPerspective(90.0f, Range<float>(1.0f, 1000.0f));
 }
 
@@ -203,10 +191,7 @@ void Brigga::animate(double t)
     smokeSprite.pitch = static_cast<float>(-10.0 * cos2t);
     smokeSprite.relOffset = Vector2f(0.0f, -0.5f);
 
-    const float a = static_cast<float>(t * 30.0) * 0.017453292f;
-    const float pi = 3.1415927f;
-    pointLights[0].position = Vector3f(15.0f * std::cos(a), 10.0f, 15.0f * std::sin(a));
-    pointLights[1].position = Vector3f(20.0f * std::cos(a + pi), 5.0f, 20.0f * std::sin(a + pi));
+    lights.orbit(t);
 
     double sinT = 0.0;
     double cosT = 0.0;
@@ -225,7 +210,7 @@ void Brigga::render(IWindowOpengl& target, const FrameTimestamp& timestamp)
 
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_DEPTH_TEST);
-    seaMaterial->apply(target, timestamp, camera3d, directionalLights, pointLights, noSpotLights);
+    seaMaterial->apply(target, timestamp, camera3d, lights.directional, lights.point, SceneLights::noSpotLights());
     Matrix4x4f model = Matrix4x4f::Identity();
     model.translate(Vector3f(0, -2, 0));
     seaMaterial->updateModelMatrix(model);

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <Halix/Camera/CameraFps.h>
-#include <Halix/Material/DirectionalLight.h>
 #include <Halix/Material/MaterialLightmapsPhong3d_GridHeightmapDisplacement_SinWave.h>
-#include <Halix/Material/PointLight.h>
-#include <Halix/Material/SpotLight.h>
 #include <Halix/Render/Vao.h>
 #include <Halix/Sprite/Sprite3d.h>
 #include <Halix/Tavorin/DemoPart.h>
+
+#include "scenes/SceneLights.h"
 
 #include <array>
 #include <memory>
@@ -44,8 +43,8 @@ public:
     void render(IWindowOpengl& window, const FrameTimestamp& timestamp) override;
     virtual Brigga& operator=(Brigga&& other);
 
-    const std::vector<DirectionalLight>& getDirectionalLights() const { return directionalLights; }
-    const std::vector<PointLight>& getPointLights() const { return pointLights; }
+    const std::vector<DirectionalLight>& getDirectionalLights() const { return lights.directional; }
+    const std::vector<PointLight>& getPointLights() const { return lights.point; }
     const Sprite3d& getFerrySprite() const { return ferrySprite; }
     const Sprite3d& getCapSprite() const { return capSprite; }
     const Sprite3d& getSmokeSprite() const { return smokeSprite; }
@@ -65,8 +64,7 @@ private:
     IWindowOpengl* window = nullptr;
     CameraFps camera2d;
     CameraFps camera3d;
-    std::vector<DirectionalLight> directionalLights;
-    std::vector<PointLight> pointLights;
+    SceneLights lights;
     Vao seaGrid{"Brigga::vaoSea"};
     std::unique_ptr<MaterialLightmapsPhong3d_GridHeightmapDisplacement_SinWave> seaMaterial;
     std::array<Texture*, TextureCount> textures{};
@@ -75,7 +73,6 @@ private:
     Sprite3d smokeSprite;
     Vector3f shadowPosition;
     Vector3f sunPosition;
-    const std::vector<SpotLight> noSpotLights;
 };
 
 } // namespace Halix

@@ -5,7 +5,6 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
 
-#include <cmath>
 #include <utility>
 
 namespace Halix {
@@ -30,11 +29,6 @@ const DesertPyramidFiles sceneFiles = {
 QuennetPyramid::QuennetPyramid(const DemoPaths* paths, const JsonPath& json, int jsonOrder, double startOffset,
                                int priorityOffset)
     : DemoPart(paths, json, jsonOrder, startOffset, priorityOffset)
-    , bronzeMaterial(std::make_unique<MaterialColorPhong3d>())
-    , sandstoneMaterial(std::make_unique<MaterialTexturePhong3d>())
-    , crateMaterial(std::make_unique<MaterialLightmapsPhong3d>())
-    , acidMaterial(std::make_unique<MaterialTexturePhong3d>())
-    , desertMaterial(std::make_unique<MaterialLightmapsPhong3d_GridHeightmapDisplacement>())
 {
     const JsonPath params = json.getAttribute("params", false);
     cameraKeyframes = params.readCameraKeyframes("cameraKeyframes", false, cameraKeyframes);
@@ -42,29 +36,12 @@ QuennetPyramid::QuennetPyramid(const DemoPaths* paths, const JsonPath& json, int
 
 QuennetPyramid::QuennetPyramid(QuennetPyramid&& other)
     : DemoPart(std::move(other))
-    , cameraKeyframes(std::move(other.cameraKeyframes))
-    , created(other.created)
-    , camera(other.camera)
-    , input(other.input)
-    , pyramid(std::move(other.pyramid))
-    , stone(std::move(other.stone))
-    , sphere(std::move(other.sphere))
-    , lineShader(std::move(other.lineShader))
-    , bronzeMaterial(std::move(other.bronzeMaterial))
-    , sandstoneMaterial(std::move(other.sandstoneMaterial))
-    , crateMaterial(std::move(other.crateMaterial))
-    , acidMaterial(std::move(other.acidMaterial))
-    , directionalLights(std::move(other.directionalLights))
-    , pointLights(std::move(other.pointLights))
-    , desert(std::move(other.desert))
-    , desertMaterial(std::move(other.desertMaterial))
-    , skybox(std::move(other.skybox))
+    , cameraKeyframes(std::exchange(other.cameraKeyframes, CameraKeyframes()))
+    , created(std::exchange(other.created, false))
+    , scene(std::move(other.scene))
+    , lights(std::move(other.lights))
 {
-    other.cameraKeyframes = CameraKeyframes();
-    other.created = false;
-    other.input = nullptr;
-    other.directionalLights.clear();
-    other.pointLights.clear();
+    other.lights = SceneLights();
 }
 
 QuennetPyramid& QuennetPyramid::operator=(QuennetPyramid&& other)
@@ -72,28 +49,10 @@ QuennetPyramid& QuennetPyramid::operator=(QuennetPyramid&& other)
     if (this != &other) {
         destroy();
         DemoPart::operator=(std::move(other));
-        cameraKeyframes = std::move(other.cameraKeyframes);
-        created = other.created;
-        camera = other.camera;
-        input = other.input;
-        pyramid = std::move(other.pyramid);
-        stone = std::move(other.stone);
-        sphere = std::move(other.sphere);
-        lineShader = std::move(other.lineShader);
-        bronzeMaterial = std::move(other.bronzeMaterial);
-        sandstoneMaterial = std::move(other.sandstoneMaterial);
-        crateMaterial = std::move(other.crateMaterial);
-        acidMaterial = std::move(other.acidMaterial);
-        directionalLights = std::move(other.directionalLights);
-        pointLights = std::move(other.pointLights);
-        desert = std::move(other.desert);
-        desertMaterial = std::move(other.desertMaterial);
-        skybox = std::move(other.skybox);
-        other.cameraKeyframes = CameraKeyframes();
-        other.created = false;
-        other.input = nullptr;
-        other.directionalLights.clear();
-        other.pointLights.clear();
+        cameraKeyframes = std::exchange(other.cameraKeyframes, CameraKeyframes());
+        created = std::exchange(other.created, false);
+        scene = std::move(other.scene);
+        lights = std::exchange(other.lights, SceneLights());
     }
     return *this;
 }
@@ -103,7 +62,7 @@ QuennetPyramid::~QuennetPyramid() { QuennetPyramid::destroy(); }
 void QuennetPyramid::create(IWindowOpengl& window)
 {
     HALIX_ASSERT_MSG("QuennetPyramid", isCreated() == false, "Already created!");
-    scene().create(window, *paths, UString("QuennetPyramid/camera.") + getInstanceStr(), sceneFiles);
+    scene.create(window, *paths, UString("QuennetPyramid/camera.") + getInstanceStr(), sceneFiles);
 
     created = true;
     reset(window);
@@ -112,15 +71,14 @@ void QuennetPyramid::create(IWindowOpengl& window)
 void QuennetPyramid::reset(IWindowOpengl&)
 {
     HALIX_ASSERT_MSG("QuennetPyramid", isCreated() == true, "DemoPart must be created before calling reset()");
-    directionalLights.clear();
-    directionalLights.push_back(DesertPyramidScene::sunLight());
-    pointLights.clear();
-    pointLights.push_back(DesertPyramidScene::pointLightAt(Vector3f(5, 10, 15)));
-    pointLights.push_back(DesertPyramidScene::pointLightAt(Vector3f(-10, 5, -15)));
+    lights.reset();
 
+    CameraFps& camera = scene.camera;
     camera.reset(Vector3f(0, 0, 0), Vector3f(0, 1, 0), -90.0f, 0.0f);
     camera.setPosition(Vector3f(-5, 47, 5));
-    camera.setOrientation(130.0f, 0.0f, true);
+    // Yaw -50 looks along about (0.64, 0, -0.77): from above the pyramid's edge towards its middle
+    // and the sphere over it (yaw -90 looks along -z).
+    camera.setOrientation(-50.0f, 0.0f, true);
     camera.setProjectionPerspective(90.0f, Range<float>(1.0f, 1000.0f));
 }
 
@@ -129,53 +87,45 @@ void QuennetPyramid::destroy()
     if (!created) {
         return;
     }
-    scene().destroy();
+    scene.destroy();
     created = false;
 }
 
 bool QuennetPyramid::isCreated() const { return created; }
 
-void QuennetPyramid::handleEvent(IWindowOpengl&, const FrameTimestamp&, const Event& event) { scene().look(event); }
+void QuennetPyramid::handleEvent(IWindowOpengl&, const FrameTimestamp&, const Event& event) { scene.look(event); }
 
 void QuennetPyramid::handleInput(IWindowOpengl& window, const FrameTimestamp& time)
 {
-    scene().steer(window, time, false);
-
-    const float a = static_cast<float>(static_cast<double>(time.elapsed.asMicroseconds()) / 1000000.0 * 30.0) *
-                    0.017453292f;
-    const float pi = 3.1415927f;
-    pointLights[0].position = Vector3f(15.0f * std::cos(a), 10.0f, 15.0f * std::sin(a));
-    pointLights[1].position = Vector3f(20.0f * std::cos(a + pi), 5.0f, 20.0f * std::sin(a + pi));
+    scene.steer(window, time, false);
+    lights.orbit(static_cast<double>(time.elapsed.asMicroseconds()) / 1000000.0);
 }
 
 void QuennetPyramid::render(IWindowOpengl& window, const FrameTimestamp& time)
 {
+    const std::vector<SpotLight>& noSpotLights = SceneLights::noSpotLights();
     Render::clearScreen(RgbaColorf(0, 0, 0, 0), false, true);
-    skybox.render(window, time, camera);
+    scene.skybox.render(window, time, scene.camera);
     Render::clearScreen(RgbaColorf(0, 0, 0, 0), false, true);
 
-    desertMaterial->apply(window, time, camera, directionalLights, pointLights, noSpotLights);
-    desertMaterial->updateModelMatrix(DesertPyramidScene::translation(Vector3f(0, -2, 0)));
-    desert.render();
+    MaterialLightmapsPhong3d_GridHeightmapDisplacement& desertMaterial = *scene.desertMaterial;
+    desertMaterial.apply(window, time, scene.camera, lights.directional, lights.point, noSpotLights);
+    desertMaterial.updateModelMatrix(DesertPyramidScene::translation(Vector3f(0, -2, 0)));
+    scene.desert.render();
 
-    sandstoneMaterial->apply(window, time, camera, directionalLights, pointLights, noSpotLights);
-    sandstoneMaterial->updateModelMatrix(DesertPyramidScene::translation(Vector3f(15, 0, -15)));
-    pyramid.render();
+    MaterialTexturePhong3d& sandstoneMaterial = *scene.sandstoneMaterial;
+    sandstoneMaterial.apply(window, time, scene.camera, lights.directional, lights.point, noSpotLights);
+    sandstoneMaterial.updateModelMatrix(DesertPyramidScene::translation(Vector3f(15, 0, -15)));
+    scene.pyramid.render();
 
     const Matrix4x4f sphereModel = DesertPyramidScene::translation(Vector3f(15, 50, -15));
-    acidMaterial->apply(window, time, camera, directionalLights, pointLights, noSpotLights);
-    acidMaterial->updateModelMatrix(sphereModel);
-    sphere.render();
-    Render::debugNormals(window, time, camera, sphere, sphereModel);
+    MaterialTexturePhong3d& acidMaterial = *scene.acidMaterial;
+    acidMaterial.apply(window, time, scene.camera, lights.directional, lights.point, noSpotLights);
+    acidMaterial.updateModelMatrix(sphereModel);
+    scene.sphere.render();
+    Render::debugNormals(window, time, scene.camera, scene.sphere, sphereModel);
 
-    Render::debugGrid(window, time, camera, true, true, true);
-}
-
-DesertPyramidScene QuennetPyramid::scene()
-{
-    return DesertPyramidScene{camera,        input,           pyramid,         stone,         sphere,
-                              lineShader,    *bronzeMaterial, *sandstoneMaterial, *crateMaterial, *acidMaterial,
-                              desert,        *desertMaterial, skybox};
+    Render::debugGrid(window, time, scene.camera, true, true, true);
 }
 
 namespace reg_QuennetPyramid {

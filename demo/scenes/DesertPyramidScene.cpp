@@ -19,6 +19,7 @@
 #include <Halix/Window/IWindowOpengl.h>
 
 #include <cmath>
+#include <utility>
 
 namespace Halix {
 
@@ -39,8 +40,51 @@ const float movementSpeeds[3] = {18.0f, 9.0f, 3.0f};
 
 } // namespace
 
+DesertPyramidScene::DesertPyramidScene(const char* idPrefix)
+    : pyramid(UString(idPrefix) + "::vaoPyramid")
+    , stone(UString(idPrefix) + "::vaoStone")
+    , sphere(UString(idPrefix) + "::vaoSphere")
+    , bronzeMaterial(std::make_unique<MaterialColorPhong3d>())
+    , sandstoneMaterial(std::make_unique<MaterialTexturePhong3d>())
+    , crateMaterial(std::make_unique<MaterialLightmapsPhong3d>())
+    , acidMaterial(std::make_unique<MaterialTexturePhong3d>())
+    , desert(UString(idPrefix) + "::vaoDesert")
+    , desertMaterial(std::make_unique<MaterialLightmapsPhong3d_GridHeightmapDisplacement>())
+{
+}
+
+DesertPyramidScene::DesertPyramidScene(DesertPyramidScene&& other) { takeOver(other); }
+
+DesertPyramidScene& DesertPyramidScene::operator=(DesertPyramidScene&& other)
+{
+    if (this != &other) {
+        takeOver(other);
+    }
+    return *this;
+}
+
+DesertPyramidScene::~DesertPyramidScene() = default;
+
+void DesertPyramidScene::takeOver(DesertPyramidScene& other)
+{
+    camera = other.camera;
+    input = std::exchange(other.input, nullptr);
+    pyramid = std::move(other.pyramid);
+    stone = std::move(other.stone);
+    sphere = std::move(other.sphere);
+    lineShader = std::move(other.lineShader);
+    bronzeMaterial = std::exchange(other.bronzeMaterial, std::make_unique<MaterialColorPhong3d>());
+    sandstoneMaterial = std::exchange(other.sandstoneMaterial, std::make_unique<MaterialTexturePhong3d>());
+    crateMaterial = std::exchange(other.crateMaterial, std::make_unique<MaterialLightmapsPhong3d>());
+    acidMaterial = std::exchange(other.acidMaterial, std::make_unique<MaterialTexturePhong3d>());
+    desert = std::move(other.desert);
+    desertMaterial = std::exchange(other.desertMaterial,
+                                   std::make_unique<MaterialLightmapsPhong3d_GridHeightmapDisplacement>());
+    skybox = std::move(other.skybox);
+}
+
 void DesertPyramidScene::create(IWindowOpengl& window, const DemoPaths& paths, const UString& cameraId,
-                                const DesertPyramidFiles& files) const
+                                const DesertPyramidFiles& files)
 {
     const UString textures = paths.pathTextures();
     const UString shaders = paths.pathShaders();
@@ -52,12 +96,12 @@ void DesertPyramidScene::create(IWindowOpengl& window, const DemoPaths& paths, c
 
     // The materials and the line shader are built with the stone's vertex array bound.
     stone.bind();
-    bronzeMaterial.create(window, PhongMaterialParam::bronze(), "", "", "");
-    sandstoneMaterial.create(window, textures + files.sandstone, PhongMaterialParam::gold(), "", "", "");
-    crateMaterial.create(window, textures + files.crateDiffuse, textures + files.crateSpecular,
+    bronzeMaterial->create(window, PhongMaterialParam::bronze(), "", "", "");
+    sandstoneMaterial->create(window, textures + files.sandstone, PhongMaterialParam::gold(), "", "", "");
+    crateMaterial->create(window, textures + files.crateDiffuse, textures + files.crateSpecular,
                          PhongMaterialParam::gold(), "", "", "");
-    acidMaterial.create(window, textures + files.acid, PhongMaterialParam::gold(), "", "", "");
-    desertMaterial.create(window, textures + files.sandstone, textures + files.sandSpecular, textures + files.dunes,
+    acidMaterial->create(window, textures + files.acid, PhongMaterialParam::gold(), "", "", "");
+    desertMaterial->create(window, textures + files.sandstone, textures + files.sandSpecular, textures + files.dunes,
                           50.0f, PhongMaterialParam::gold(), "", "", "");
     lineShader.createFromFiles(shaders + files.lineVertex, shaders + files.lineFragment, true);
     lineShader.linkProgram();
@@ -71,23 +115,23 @@ void DesertPyramidScene::create(IWindowOpengl& window, const DemoPaths& paths, c
                          shaders + files.skyboxFragment);
 }
 
-void DesertPyramidScene::destroy() const
+void DesertPyramidScene::destroy()
 {
     skybox.destroy();
-    desertMaterial.destroy();
+    desertMaterial->destroy();
     desert.destroy();
     pyramid.destroy();
     sphere.destroy();
     stone.destroy();
     lineShader.destroy();
-    acidMaterial.destroy();
-    crateMaterial.destroy();
-    sandstoneMaterial.destroy();
-    bronzeMaterial.destroy();
+    acidMaterial->destroy();
+    crateMaterial->destroy();
+    sandstoneMaterial->destroy();
+    bronzeMaterial->destroy();
     camera.destroy();
 }
 
-void DesertPyramidScene::steer(IWindowOpengl& window, const FrameTimestamp& time, bool flipXz) const
+void DesertPyramidScene::steer(IWindowOpengl& window, const FrameTimestamp& time, bool flipXz)
 {
     if (input == nullptr) {
         return;
@@ -106,7 +150,7 @@ void DesertPyramidScene::steer(IWindowOpengl& window, const FrameTimestamp& time
     }
 }
 
-void DesertPyramidScene::look(const Event& event) const
+void DesertPyramidScene::look(const Event& event)
 {
     if (event.type != Event::Mouse) {
         return;
@@ -120,23 +164,6 @@ void DesertPyramidScene::look(const Event& event) const
     } else if (event.mouse.kind == 3) {
         camera.processMouseScroll(event.mouse.wheelX);
     }
-}
-
-DirectionalLight DesertPyramidScene::sunLight()
-{
-    return DirectionalLight{Vector3f(1, -1, -1), RgbaColorf(0.3f, 0.3f, 0.3f, 1), RgbaColorf(0.5f, 0.5f, 0.5f, 1),
-                            RgbaColorf(0.5f, 0.5f, 0.5f, 1)};
-}
-
-PointLight DesertPyramidScene::pointLightAt(const Vector3f& position)
-{
-    return PointLight{position,
-                      1.0f,
-                      0.045f,
-                      0.0075f,
-                      RgbaColorf(0.3f, 0.3f, 0.3f, 1),
-                      RgbaColorf(0.5f, 0.5f, 0.5f, 1),
-                      RgbaColorf(0.5f, 0.5f, 0.5f, 1)};
 }
 
 Matrix4x4f DesertPyramidScene::translation(const Vector3f& offset)

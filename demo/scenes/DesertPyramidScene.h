@@ -1,24 +1,24 @@
 #pragma once
 
-#include <Halix/Material/DirectionalLight.h>
-#include <Halix/Material/PointLight.h>
+#include <Halix/Camera/CameraFps.h>
+#include <Halix/Material/MaterialColorPhong3d.h>
+#include <Halix/Material/MaterialLightmapsPhong3d.h>
+#include <Halix/Material/MaterialLightmapsPhong3d_GridHeightmapDisplacement.h>
+#include <Halix/Material/MaterialTexturePhong3d.h>
 #include <Halix/Math/Matrix4x4f.h>
 #include <Halix/Math/Vector3.h>
+#include <Halix/Model/Skybox.h>
+#include <Halix/Render/ShaderProgram.h>
+#include <Halix/Render/Vao.h>
 #include <Halix/System/UString.h>
+
+#include <memory>
 
 namespace Halix {
 
-class CameraFps;
 class DemoPaths;
 class IWindowOpengl;
 class InputController;
-class MaterialColorPhong3d;
-class MaterialLightmapsPhong3d;
-class MaterialLightmapsPhong3d_GridHeightmapDisplacement;
-class MaterialTexturePhong3d;
-class ShaderProgram;
-class Skybox;
-class Vao;
 struct Event;
 struct FrameTimestamp;
 
@@ -38,45 +38,54 @@ struct DesertPyramidFiles {
 };
 
 // The lit desert scene with the stone pyramid, a sphere and a sky box, seen through a free-flying
-// camera, that the parts "plintor.quennetpyramid" and "druvo.obj" build from their own files into
-// their own members. A scene is a view of those members, made where it is used: it owns nothing.
+// camera, that the parts "plintor.quennetpyramid" and "druvo.obj" each hold and build from their
+// own files. The materials live behind owning pointers because the layer's materials do not
+// move; the scene moves with its part.
 class DesertPyramidScene {
 public:
-    CameraFps& camera;
-    InputController*& input;
-    Vao& pyramid;
-    Vao& stone;
-    Vao& sphere;
-    ShaderProgram& lineShader;
-    MaterialColorPhong3d& bronzeMaterial;
-    MaterialTexturePhong3d& sandstoneMaterial;
-    MaterialLightmapsPhong3d& crateMaterial;
-    MaterialTexturePhong3d& acidMaterial;
-    Vao& desert;
-    MaterialLightmapsPhong3d_GridHeightmapDisplacement& desertMaterial;
-    Skybox& skybox;
+    // The vertex arrays are named `<idPrefix>::vaoPyramid`, `::vaoStone`, `::vaoSphere` and
+    // `::vaoDesert`.
+    explicit DesertPyramidScene(const char* idPrefix);
+    // The source keeps no input controller and fresh, empty materials: it can be built again.
+    DesertPyramidScene(DesertPyramidScene&& other);
+    DesertPyramidScene& operator=(DesertPyramidScene&& other);
+    DesertPyramidScene(const DesertPyramidScene&) = delete;
+    DesertPyramidScene& operator=(const DesertPyramidScene&) = delete;
+    ~DesertPyramidScene();
 
     // Creates the camera (id `cameraId`), the stone, the sphere, the 50-layer pyramid, the five
     // materials, the line shader, the desert grid and the sky box, and takes the window's input
     // controller. What a layer call throws (a missing file) is not caught.
     void create(IWindowOpengl& window, const DemoPaths& paths, const UString& cameraId,
-                const DesertPyramidFiles& files) const;
+                const DesertPyramidFiles& files);
     // Releases what create made, the sky box first and the camera last.
-    void destroy() const;
+    void destroy();
 
     // The eighteen movement buttons move the camera: per direction the fastest held speed (18, 9
     // or 3 per second) counts. `flipXz` reverses the x and z directions.
-    void steer(IWindowOpengl& window, const FrameTimestamp& time, bool flipXz) const;
+    void steer(IWindowOpengl& window, const FrameTimestamp& time, bool flipXz);
     // Mouse motion below 100 in both axes turns the camera (x reversed); the wheel zooms.
-    void look(const Event& event) const;
+    void look(const Event& event);
 
-    // The scene's sun: direction (1, -1, -1), ambient 0.3, diffuse and specular 0.5.
-    static DirectionalLight sunLight();
-    // A point light at `position`: attenuation 1, 0.045, 0.0075; ambient 0.3, diffuse and
-    // specular 0.5.
-    static PointLight pointLightAt(const Vector3f& position);
     // The identity moved by `offset`: where the scene's objects are drawn.
     static Matrix4x4f translation(const Vector3f& offset);
+
+    CameraFps camera;
+    InputController* input = nullptr;
+    Vao pyramid;
+    Vao stone;
+    Vao sphere;
+    ShaderProgram lineShader;
+    std::unique_ptr<MaterialColorPhong3d> bronzeMaterial;
+    std::unique_ptr<MaterialTexturePhong3d> sandstoneMaterial;
+    std::unique_ptr<MaterialLightmapsPhong3d> crateMaterial;
+    std::unique_ptr<MaterialTexturePhong3d> acidMaterial;
+    Vao desert;
+    std::unique_ptr<MaterialLightmapsPhong3d_GridHeightmapDisplacement> desertMaterial;
+    Skybox skybox;
+
+private:
+    void takeOver(DesertPyramidScene& other);
 };
 
 } // namespace Halix

@@ -1,5 +1,6 @@
 #include "halixdemo/BeatAnalyzer.h"
 
+#include "CapturedLog.h"
 #include "support/TestAudio.h"
 
 #include <Halix/System/Exceptions.h>
@@ -63,6 +64,14 @@ TEST_F(BeatAnalyzerTest, FailuresAndTheirTexts)
     const std::string output = folder.file("out.beats.json");
     const std::string outputInMissingFolder = folder.file("missing/out.beats.json");
     const double inf = std::numeric_limits<double>::infinity();
+    // Over an hour: one says so in its header, one does not tell its length.
+    const std::string claimsAnHour = folder.file("claims-an-hour-and-a-second.flac");
+    ASSERT_TRUE(AudioFixtures::writeSilentFlac(claimsAnHour, 8, 48000, 0.5));
+    AudioFixtures::setFlacClaimedFrames(claimsAnHour, 3601ull * 48000);
+    const std::string unknownLength = folder.file("an-hour-and-a-second.flac");
+    ASSERT_TRUE(AudioFixtures::writeSilentFlac(unknownLength, 1, 1000, 3601.0));
+    AudioFixtures::setFlacClaimedFrames(unknownLength, 0);
+    const std::string tooLong = "the music is longer than 1 hour, the longest the program takes)";
 
     struct Case {
         const char* name;
@@ -81,6 +90,10 @@ TEST_F(BeatAnalyzerTest, FailuresAndTheirTexts)
         {"output folder missing", goodInput, outputInMissingFolder, 0.0,
          "Could not open output beats file for writing.",
          outputInMissingFolder + " (no folder " + folder.file("missing") + ")"},
+        {"claims over an hour", claimsAnHour, output, 0.0,
+         "Could not open music file for decoding (BASS_StreamCreateFile).", claimsAnHour + " (" + tooLong},
+        {"goes on past an hour", unknownLength, output, 0.0, "Could not decode music file.",
+         unknownLength + " (" + tooLong},
     };
     for (const Case& c : cases) {
         try {
@@ -246,9 +259,9 @@ TEST_F(BeatAnalyzerTest, LogsItsSteps)
 {
     const std::string input = silence("in.wav", 27 * 512 + 2048);
     const std::string output = folder.file("out.beats.json");
-    ::testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     analyzeBeats(input.c_str(), output.c_str(), 0.0);
-    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string log = HalixTest::capturedLog();
 
     // The messages of this program's decorated lines: "INFO [demo] <message> [<n> ms]".
     std::vector<std::string> lines;
@@ -321,9 +334,9 @@ TEST_F(BeatAnalyzerTest, GoldenBeatsFiles)
 
         const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(folder.path());
-        ::testing::internal::CaptureStdout();
+        HalixTest::captureLog();
         const int result = analyzeBeats(input.c_str(), output.c_str(), 0.0);
-        const std::string log = ::testing::internal::GetCapturedStdout();
+        const std::string log = HalixTest::capturedLog();
         std::filesystem::current_path(previous);
 
         ASSERT_EQ(result, 0);

@@ -3,6 +3,7 @@
 
 #include "halixdemo/BeatSync.h"
 
+#include "CapturedLog.h"
 #include "support/FrameAllocations.h"
 #include "support/ImageDifference.h"
 #include "support/TellvikFolder.h"
@@ -57,9 +58,9 @@ TEST_F(BeatSyncTest, WithoutParamsItNamesTheDefaultShadersAndDrawsInert)
 
     PartHarness h(Vector2i(32, 18), folder.path());
     h.load(R"({"type": "tellvik.beatsync"})");
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     h.create();
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = HalixTest::capturedLog();
     EXPECT_NE(log.find("INFO [demo] BeatSync: no beats loaded (set general.beats or a \"beats\" param) - inert"),
               std::string::npos)
         << log;
@@ -140,9 +141,9 @@ TEST_F(BeatSyncTest, UniformsFollowTheBeatClock)
     h.loadBeats(fixtureBeats);
     h.load(entry(R"({"beats": "ignored.beats.json", "kickPulse": 0.75, "strobe": 0.25, "colorShift": 0.5,
                      "patternSchedule": [{"time": 0, "pattern": 0}, {"time": 4, "pattern": 2}]})"));
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     h.create();
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = HalixTest::capturedLog();
     // The demo's beats are already loaded: neither the bootstrap nor the inert line.
     EXPECT_EQ(log.find("BeatSync"), std::string::npos) << log;
 
@@ -186,9 +187,9 @@ TEST_F(BeatSyncTest, BootstrapsTheClockFromTheMusicFolder)
     folder.addMusicFile("steady-120.beats.json");
     PartHarness h(Vector2i(16, 16), folder.path());
     h.load(entry(R"({"beats": "steady-120.beats.json"})"));
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     h.create();
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = HalixTest::capturedLog();
     EXPECT_NE(log.find("INFO [demo] BeatSync bootstrapping BeatClock from \"steady-120.beats.json\""),
               std::string::npos)
         << log;

@@ -136,12 +136,53 @@ TEST(BeatTrackerTest, OddHintsKeepEveryTempoFiniteAndPositive)
     }
 }
 
-// The onset curve is the spectral flux minus its moving mean over +-0.35 s. A quiet click within
-// 0.35 s of a loud one sinks under the loud one's share of that mean; one further away stands out.
-// Every 2 s a loud click is followed by a quiet one 0.32 s later and a four times quieter one 0.37 s
-// later: only the last survives, so the coarse tempo is its gap (60 / 0.37 s, about 162 BPM). A
-// window shorter by a tenth lets the 0.32 s click through, which then wins (near 185 BPM); one
-// longer by a tenth sinks both, leaving the search's first lag (191 BPM).
+// The onset curve is the flux minus its moving mean over +-0.35 s. Each case puts a few peaks into
+// a silent flux and gives every frame's expected onset (the unnamed frames 0). The values change
+// with the half-width (3 frames at 10 frames a second, not 2 or 4; at least 1; 30 at 44.1 kHz)
+// and with the divisor of the mean at the ends (the frames that exist, not the full window).
+TEST(BeatTrackerTest, OnsetIsFluxMinusItsMovingMean)
+{
+    struct Frame {
+        int index;
+        double value;
+    };
+    struct Case {
+        const char* name;
+        double frameRate;
+        int frames;
+        std::vector<Frame> flux;
+        std::vector<Frame> onset;
+    };
+    const Case cases[] = {
+        {"a lone peak shares the mean with 3 frames each side", 10.0, 11, {{5, 7}}, {{5, 6}}},
+        {"a peak 3 frames (0.3 s) away is inside the window", 10.0, 11, {{5, 14}, {8, 7}}, {{5, 11}, {8, 3.5}}},
+        {"a peak 4 frames (0.4 s) away is outside it", 10.0, 11, {{5, 14}, {9, 7}}, {{5, 12}, {9, 5.6}}},
+        {"at the start only the 4 frames that exist count", 10.0, 11, {{0, 8}}, {{0, 6}}},
+        {"below 1/0.35 frames a second the half-width stays 1", 2.0, 5, {{2, 9}, {4, 3}}, {{2, 6}, {4, 1.5}}},
+        {"at 44.1 kHz the half-width is 30 frames", 44100.0 / 512.0, 100, {{40, 122}, {70, 61}},
+         {{40, 119}, {70, 57.95}}},
+        {"31 frames away is outside at 44.1 kHz", 44100.0 / 512.0, 100, {{40, 122}, {71, 61}},
+         {{40, 120}, {71, 61.0 - 61.0 / 59.0}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> flux(static_cast<std::size_t>(c.frames), 0.0f);
+        for (const Frame& f : c.flux)
+            flux[static_cast<std::size_t>(f.index)] = static_cast<float>(f.value);
+        std::vector<double> expected(flux.size(), 0.0);
+        for (const Frame& f : c.onset)
+            expected[static_cast<std::size_t>(f.index)] = f.value;
+        const std::vector<double> onset = BeatTracker::onsetCurve(flux, c.frameRate);
+        ASSERT_EQ(onset.size(), expected.size()) << c.name;
+        for (std::size_t j = 0; j < onset.size(); ++j)
+            EXPECT_NEAR(onset[j], expected[j], 1e-12) << c.name << ", frame " << j;
+    }
+}
+
+// The same window on a whole analysis: every 2 s a loud click is followed by a quiet one 0.32 s
+// later and a four times quieter one 0.37 s later. The quiet click within 0.35 s of the loud one
+// sinks under the loud one's share of the mean; the quieter one further away stands out, so the
+// coarse tempo is its gap (60 / 0.37 s, about 162 BPM). This shows the curve at work, not the
+// exact window: OnsetIsFluxMinusItsMovingMean pins that.
 TEST(BeatTrackerTest, TheMovingMeanSpansThirtyFiveHundredthsOfASecondEachSide)
 {
     const int rate = 44100;

@@ -5,7 +5,8 @@
 #include "kostrel/Brigga.h"
 
 #include "PartHarness.h"
-#include "support/ProductionFolder.h"
+#include "support/ProductionDemo.h"
+#include "support/ProductionSubjects.h"
 #include "support/VectorNear.h"
 
 #include <Halix/Gpu/ResourceManager.h>
@@ -162,14 +163,14 @@ TEST_F(BriggaTest, MovingKeepsTheAttachmentsOnTheMovedSprites)
     EXPECT_TRUE(harness.gl().expectNoGlError());
 }
 
-TEST_F(BriggaTest, ProductionDemoRecordsThirtyFrames)
+// The 3D camera looks from (0, 17, 100) towards the origin, where the ferry bobs: its hull and
+// its cap are in the frame (above the sea during the first second).
+TEST_F(BriggaTest, ProductionDemoRecordsThirtyFramesShowingTheFerry)
 {
-    TestAudio::ScratchFolder scratch;
-    const std::string recordDir = scratch.file("rec");
-    const TestAudio::RunResult result = recordProduction("kostrel", 30, recordDir, scratch);
-    ASSERT_TRUE(result.exited) << result.err;
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_EQ(TestAudio::listFolder(recordDir).size(), 30u);
+    TestAudio::expectRecordsThirtyFrames("kostrel", [](const Image& frame, int) {
+        EXPECT_GT(ProductionSubjects::share(frame, ProductionSubjects::isFerryHull), 0.003);
+        EXPECT_GT(ProductionSubjects::share(frame, ProductionSubjects::isCapRed), 0.002);
+    });
 }
 
 } // namespace Halix

@@ -4,6 +4,7 @@
 #include "PartHarness.h"
 #include "support/FramePixels.h"
 #include "support/ImageDifference.h"
+#include "support/ProductionSubjects.h"
 #include "support/RunProgram.h"
 #include "support/TestAudio.h"
 
@@ -207,7 +208,11 @@ const std::map<std::string, Probe>& probes()
         {"tunnel",
          {"pink between the tunnel's cubes",
           [](const Image& i) { return countNear(i, {255, 105, 181}, 3) > interiorPixels / 20; }}},
-        {"quennetpyramid", {"sky and desert fill the frame", [](const Image& i) { return coverage(i) > 0.95; }}},
+        {"quennetpyramid",
+         {"sky, desert and the gold sandstone pyramid fill the frame",
+          [](const Image& i) {
+              return coverage(i) > 0.95 && ProductionSubjects::share(i, ProductionSubjects::isGoldSandstone) > 0.03;
+          }}},
         {"obj",
          {"the boat on the grey clear",
           [](const Image& i) {
@@ -215,7 +220,7 @@ const std::map<std::string, Probe>& probes()
               return grey > interiorPixels * 8 / 10 && grey < interiorPixels - 300;
           }}},
         {"brigga",
-         {"the sun in the top right quarter",
+         {"the sun in the top right quarter and the ferry with its cap",
           [](const Image& i) {
               int sun = 0;
               for (int y = border; y < height / 2; ++y) {
@@ -224,7 +229,9 @@ const std::map<std::string, Probe>& probes()
                       sun += p.r > 220 && p.g > 150 && p.b < 170 ? 1 : 0;
                   }
               }
-              return sun > 500 && isBackground(pixelAt(i, border + 2, border + 2));
+              return sun > 500 && isBackground(pixelAt(i, border + 2, border + 2)) &&
+                     ProductionSubjects::share(i, ProductionSubjects::isFerryHull) > 0.003 &&
+                     ProductionSubjects::share(i, ProductionSubjects::isCapRed) > 0.002;
           }}},
         {"somecubes", {"cubes over most of the frame", [](const Image& i) { return coverage(i) > 0.5; }}},
         {"gltftest",
@@ -274,9 +281,11 @@ const std::map<std::string, Probe>& probes()
          {"a green snake",
           [](const Image& i) { return countWhere(i, [](const Rgb& p) { return p.g > p.r + 30 && p.g > p.b; }) > 300; }}},
         {"zarimo",
-         {"the dark sea below the background",
+         {"the lit sea below the background",
           [](const Image& i) {
-              return isDrawn(pixelAt(i, width / 2, height - border - 5)) && isBackground(pixelAt(i, width / 2, border + 5));
+              return isDrawn(pixelAt(i, width / 2, height - border - 5)) &&
+                     isBackground(pixelAt(i, width / 2, border + 5)) &&
+                     ProductionSubjects::seaBrightness(i, border) > ProductionSubjects::seaFloor;
           }}},
     };
     return table;

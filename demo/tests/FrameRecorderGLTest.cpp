@@ -184,9 +184,9 @@ TEST_F(FrameRecorderTest, AFolderThatCannotBeUsedEndsTheRunBeforeAnythingIsRende
     const RunResult result = run(recordArgs(plainFile));
     ASSERT_TRUE(result.exited) << result.err;
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.out.find("ERROR [demo] Cannot use record folder \"" + plainFile + "/\": Not a directory"),
+    EXPECT_NE(result.err.find("ERROR [demo] Cannot use record folder \"" + plainFile + "/\": Not a directory"),
               std::string::npos)
-        << result.out;
+        << result.err;
     EXPECT_EQ(result.out.find("Demo create"), std::string::npos) << result.out;
     expectNoCrash(result);
 }
@@ -213,10 +213,10 @@ TEST_F(FrameRecorderTest, AFrameThatCannotBeSavedStopsTheRun)
     const RunResult result = run(recordArgs(folder, "record-minute.json"));
     ASSERT_TRUE(result.exited) << result.err;
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.out.find("ERROR [demo] Cannot save recorded frame \"" + folder + frameName(3) +
-                              "\": Is a directory"),
-              std::string::npos)
-        << result.out;
+    EXPECT_NE(
+        result.err.find("ERROR [demo] Cannot save recorded frame \"" + folder + frameName(3) + "\": Is a directory"),
+        std::string::npos)
+        << result.err;
     const std::vector<std::string> written = framesIn(folder);
     EXPECT_TRUE(std::filesystem::exists(folder + frameName(1)));
     EXPECT_TRUE(std::filesystem::exists(folder + frameName(2)));
@@ -255,13 +255,13 @@ TEST_F(FrameRecorderTest, RecordsTheDemoOrExactlyItsPlaybackRange)
         const std::string summary = "Recorded " + std::to_string(c.frames) + " frames of 320x180 at 30 fps to " +
                                     std::filesystem::canonical(folder).string() + "/\n";
         EXPECT_NE(result.err.find(summary), std::string::npos) << result.err;
-        EXPECT_EQ(result.out.find("ERROR"), std::string::npos) << result.out;
+        EXPECT_EQ(result.err.find("ERROR"), std::string::npos) << result.err;
     }
 }
 
 // SIGINT and SIGTERM end a recording after the frame in hand: every frame written so far is whole,
-// they are numbered without a gap, the log says how many of how many, and the exit code is 128 +
-// the signal.
+// they are numbered without a gap, no partial file is left, one line says how many of how many and
+// why, and the exit code is 128 + the signal.
 TEST_F(FrameRecorderTest, ASignalStopsTheRecordingAfterTheFrameInProgress)
 {
     for (int signal : {SIGINT, SIGTERM}) {
@@ -270,11 +270,12 @@ TEST_F(FrameRecorderTest, ASignalStopsTheRecordingAfterTheFrameInProgress)
         const RunResult result = run(recordArgs(folder, "record-minute.json"), signal, folder + frameName(5));
         ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.err;
         EXPECT_EQ(result.exitCode, 128 + signal);
-        const std::string prefix = "INFO [demo] Recording interrupted after ";
-        const size_t at = result.out.find(prefix);
-        ASSERT_NE(at, std::string::npos) << result.out;
-        const int saved = std::atoi(result.out.c_str() + at + prefix.size());
-        EXPECT_NE(result.out.find(" of 1800 frames", at), std::string::npos) << result.out;
+        const std::string prefix = "Recording stopped after ";
+        const size_t at = result.err.find(prefix);
+        ASSERT_NE(at, std::string::npos) << result.err;
+        const int saved = std::atoi(result.err.c_str() + at + prefix.size());
+        const std::string why = signal == SIGINT ? " of 1800 frames (SIGINT)\n" : " of 1800 frames (SIGTERM)\n";
+        EXPECT_NE(result.err.find(why, at), std::string::npos) << result.err;
         EXPECT_GE(saved, 5);
         EXPECT_LT(saved, 1800);
         EXPECT_EQ(framesIn(folder), framesUpTo(saved));

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,18 +63,31 @@ struct Outcome {
     int exitCode = -1;
     int signal = 0;
     bool timedOut = false;
+    // From the signal sent (RunOptions) to the end of the program.
+    std::chrono::milliseconds afterSignal{0};
     std::string out;
     std::string err;
+};
+
+struct RunOptions {
+    // The program and its first arguments.
+    std::vector<std::string> program = {HALIXDEMO_PROGRAM};
+    // Added to the headless environment ("NAME=value").
+    std::vector<std::string> environment = {};
+    // When not 0: sent `signalAfter` after the start.
+    int signal = 0;
+    std::chrono::milliseconds signalAfter{0};
+    std::chrono::seconds timeout{60};
 };
 
 // Runs the program in `workingFolder`; its streams go to files in `streamsFolder`. A run that
 // outlives `timeout` is killed (a window nobody sees would wait for ever).
 Outcome runProgram(const std::vector<std::string>& args, const std::string& workingFolder,
-               const std::string& streamsFolder, std::chrono::seconds timeout = std::chrono::seconds(60))
+                   const std::string& streamsFolder, const RunOptions& options = RunOptions())
 {
     const std::string outFile = streamsFolder + "/stdout.txt";
     const std::string errFile = streamsFolder + "/stderr.txt";
-    std::vector<std::string> arguments = {HALIXDEMO_PROGRAM};
+    std::vector<std::string> arguments = options.program;
     arguments.insert(arguments.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : arguments) {
@@ -81,6 +95,7 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& work
     }
     argv.push_back(nullptr);
     std::vector<std::string> environment = headlessEnvironment();
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
     std::vector<char*> envp;
     for (std::string& entry : environment) {
         envp.push_back(entry.data());
@@ -99,15 +114,27 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& work
     }
     Outcome run;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + options.timeout;
+    std::chrono::steady_clock::time_point signalled{};
     while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (options.signal != 0 && signalled == std::chrono::steady_clock::time_point{} &&
+            now >= start + options.signalAfter) {
+            kill(child, options.signal);
+            signalled = now;
+        }
+        if (now > deadline) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
             run.timedOut = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(options.signal != 0 ? 1 : 20));
+    }
+    if (signalled != std::chrono::steady_clock::time_point{}) {
+        run.afterSignal =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
     }
     run.exited = WIFEXITED(status);
     run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
@@ -191,6 +218,10 @@ struct Case {
     // When set: called with {dir} after the demo is written, before the program runs (a folder in
     // the way of the record folder, say).
     std::function<void(const std::string&)> arrange = nullptr;
+    // Added to the environment ("NAME=value").
+    std::vector<std::string> environment = {};
+    // When set: called with {dir} after the run, for what `files` cannot say (files replaced).
+    std::function<void(const std::string&)> verify = nullptr;
 };
 
 class HalixdemoProgramTest : public ::testing::Test {
@@ -231,7 +262,9 @@ protected:
         for (const std::string& arg : c.args) {
             args.push_back(replaceAll(replaceAll(arg, "{dir}", work), "{bin}", programFolder()));
         }
-        const Outcome run = runProgram(args, work, dir + "/streams");
+        RunOptions options;
+        options.environment = c.environment;
+        const Outcome run = runProgram(args, work, dir + "/streams", options);
         const std::string output = run.out + run.err;
 
         ASSERT_FALSE(run.timedOut) << output;
@@ -243,6 +276,16 @@ protected:
             << output;
         for (const char* crash : {"Tavorin crashed!", "Stack trace:", "Sanitizer", "runtime error"}) {
             EXPECT_EQ(output.find(crash), std::string::npos) << crash << "\n" << output;
+        }
+        // What went wrong is told where people and scripts look for it.
+        for (const char* problem : {"Error:", "ERROR ", "WARNING ", "usage: "}) {
+            if (c.exitCode == 0 && std::string(problem) == "usage: ") {
+                continue; // --help's own text
+            }
+            EXPECT_FALSE(hasLineStartingWith(run.out, problem)) << problem << " on standard output\n" << run.out;
+        }
+        if (c.verify) {
+            c.verify(work);
         }
 
         std::vector<std::string> left;
@@ -320,6 +363,29 @@ TEST_F(HalixdemoProgramTest, MistakesInTheDemoEndWithOneLineAndExit1)
          "Error: FileNotFoundException: Cannot find JSON file! [{dir}/nothing.json]",
          {},
          ""},
+        // Nothing but a regular file is read: a FIFO blocked the open, /dev/zero filled the memory,
+        // a folder was reported as malformed text.
+        {"demo that is a FIFO",
+         recordDemo("{dir}/fifo.json"),
+         1,
+         "Error: FileNotFoundException: Cannot read JSON file: it is not a regular file [{dir}/fifo.json]",
+         {},
+         "",
+         [](const std::string& dir) { ASSERT_EQ(mkfifo((dir + "/fifo.json").c_str(), 0600), 0); }},
+        {"demo linked to /dev/zero",
+         recordDemo("{dir}/zero.json"),
+         1,
+         "Error: FileNotFoundException: Cannot read JSON file: it is not a regular file [{dir}/zero.json]",
+         {},
+         "",
+         [](const std::string& dir) { fs::create_symlink("/dev/zero", dir + "/zero.json"); }},
+        {"demo that is a folder",
+         recordDemo("{dir}/folder.json"),
+         1,
+         "Error: FileNotFoundException: Cannot read JSON file: it is a folder [{dir}/folder.json]",
+         {},
+         "",
+         [](const std::string& dir) { fs::create_directory(dir + "/folder.json"); }},
         {"JSON syntax error",
          recordDemo("demo.json"),
          1,
@@ -345,6 +411,13 @@ TEST_F(HalixdemoProgramTest, MistakesInTheDemoEndWithOneLineAndExit1)
          "Error: FileNotFoundException: Cannot load audio file [{dir}/music/gone.wav]",
          {},
          replaceAll(threeFrames, "short.wav", "gone.wav")},
+        {"music that is a FIFO",
+         recordDemo("demo.json"),
+         1,
+         "Error: IllegalFormatException: Cannot decode audio file: it is not a regular file [{dir}/music/fifo.wav]",
+         {},
+         replaceAll(threeFrames, "short.wav", "fifo.wav"),
+         [](const std::string& dir) { ASSERT_EQ(mkfifo((dir + "/music/fifo.wav").c_str(), 0600), 0); }},
         {"music that is no audio",
          recordDemo("demo.json"),
          1,
@@ -395,10 +468,237 @@ TEST_F(HalixdemoProgramTest, TheLogOfARecordingIsQuiet)
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(countLinesContaining(run.out, " Logging started"), 1u) << run.out;
     EXPECT_EQ(countLinesContaining(run.out, " Logging ended"), 1u) << run.out;
-    EXPECT_LE(countLinesContaining(run.out, "System cursor"), 1u) << run.out;
+    EXPECT_LE(countLinesContaining(run.out + run.err, "System cursor"), 1u) << run.out << run.err;
     EXPECT_EQ(countLinesContaining(run.out + run.err, "ALSA lib"), 0u) << run.err;
     EXPECT_TRUE(hasLineStartingWith(run.out, "INFO [halix-tavorin] Halix::DemoPlayer(==== Player model ==== playState"))
         << run.out;
+}
+
+// The same demo for ten seconds (300 frames): long enough to be stopped.
+std::string tenSeconds()
+{
+    return replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": 10");
+}
+
+// Writes empty files named `names` into {dir}/`folder`.
+std::function<void(const std::string&)> filesIn(const std::string& folder, const std::vector<std::string>& names)
+{
+    return [folder, names](const std::string& dir) {
+        fs::create_directories(dir + "/" + folder);
+        for (const std::string& name : names) {
+            std::ofstream(dir + "/" + folder + name) << "earlier";
+        }
+    };
+}
+
+// Frames of two runs never mix: a folder with earlier frames of the format is refused before
+// anything is loaded; --overwrite removes exactly those files, and only the new frames are left.
+TEST_F(HalixdemoProgramTest, ARecordFolderWithEarlierFramesIsRefusedOrCleared)
+{
+    const std::vector<std::string> earlier = {"frame-00000001.png", "frame-00000099.png", "frame-123456789.png"};
+    const std::vector<std::string> others = {"frame-00000001.bmp", "frame-1.png", "notes.txt"};
+    std::vector<std::string> both = earlier;
+    both.insert(both.end(), others.begin(), others.end());
+    const std::vector<Case> cases = {
+        {"refused",
+         {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"},
+         1,
+         "Error: record folder \"rec/\" already holds 3 frame files (frame-########.png)",
+         {},
+         threeFrames,
+         filesIn("rec/", both),
+         {},
+         [both](const std::string& dir) {
+             std::vector<std::string> expected = both;
+             std::sort(expected.begin(), expected.end());
+             EXPECT_EQ(filesBelow(dir + "/rec"), expected);
+             EXPECT_EQ(readFile(dir + "/rec/frame-00000099.png"), "earlier");
+         }},
+        {"overwritten",
+         {"-k", "-e", "32", "18", "-O", "rec/", "-y", "-i", "demo.json"},
+         0,
+         "INFO [demo] Removed 3 earlier frame files from \"rec/\"",
+         // New names only; frame 1 replaced an earlier file of that name.
+         {"rec/frame-00000002.png", "rec/frame-00000003.png"},
+         threeFrames,
+         filesIn("rec/", both),
+         {},
+         [others](const std::string& dir) {
+             std::vector<std::string> expected = others;
+             for (const std::string& frame : frames("", 3)) {
+                 expected.push_back(frame);
+             }
+             std::sort(expected.begin(), expected.end());
+             EXPECT_EQ(filesBelow(dir + "/rec"), expected);
+             EXPECT_NE(readFile(dir + "/rec/frame-00000001.png"), "earlier");
+         }},
+        {"other formats and names are no earlier frames",
+         {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"},
+         0,
+         "Recorded 3 frames of 32x18 at 30 fps to ",
+         {"rec/frame-00000002.png", "rec/frame-00000003.png", "rec/frame-00000001.png"},
+         threeFrames,
+         filesIn("rec/", others)},
+    };
+    for (Case c : cases) {
+        std::sort(c.files.begin(), c.files.end());
+        check(c);
+    }
+}
+
+// With --record a playback range that records nothing or not what was asked is a mistake on the
+// command line; without it the range is ignored with a WARNING and the demo plays.
+TEST_F(HalixdemoProgramTest, PlaybackRangesThatRecordNothingAreMistakes)
+{
+    const std::vector<std::string> record = {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json", "-r"};
+    const auto withRange = [](std::vector<std::string> args, const std::string& range) {
+        args.push_back(range);
+        return args;
+    };
+    const std::vector<std::string> play = {"-U", "-w", "-p", "Production", "-i", "demo.json", "-r"};
+    const std::vector<Case> cases = {
+        {"reversed",
+         withRange(record, "5:3"),
+         2,
+         "Error: Invalid argument for --playbackrange: 5:3 (the end is before the start)",
+         {},
+         threeFrames},
+        {"empty",
+         withRange(record, "0:0"),
+         2,
+         "Error: Invalid argument for --playbackrange: 0:0 (the range is empty)",
+         {},
+         threeFrames},
+        {"past the end",
+         withRange(record, "100"),
+         2,
+         "Error: Invalid argument for --playbackrange: 100 (starts at or after the demo's end, 0.1 s)",
+         {},
+         threeFrames},
+        {"at the end",
+         withRange(record, "0.1:5"),
+         2,
+         "Error: Invalid argument for --playbackrange: 0.1:5 (starts at or after the demo's end, 0.1 s)",
+         {},
+         threeFrames},
+        {"reversed while playing",
+         withRange(play, "5:3"),
+         0,
+         "WARNING [halix-tavorin] --playbackrange 5:3 ignored (the end is before the start)",
+         {},
+         threeFrames},
+        {"past the end while playing",
+         withRange(play, "100"),
+         0,
+         "WARNING [halix-tavorin] --playbackrange 100 ignored (starts at or after the demo's end, 0.1 s)",
+         {},
+         threeFrames},
+    };
+    for (const Case& c : cases) {
+        check(c);
+    }
+}
+
+// A member of the wrong kind keeps its default, said in one WARNING line; a member that is not
+// there stays silent.
+TEST_F(HalixdemoProgramTest, AMemberOfTheWrongKindIsReported)
+{
+    const std::string demo = replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": \"long\"");
+    const Case c{"duration as text",
+                 {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json", "-r", "0:0.1"},
+                 0,
+                 "WARNING [halix-base] \"{dir}/demo.json\": root.general.duration is a string, expected a number; "
+                 "using the default 180",
+                 frames("rec/", 3),
+                 demo};
+    check(c);
+    const std::string dir = prepare(c);
+    const Outcome run = runProgram(c.args, dir + "/work", dir + "/streams");
+    EXPECT_EQ(countLinesContaining(run.err, "WARNING"), 1u) << run.err;
+}
+
+// A driver the user named that cannot start is a setting to mend: one line, exit 1.
+TEST_F(HalixdemoProgramTest, AnUnstartableVideoDriverIsASettingError)
+{
+    Case c{"x11 without a display",
+           {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"},
+           1,
+           "Error: IllegalParametersException: Cannot start the video driver \"x11\" named by SDL_VIDEO_DRIVER [",
+           {},
+           threeFrames};
+    c.environment = {"SDL_VIDEO_DRIVER=x11"};
+    check(c);
+    const std::string dir = prepare(c);
+    RunOptions options;
+    options.environment = c.environment;
+    const Outcome run = runProgram(c.args, dir + "/work", dir + "/streams", options);
+    EXPECT_EQ(countLinesContaining(run.err, "Error:"), 1u) << run.err;
+}
+
+// A recording the user ends (a quit event, Escape) never looks finished: it says how far it came
+// and exits 130.
+TEST_F(HalixdemoProgramTest, ARecordingTheUserEndsSaysSoAndExits130)
+{
+    for (const char* how : {"quit", "escape"}) {
+        SCOPED_TRACE(how);
+        const Case c{how, {}, 130, "", {}, tenSeconds()};
+        const std::string dir = prepare(c);
+        const std::string work = dir + "/work";
+        RunOptions options;
+        options.program = {HALIXDEMO_QUIT_PROBE, work + "/rec/frame-00000005.png", how};
+        const Outcome run =
+            runProgram({"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"}, work, dir + "/streams", options);
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        EXPECT_EQ(run.exitCode, 130) << run.out << run.err;
+        EXPECT_EQ(run.err.find("Recorded "), std::string::npos) << run.err;
+        EXPECT_EQ(countLinesContaining(run.err, "Recording stopped after "), 1u) << run.err;
+        EXPECT_NE(run.err.find(std::string(" of 300 frames (") +
+                               (std::string(how) == "quit" ? "quit event" : "Escape") + ")"),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
+// Whenever SIGINT comes, from the start of the program on, the run ends as interrupted: never with
+// 0, never with a summary of success, never with a crash report.
+TEST_F(HalixdemoProgramTest, SigintAtAnyMomentNeverEndsAsSuccess)
+{
+    const Case c{"signal", {}, 130, "", {}, tenSeconds()};
+    for (int moment = 0; moment < 20; ++moment) {
+        SCOPED_TRACE(moment);
+        const std::string dir = prepare(c);
+        RunOptions options;
+        options.signal = SIGINT;
+        options.signalAfter = std::chrono::milliseconds(moment * 10);
+        const Outcome run = runProgram({"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"}, dir + "/work",
+                                       dir + "/streams", options);
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        // Before the program's own handler is in place the signal's default action ends it.
+        EXPECT_TRUE((run.exited && run.exitCode == 130) || run.signal == SIGINT)
+            << run.exitCode << " " << run.signal << "\n"
+            << run.out << run.err;
+        EXPECT_LT(run.afterSignal.count(), 2000);
+        EXPECT_EQ((run.out + run.err).find("Recorded "), std::string::npos) << run.err;
+        EXPECT_EQ((run.out + run.err).find("crashed"), std::string::npos) << run.err;
+    }
+}
+
+// A demo file that blocks its reader (a FIFO nobody writes) does not keep SIGTERM from ending the
+// run in time.
+TEST_F(HalixdemoProgramTest, OneSigtermEndsABlockedRunWithin2Seconds)
+{
+    const Case c{"fifo", {}, 143, "", {}, ""};
+    const std::string dir = prepare(c);
+    ASSERT_EQ(mkfifo((dir + "/work/demo.json").c_str(), 0644), 0);
+    RunOptions options;
+    options.signal = SIGTERM;
+    options.signalAfter = std::chrono::milliseconds(1500);
+    const Outcome run =
+        runProgram({"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"}, dir + "/work", dir + "/streams", options);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    EXPECT_TRUE(run.exited) << run.signal;
+    EXPECT_EQ(run.exitCode, 143) << run.out << run.err;
+    EXPECT_LT(run.afterSignal.count(), 2000);
 }
 
 } // namespace

@@ -129,7 +129,7 @@ TEST_F(HalixdemoRecordTest, RecordsEveryFrameOfTheDemo)
                              "  Got: ", "Demo create DONE =====", "Demo destroy DONE ====="}) {
         EXPECT_NE(result.out.find(line), std::string::npos) << line;
     }
-    EXPECT_EQ(result.out.find("ERROR"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err.find("ERROR"), std::string::npos) << result.err;
 }
 
 TEST_F(HalixdemoRecordTest, ARecordFolderThatCannotBeCreatedIsReported)
@@ -140,9 +140,9 @@ TEST_F(HalixdemoRecordTest, ARecordFolderThatCannotBeCreatedIsReported)
     const RunResult result = run(recordArgs("record-test.json", recordDir));
     ASSERT_TRUE(result.exited) << result.err;
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.out.find("ERROR [demo] Cannot use record folder \"" + recordDir + "\": Not a directory"),
+    EXPECT_NE(result.err.find("ERROR [demo] Cannot use record folder \"" + recordDir + "\": Not a directory"),
               std::string::npos)
-        << result.out;
+        << result.err;
     EXPECT_EQ(result.out.find("Demo create"), std::string::npos) << result.out;
 }
 
@@ -168,10 +168,12 @@ TEST_F(HalixdemoRecordTest, BadArgumentsPrintTheHelpAndTheError)
         const RunResult result = run(c.args);
         ASSERT_TRUE(result.exited) << result.err;
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_NE(result.out.find("usage: Tavorin"), std::string::npos) << result.out;
-        const std::size_t error = result.out.find(c.line);
-        ASSERT_NE(error, std::string::npos) << result.out;
-        EXPECT_GT(error, result.out.find("usage: Tavorin"));
+        // Both on standard error, the line after the help.
+        EXPECT_NE(result.err.find("usage: Tavorin"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find("usage: Tavorin"), std::string::npos) << result.out;
+        const std::size_t error = result.err.find(c.line);
+        ASSERT_NE(error, std::string::npos) << result.err;
+        EXPECT_GT(error, result.err.find("usage: Tavorin"));
         EXPECT_EQ(result.out.find("Demo create"), std::string::npos);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "halixdemo/Head.h"
 
+#include "CapturedLog.h"
 #include "support/FrameAllocations.h"
 #include "support/TellvikFolder.h"
 #include "support/UniformProbe.h"
@@ -200,9 +201,9 @@ TEST_F(HeadTest, MissingModelIsLoggedAndNothingIsDrawn)
 {
     PartHarness h(Vector2i(32, 18), folder.path());
     h.load(entry(R"({"model": "no-such-head.glb"})"));
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     h.create();
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = HalixTest::capturedLog();
     const std::string path = h.paths().pathModels().c_str() + std::string("no-such-head.glb");
     EXPECT_NE(log.find("INFO [demo] Head failed to load model \"" + path + "\""), std::string::npos) << log;
     EXPECT_TRUE(h.part().isCreated());

@@ -4,7 +4,9 @@
 #include "druvo/Obj.h"
 
 #include "PartHarness.h"
+#include "support/ProductionDemo.h"
 #include "support/ProductionFolder.h"
+#include "support/ProductionSubjects.h"
 #include "support/VectorNear.h"
 
 #include <Halix/Gpu/ResourceManager.h>
@@ -140,14 +142,12 @@ TEST_F(ObjTest, CreateAfterDestroyStartsClean)
     EXPECT_TRUE(harness.gl().expectNoGlError());
 }
 
-TEST_F(ObjTest, ProductionDemoRecordsThirtyFrames)
+// The boat hangs in front of the start camera, brown on the grey.
+TEST_F(ObjTest, ProductionDemoRecordsThirtyFramesShowingTheBoat)
 {
-    TestAudio::ScratchFolder scratch;
-    const std::string recordDir = scratch.file("rec");
-    const TestAudio::RunResult result = recordProduction("druvo", 30, recordDir, scratch);
-    ASSERT_TRUE(result.exited) << result.err;
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_EQ(TestAudio::listFolder(recordDir).size(), 30u);
+    TestAudio::expectRecordsThirtyFrames("druvo", [](const Image& frame, int) {
+        EXPECT_GT(ProductionSubjects::share(frame, ProductionSubjects::isBoatWood), 0.005);
+    });
 }
 
 } // namespace Halix

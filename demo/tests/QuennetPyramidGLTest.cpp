@@ -5,7 +5,9 @@
 #include "plintor/QuennetPyramid.h"
 
 #include "PartHarness.h"
+#include "support/ProductionDemo.h"
 #include "support/ProductionFolder.h"
+#include "support/ProductionSubjects.h"
 #include "support/VectorNear.h"
 
 #include <Halix/Gpu/ResourceManager.h>
@@ -119,9 +121,9 @@ TEST_F(QuennetPyramidTest, MouseTurnsOnlyBelowTheThresholdAndTheWheelZooms)
     const struct {
         float dx, dy;
         Vector3f orientation;
-    } cases[] = {{50, 20, Vector3f(125, 2, 0)},   {99, -99, Vector3f(120.1f, -9.9f, 0)},
-                 {100, 0, Vector3f(130, 0, 0)},   {0, -100, Vector3f(130, 0, 0)},
-                 {-150, 5, Vector3f(130, 0, 0)}};
+    } cases[] = {{50, 20, Vector3f(-55, 2, 0)},   {99, -99, Vector3f(-59.9f, -9.9f, 0)},
+                 {100, 0, Vector3f(-50, 0, 0)},   {0, -100, Vector3f(-50, 0, 0)},
+                 {-150, 5, Vector3f(-50, 0, 0)}};
     for (const auto& c : cases) {
         harness.part().reset(harness.window());
         harness.handleEvent(Event::mouseMotion(harness.window().getWindowId(), 10, 10, c.dx, c.dy), 1.0);
@@ -157,7 +159,7 @@ TEST_F(QuennetPyramidTest, PointLightsOrbitAndResetRestoresTheScene)
     harness.handleEvent(Event::mouseMotion(harness.window().getWindowId(), 0, 0, 40, 40), 3.5);
     harness.part().reset(harness.window());
     EXPECT_TRUE(vectorNear(part.getCamera().getPosition(), Vector3f(-5, 47, 5)));
-    EXPECT_TRUE(vectorNear(part.getCamera().getOrientation(), Vector3f(130, 0, 0)));
+    EXPECT_TRUE(vectorNear(part.getCamera().getOrientation(), Vector3f(-50, 0, 0)));
     EXPECT_TRUE(vectorNear(part.getPointLights()[0].position, Vector3f(5, 10, 15)));
     EXPECT_EQ(part.getPointLights().size(), 2u);
 }
@@ -188,10 +190,10 @@ TEST_F(QuennetPyramidTest, FrameShowsSkyDesertPyramidAndSphere)
 {
     load();
     harness.create();
-    // Turn towards the pyramid (at (15, 0, -15)) from the start position, looking down a little.
+    // The start camera faces the pyramid (at (15, 0, -15)); look down at it by 40 degrees.
     harness.part().reset(harness.window());
     for (int i = 0; i < 20; ++i) {
-        harness.handleEvent(Event::mouseMotion(harness.window().getWindowId(), 0, 0, 90, -20), 0.0);
+        harness.handleEvent(Event::mouseMotion(harness.window().getWindowId(), 0, 0, 0, -20), 0.0);
     }
     harness.render(2.0);
     harness.gl().savePng("QuennetPyramidTest.frame.png");
@@ -208,14 +210,12 @@ TEST_F(QuennetPyramidTest, FrameShowsSkyDesertPyramidAndSphere)
     EXPECT_TRUE(harness.gl().expectNoGlError());
 }
 
-TEST_F(QuennetPyramidTest, ProductionDemoRecordsThirtyFrames)
+// The start camera faces the pyramid: its gold-tinted sandstone fills a good part of the frame.
+TEST_F(QuennetPyramidTest, ProductionDemoRecordsThirtyFramesShowingThePyramid)
 {
-    TestAudio::ScratchFolder scratch;
-    const std::string recordDir = scratch.file("rec");
-    const TestAudio::RunResult result = recordProduction("plintor", 30, recordDir, scratch);
-    ASSERT_TRUE(result.exited) << result.err;
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_EQ(TestAudio::listFolder(recordDir).size(), 30u);
+    TestAudio::expectRecordsThirtyFrames("plintor", [](const Image& frame, int) {
+        EXPECT_GT(ProductionSubjects::share(frame, ProductionSubjects::isGoldSandstone), 0.03);
+    });
 }
 
 } // namespace Halix

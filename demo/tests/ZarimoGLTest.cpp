@@ -5,6 +5,7 @@
 #include "PartHarness.h"
 #include "support/CurrentProgram.h"
 #include "support/ProductionDemo.h"
+#include "support/ProductionSubjects.h"
 
 #include <Halix/Gpu/ResourceManager.h>
 #include <Halix/Render/RenderStats.h>
@@ -120,9 +121,13 @@ TEST(ZarimoTest, RenderLeavesTheDepthTestOnAndPolygonsFilled)
     harness.gl().resetGlState();
 }
 
-TEST(ZarimoTest, TheProductionDemoRecordsThirtyFrames)
+// The sea under the bright sky is lit: on average brighter than the sun's ambient share alone
+// makes its surface map.
+TEST(ZarimoTest, TheProductionDemoRecordsThirtyFramesOfALitSea)
 {
-    TestAudio::expectRecordsThirtyFrames("zarimo");
+    TestAudio::expectRecordsThirtyFrames("zarimo", [](const Image& frame, int) {
+        EXPECT_GT(ProductionSubjects::seaBrightness(frame), ProductionSubjects::seaFloor);
+    });
 }
 
 } // namespace

@@ -3,11 +3,8 @@
 // directional light and two point lights circling the vertical axis, seen by a fixed camera.
 #include <Halix/Camera/CameraFps.h>
 #include <Halix/Image/RgbaColorf.h>
-#include <Halix/Material/DirectionalLight.h>
 #include <Halix/Material/MaterialLightmapsPhong3d_GridHeightmapDisplacement_Rand.h>
 #include <Halix/Material/PhongMaterialParam.h>
-#include <Halix/Material/PointLight.h>
-#include <Halix/Material/SpotLight.h>
 #include <Halix/Math/Matrix4x4f.h>
 #include <Halix/Math/Range.h>
 #include <Halix/Render/Vao.h>
@@ -16,12 +13,12 @@
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
 
+#include "scenes/SceneLights.h"
+
 #include <epoxy/gl.h>
 
-#include <cmath>
 #include <memory>
 #include <utility>
-#include <vector>
 
 namespace Halix {
 
@@ -30,9 +27,6 @@ namespace {
 constexpr const char* component = "Zarimo";
 
 using SeaMaterial = MaterialLightmapsPhong3d_GridHeightmapDisplacement_Rand;
-
-// The material interface takes a spot-light list; the sea has none.
-const std::vector<SpotLight> noSpotLights;
 
 } // namespace
 
@@ -65,15 +59,8 @@ public:
         HALIX_ASSERT_MSG(component, isCreated() == false, "Already created!");
         camera.create(&window, UString("Zarimo/Zarimo/camera.") + getInstanceStr(), false);
 
-        // A create after destroy starts again from the three lights below, not from six.
-        directionalLights.clear();
-        pointLights.clear();
-        const RgbaColorf ambient(0.3f, 0.3f, 0.3f, 1.0f);
-        const RgbaColorf diffuse(0.5f, 0.5f, 0.5f, 1.0f);
-        const RgbaColorf specular(0.5f, 0.5f, 0.5f, 1.0f);
-        directionalLights.push_back(DirectionalLight{Vector3f(1.0f, -1.0f, -1.0f), ambient, diffuse, specular});
-        pointLights.push_back(PointLight{Vector3f(5.0f, 10.0f, 15.0f), 1.0f, 0.045f, 0.0075f, ambient, diffuse, specular});
-        pointLights.push_back(PointLight{Vector3f(-10.0f, 5.0f, -15.0f), 1.0f, 0.045f, 0.0075f, ambient, diffuse, specular});
+        // A create after destroy starts again from the three lights, not from six.
+        lights.reset();
 
         try {
             for (SeaMaterial* material : {material1.get(), material2.get()}) {
@@ -97,7 +84,9 @@ public:
         HALIX_ASSERT_MSG(component, isCreated() == true, "DemoPart must be created before calling reset()");
         camera.reset(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f), -90.0f, 0.0f);
         camera.setPosition(Vector3f(0.0f, 17.0f, 100.0f));
-        camera.setOrientation(100.0f, 0.0f, true);
+        // Yaw -80 looks along about (0.17, 0, -0.98): over the sea to the y axis the lights circle
+        // (yaw -90 looks along -z).
+        camera.setOrientation(-80.0f, 0.0f, true);
         camera.setProjectionPerspective(90.0f, Range<float>(1.0f, 1000.0f));
     }
 
@@ -117,12 +106,7 @@ public:
         material1->update(timestamp);
         material2->update(timestamp);
 
-        // 30 degrees per second of part time: one turn in 12 s, the two lights opposite each other.
-        const double elapsed = static_cast<double>(timestamp.elapsed.asMicroseconds());
-        const float a = static_cast<float>(elapsed / 1000000.0 * 30.0) * 0.017453292f;
-        const float opposite = a + 3.1415927f;
-        pointLights[0].position = Vector3f(15.0f * std::cos(a), 10.0f, 15.0f * std::sin(a));
-        pointLights[1].position = Vector3f(20.0f * std::cos(opposite), 5.0f, 20.0f * std::sin(opposite));
+        lights.orbit(static_cast<double>(timestamp.elapsed.asMicroseconds()) / 1000000.0);
 
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_DEPTH_TEST);
@@ -130,7 +114,7 @@ public:
         Matrix4x4f model = Matrix4x4f::Identity();
         model.translate(Vector3f(0.0f, -2.0f, 0.0f));
         for (SeaMaterial* material : {material1.get(), material2.get()}) {
-            material->apply(window, timestamp, camera, directionalLights, pointLights, noSpotLights);
+            material->apply(window, timestamp, camera, lights.directional, lights.point, SceneLights::noSpotLights());
             material->updateModelMatrix(model);
             vaoSea.render();
         }
@@ -155,10 +139,7 @@ private:
     {
         created = std::exchange(other.created, false);
         camera = std::move(other.camera);
-        directionalLights = std::move(other.directionalLights);
-        pointLights = std::move(other.pointLights);
-        other.directionalLights.clear();
-        other.pointLights.clear();
+        lights = std::exchange(other.lights, SceneLights());
         vaoSea = std::move(other.vaoSea);
         // The source keeps fresh, empty materials so that it stays usable.
         material1 = std::exchange(other.material1, std::make_unique<SeaMaterial>());
@@ -167,8 +148,7 @@ private:
 
     bool created = false;
     CameraFps camera;
-    std::vector<DirectionalLight> directionalLights;
-    std::vector<PointLight> pointLights;
+    SceneLights lights;
     Vao vaoSea;
     // Materials cannot be moved; the part moves by handing the objects over.
     std::unique_ptr<SeaMaterial> material1;

@@ -1,42 +1,69 @@
+#include "FuzzFinding.h"
 #include "FuzzTargets.h"
 
-#include <duktape.h>
+#include "frostane2022/EgaJsScript.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <Halix/System/ErrorException.h>
+
+#include <chrono>
+#include <memory>
 #include <string>
 
 namespace Halix::Fuzz {
 
 namespace {
 
-// Compiles run protected, so the engine gives up only on its own failure (out of memory, an
-// internal error): a fault of the engine, reported as a crash.
-[[noreturn]] void engineFailure(void* /*userData*/, const char* message)
+// What the part is told its failures come from; the engine's fatal errors name another function.
+constexpr const char* partFunction = "EgaJs";
+
+// A script is made, called for a few frames and ended as the part does it, under a shorter time
+// limit and a smaller budget than the program's, so that endless or greedy scripts cost the fuzzer
+// little while still reaching those limits.
+struct FuzzLimits {
+    FuzzLimits() : time(ScriptDeadline::getLimit()), budget(ScriptMemory::getBudget())
+    {
+        ScriptDeadline::setLimit(std::chrono::milliseconds(25));
+        ScriptMemory::setBudget(std::size_t(64) << 20);
+    }
+    ~FuzzLimits()
+    {
+        ScriptDeadline::setLimit(time);
+        ScriptMemory::setBudget(budget);
+    }
+    const std::chrono::microseconds time;
+    const std::size_t budget;
+};
+
+// A script error is the script's fault, reported by the part: a normal outcome. One the engine
+// raised through its fatal-error handler is a fault of the engine.
+template <typename Step>
+void runStep(Step&& step)
 {
-    std::fprintf(stderr, "Duktape fatal error: %s\n", message != nullptr ? message : "");
-    std::abort();
+    try {
+        step();
+    } catch (const ErrorException& e) {
+        if (e.getFunction() != partFunction) {
+            throw FuzzFinding("egajs", "engine failure: " + e.getResources());
+        }
+    }
 }
 
 } // namespace
 
-// The part's compile step: the script text up to its first NUL byte as one function expression,
-// named "function" in the engine's messages, in a heap of its own. A syntax error is the script's
-// fault and is reported by the part, so it is a normal outcome here.
 int fuzzEgaJsScript(const uint8_t* data, size_t size)
 {
+    const FuzzLimits limits;
     const std::string script(reinterpret_cast<const char*>(data), size);
-    duk_context* const context = duk_create_heap(nullptr, nullptr, nullptr, nullptr, engineFailure);
-    if (context == nullptr) {
-        std::abort();
+    uint8_t framebuffer[32 * 20] = {};
+    std::unique_ptr<EgaJsScript> engine;
+    runStep([&] { engine = std::make_unique<EgaJsScript>(script.c_str(), framebuffer, sizeof(framebuffer),
+                                                         partFunction); });
+    if (engine != nullptr) {
+        for (int frame = 0; frame < 3; ++frame) {
+            runStep([&] { engine->call(0.5 * frame, frame == 0, partFunction); });
+        }
     }
-    duk_push_string(context, script.c_str());
-    duk_push_string(context, "function");
-    if (duk_pcompile(context, DUK_COMPILE_FUNCTION) != 0) {
-        // The part turns the error into its message.
-        duk_safe_to_string(context, -1);
-    }
-    duk_destroy_heap(context);
+    engine.reset();
     return 0;
 }
 

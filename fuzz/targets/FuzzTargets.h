@@ -28,13 +28,20 @@ int fuzzBeatsFile(const uint8_t* data, size_t size);
 // An image file of any format, decoded with and without alpha.
 int fuzzImage(const uint8_t* data, size_t size);
 // A model folder packed into one input: the model file (glTF, GLB or OBJ, told apart by content),
-// then for every further file a line "@@file <name>" and its bytes, each line starting right after
-// a line feed, which belongs to the marker; a name ending in '/' makes a folder instead. The files
-// go to the scratch folder, the model is loaded from there and its scene baked.
+// then entries, each a line starting right after a line feed, which belongs to the marker:
+//   "@@file <name>" and the file's bytes up to the next entry (a name ending in '/' makes a folder);
+//   "@@link <name> <target>" a symbolic link to a name relative to the link (it may climb out of
+//     the model's folder, not out of the scratch folder) or to /dev/zero, /dev/null or /etc/passwd;
+//   "@@fifo <name>" a FIFO;
+//   "@@deep <count> <segment> <name>" the file <segment>/<segment>/.../<name> (count segments, 4000
+//     bytes of path at most) and its bytes.
+// Names are relative to the model's folder; "../" before one puts it beside that folder, outside
+// it. The files go to the scratch folder, the model is loaded from there and its scene baked.
 int fuzzModel(const uint8_t* data, size_t size);
 // A TrueType file turned into a small signed-distance atlas, and a text laid out with it.
 int fuzzFont(const uint8_t* data, size_t size);
-// An EgaJs script compiled as the part compiles it.
+// An EgaJs script as the part runs it: compiled, called for three frames, ended; with a shorter time
+// limit and a smaller heap budget than the program's.
 int fuzzEgaJsScript(const uint8_t* data, size_t size);
 
 } // namespace Halix::Fuzz

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace Halix::Fuzz::ScratchFiles {
 
 namespace {
@@ -45,7 +47,7 @@ std::string clear()
 
 bool isSafeName(const std::string& relativeName)
 {
-    if (relativeName.empty() || relativeName.size() > 200) {
+    if (relativeName.empty() || relativeName.size() > 4000) {
         return false;
     }
     size_t start = 0;
@@ -88,6 +90,25 @@ std::string write(const std::string& relativeName, const uint8_t* data, size_t s
 bool makeFolder(const std::string& relativeName)
 {
     return isSafeName(relativeName) && makeFolders(folder() + relativeName);
+}
+
+bool makeLink(const std::string& relativeName, const std::string& target)
+{
+    if (!isSafeName(relativeName)) {
+        return false;
+    }
+    const std::filesystem::path path = folder() + relativeName;
+    std::error_code error;
+    return makeFolders(path.parent_path()) && (std::filesystem::create_symlink(target, path, error), !error);
+}
+
+bool makeFifo(const std::string& relativeName)
+{
+    if (!isSafeName(relativeName)) {
+        return false;
+    }
+    const std::filesystem::path path = folder() + relativeName;
+    return makeFolders(path.parent_path()) && ::mkfifo(path.c_str(), 0600) == 0;
 }
 
 } // namespace Halix::Fuzz::ScratchFiles

@@ -42,3 +42,29 @@ TEST(FontFileTest, CorruptedFontsAreRefusedOrReadInsideTheirBytes)
         EXPECT_EQ(passed, error.empty()) << error;
     }
 }
+
+// A few kilobytes of composite glyphs stood for minutes of outline loading: the points loaded are
+// bounded per glyph and per font, and the font is refused, not just the glyph.
+TEST(FontFileTest, FontsBeyondTheOutlineBoundsAreRefused)
+{
+    const std::vector<uint8_t> font = fontFixtures::readFontFile();
+    const struct {
+        const char* name;
+        int points;
+        int copies;
+        const char* error; // null: passes
+    } cases[] = {
+        {"glyphs of 300 points", 300, 1, nullptr},
+        {"one glyph of 16385 points", 16385, 0, "glyph 0 has 16385 outline points, more than the 16384 allowed"},
+        {"every glyph three times 5000 points", 5000, 3, "outline points allowed in a font"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = fontFixtures::heavyOutlines(font, c.points, c.copies);
+        std::string error;
+        EXPECT_EQ(FontFile::check(bytes, error), c.error == nullptr) << error;
+        if (c.error != nullptr) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+}

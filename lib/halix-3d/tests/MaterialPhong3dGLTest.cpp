@@ -1,10 +1,11 @@
 // The Phong materials on real geometry: the lit face of a cube is brighter, apply leaves the depth
-// test on with GL_LEQUAL, a white heightmap raises the grid against a black one, and missing
-// textures fall back with false.
+// test on with GL_LEQUAL, a lightmaps material shows its maps' colours whatever its preset, a white
+// heightmap raises the grid against a black one, and missing textures fall back with false.
 
 #include <Halix/Camera/CameraTarget.h>
 #include <Halix/Gpu/ResourceManager.h>
 #include <Halix/Material/MaterialColorPhong3d.h>
+#include <Halix/Material/MaterialLightmapsPhong3d.h>
 #include <Halix/Material/MaterialLightmapsPhong3d_GridHeightmapDisplacement.h>
 #include <Halix/Material/MaterialLightmapsPhong3d_GridHeightmapDisplacement_SinWave.h>
 #include <Halix/Material/MaterialTexturePhong3d.h>
@@ -98,6 +99,48 @@ TEST_F(MaterialPhong3dTest, CubeIsBrighterOnTheLitFaceAndDepthTestStaysOn)
     const int right = brightness(90, y);
     EXPECT_GT(right, left + 60) << "left " << left << ", right " << right;
     EXPECT_GT(left, 0) << "the ambient part shows the unlit face";
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+// Under an ambient-only light of 1 a surface shows its ambient colour. A lightmaps material takes
+// it from its diffuse map (the preset gives only the shininess), so even the dark obsidian preset
+// shows the map's 0.7 grey; a texture material tints its texture with the preset's colours.
+TEST_F(MaterialPhong3dTest, LightmapsShowTheirMapsWhateverThePresetAndTexturesTakeItsTint)
+{
+    const std::string grey = writeGrey("halix-material-map.png", 0.7f);
+    const std::string black = writeGrey("halix-material-nospecular.png", 0.0f);
+    Vao cube("test/cube");
+    VaoGenerator::cube3d(cube, Vector3f(1, 1, 1), Vector3f(0, 0, 0), 7, RgbaColorf(1, 1, 1, 1), false);
+    camera.reset(Vector3f(0, 0, 3), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
+    const std::vector<DirectionalLight> ambientOnly{{Vector3f(0, -1, 0), {1, 1, 1, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}}};
+    const PhongMaterialParam obsidian = PhongMaterialParam::obsidian();
+
+    fresh();
+    MaterialLightmapsPhong3d lightmaps;
+    ASSERT_TRUE(lightmaps.create(harness().getWindow(), grey.c_str(), black.c_str(), obsidian, "", "", ""));
+    lightmaps.apply(harness().getWindow(), FrameTimestamp(), camera, ambientOnly, noPoints, noSpots);
+    lightmaps.updateModelMatrix(Matrix4x4f::Identity());
+    cube.render();
+    saveFrame("lightmaps-obsidian");
+    const auto mapped = harness().readPixel(80, 45);
+    for (const int channel : {int(mapped.r), int(mapped.g), int(mapped.b)}) {
+        EXPECT_NEAR(channel, 179, 3) << "the map's grey, not dimmed by the preset";
+    }
+
+    fresh();
+    MaterialTexturePhong3d textured;
+    ASSERT_TRUE(textured.create(harness().getWindow(), grey.c_str(), obsidian, "", "", ""));
+    textured.apply(harness().getWindow(), FrameTimestamp(), camera, ambientOnly, noPoints, noSpots);
+    textured.updateModelMatrix(Matrix4x4f::Identity());
+    cube.render();
+    const auto tinted = harness().readPixel(80, 45);
+    EXPECT_NEAR(int(tinted.r), 0.7 * obsidian.ambient.r * 255.0, 3);
+    EXPECT_NEAR(int(tinted.b), 0.7 * obsidian.ambient.b * 255.0, 3);
+    lightmaps.destroy();
+    textured.destroy();
+    for (const std::string* path : {&grey, &black}) {
+        std::filesystem::remove(*path);
+    }
     EXPECT_TRUE(harness().expectNoGlError());
 }
 

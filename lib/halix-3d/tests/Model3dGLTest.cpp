@@ -9,10 +9,13 @@
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/System/Exceptions.h>
 
+#include "CapturedLog.h"
 #include "support/RenderFixture.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -172,6 +175,10 @@ struct TexturedModels {
         std::filesystem::create_directory(folder + "folder.png");
         std::filesystem::copy_file(HALIX_DATA_DIR "models/tmp/gltf/Cube/Cube.bin", folder + "Cube.bin");
         std::filesystem::copy_file(HALIX_DATA_DIR "models/obj/box/box.obj", folder + "box.obj");
+        // Material libraries that cannot be read.
+        mkfifo((folder + "fifo.mtl").c_str(), 0600);
+        std::filesystem::create_directory(folder + "library-folder.mtl");
+        std::filesystem::create_symlink("loop.mtl", folder + "loop.mtl");
     }
     ~TexturedModels() { std::filesystem::remove_all(folder); }
 
@@ -192,6 +199,15 @@ struct TexturedModels {
         std::ofstream(folder + name + ".mtl") << "newmtl box\nKd 0.6 0.45 0.3\nmap_Kd " << map << "\n";
         std::string obj = readFile(folder + "box.obj");
         obj.replace(obj.find("box.mtl"), 7, name + ".mtl");
+        std::ofstream(folder + name + ".obj", std::ios::binary) << obj;
+        return folder + name + ".obj";
+    }
+
+    // The box as `name`.obj naming `library` as its material library.
+    std::string boxWithLibrary(const std::string& name, const std::string& library) const
+    {
+        std::string obj = readFile(folder + "box.obj");
+        obj.replace(obj.find("box.mtl"), 7, library);
         std::ofstream(folder + name + ".obj", std::ios::binary) << obj;
         return folder + name + ".obj";
     }
@@ -222,14 +238,22 @@ TEST_F(Model3dTest, BaseColourTexturesOfTheModelFilesAreUsed)
         {"OBJ diffuse map that does not decode", files.box("broken", "broken.png"), false, "Cannot decode"},
         {"OBJ missing diffuse map", files.box("missing", "nothing.png"), false, "not found"},
         {"OBJ diffuse map that is a folder", files.box("folder", "folder.png"), false, "it is a folder"},
+        // A material library that cannot be read gives the ERROR line a texture gives.
+        {"OBJ material library that is a FIFO", files.boxWithLibrary("fifo-library", "fifo.mtl"), false,
+         "Cannot read material library \"fifo.mtl\""},
+        {"OBJ material library that is a folder", files.boxWithLibrary("folder-library", "library-folder.mtl"), false,
+         "Cannot read material library \"library-folder.mtl\""},
+        {"OBJ material library that loops", files.boxWithLibrary("loop-library", "loop.mtl"), false,
+         "Cannot read material library \"loop.mtl\""},
     };
     for (const Case& c : cases) {
         fresh();
         Model3d model("test/textured");
-        testing::internal::CaptureStdout();
+        HalixTest::captureLog();
         const bool loaded = model.createFromFile(harness().getWindow(), c.path.c_str());
-        const std::string log = testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(loaded) << c.name << log;
+        const std::string log = HalixTest::capturedLog();
+        ASSERT_TRUE(loaded) << c.name << log.substr(0, 2000);
+        EXPECT_LT(log.size(), 2000u) << c.name;
         if (c.error == nullptr) {
             EXPECT_EQ(log.find("ERROR"), std::string::npos) << c.name << log;
         } else {
@@ -243,11 +267,12 @@ TEST_F(Model3dTest, BaseColourTexturesOfTheModelFilesAreUsed)
         EXPECT_EQ(textured, c.textured ? 1 : 0) << c.name;
         const Rect<int> box = litBox(8);
         const Pixel p = harness().readPixel(box.x + box.width / 2, box.y + box.height / 2);
-        // The cube's factor is orange; a blue texture times it is dark blue.
+        // The cube's factor is orange; a blue texture times it is dark blue. A box without its
+        // material library is grey.
         if (c.textured) {
             EXPECT_GT(p.b, p.r) << c.name << ": " << p;
         } else {
-            EXPECT_GT(p.r, p.b) << c.name << ": " << p;
+            EXPECT_GE(p.r, p.b) << c.name << ": " << p;
         }
     }
     EXPECT_TRUE(harness().expectNoGlError());

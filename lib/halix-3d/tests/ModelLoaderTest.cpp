@@ -103,6 +103,30 @@ std::string base64(const Bytes& bytes)
     return out;
 }
 
+// `depth` arrays, one inside the other.
+std::string nestedArrays(size_t depth)
+{
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+// A GLB of only a JSON chunk, padded with spaces as the format asks.
+Bytes glbOfJson(std::string json)
+{
+    json.resize((json.size() + 3) / 4 * 4, ' ');
+    const auto le32 = [](Bytes& out, size_t value) {
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(uint8_t(value >> (8 * i)));
+        }
+    };
+    Bytes glb = {'g', 'l', 'T', 'F'};
+    le32(glb, 2);
+    le32(glb, 20 + json.size());
+    le32(glb, json.size());
+    glb.insert(glb.end(), {'J', 'S', 'O', 'N'});
+    glb.insert(glb.end(), json.begin(), json.end());
+    return glb;
+}
+
 } // namespace
 
 TEST_F(ModelLoaderTest, GeneratedFilesLoadWithTheirGeometryAndClip)
@@ -146,6 +170,16 @@ TEST_F(ModelLoaderTest, FormatComesFromTheContentNotTheName)
     EXPECT_EQ(detectModelFormat(text("v 0 0 0\n")), ModelFormat::Obj);
     EXPECT_EQ(load("model.obj", LayerData::makeCubeGlb()).meshes.size(), 1u);
     EXPECT_EQ(load("model.glb", LayerData::makeBoxObj("box.mtl")).meshes.size(), 1u);
+}
+
+TEST_F(ModelLoaderTest, NestingUpToTheLimitLoads)
+{
+    // 256 levels with the file's own object; brackets inside a string (an escaped quote before
+    // them) are text, not nesting.
+    const std::string extras = "{\"extras\": {\"deep\": " + nestedArrays(254) + ", \"text\": \"\\\"" +
+                               std::string(1000, '[') + "\"}, ";
+    const std::string gltf = replaced(str(LayerData::makeCubeGltf("Cube.bin")), "{", extras);
+    EXPECT_EQ(load("deep.gltf", text(gltf)).meshes[0].primitives[0].getVertexCount(), 24u);
 }
 
 TEST_F(ModelLoaderTest, DataUriBuffersAreAccepted)
@@ -195,6 +229,10 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
         {"buffer linked from outside", "g4.gltf", text(replaced(gltf, "\"Cube.bin\"", "\"link-to-secret.bin\"")),
          "outside the model's folder: \"link-to-secret.bin\""},
         {"image linked to /etc/passwd", "g5.gltf", text(withImage(gltf, "passwd")), "outside"},
+        // The parser quotes the whole URI; the message shows its start and length.
+        {"buffer data: URI of a megabyte that does not decode", "g6.gltf",
+         text(replaced(gltf, "\"Cube.bin\"", "\"data:application/octet-stream;base64," + std::string(1 << 20, 'A') + "\"")),
+         "AAAA... ("},
         {"child index out of range", "h.gltf",
          text(replaced(gltf, "\"mesh\": 0}]", "\"mesh\": 0, \"children\": [7]}]")), "child"},
         {"node that is its own child", "i.gltf",
@@ -203,6 +241,12 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
         {"accessor index out of range", "k.gltf", text(replaced(gltf, "\"indices\": 3", "\"indices\": 30")),
          "accessor"},
         {"not JSON", "l.gltf", text("{ \"asset\": "), "glTF"},
+        // tinygltf converts free JSON recursively: this deep it would overflow the stack.
+        {"extras nested 20000 deep", "l2.gltf",
+         text(replaced(gltf, "{", "{\"extras\": " + nestedArrays(20000) + ", ")), "nested deeper than 256 levels"},
+        {"GLB extensions nested 257 deep", "l3.glb",
+         glbOfJson("{\"asset\": {\"version\": \"2.0\"}, \"extensions\": {\"x\": " + nestedArrays(255) + "}}"),
+         "nested deeper than 256 levels"},
         {"truncated GLB header", "m.glb", Bytes(glb.begin(), glb.begin() + 10), "truncated"},
         {"truncated GLB JSON", "n.glb", Bytes(glb.begin(), glb.begin() + 60), "GLB"},
         {"truncated GLB binary chunk", "o.glb", Bytes(glb.begin(), glb.end() - 40), "GLB"},
@@ -232,7 +276,8 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
             load(c.fileName, c.bytes);
             ADD_FAILURE() << "loaded";
         } catch (const IllegalFormatException& e) {
-            EXPECT_NE(e.getMessage().find(c.reasonPart), std::string::npos) << e.getMessage();
+            EXPECT_NE(e.getMessage().find(c.reasonPart), std::string::npos) << e.getMessage().substr(0, 1000);
+            EXPECT_LT(e.getMessage().size(), 1000u);
             EXPECT_NE(e.getResources().find(c.fileName), std::string::npos) << e.getResources();
             EXPECT_EQ(e.getComponent(), "halix-3d");
         }
@@ -308,6 +353,37 @@ TEST_F(ModelLoaderTest, UnreadableTexturesAndLibrariesLoadTheModelWithoutThem)
         EXPECT_EQ(model.images[0].error, c.imageError);
         EXPECT_EQ(str(model.images[0].encoded), *c.imageError == 0 ? "picture" : "");
     }
+}
+
+// Names as exporters on Windows write them ("sub\\tex.png", "./tex.png") mean the files they
+// name; the folder check still holds for them.
+TEST_F(ModelLoaderTest, BackslashesAndDotSegmentsInNamesAreFolderSeparators)
+{
+    const std::string gltf = str(LayerData::makeCubeGltf("Cube.bin"));
+    const std::string obj = str(LayerData::makeBoxObj("box.mtl"));
+    write(folder + "sub/picture.png", text("picture"));
+    write(folder + "windows-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd .\\sub\\picture.png\n"));
+    write(folder + "escaping-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd ..\\secret.png\n"));
+    struct Case {
+        const char* name;
+        std::string fileName;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"glTF image with ./", "a.gltf", withImage(gltf, "./sub/picture.png")},
+        {"glTF image with backslashes", "b.gltf", withImage(gltf, "sub\\\\picture.png")},
+        {"glTF buffer with ./", "c.gltf",
+         replaced(withImage(gltf, "sub/picture.png"), "\"Cube.bin\"", "\"./Cube.bin\"")},
+        {"OBJ texture with .\\ and backslashes", "d.obj", replaced(obj, "box.mtl", "windows-map.mtl")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ModelData model = load(c.fileName, text(c.bytes));
+        ASSERT_EQ(model.images.size(), 1u);
+        EXPECT_EQ(model.images[0].error, "");
+        EXPECT_EQ(str(model.images[0].encoded), "picture");
+    }
+    EXPECT_THROW(load("e.obj", text(replaced(obj, "box.mtl", "escaping-map.mtl"))), IllegalFormatException);
 }
 
 // Each mutation of a generated file either loads or fails with the family's exception; anything

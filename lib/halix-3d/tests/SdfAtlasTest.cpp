@@ -183,6 +183,32 @@ TEST(SdfAtlasTest, FreetypeDistancesKeepTheOnEdgeConvention)
     }
 }
 
+// Glyphs of too many outline points stop the build before any is rendered.
+TEST(SdfAtlasTest, GlyphsBeyondTheOutlineBoundsFailBeforeRendering)
+{
+    const std::vector<uint8_t> font = fontFixtures::readFontFile();
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        uint32_t count;
+        const char* error;
+    } cases[] = {
+        {"glyphs of 4 x 4100 points", fontFixtures::heavyOutlines(font, 4100, 4), 96,
+         "has 16400 outline points, more than the 16384 allowed"},
+        {"96 glyphs of 2000 points", fontFixtures::heavyOutlines(font, 2000, 1), 96,
+         "more than the 116105 outline points a distance field of spread 8 may cover"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sdf::Atlas atlas;
+        std::string error;
+        const int before = renderedGlyphs;
+        EXPECT_FALSE(sdf::buildAtlas(c.bytes, 64.0f, 32, c.count, 8, 128, 0.0f, 0, atlas, error));
+        EXPECT_EQ(renderedGlyphs, before);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
 TEST(SdfAtlasTest, RequestsBeyondTheLargestAtlasFailBeforeRendering)
 {
     struct Case {

@@ -1,12 +1,19 @@
 #include <Halix/Render/ShaderProgram.h>
+
+#include <Halix/Render/LiveShaderPrograms.h>
 #include <Halix/System/Exceptions.h>
 
+#include "CapturedLog.h"
 #include "support/RenderFixture.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 using namespace Halix;
 
@@ -129,17 +136,17 @@ TEST_F(ShaderProgramTest, MissingAndMistypedUniformsAreReportedOnce)
                             true);
     program.linkProgram();
 
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     program.setUniformf("iChannel1", 1.0f, false);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "an optional missing uniform is silent";
+    EXPECT_EQ(HalixTest::capturedLog(), "") << "an optional missing uniform is silent";
 
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     program.setUniformf("iChannel1", 1.0f, true);
     program.setUniformf("iChannel1", 2.0f, true);
     program.setUniformi("uAlpha", 1, false);
     program.setUniformi("uAlpha", 1, false);
     program.setUniform("uAlpha", std::vector<Vector2<float>>{{1, 2}, {3, 4}}, true);
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = HalixTest::capturedLog();
     const std::string missing = "Uniform \"iChannel1\" not found in shader program " +
                                 engine("render/2d/draw2d.330.vert") + " + " + engine("render/2d/draw2d.330.frag");
     EXPECT_NE(log.find(missing), std::string::npos) << log;
@@ -167,20 +174,20 @@ void main() { fragColor = vec4(resolutions[0] + tint, 1.0); }
     program.linkProgram();
     ASSERT_TRUE(program.isLinked());
 
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     program.setUniform("resolutions", std::vector<Vector3<float>>{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}},
                        true);
     program.setUniform("resolutions[0]", std::vector<Vector3<float>>{{1, 2, 3}, {4, 5, 6}}, true);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(HalixTest::capturedLog(), "");
 
     GLfloat v[3] = {};
     glGetUniformfv(program.getHandle(), glGetUniformLocation(program.getHandle(), "resolutions[0]"), v);
     EXPECT_EQ(v[0], 1.0f);
     EXPECT_EQ(v[2], 3.0f);
 
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     program.setUniform("tint", std::vector<Vector3<float>>{{1, 2, 3}, {4, 5, 6}}, true);
-    EXPECT_NE(testing::internal::GetCapturedStdout(), "") << "a plain uniform still refuses several values";
+    EXPECT_NE(HalixTest::capturedLog(), "") << "a plain uniform still refuses several values";
     EXPECT_TRUE(harness().expectNoGlError());
 }
 
@@ -233,6 +240,81 @@ TEST_F(ShaderProgramTest, FailuresNameTheFileAndKeepNoProgram)
         EXPECT_FALSE(program.isCreated());
         EXPECT_FALSE(program.isLinked());
     }
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+TEST_F(ShaderProgramTest, ReloadFromFilesKeepsUniformValuesAndAFailureKeepsTheProgram)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("shader-reload-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string vert = (folder / "v.330.vert").string();
+    const std::string frag = (folder / "f.330.frag").string();
+    std::ofstream(vert) << vertexText;
+    std::ofstream(frag) << fragmentText;
+    const auto listed = [](const ShaderProgram* p) {
+        const std::vector<ShaderProgram*>& all = LiveShaderPrograms::get();
+        return std::find(all.begin(), all.end(), p) != all.end();
+    };
+
+    ShaderProgram made;
+    made.createFromFiles(vert.c_str(), frag.c_str(), true);
+    made.linkProgram();
+    ShaderProgram program(std::move(made));
+    EXPECT_TRUE(listed(&program));
+    EXPECT_FALSE(listed(&made));
+    // Values set once (the sampler's unit is the usual case) must survive the reload.
+    program.setUniformf("f3", 1, 2, 3, true);
+    program.setUniform("i2", Vector2<int>(-1, -2), true);
+    program.setUniform("u3", Vector3<unsigned int>(7, 8, 9), true);
+    Matrix4x4f matrix = Matrix4x4f::Identity();
+    matrix.m[4] = 5.0f; // row 1, column 0
+    program.setUniform("m", matrix, true);
+    const float fa[3] = {0.5f, 1.5f, 2.5f};
+    program.setUniform1fv("fa", 3, fa, true);
+    program.setUniformi("tex", 3, true);
+    const uint32_t before = program.getHandle();
+
+    std::ofstream(frag) << fragmentText << "// saved again\n";
+    program.reloadFromFiles();
+    const GLuint handle = program.getHandle();
+    EXPECT_NE(before, handle);
+    EXPECT_FALSE(glIsProgram(before));
+    float f3[3] = {};
+    glGetUniformfv(handle, glGetUniformLocation(handle, "f3"), f3);
+    EXPECT_EQ(2.0f, f3[1]);
+    int i2[2] = {};
+    glGetUniformiv(handle, glGetUniformLocation(handle, "i2"), i2);
+    EXPECT_EQ(-2, i2[1]);
+    unsigned int u3[3] = {};
+    glGetUniformuiv(handle, glGetUniformLocation(handle, "u3"), u3);
+    EXPECT_EQ(9u, u3[2]);
+    float m[16] = {};
+    glGetUniformfv(handle, glGetUniformLocation(handle, "m"), m);
+    EXPECT_EQ(5.0f, m[1]) << "GL keeps it column by column";
+    float fa2 = 0.0f;
+    glGetUniformfv(handle, glGetUniformLocation(handle, "fa[2]"), &fa2);
+    EXPECT_EQ(2.5f, fa2);
+    int unit = 0;
+    glGetUniformiv(handle, glGetUniformLocation(handle, "tex"), &unit);
+    EXPECT_EQ(3, unit);
+    // The cache follows the new program.
+    program.setUniformf("f1", 4.0f, true);
+    float f1 = 0.0f;
+    glGetUniformfv(handle, glGetUniformLocation(handle, "f1"), &f1);
+    EXPECT_EQ(4.0f, f1);
+
+    std::ofstream(frag) << "#version 330 core\nout vec4 c;\nvoid main() { c = ; }\n";
+    EXPECT_THROW(program.reloadFromFiles(), ErrorException);
+    EXPECT_EQ(handle, program.getHandle());
+    EXPECT_TRUE(program.isLinked());
+    std::filesystem::remove(frag);
+    EXPECT_THROW(program.reloadFromFiles(), FileNotFoundException);
+    EXPECT_EQ(handle, program.getHandle());
+
+    program.destroy();
+    EXPECT_FALSE(listed(&program));
+    std::filesystem::remove_all(folder);
     EXPECT_TRUE(harness().expectNoGlError());
 }
 

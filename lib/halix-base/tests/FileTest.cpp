@@ -306,6 +306,9 @@ TEST(FileTest, ExistsWhenItCanBeOpenedForReading)
     EXPECT_TRUE(File::exists(temp.write("a.txt", "a")));
     EXPECT_TRUE(File::exists(UString(temp.path.c_str())));
     EXPECT_FALSE(File::exists(std::string(temp / "missing")));
+    // Asked of the file system only: opening a FIFO to find out would wait for a writer.
+    ASSERT_EQ(0, mkfifo((temp / "fifo").c_str(), 0600));
+    EXPECT_TRUE(File::exists(std::string(temp / "fifo")));
     if (geteuid() != 0)
     {
         const std::string locked = temp.write("locked.txt", "x");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -164,6 +166,29 @@ TEST_F(ImageTest, LoadFailures)
     EXPECT_EQ(text.toString(), UString("<uninitialized>"));
 }
 
+// What is not a regular file is refused before it is opened (a FIFO, say as EgaJs's start image,
+// used to block the open) and says what it is.
+TEST_F(ImageTest, LoadRefusesWhatIsNotARegularFile)
+{
+    const UString fifo = path("start.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const UString folder = path("folder.png");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const auto& [name, message] : {std::pair<UString, std::string>{fifo, "Cannot load image: it is not a regular file"},
+                                        {folder, "Cannot load image: it is a folder"}}) {
+        SCOPED_TRACE(name.c_str());
+        Image image;
+        try {
+            image.createFromFile(name, false, AspectRatio());
+            ADD_FAILURE() << "no exception";
+        } catch (const FileNotFoundException& e) {
+            EXPECT_EQ(e.getMessage(), message);
+            EXPECT_EQ(e.getResources(), name.c_str());
+        }
+        EXPECT_FALSE(image.isCreated());
+    }
+}
+
 namespace {
 
 void putLittleEndian(std::string& bytes, size_t at, uint32_t value, int count)
@@ -218,8 +243,10 @@ TEST_F(ImageTest, LoadRefusesPicturesLargerThan16384PixelsOnASide)
         SCOPED_TRACE(c.name);
         const UString file = path((std::string(c.name) + "." + c.format).c_str());
         {
+            // The pictures that load hold their (padded) rows; the others are refused from the header.
             std::ofstream stream(file.c_str(), std::ios::binary);
-            stream << tinyPictureFile(c.format, c.width, c.height);
+            stream << tinyPictureFile(c.format, c.width, c.height)
+                   << std::string(c.loads ? size_t(c.width) * c.height * 4 : 0, '\0');
         }
         Image image;
         if (c.loads) {

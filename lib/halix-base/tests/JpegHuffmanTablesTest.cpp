@@ -60,6 +60,12 @@ TEST(JpegHuffmanTablesTest, TablesTheDecoderWouldReadMustHoldAtMost256Codes)
         {"a table class the decoder refuses first", start + huffman(table(300, 0x20)) + end, true},
         {"a table inside an application segment", start + segment(0xE1, huffman(table(300))) + frame + end, true},
         {"a table after the end of the image", start + frame + end + huffman(table(300)), true},
+        // The decoder skips fill bytes before the start marker as before every other one.
+        {"a fill byte before the start", Bytes(1, char(0xFF)) + start + huffman(table(272)), false},
+        {"fill bytes before the start", Bytes(3, char(0xFF)) + start + huffman(table(257)) + frame + end, false},
+        {"fill bytes before a sound start", Bytes(3, char(0xFF)) + start + huffman(table(256)) + frame + end, true},
+        {"fill bytes before another marker", Bytes(3, char(0xFF)) + Bytes("\xC4", 1) + huffman(table(300)), true},
+        {"fill bytes between markers", start + Bytes(4, char(0xFF)) + huffman(table(257)) + end, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include <Halix/System/JsonHelper.h>
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/FileReader.h>
 #include <Halix/System/JSON.h>
 
 #include <gtest/gtest.h>
@@ -164,10 +165,41 @@ INSTANTIATE_TEST_SUITE_P(
                              return std::string(info.param.name);
                          });
 
-TEST_F(JsonHelperTest, LoadOfAFolderThrowsIllegalFormat)
+// Nothing but a regular file of at most 256 MB is read: a FIFO would block the open, /dev/zero would be
+// read until memory runs out, a folder used to be reported as malformed text.
+TEST_F(JsonHelperTest, LoadRefusesWhatIsNoTextFileOfAtMostTheLimit)
 {
     fs::create_directory(path("folder.json"));
-    EXPECT_THROW(JsonHelper::loadAndParse(path("folder.json").c_str()), Halix::IllegalFormatException);
+    ASSERT_EQ(mkfifo(path("fifo.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", path("zero.json"));
+    // Sparse: the size is refused before a byte is read.
+    writeFile("huge.json", "");
+    fs::resize_file(path("huge.json"), std::uintmax_t(Halix::FileReader::maxTextFileSize) + 1);
+    struct Case {
+        const char* file;
+        bool notFound; // FileNotFoundException, else IoErrorException
+        std::string message;
+    };
+    const Case cases[] = {
+        {"folder.json", true, "Cannot read JSON file: it is a folder"},
+        {"fifo.json", true, "Cannot read JSON file: it is not a regular file"},
+        {"zero.json", true, "Cannot read JSON file: it is not a regular file"},
+        {"huge.json", false, "Cannot read JSON file: it is 268435457 bytes, more than the 268435456 (256 MB) allowed"},
+    };
+    for (const Case& c : cases) {
+        try {
+            JsonHelper::loadAndParse(path(c.file).c_str());
+            ADD_FAILURE() << "no exception: " << c.file;
+        } catch (const Halix::FileNotFoundException& e) {
+            EXPECT_TRUE(c.notFound) << c.file;
+            EXPECT_EQ(e.getMessage(), c.message);
+            EXPECT_EQ(e.getResources(), path(c.file));
+        } catch (const Halix::IoErrorException& e) {
+            EXPECT_FALSE(c.notFound) << c.file;
+            EXPECT_EQ(e.getMessage(), c.message);
+            EXPECT_EQ(e.getResources(), path(c.file));
+        }
+    }
 }
 
 TEST_F(JsonHelperTest, SaveWritesExactlyTheText)

@@ -2,6 +2,7 @@
 #include <Halix/System/JSON.h>
 #include <Halix/System/JsonPath.h>
 
+#include "support/ChildProcess.h"
 #include "support/JsonPathReaders.h"
 
 #include <gtest/gtest.h>
@@ -405,3 +406,38 @@ TEST(JsonPathTest, KeyframeTracksReadAndSampled)
 }
 
 } // namespace
+
+// An optional member of the wrong kind keeps the default, and the log says so once per read: the
+// file, the full path, the kind found, the kind expected and the default. Absent and null members
+// stay silent, and so does a required read (it fails instead).
+TEST(JsonPathTest, AnOptionalMemberOfTheWrongKindIsReported)
+{
+    const HalixTest::ChildResult child = HalixTest::runInChild([] {
+        const std::unique_ptr<JSONValue> document(
+            parse(R"({"general": {"duration": "long", "fps": null, "name": 5, "loop": [1], "size": {}}})"));
+        const JsonPath root(document.get(), "root", "demo.json");
+        const JsonPath general = root.getAttribute("general", false);
+        const double duration = general.readNumberd("duration", false, 180.0);
+        const float fps = general.readNumberf("fps", false, 60.0f);
+        const int absent = general.readNumberi("absent", false, 7);
+        const UString name = general.readString("name", false, "x");
+        const bool loop = general.readBool("loop", false, true);
+        const std::size_t size = general.readNumbersz("size", false, 2);
+        std::cout << duration << ' ' << fps << ' ' << absent << ' ' << name.c_str() << ' ' << loop << ' ' << size
+                  << '\n'
+                  << std::flush;
+    });
+    ASSERT_TRUE(child.exitedWith(0)) << child.output;
+    EXPECT_EQ("<now> Logging started\n"
+              "WARNING [halix-base] \"demo.json\": root.general.duration is a string, expected a number; using "
+              "the default 180 [N ms]\n"
+              "WARNING [halix-base] \"demo.json\": root.general.name is a number, expected a string; using the "
+              "default \"x\" [N ms]\n"
+              "WARNING [halix-base] \"demo.json\": root.general.loop is an array, expected a boolean; using the "
+              "default true [N ms]\n"
+              "WARNING [halix-base] \"demo.json\": root.general.size is an object, expected a number; using the "
+              "default 2 [N ms]\n"
+              "180 60 7 x 1 2\n"
+              "<now> Logging ended\n",
+              HalixTest::normalizeLog(child.output));
+}

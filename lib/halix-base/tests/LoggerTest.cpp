@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -42,6 +44,34 @@ TEST(LoggerTest, WritesBannersAndDecoratedLinesByteForByte)
                   "\n"
                   "<now> Logging ended\n",
               normalizeLog(child.output));
+}
+
+// What went wrong goes where people and scripts look for it: ERROR entries (with their second line)
+// and WARNING lines on standard error, INFO lines on standard output.
+TEST(LoggerTest, ErrorsAndWarningsGoToStandardError)
+{
+    const HalixTest::ChildResult child = runInChild([] {
+        // Standard error goes nowhere: what is captured is standard output alone.
+        const int nothing = open("/dev/null", O_WRONLY);
+        dup2(nothing, STDERR_FILENO);
+        LOG_INFO("t", "shown");
+        LOG_WARNING("t", "warned");
+        writeErrorEntry();
+        LOG_INFO("t", "shown too");
+    });
+
+    ASSERT_TRUE(child.exitedWith(0));
+    EXPECT_EQ("<now> Logging started\n"
+              "INFO [t] shown [N ms]\n"
+              "INFO [t] shown too [N ms]\n"
+              "<now> Logging ended\n",
+              normalizeLog(child.output));
+
+    const HalixTest::ChildResult both = runInChild([] { LOG_WARNING("t", "value " << 3); });
+    EXPECT_EQ("<now> Logging started\n"
+              "WARNING [t] value 3 [N ms]\n"
+              "<now> Logging ended\n",
+              normalizeLog(both.output));
 }
 
 TEST(LoggerTest, CountsFromThePreviousDecoratedLineOnly)

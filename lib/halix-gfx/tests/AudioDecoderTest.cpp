@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
 
@@ -93,6 +95,69 @@ TEST(AudioDecoderTest, MissingAndCorruptFilesThrowNamingTheFile)
     EXPECT_FALSE(decoder.open(corrupt.c_str()));
     EXPECT_FALSE(decoder.isOpen());
     EXPECT_FALSE(decoder.getError().isEmpty());
+}
+
+TEST(AudioDecoderTest, MusicLongerThanAnHourIsRefused)
+{
+    ScratchFolder folder;
+    EXPECT_EQ(AudioDecoder::MaxSeconds, 3600);
+    const std::string refusal = "the music is longer than 1 hour, the longest the program takes";
+
+    // 8 channels of an hour and a second: 5.5 GB of floats decoded whole. Judged by the length the
+    // file claims, before any sample is read.
+    const std::string claimed = folder.file("claims-an-hour-and-a-second.flac");
+    ASSERT_TRUE(writeSilentFlac(claimed, 8, 48000, 0.5));
+    setFlacClaimedFrames(claimed, 3601ull * 48000);
+    AudioDecoder decoder;
+    EXPECT_FALSE(decoder.open(claimed.c_str()));
+    EXPECT_EQ(std::string(decoder.getError().c_str()), refusal);
+    try {
+        AudioDecoder::decodeFile(claimed.c_str());
+        FAIL() << "decoded";
+    } catch (const IllegalFormatException& e) {
+        EXPECT_EQ(e.getMessage(), "Cannot decode audio file: " + refusal);
+        EXPECT_EQ(e.getResources(), claimed);
+    }
+    setFlacClaimedFrames(claimed, 3600ull * 48000);
+    EXPECT_TRUE(decoder.open(claimed.c_str())) << "an hour exactly is taken";
+
+    // A file that does not tell its length is read up to the hour and no further.
+    const std::string unknown = folder.file("an-hour-and-a-second-of-unknown-length.flac");
+    ASSERT_TRUE(writeSilentFlac(unknown, 1, 1000, 3601.0));
+    setFlacClaimedFrames(unknown, 0);
+    int64_t frames = 0;
+    try {
+        AudioDecoder::streamFile(
+            unknown.c_str(), [](const AudioDecoder& d) { EXPECT_EQ(d.getFrames(), -1); },
+            [&frames](const float*, std::size_t count) { frames += static_cast<int64_t>(count); });
+        FAIL() << "decoded";
+    } catch (const IllegalFormatException& e) {
+        EXPECT_EQ(e.getMessage(), "Cannot decode audio file: " + refusal);
+    }
+    EXPECT_EQ(frames, 3600 * 1000);
+}
+
+// Music named by a demo file is opened only as a regular file: a FIFO used to block the open.
+TEST(AudioDecoderTest, WhatIsNotARegularFileIsRefusedWithoutWaiting)
+{
+    ScratchFolder folder;
+    const std::string fifo = folder.file("music.ogg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sub = folder.file("folder.ogg");
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    for (const auto& [path, reason] : {std::pair<std::string, std::string>{fifo, "it is not a regular file"},
+                                       {sub, "it is a folder"}}) {
+        SCOPED_TRACE(path);
+        AudioDecoder decoder;
+        EXPECT_FALSE(decoder.open(path.c_str()));
+        EXPECT_EQ(std::string(decoder.getError().c_str()), reason);
+        try {
+            AudioDecoder::decodeFile(path.c_str());
+            ADD_FAILURE() << "no exception";
+        } catch (const IllegalFormatException& e) {
+            EXPECT_EQ(e.getMessage(), "Cannot decode audio file: " + reason);
+        }
+    }
 }
 
 } // namespace

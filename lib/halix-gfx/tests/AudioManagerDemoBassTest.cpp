@@ -10,8 +10,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // The tests run with SDL's dummy audio driver (set by the build): a device that consumes samples
 // in real time, so positions move as on a sound card.
@@ -314,6 +320,107 @@ TEST_F(AudioManagerDemoBassTest, APrefetchedFileLoadsAsADirectLoadDoes)
     audio.loadAudio("main", tonePath);
     EXPECT_NEAR(audio.getAudioLength("main"), 3.0, 0.030) << "decoded at the output's rate";
 }
+
+// A kB figure of /proc/self/status ("VmHWM", "VmSize").
+long statusKilobytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, key.size() + 1, key + ":") == 0)
+            return std::atol(line.c_str() + key.size() + 1);
+    }
+    return -1;
+}
+
+struct ChildRun {
+    std::string outcome;    // what `work` returned; empty when the child died
+    long peakGrowthKb = -1; // how far the child's resident memory rose above what it started with
+};
+
+// Runs `work` in a child process, so that its peak memory is its own and a limit set there stays
+// there.
+ChildRun runInChild(const std::function<std::string()>& work)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const long start = statusKilobytes("VmHWM");
+        const std::string outcome = work();
+        const std::string report = std::to_string(statusKilobytes("VmHWM") - start) + " " + outcome;
+        const bool written = ::write(channel[1], report.data(), report.size()) == ssize_t(report.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof(buffer))) > 0;)
+        report.append(buffer, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ChildRun run;
+    const std::size_t space = report.find(' ');
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && space != std::string::npos) {
+        run.peakGrowthKb = std::atol(report.c_str());
+        run.outcome = report.substr(space + 1);
+    }
+    return run;
+}
+
+// The loader's outcome as text: the track's length, or the exception's message.
+std::string loadOutcome(AudioManagerDemoBass& audio, const std::string& path)
+{
+    try {
+        audio.loadAudio("music", path.c_str());
+        return "loaded " + std::to_string(std::lround(audio.getAudioLength("music"))) + " s";
+    } catch (const ExceptionInterface& e) {
+        return e.getType() + ": " + e.getMessage();
+    } catch (const std::exception& e) {
+        return std::string("escaped: ") + e.what();
+    }
+}
+
+// 8 channels of a minute: 92 MB of floats decoded whole, 22 MB as the stereo the mixer keeps.
+TEST_F(AudioManagerDemoBassTest, ManyChannelsAreMixedToStereoWhileDecoding)
+{
+    const std::string eight = folder.file("eight-channels.flac");
+    ASSERT_TRUE(writeSilentFlac(eight, 8, 48000, 60.0));
+    ASSERT_TRUE(audio.create(NoSound, 48000));
+    const ChildRun run = runInChild([&] { return loadOutcome(audio, eight); });
+    EXPECT_EQ(run.outcome, "loaded 60 s");
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The address sanitizer keeps freed blocks in its quarantine, resident: its figure tells nothing.)
+    const long stereoKb = 60L * 48000 * 2 * 4 / 1024;
+    EXPECT_GE(run.peakGrowthKb, 0);
+    EXPECT_LT(run.peakGrowthKb, stereoKb + 32 * 1024);
+#endif
+
+    // Longer than an hour: refused as the file says so, before any sample is decoded.
+    setFlacClaimedFrames(eight, 3601ull * 48000);
+    EXPECT_EQ(loadOutcome(audio, eight), "IllegalFormatException: Cannot decode audio file: the music is longer than "
+                                         "1 hour, the longest the program takes");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// (The address sanitizer reserves terabytes of address space: no cap can be set under it.)
+TEST_F(AudioManagerDemoBassTest, MemoryThatRunsOutIsTheLoadersError)
+{
+    const std::string eight = folder.file("eight-channels.flac");
+    ASSERT_TRUE(writeSilentFlac(eight, 8, 48000, 60.0));
+    // At the highest output rate the minute is 184 MB of stereo; the child may take 64 MB more.
+    ASSERT_TRUE(audio.create(NoSound, 384000));
+    const ChildRun run = runInChild([&] {
+        const rlimit cap{rlim_t(statusKilobytes("VmSize") + 64 * 1024) * 1024, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_AS, &cap);
+        return loadOutcome(audio, eight);
+    });
+    EXPECT_EQ(run.outcome, "IllegalFormatException: Cannot decode audio file: not enough memory for its samples");
+}
+#endif
 
 } // namespace
 } // namespace Halix

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -94,4 +98,29 @@ TEST(ImageDecoderTest, RefusalsNameThePictureAndTheReason)
         }
     }
     EXPECT_THROW(ImageDecoder::decode("missing-picture.png", 0, 16), FileNotFoundException);
+}
+
+// A FIFO named as a texture used to block the open; a picture named by a data: URI of megabytes
+// is quoted cut to a readable length, with its length.
+TEST(ImageDecoderTest, FifosAreRefusedAndLongNamesCut)
+{
+    const std::string fifo = testing::TempDir() + "texture-fifo.png";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    try {
+        ImageDecoder::decode(fifo.c_str(), 0, 16);
+        ADD_FAILURE() << "decoded";
+    } catch (const IllegalFormatException& e) {
+        EXPECT_EQ(e.getMessage(), "Cannot decode texture file. Reason: it is not a regular file");
+        EXPECT_EQ(e.getResources(), fifo);
+    }
+    std::remove(fifo.c_str());
+
+    const std::string uri = "data:image/png;base64," + std::string(1000000, 'A');
+    try {
+        ImageDecoder::decode(bytesOf(notAPicture), uri.c_str(), 0, 16);
+        ADD_FAILURE() << "decoded";
+    } catch (const IllegalFormatException& e) {
+        EXPECT_EQ(e.getResources(), uri.substr(0, 256) + "... (1000022 bytes)");
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace Halix {
@@ -10,7 +11,7 @@ namespace {
 
 // In a process of its own, without a display: starts video or audio with `driver` as the user's
 // SDL_*_DRIVER (none when null) and exits 0 when it started headless, 1 when it started with a
-// display, 2 when it refused.
+// display, 2 when it failed, 3 when it refused the user's setting (its message on standard error).
 [[noreturn]] void startWithoutDisplay(bool video, const char* driver)
 {
     unsetenv("DISPLAY");
@@ -24,6 +25,9 @@ namespace {
     InitWrapperSdl3& sdl = InitWrapperSdl3::instance();
     try {
         video ? sdl.requireVideo() : sdl.requireAudio();
+    } catch (const IllegalParametersException& e) {
+        std::fprintf(stderr, "%s\n", e.getMessage().c_str());
+        std::_Exit(3);
     } catch (const ErrorException&) {
         std::_Exit(2);
     }
@@ -38,16 +42,20 @@ TEST(InitWrapperSdl3Test, WithoutADisplayTheHeadlessDriversStartUnlessTheUserNam
         bool video;
         const char* driver;
         int exitCode;
+        const char* message;
     };
+    // A driver the user named is honoured; one that cannot start is a setting to mend.
     const Case cases[] = {
-        {"video, no driver named: offscreen", true, nullptr, 0},
-        {"video, offscreen named", true, "offscreen", 0},
-        {"video, x11 named: honoured, so it fails", true, "x11", 2},
-        {"audio, no driver named: some driver, dummy at worst", false, nullptr, 0},
-        {"audio, a driver named that does not exist", false, "nosuchdriver", 2},
+        {"video, no driver named: offscreen", true, nullptr, 0, ""},
+        {"video, offscreen named", true, "offscreen", 0, ""},
+        {"video, x11 named: honoured, so it fails", true, "x11", 3,
+         "Cannot start the video driver \"x11\" named by SDL_VIDEO_DRIVER"},
+        {"audio, no driver named: some driver, dummy at worst", false, nullptr, 0, ""},
+        {"audio, a driver named that does not exist", false, "nosuchdriver", 3,
+         "Cannot start the audio driver \"nosuchdriver\" named by SDL_AUDIO_DRIVER"},
     };
     for (const Case& c : cases) {
-        EXPECT_EXIT(startWithoutDisplay(c.video, c.driver), ::testing::ExitedWithCode(c.exitCode), "") << c.name;
+        EXPECT_EXIT(startWithoutDisplay(c.video, c.driver), ::testing::ExitedWithCode(c.exitCode), c.message) << c.name;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <Halix/Image/Image.h>
 #include <Halix/System/Exceptions.h>
 
+#include "CapturedLog.h"
 #include "GlHarness.h"
 
 #include <gtest/gtest.h>
@@ -68,9 +69,9 @@ TEST_F(ResourceManagerTest, SharesTexturesByFileAndSampling)
     EXPECT_EQ(manager.getTextureCount(), 0u);
 
     Texture stranger;
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     manager.releaseTexture(&stranger);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR"), std::string::npos);
+    EXPECT_NE(HalixTest::capturedLog().find("ERROR"), std::string::npos);
 }
 
 TEST_F(ResourceManagerTest, MissingFilesGiveTheFallback)
@@ -79,9 +80,9 @@ TEST_F(ResourceManagerTest, MissingFilesGiveTheFallback)
     // Without a fallback the load's own exception comes through.
     EXPECT_THROW(manager.loadTexture("missing.png", parameters(MinFilter::Linear)), FileNotFoundException);
 
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     manager.setupDefaultTexture("missing-fallback.png");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR"), std::string::npos);
+    EXPECT_NE(HalixTest::capturedLog().find("ERROR"), std::string::npos);
     EXPECT_EQ(manager.getDefaultTexture(), nullptr);
 
     manager.setupDefaultTexture(fallbackFile.c_str());
@@ -89,9 +90,9 @@ TEST_F(ResourceManagerTest, MissingFilesGiveTheFallback)
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(fallback->getParameters().wrapS, WrapStyle::Repeat);
 
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     Texture* missing = manager.loadTexture("textures/missing.png", parameters(MinFilter::Linear));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = HalixTest::capturedLog();
     EXPECT_EQ(missing, fallback);
     EXPECT_NE(log.find("ERROR"), std::string::npos);
     EXPECT_NE(log.find("textures/missing.png"), std::string::npos);

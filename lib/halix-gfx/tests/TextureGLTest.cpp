@@ -4,6 +4,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 
+#include "CapturedLog.h"
 #include "GlHarness.h"
 
 #include <epoxy/gl.h>
@@ -103,10 +104,10 @@ TEST_F(TextureTest, FilesAreUploadedTopRowFirstAndSavedTopFirst)
     expectColor(back, 0, 0, RgbaColorf(1, 1, 0, 1), "after updateFromInternal");
 
     // A failure is reported, never thrown.
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     EXPECT_FALSE(texture.saveToFile("no-such-folder/frame.png", ImageSaveFormat::Png, 0));
     EXPECT_FALSE(texture.saveToFile(file("level.png").c_str(), ImageSaveFormat::Png, 3));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = HalixTest::capturedLog();
     EXPECT_NE(log.find("ERROR"), std::string::npos);
     EXPECT_NE(log.find("no-such-folder/frame.png"), std::string::npos);
 }

@@ -1,3 +1,4 @@
+#include "CapturedLog.h"
 #include "EventInjector.h"
 #include "GlHarness.h"
 
@@ -144,16 +145,16 @@ TEST_F(WindowOpenglTest, CursorsAreCountedAndCallsAfterCloseAreSilent)
     window.createSystemCursor(2);
     window.createSystemCursor(2);
     window.freeSystemCursor(2);
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     window.setSystemCursor(2);
     window.hideCursor();
     window.showCursor();
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("ERROR"), std::string::npos);
+    EXPECT_EQ(HalixTest::capturedLog().find("ERROR"), std::string::npos);
     // An unknown id is reported once.
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     window.createSystemCursor(200);
     window.createSystemCursor(200);
-    const std::string unknown = testing::internal::GetCapturedStdout();
+    const std::string unknown = HalixTest::capturedLog();
     EXPECT_NE(unknown.find("ERROR"), std::string::npos);
     EXPECT_EQ(unknown.find("ERROR"), unknown.rfind("ERROR"));
 
@@ -164,7 +165,7 @@ TEST_F(WindowOpenglTest, CursorsAreCountedAndCallsAfterCloseAreSilent)
     window.stopTextInput();
 
     window.close();
-    testing::internal::CaptureStdout();
+    HalixTest::captureLog();
     window.freeSystemCursor(2);
     window.setSystemCursor(2);
     window.createSystemCursor(3);
@@ -175,7 +176,7 @@ TEST_F(WindowOpenglTest, CursorsAreCountedAndCallsAfterCloseAreSilent)
     window.setTextInputArea(0, 0, 1, 1, 0);
     window.startTextInput();
     window.stopTextInput();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(HalixTest::capturedLog(), "");
     harness().getWindow().makeActive();
 }
 

@@ -37,8 +37,8 @@ using namespace Halix;
 
 namespace {
 
-constexpr KeyCode keyF5 = 0x4000003E;
-constexpr KeyCode keyF6 = 0x4000003F;
+constexpr KeyCode keyF9 = 0x40000042;
+constexpr KeyCode keyF10 = 0x40000043;
 constexpr KeyCode keyF7 = 0x40000040;
 constexpr KeyCode keyF8 = 0x40000041;
 constexpr uint32_t modShift = 0x0001;
@@ -550,18 +550,18 @@ TEST_F(EditorTransportTest, KeysAndControlsMoveTheDemoTimeAndState)
              key('.', 0, false);
          },
          12.0 + 1.0 / 50.0, PlayState::Paused},
-        {"F6 held winds forward", [&] { hold(keyF6, 0, 0); }, 14.0, PlayState::Forward},
-        {"F6 released",
+        {"F10 held winds forward", [&] { hold(keyF10, 0, 0); }, 14.0, PlayState::Forward},
+        {"F10 released",
          [&] {
-             hold(keyF6, 0, 0);
-             release(keyF6, 0);
+             hold(keyF10, 0, 0);
+             release(keyF10, 0);
          },
          14.0, PlayState::Playing},
-        {"Shift+F5 winds back fast", [&] { hold(keyF5, keyLeftShift, modShift); }, 4.0, PlayState::RewindFast},
-        {"Ctrl+F6 winds forward fine", [&] { hold(keyF6, keyLeftCtrl, modCtrl); }, 12.125, PlayState::ForwardFine},
-        {"F5 back stops at the start",
+        {"Shift+F9 winds back fast", [&] { hold(keyF9, keyLeftShift, modShift); }, 4.0, PlayState::RewindFast},
+        {"Ctrl+F10 winds forward fine", [&] { hold(keyF10, keyLeftCtrl, modCtrl); }, 12.125, PlayState::ForwardFine},
+        {"F9 back stops at the start",
          [&] {
-             hold(keyF5, keyLeftShift, modShift);
+             hold(keyF9, keyLeftShift, modShift);
              for (int i = 0; i < 10; ++i) {
                  input(0.1);
              }
@@ -598,7 +598,7 @@ TEST_F(EditorTransportTest, KeysAndControlsMoveTheDemoTimeAndState)
         EXPECT_NEAR(c.time, player.currentSeconds, 1e-6) << c.name;
         EXPECT_EQ(c.state, player.playState) << c.name;
         // Every key up again, the state back for the next case.
-        for (KeyCode code : {keyF5, keyF6, keyLeftShift, keyLeftCtrl}) {
+        for (KeyCode code : {keyF9, keyF10, keyLeftShift, keyLeftCtrl}) {
             key(code, 0, false);
         }
         // A frame without a wind button held, then the one that notices it.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,22 +71,29 @@ TEST(DemoPathsTest, ImportJoinsEveryFolderBehindTheDemoFilesFolder)
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"defaults under data", "missing", "data/tavorin.json",
+        {"defaults under data",
+         "missing",
+         "data/tavorin.json",
          {"data/", "data/models/", "data/shaders/", "data/shaders/halix/", "data/music/", "data/textures/",
           "data/fonts/", "data/particles/", "data/gui/", "data/gui/fonts/", "data/gui/icons/", "data/gui/styles/",
           "data/js/"}},
-        {"demo file in the base folder", "missing", "tavorin.json",
+        {"demo file in the base folder",
+         "missing",
+         "tavorin.json",
          {"", "models/", "shaders/", "shaders/halix/", "music/", "textures/", "fonts/", "particles/", "gui/",
           "gui/fonts/", "gui/icons/", "gui/styles/", "js/"}},
-        {"every key", "every", "demo/a/x.json",
+        {"every key",
+         "every",
+         "demo/a/x.json",
          {"demo/a/", "demo/a/m/", "demo/a/s/", "demo/a/sh/", "demo/a/mu/", "demo/a/t/", "demo/a/f/", "demo/a/p/",
           "demo/a/g/", "demo/a/gf/", "demo/a/gi/", "demo/a/gs/", "demo/a/j/"}},
         // A trailing "/" or "\\" gets no second slash; "" is the demo folder itself; a value that
-        // is not a string is the default; a leading "/" still lands behind the demo folder.
-        {"quirks", "quirks", "data/tavorin.json",
-         {"data/", "data//abs/", "data/shaders/", "data/shaders/halix/", "data/audio/", "data/tex\\",
-          "data/", "data/particles/", "data/gui/", "data/gui/fonts/", "data/gui/icons/", "data/gui/styles/",
-          "data/js/"}},
+        // is not a string is the default; an absolute value is used as given.
+        {"quirks",
+         "quirks",
+         "data/tavorin.json",
+         {"data/", "/abs/", "data/shaders/", "data/shaders/halix/", "data/audio/", "data/tex\\", "data/",
+          "data/particles/", "data/gui/", "data/gui/fonts/", "data/gui/icons/", "data/gui/styles/", "data/js/"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +101,7 @@ TEST(DemoPathsTest, ImportJoinsEveryFolderBehindTheDemoFilesFolder)
         EXPECT_EQ(members(paths), c.expected);
         std::vector<std::string> absolute;
         for (const std::string& member : c.expected) {
-            absolute.push_back(base() + member);
+            absolute.push_back(member.rfind('/', 0) == 0 ? member : base() + member);
         }
         EXPECT_EQ(getters(paths), absolute);
     }
@@ -106,6 +115,36 @@ TEST(DemoPathsTest, DemoFileOutsideTheBasePathKeepsItsWholeFolder)
     EXPECT_EQ(str(paths.models), "/elsewhere/demo/models/");
     // Read as given, not behind the base path.
     EXPECT_EQ(str(paths.pathModels()), "/elsewhere/demo/models/");
+}
+
+// A demo kept elsewhere brings its own data but seldom a copy of the engine's: an engine folder it
+// neither names nor has is the program's own; one it has stays its own; export and import agree.
+TEST(DemoPathsTest, ADemoOutsideTheBasePathFindsTheEnginesDataInTheProgramsFolder)
+{
+    ASSERT_TRUE(File::exists(base() + "data/shaders/halix/"));
+    char folderTemplate[] = "/tmp/halix-demopaths-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::string folder = std::string(folderTemplate) + "/";
+    std::filesystem::create_directories(folder + "gui");
+
+    DemoPaths paths;
+    paths.importJson(fixture().path("missing"), (folder + "demo.json").c_str());
+    EXPECT_EQ(str(paths.shadersHalix), "data/shaders/halix/");
+    EXPECT_EQ(str(paths.pathShadersHalix()), base() + "data/shaders/halix/");
+    EXPECT_EQ(str(paths.gui), folder + "gui/");
+    EXPECT_EQ(str(paths.models), folder + "models/");
+    EXPECT_EQ(str(paths.shaders), folder + "shaders/");
+
+    const JsonDocument exported = JsonDocument::adopt(paths.exportJson());
+    DemoPaths reread;
+    reread.importJson(exported.path(), (folder + "demo.json").c_str());
+    EXPECT_EQ(members(reread), members(paths));
+
+    // Named in the file: used as named, even when missing.
+    DemoPaths named;
+    named.importJson(fixture().path("every"), (folder + "demo.json").c_str());
+    EXPECT_EQ(str(named.shadersHalix).rfind(folder, 0), 0u) << str(named.shadersHalix);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(DemoPathsTest, ImportReplacesEveryMember)

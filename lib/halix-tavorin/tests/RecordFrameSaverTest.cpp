@@ -155,9 +155,39 @@ TEST_F(RecordFrameSaverTest, KeepsTheFirstFrameThatCannotBeWritten)
     EXPECT_TRUE(saver.hasFailed());
     EXPECT_EQ(saver.getFailedFrame(), 5u);
     EXPECT_EQ(saver.getFailedError(), EISDIR);
+    EXPECT_EQ(saver.getFailedReason(), "Is a directory");
     EXPECT_EQ(saver.getFileName(5), UString((folder + frameName(5)).c_str()));
     EXPECT_EQ(saver.getSavedFrames(), 10u);
+    // Written under a temporary name and renamed: nothing partial is left beside them.
     EXPECT_EQ(filesIn(folder).size(), 10u);
+}
+
+// The pool is sized to the memory there is: fewer workers for huge frames, none when not even one
+// fits (the recording is refused before it starts instead of being killed in the middle).
+TEST_F(RecordFrameSaverTest, WorkersAreCountedAgainstTheMemoryThereIs)
+{
+    constexpr uint64_t gib = 1024ull * 1024 * 1024;
+    struct Case {
+        const char* name;
+        Vector2i size;
+        unsigned workers;
+        uint64_t available;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {"small frames, plenty of memory", {1280, 720}, 7, 8 * gib, 7},
+        {"16384 square (1 GiB a frame), 12 GiB: buffers, files and the GPU side of 4 workers",
+         {16384, 16384},
+         7,
+         12 * gib,
+         4},
+        {"16384 square, 4 GiB: not even one", {16384, 16384}, 7, 4 * gib, 0},
+        {"0 workers counts as 1", {16, 9}, 0, gib, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RecordFrameSaver::workersWithinMemory(c.size, c.workers, c.available), c.expected) << c.name;
+    }
+    EXPECT_GT(RecordFrameSaver::getAvailableMemory(), 0u);
 }
 
 TEST_F(RecordFrameSaverTest, FinishWithNothingQueuedAndTwice)

@@ -1,14 +1,22 @@
 // The application object with its editor overlay, in a hidden window: a one-part demo beside the
-// build's data, rendered to the window and read back from the default frame buffer.
+// build's data, rendered to the window and read back from the default frame buffer, and the record
+// path of its frames.
 
 #include <Halix/Tavorin/TavorinDemo.h>
+
+#include "support/AllocationCounter.h"
 
 #include <Halix/Image/Image.h>
 #include <Halix/Input/InputManager.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 #include <Halix/System/JSON.h>
+#include <Halix/Tavorin/FrameRecorder.h>
+#include <Halix/Tavorin/InterruptSignals.h>
+#include <Halix/Tavorin/RecordFolder.h>
 #include <Halix/Tavorin/TavorinUi.h>
+#include <Halix/Time/Clock.h>
+#include <Halix/Time/ITimeSource.h>
 
 #include <GlHarness.h>
 #include <epoxy/gl.h>
@@ -237,6 +245,65 @@ TEST_F(TavorinDemoTest, WithoutTheScreenCopyTheFrameIsReadBackAndTheWindowLeftAl
 
     app.setScreenCopyEnabled(true);
     EXPECT_TRUE(isRed(frame(app, 160, 90)));
+    app.destroy();
+}
+
+// A clock that moves on by a second and a half with every reading, so that each recorded frame
+// writes a progress line; installed for the scope of the object.
+class FastClock : public ITimeSource {
+public:
+    FastClock() : previous(Clock::instance().getSource()) { Clock::instance().changeSource(this); }
+    ~FastClock() override { Clock::instance().changeSource(previous); }
+    FastClock(const FastClock&) = delete;
+    FastClock& operator=(const FastClock&) = delete;
+
+    UString getName() const override { return UString("Fast"); }
+    int64_t getCurrentMicrosecs() override { return now += 1500000; }
+
+private:
+    ITimeSource* previous;
+    int64_t now = 0;
+};
+
+// The record path of one frame, as the main loop runs it after render: the read-back into a
+// buffer of the frame saver, the hand-over to its workers and the progress line. Once every
+// buffer of the pool carried a frame (workers + 2 frames), it allocates nothing on the render
+// thread; the workers' PNG encoding does not count.
+TEST_F(TavorinDemoTest, RecordingAFrameAllocatesNothingOnTheRenderThreadOnceEveryBufferIsSized)
+{
+    TavorinDemo app(demoName().c_str());
+    create(app);
+    WindowOpengl& window = harness().getWindow();
+    app.setUiHotkeysEnabled(false);
+    app.setScreenCopyEnabled(false);
+    const std::string recordFolder = (folder / "record").string() + "/";
+    ASSERT_TRUE(RecordFolder::prepare(UString(recordFolder.c_str()), "png", false));
+
+    const uint64_t frames = 24;
+    const uint64_t warmUp = RecordFrameSaver::defaultWorkerCount() + 2;
+    ASSERT_LT(warmUp, frames);
+    FastClock clock;
+    const InterruptSignals signals;
+    FrameRecorder recorder(UString(recordFolder.c_str()), ImageSaveFormat::Png, signals,
+                           RecordFrameSaver::defaultWorkerCount());
+    ASSERT_TRUE(recorder.start(30.0, frames));
+    size_t allocations = 0;
+    for (uint64_t frame = 1; frame <= frames; ++frame) {
+        FrameTimestamp time;
+        time.dt = Timestamp::seconds(1.0 / 30.0);
+        app.handleInput(window, time);
+        app.render(window, time);
+        const HalixTest::AllocationCounter counter;
+        const bool more = recorder.addFrame(app, frame);
+        if (frame > warmUp) {
+            allocations += counter.countOnThisThread();
+        }
+        EXPECT_EQ(more, frame < frames) << frame;
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(recorder.finish(), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(recordFolder), std::filesystem::directory_iterator()),
+              static_cast<std::ptrdiff_t>(frames));
     app.destroy();
 }
 

@@ -99,8 +99,10 @@ TEST_F(TavorinSetupDialogTest, PlaybackRanges)
         double end;
     };
     const std::vector<Case> cases = {
-        {"10", true, 10, -1},   {"10:20", true, 10, 20}, {"10:", true, 10, -1},  {"2.5:1", true, 2.5, 1},
-        {"10:x", false, -1, -1}, {"1.5s", false, -1, -1}, {":20", false, -1, -1}, {"0:-1", false, -1, -1},
+        // A reversed or empty range is ignored (with a WARNING) when nothing is recorded.
+        {"10", true, 10, -1},    {"10:20", true, 10, 20}, {"10:", true, 10, -1},
+        {"2.5:1", true, -1, -1}, {"3:3", true, -1, -1},   {"10:x", false, -1, -1},
+        {"1.5s", false, -1, -1}, {":20", false, -1, -1},  {"0:-1", false, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -3,6 +3,7 @@
 // be read fails create with the exact error and leaves the part not created, and a font that
 // cannot be used leaves a part that draws nothing.
 
+#include "CapturedLog.h"
 #include "PartHarness.h"
 
 #include <Halix/System/Exceptions.h>
@@ -80,9 +81,9 @@ TEST(TruetypeTest, FontsThatCannotBeUsedLeaveAPartThatDrawsNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         h.load(R"({"type": "halix.truetype", "params": {"text": "Halix", "font": )" + c.font + "}}");
-        ::testing::internal::CaptureStdout();
+        HalixTest::captureLog();
         h.create();
-        const std::string log = ::testing::internal::GetCapturedStdout();
+        const std::string log = HalixTest::capturedLog();
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         h.render(0.0);
         EXPECT_EQ(measure(h).left, -1) << "nothing drawn";
@@ -193,9 +194,9 @@ TEST(TruetypeTest, FoldersNamedAsFontOrShaderSectionFailCleanly)
     for (const char* source : {"", "."}) {
         SCOPED_TRACE(source);
         h.load(std::string(R"({"type": "halix.truetype", "params": {"font": {"source": ")") + source + R"("}}})");
-        testing::internal::CaptureStdout();
+        HalixTest::captureLog();
         h.create();
-        const std::string log = testing::internal::GetCapturedStdout();
+        const std::string log = HalixTest::capturedLog();
         EXPECT_NE(log.find("Cannot read font file"), std::string::npos) << log;
         EXPECT_NE(log.find("it is a folder"), std::string::npos) << log;
         h.render(0.0);

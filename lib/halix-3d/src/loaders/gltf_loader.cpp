@@ -9,9 +9,11 @@
 //   conversion      - meshes, nodes, materials, images, clips
 
 #include "loaders/gltf_loader.h"
+#include "loaders/json_nesting.h"
 #include "loaders/model_folder.h"
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/MessageText.h>
 
 #include <tiny_gltf.h>
 
@@ -630,6 +632,13 @@ ModelData loadGltf(const std::vector<uint8_t>& bytes, bool binary, const std::st
     if (binary) {
         checkGlbContainer(bytes, fileName);
     }
+    // The JSON chunk of a GLB starts after the two headers; checkGlbContainer checked its length.
+    const size_t jsonStart = binary ? 20 : 0;
+    const size_t jsonSize = binary ? size_t(readLe32(bytes, 12)) : bytes.size();
+    if (isJsonNestedDeeperThan(reinterpret_cast<const char*>(bytes.data()) + jsonStart, jsonSize,
+                               MaxGltfJsonNesting)) {
+        fail(fileName, "JSON nested deeper than " + std::to_string(MaxGltfJsonNesting) + " levels");
+    }
     FolderAccess access(folder);
 
     tinygltf::Model model;
@@ -657,7 +666,7 @@ ModelData loadGltf(const std::vector<uint8_t>& bytes, bool binary, const std::st
     if (!ok) {
         // The first line names the cause; what tinygltf adds after it follows from that.
         err = err.substr(0, err.find_first_of("\r\n"));
-        fail(fileName, err.empty() ? std::string("parse error") : err);
+        fail(fileName, err.empty() ? std::string("parse error") : MessageText::cut(err));
     }
 
     ModelData data;

@@ -13,24 +13,28 @@ namespace Halix::loaders {
 
 namespace {
 
-bool isPlainRelativeName(const std::string& name)
+// The name in this system's form, when it is a plain relative name: a backslash (a model exported
+// on Windows) is the folder separator it means and "." segments ("./tex.png") name the folder
+// they stand in; an empty or ".." segment (an absolute name too) makes it no plain name.
+bool toPlainRelativeName(const std::string& name, std::string& plain)
 {
-    if (name.empty() || name.find('\\') != std::string::npos) {
-        return false;
-    }
+    plain.clear();
     size_t start = 0;
     while (start <= name.size()) {
-        size_t end = name.find('/', start);
+        size_t end = name.find_first_of("/\\", start);
         if (end == std::string::npos) {
             end = name.size();
         }
         const std::string segment = name.substr(start, end - start);
-        if (segment.empty() || segment == "." || segment == "..") {
+        if (segment.empty() || segment == "..") {
             return false;
+        }
+        if (segment != ".") {
+            plain += (plain.empty() ? "" : "/") + segment;
         }
         start = end + 1;
     }
-    return true;
+    return !plain.empty();
 }
 
 } // namespace
@@ -47,10 +51,11 @@ ModelFolder::ModelFolder(const std::string& folder) : path(folder.empty() ? "./"
     }
 }
 
-ModelFolder::Lookup ModelFolder::find(const std::string& name, std::string& detail) const
+ModelFolder::Lookup ModelFolder::find(const std::string& givenName, std::string& detail) const
 {
     detail.clear();
-    if (!isPlainRelativeName(name)) {
+    std::string name;
+    if (!toPlainRelativeName(givenName, name)) {
         return Lookup::Outside;
     }
     char buffer[PATH_MAX];

@@ -9,9 +9,10 @@
 
 namespace Halix::loaders {
 
-// A name is taken relative to the model's folder and must stay inside it: it has no empty, "." or
-// ".." segment and no backslash (so it is not absolute either), and its realpath, links resolved,
-// lies inside the folder's realpath. A model file can thus not make the program read
+// A name is taken relative to the model's folder and must stay inside it. A backslash is read as
+// the folder separator (models exported on Windows) and "." segments are dropped ("./tex.png");
+// then it must have no empty or ".." segment (so it is not absolute either), and its realpath,
+// links resolved, must lie inside the folder's realpath. A model file can thus not make the program read
 // /etc/passwd, whether it names it outright or through a link.
 class ModelFolder {
 public:

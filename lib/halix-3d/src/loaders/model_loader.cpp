@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace Halix::loaders {
 
@@ -75,13 +76,25 @@ ModelData loadModelFile(const UString& path)
     const std::string text = path.c_str();
     const size_t slash = text.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string("./") : text.substr(0, slash + 1);
-    switch (detectModelFormat(bytes)) {
-    case ModelFormat::Glb:
-        return loadGltf(bytes, true, folder, path);
-    case ModelFormat::GltfJson:
-        return loadGltf(bytes, false, folder, path);
-    default:
-        return loadObj(bytes, folder, path);
+    // Memory that runs out for what a file describes is that file's error, not a crash.
+    try {
+        switch (detectModelFormat(bytes)) {
+        case ModelFormat::Glb:
+            return loadGltf(bytes, true, folder, path);
+        case ModelFormat::GltfJson:
+            if (int64_t(bytes.size()) > FileReader::maxTextFileSize) {
+                throw IoErrorException("halix-3d",
+                                       "Cannot load glTF model: " +
+                                           FileReader::describeTooLarge(int64_t(bytes.size()), FileReader::maxTextFileSize),
+                                       __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
+            }
+            return loadGltf(bytes, false, folder, path);
+        default:
+            return loadObj(bytes, folder, path);
+        }
+    } catch (const std::bad_alloc&) {
+        throw IllegalFormatException("halix-3d", "Cannot load model file: not enough memory for it",
+                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
     }
 }
 

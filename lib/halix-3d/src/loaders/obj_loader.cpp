@@ -5,6 +5,8 @@
 #include "loaders/model_folder.h"
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/Logger.h>
+#include <Halix/System/MessageText.h>
 
 #include <tiny_obj_loader.h>
 
@@ -25,11 +27,11 @@ namespace {
 }
 
 // Material libraries are read only from inside the model's folder; a missing or unreadable library
-// leaves the model without materials (a warning, as the parser does for a missing file), one
-// outside the folder refuses the model.
+// (a folder, a FIFO, a link that loops) leaves the model without materials, with the ERROR line a
+// texture that cannot be read gives; one outside the folder refuses the model.
 class FolderMaterialReader : public tinyobj::MaterialReader {
 public:
-    explicit FolderMaterialReader(const ModelFolder& folder) : folder(folder) {}
+    FolderMaterialReader(const ModelFolder& folder, const UString& fileName) : folder(folder), fileName(fileName) {}
 
     bool operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
                     std::map<std::string, int>* map, std::string* warn, std::string* err) override
@@ -39,8 +41,10 @@ public:
         if (!folder.read(name, bytes, reason)) {
             if (folder.isOutside(name)) {
                 refused = name;
-            } else if (warn != nullptr) {
-                *warn += "Material file \"" + name + "\" cannot be read: " + reason + "\n";
+            } else {
+                LOG_ERROR("halix-3d", "Cannot read material library " << MessageText::quote(name) << " of model "
+                                                                       << MessageText::quote(fileName.c_str()) << ": "
+                                                                       << reason);
             }
             return false;
         }
@@ -50,6 +54,7 @@ public:
     }
 
     const ModelFolder& folder;
+    const UString& fileName;
     std::string refused;
 };
 
@@ -108,7 +113,7 @@ ModelData loadObj(const std::vector<uint8_t>& bytes, const std::string& folder, 
     std::vector<tinyobj::material_t> materials;
     std::string warn;
     std::string err;
-    FolderMaterialReader materialReader(modelFolder);
+    FolderMaterialReader materialReader(modelFolder, fileName);
     bool ok = false;
     try {
         std::istringstream in(std::string(bytes.begin(), bytes.end()));

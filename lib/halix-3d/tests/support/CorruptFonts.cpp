@@ -211,4 +211,62 @@ std::vector<CorruptFont> corruptFonts(const std::vector<uint8_t>& font)
     return fonts;
 }
 
+std::vector<uint8_t> heavyOutlines(const std::vector<uint8_t>& font, int points, int copies)
+{
+    std::vector<uint8_t> b = font;
+    const size_t glyphs = get16(b, table(b, "maxp").offset + 4);
+    const auto append16 = [](std::vector<uint8_t>& out, uint16_t v) {
+        out.push_back(uint8_t(v >> 8));
+        out.push_back(uint8_t(v));
+    };
+    const auto header = [&](std::vector<uint8_t>& out, int16_t contours) {
+        append16(out, uint16_t(contours));
+        for (const uint16_t v : {0, 0, 1, 1}) { // xMin, yMin, xMax, yMax
+            append16(out, v);
+        }
+    };
+    std::vector<uint8_t> glyf;
+    std::vector<uint32_t> loca{0};
+    // Glyph 0: points alternating between (0, 0) and (1, 1), each a one-byte step.
+    header(glyf, 1);
+    append16(glyf, uint16_t(points - 1));
+    append16(glyf, 0); // no instructions
+    for (int i = 0; i < points; ++i) {
+        glyf.push_back(i % 2 == 0 ? 0x37 : 0x07); // on curve, short steps, + or -
+    }
+    glyf.insert(glyf.end(), size_t(2 * points), 1);
+    glyf.resize((glyf.size() + 3) & ~size_t(3), 0);
+    loca.push_back(uint32_t(glyf.size()));
+    for (size_t g = 1; g < glyphs; ++g) {
+        if (copies > 0) {
+            header(glyf, -1);
+            for (int c = 0; c < copies; ++c) {
+                append16(glyf, uint16_t(0x0002 | (c + 1 < copies ? 0x0020 : 0))); // x/y offsets, more to come
+                append16(glyf, 0);                                                // glyph 0
+                glyf.push_back(0);
+                glyf.push_back(0);
+            }
+            glyf.resize((glyf.size() + 3) & ~size_t(3), 0);
+        }
+        loca.push_back(uint32_t(glyf.size()));
+    }
+    // Both tables go to the end of the file, loca with long offsets.
+    const auto place = [&](const char* tag, const std::vector<uint8_t>& bytes) {
+        b.resize((b.size() + 3) & ~size_t(3), 0);
+        const Table t = table(b, tag);
+        put32(b, t.entry + 8, uint32_t(b.size()));
+        put32(b, t.entry + 12, uint32_t(bytes.size()));
+        b.insert(b.end(), bytes.begin(), bytes.end());
+    };
+    std::vector<uint8_t> locaBytes;
+    for (const uint32_t offset : loca) {
+        append16(locaBytes, uint16_t(offset >> 16));
+        append16(locaBytes, uint16_t(offset));
+    }
+    put16(b, table(b, "head").offset + 50, 1);
+    place("glyf", glyf);
+    place("loca", locaBytes);
+    return b;
+}
+
 } // namespace Halix::fontFixtures

@@ -27,4 +27,9 @@ std::vector<uint8_t> readFontFile();
 // The corrupted copies of `font`, which must be a TrueType font with glyf outlines.
 std::vector<CorruptFont> corruptFonts(const std::vector<uint8_t>& font);
 
+// `font` with new outlines, valid ones: glyph 0 one zigzag contour of `points` points, every other
+// glyph `copies` references to glyph 0 (none: empty glyphs). A few kilobytes of composite glyphs
+// stand for hundreds of millions of points.
+std::vector<uint8_t> heavyOutlines(const std::vector<uint8_t>& font, int points, int copies);
+
 } // namespace Halix::fontFixtures

@@ -1,7 +1,7 @@
 #pragma once
 
-// Runs code in a forked child with its standard output captured: for what must happen in a fresh
-// process (the logger's first use, its end at exit) or ends the process (the terminate handler).
+// Runs code in a forked child with its standard output and standard error captured together: for what must happen in a
+// fresh process (the logger's first use, its end at exit) or ends the process (the terminate handler).
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +40,7 @@ ChildResult runInChild(Body body)
     {
         close(fds[0]);
         dup2(fds[1], STDOUT_FILENO);
+        dup2(fds[1], STDERR_FILENO);
         close(fds[1]);
         body();
         std::exit(0);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +51,55 @@ inline bool writeAudio(const std::string& path, const std::vector<float>& interl
         return false;
     }
     return true;
+}
+
+// `seconds` of 16-bit silence in `channels` channels as FLAC, written block by block (silence
+// compresses to almost nothing: an hour of 8 channels is about 1.4 MB).
+inline bool writeSilentFlac(const std::string& path, int channels, int sampleRate, double seconds)
+{
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = sampleRate;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot write " << path << ": " << sf_strerror(nullptr);
+        return false;
+    }
+    const std::vector<short> block(static_cast<std::size_t>(channels) * 65536, 0);
+    const sf_count_t frames = static_cast<sf_count_t>(std::llround(seconds * sampleRate));
+    sf_count_t written = 0;
+    while (written < frames) {
+        const sf_count_t count = std::min<sf_count_t>(65536, frames - written);
+        if (sf_writef_short(file, block.data(), count) != count)
+            break;
+        written += count;
+    }
+    sf_close(file);
+    if (written != frames) {
+        ADD_FAILURE() << "short write to " << path;
+        return false;
+    }
+    return true;
+}
+
+// Rewrites the length a FLAC file claims (its STREAMINFO's 36-bit sample count; 0 is "unknown"),
+// so that a short file claims hours without taking the time to encode them.
+inline void setFlacClaimedFrames(const std::string& path, uint64_t frames)
+{
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    // "fLaC", the block header, then min/max block and frame sizes: the count's top 4 bits share
+    // byte 21 with the bits per sample.
+    char bytes[5];
+    file.seekg(21);
+    file.read(bytes, 5);
+    bytes[0] = static_cast<char>((bytes[0] & 0xF0) | ((frames >> 32) & 0x0F));
+    for (int i = 1; i < 5; ++i)
+        bytes[i] = static_cast<char>(frames >> (8 * (4 - i)));
+    file.seekp(21);
+    file.write(bytes, 5);
+    if (!file)
+        ADD_FAILURE() << "cannot rewrite the length of " << path;
 }
 
 // Bytes that no decoder takes for audio.

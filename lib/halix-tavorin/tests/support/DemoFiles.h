@@ -81,19 +81,28 @@ inline void writeBytes(const std::string& fileName, const std::string& bytes)
     stream << bytes;
 }
 
-// Everything written through std::cout while it lives.
+// Everything written through std::cout and std::cerr (the log's INFO lines and its ERROR and
+// WARNING lines, the command line's errors) while it lives, in the order written.
 class CoutCapture {
 public:
-    CoutCapture() : previous(std::cout.rdbuf(captured.rdbuf())) {}
+    CoutCapture()
+        : previous(std::cout.rdbuf(captured.rdbuf()))
+        , previousErr(std::cerr.rdbuf(captured.rdbuf()))
+    {}
     CoutCapture(const CoutCapture&) = delete;
     CoutCapture& operator=(const CoutCapture&) = delete;
-    ~CoutCapture() { std::cout.rdbuf(previous); }
+    ~CoutCapture()
+    {
+        std::cerr.rdbuf(previousErr);
+        std::cout.rdbuf(previous);
+    }
 
     std::string text() const { return captured.str(); }
 
 private:
     std::ostringstream captured;
     std::streambuf* previous;
+    std::streambuf* previousErr;
 };
 
 } // namespace HalixTest

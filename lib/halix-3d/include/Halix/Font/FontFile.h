@@ -19,7 +19,8 @@ public:
     // False with `error` set when FreeType refuses the bytes, the font is not a scalable outline
     // font with a Unicode character map and a line height, or a glyph's outline reaches further
     // than 16 line heights from its origin (such a glyph becomes a huge bitmap at any size). A
-    // glyph FreeType cannot read is left to the renderer, which skips it.
+    // glyph FreeType cannot read is left to the renderer, which skips it; a glyph or font beyond
+    // the bounds on outline points (FreetypeFace::maxPointsPerGlyph, maxOutlinePoints) is refused.
     static bool check(const std::vector<uint8_t>& bytes, std::string& error);
 };
 

@@ -57,6 +57,16 @@ public:
     // names are bound to locations 0..4. Nothing is linked until linkProgram.
     void createFromFiles(const UString& vertPath, const UString& fragPath, bool bindStandardAttributes);
     void createFromStrings(const std::string& vert, const std::string& frag, bool bindStandardAttributes);
+    // Live reload of a linked program made with createFromFiles: reads both files again, compiles
+    // and links them with the same attribute locations, gives every uniform the new program shares
+    // with the old one (same name and type) the old one's value, and only then puts the new
+    // program in place of the old. Any failure throws as createFromFiles and linkProgram do and
+    // leaves the program as it was.
+    void reloadFromFiles();
+    // Made by createFromFiles (and so listed in LiveShaderPrograms).
+    bool isFromFiles() const;
+    const UString& getVertexFileName() const;
+    const UString& getFragmentFileName() const;
     void bindAttribLocation(ShaderAttribute attribute);
     void linkProgram();
     void useProgram();
@@ -125,6 +135,9 @@ private:
     uint32_t fragmentShader = 0;
     uint64_t contextGeneration = 0;
     bool linked = false;
+    bool fromFiles = false;
+    // Bit 1 << attribute for each attribute location bound, so a reload binds the same ones.
+    uint32_t boundAttributes = 0;
     UString vertName;
     UString fragName;
     std::map<std::string, Uniform, std::less<>> uniforms;

@@ -28,6 +28,10 @@ bool FontFile::check(const std::vector<uint8_t>& bytes, std::string& error)
     std::string ignored;
     for (FT_Long index = 0; index < face->num_glyphs; ++index) {
         if (!font.loadOutline(FT_UInt(index), 1.0f / 64.0f, ignored)) {
+            if (font.isOverOutlineBounds()) {
+                error = ignored;
+                return false;
+            }
             continue;
         }
         FT_BBox box;

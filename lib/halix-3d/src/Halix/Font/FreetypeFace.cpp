@@ -41,6 +41,8 @@ void FreetypeFace::close()
         FT_Done_FreeType(library);
         library = nullptr;
     }
+    outlinePoints = 0;
+    overOutlineBounds = false;
 }
 
 std::string FreetypeFace::describe(const char* what, FT_Error code)
@@ -101,6 +103,19 @@ bool FreetypeFace::loadOutline(FT_UInt index, float pixelsPerUnit, std::string& 
     }
     if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
         error = "glyph " + std::to_string(index) + " is not an outline";
+        return false;
+    }
+    const long points = long(face->glyph->outline.n_points);
+    outlinePoints += points;
+    if (points > maxPointsPerGlyph) {
+        overOutlineBounds = true;
+        error = "glyph " + std::to_string(index) + " has " + std::to_string(points) + " outline points, more than the " +
+                std::to_string(maxPointsPerGlyph) + " allowed";
+        return false;
+    }
+    if (outlinePoints > maxOutlinePoints) {
+        overOutlineBounds = true;
+        error = "the glyphs have more than the " + std::to_string(maxOutlinePoints) + " outline points allowed in a font";
         return false;
     }
     // Font units to 26.6 pixels, as a 16.16 matrix.

@@ -34,10 +34,20 @@ public:
     // Ascender minus descender in font units; above 0 once open.
     int getLineHeightUnits() const { return int(face->ascender) - int(face->descender); }
 
+    // The outline work one open font may cost: every glyph loaded is counted with its points
+    // (composite glyphs with the points of all their parts), so that a small file whose glyphs
+    // repeat each other tens of thousands of times cannot keep the loader and the renderers busy
+    // for minutes. Real fonts stay far below: Roboto's largest glyph has about 150 points.
+    static constexpr long maxPointsPerGlyph = 16384;
+    static constexpr long maxOutlinePoints = long(1) << 23;
+
     // Loads glyph `index` unscaled and unhinted into the face's slot and scales its outline by
-    // `pixelsPerUnit` into 26.6 pixels. False with `error` when FreeType refuses the glyph or it
-    // is not an outline.
+    // `pixelsPerUnit` into 26.6 pixels. False with `error` when FreeType refuses the glyph, it is
+    // not an outline, or it goes beyond the bounds above (isOverOutlineBounds() tells).
     bool loadOutline(FT_UInt index, float pixelsPerUnit, std::string& error);
+    // True once a glyph went beyond maxPointsPerGlyph or the glyphs loaded beyond
+    // maxOutlinePoints: the font is refused, not just that glyph.
+    bool isOverOutlineBounds() const { return overOutlineBounds; }
     // Advance of glyph `index` in font units, or false with `error`.
     bool getAdvanceUnits(FT_UInt index, long& advance, std::string& error) const;
 
@@ -49,6 +59,8 @@ private:
 
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    long outlinePoints = 0;
+    bool overOutlineBounds = false;
 };
 
 } // namespace Halix

@@ -27,6 +27,12 @@ constexpr int maxAtlasSide = 4096;
 // FreeType's SDF renderer measures distances up to its "spread", 2..32 pixels.
 constexpr int minSpread = 2;
 constexpr int maxSpread = 32;
+// FreeType's renderer measures every outline segment against the pixels within the spread around it:
+// the work grows with the points rendered times (2 spread + 1)^2. Latin-1 of Roboto (4694 points) at
+// the largest spread is 20 million; the bound leaves room for 1.7 times that, so that no font file
+// costs much more than that ordinary request, and glyphs of thousands of points fail before any is
+// rendered (some 116,000 points at the default spread of 8).
+constexpr int64_t maxDistanceWork = int64_t(1) << 25;
 
 // Shelf packing in code point order, one pixel between glyphs and around the edge.
 class ShelfPacker {
@@ -182,6 +188,9 @@ bool buildAtlas(const std::vector<uint8_t>& ttf, float pixelHeight, uint32_t fir
     // largest atlas fails after loading outlines only, never after minutes of rendering.
     std::vector<FT_UInt> indices(count, 0);
     result.glyphs.resize(count);
+    const int spread = std::clamp(padding, minSpread, maxSpread);
+    const int64_t workPerPoint = int64_t(2 * spread + 1) * int64_t(2 * spread + 1);
+    int64_t renderedPoints = 0;
     ShelfPacker bound(atlasWidth != 0 ? atlasWidth : maxAtlasSide);
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t codepoint = firstCodepoint + k;
@@ -199,6 +208,12 @@ bool buildAtlas(const std::vector<uint8_t>& ttf, float pixelHeight, uint32_t fir
         indices[k] = index;
         if (face->glyph->outline.n_points == 0) {
             continue; // nothing to draw (a space)
+        }
+        renderedPoints += face->glyph->outline.n_points;
+        if (renderedPoints * workPerPoint > maxDistanceWork) {
+            error = "the glyphs have more than the " + std::to_string(maxDistanceWork / workPerPoint) +
+                    " outline points a distance field of spread " + std::to_string(spread) + " may cover";
+            return false;
         }
         if (!boxOf(face->glyph->outline, padding, g)) {
             error = codepointName(codepoint) + " is larger than a 4096 x 4096 atlas";
@@ -227,7 +242,6 @@ bool buildAtlas(const std::vector<uint8_t>& ttf, float pixelHeight, uint32_t fir
 
     // FreeType writes 128 on the edge and 128 / spread per pixel of distance, inside larger; its
     // values are mapped to the caller's convention (onedgeValue, pixelDistScale per pixel).
-    const int spread = std::clamp(padding, minSpread, maxSpread);
     uint8_t remap[256];
     for (int v = 0; v < 256; ++v) {
         const float distance = float(v - 128) * float(spread) / 128.0f;

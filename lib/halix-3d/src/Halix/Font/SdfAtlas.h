@@ -42,8 +42,10 @@ struct Atlas {
 // Builds the atlas from a font file's bytes with FreeType's distance-field renderer. Returns false
 // and sets `error` when FreeType refuses the bytes or a requested glyph, the font is no scalable
 // font with a Unicode map and a line height, the code point range is empty or beyond Unicode, a
-// size is out of range (pixelHeight 1..512, padding 0..64, atlasWidth 0 or 64..4096) or the
-// glyphs do not fit a 4096 x 4096 atlas - the last known before any glyph is rendered.
+// size is out of range (pixelHeight 1..512, padding 0..64, atlasWidth 0 or 64..4096), the
+// glyphs do not fit a 4096 x 4096 atlas or have too many outline points for the distance fields
+// (points times the area around each within the spread is bounded, as are the points of a glyph
+// and of a font: FreetypeFace) - the last three known before any glyph is rendered.
 // pixelHeight is the ascender-to-descender height; each glyph's box is its outline's whole pixels
 // plus `padding` on every side. Values are onedgeValue on the outline and pixelDistScale more per
 // pixel inside, less outside; FreeType measures at most 32 pixels, so with a larger padding pixels

@@ -8,6 +8,7 @@
 #include <Halix/Render/Vao.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
+#include <Halix/System/MessageText.h>
 #include <Halix/Window/IWindowOpengl.h>
 
 #include "Halix/Model/ModelUpload.h"
@@ -79,8 +80,9 @@ void Model3d::loadBaseColorImages(IWindowOpengl& window, const UString& path, St
         }
         const loaders::ModelImage& source = state.data.images[size_t(index)];
         if (!source.error.empty()) {
-            LOG_ERROR("halix-3d", "Cannot read base colour image \"" << source.name << "\" of model \""
-                                                                     << path.c_str() << "\": " << source.error);
+            LOG_ERROR("halix-3d", "Cannot read base colour image " << MessageText::quote(source.name) << " of model "
+                                                                  << MessageText::quote(path.c_str()) << ": "
+                                                                  << source.error);
             continue;
         }
         Image image;
@@ -88,8 +90,9 @@ void Model3d::loadBaseColorImages(IWindowOpengl& window, const UString& path, St
             const ImageDecoder::Decoded decoded = ImageDecoder::decode(source.encoded, source.name.c_str(), 4, maxSide);
             image.createFromMemory(decoded.width, decoded.height, true, decoded.pixels.get(), AspectRatio());
         } catch (const IllegalFormatException& e) {
-            LOG_ERROR("halix-3d", "Cannot decode base colour image \"" << source.name << "\" of model \""
-                                                                       << path.c_str() << "\": " << e.getMessage());
+            LOG_ERROR("halix-3d", "Cannot decode base colour image " << MessageText::quote(source.name)
+                                                                    << " of model " << MessageText::quote(path.c_str())
+                                                                    << ": " << e.getMessage());
             continue;
         }
         const TextureParameters parameters(id + "/baseColor", TexturePixelFormat::Auto, MinFilter::LinearMipmapLinear,
@@ -98,8 +101,9 @@ void Model3d::loadBaseColorImages(IWindowOpengl& window, const UString& path, St
         try {
             texture->createFromImage(window, image, parameters, false);
         } catch (const ExceptionInterface& e) {
-            LOG_ERROR("halix-3d", "Cannot upload base colour image \"" << source.name << "\" of model \""
-                                                                       << path.c_str() << "\": " << e.getMessage());
+            LOG_ERROR("halix-3d", "Cannot upload base colour image " << MessageText::quote(source.name)
+                                                                    << " of model " << MessageText::quote(path.c_str())
+                                                                    << ": " << e.getMessage());
             continue;
         }
         state.imageTextures[size_t(index)] = std::move(texture);

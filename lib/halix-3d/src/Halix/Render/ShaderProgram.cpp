@@ -2,7 +2,9 @@
 
 #include <Halix/Gpu/GlContext.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/FileReader.h>
+#include <Halix/Render/LiveShaderPrograms.h>
 #include <Halix/System/Logger.h>
 
 #include <epoxy/gl.h>
@@ -18,9 +20,135 @@ namespace Halix {
 
 namespace {
 
+// A program made from files tracks them itself (LiveShaderPrograms): the reads are not recorded
+// for whoever builds it.
 std::string readShaderFile(const UString& path)
 {
+    const FileReadRecorder::Pause notRecorded;
     return FileReader::readOrThrow(path, "halix-3d", "Cannot load shader file");
+}
+
+bool isSampler(uint32_t type);
+void upload(int location, int components, int count, const float* values);
+void upload(int location, int components, int count, const int* values);
+void upload(int location, int components, int count, const unsigned int* values);
+
+enum class ValueKind { Float, Int, Unsigned, Matrix, Unknown };
+
+// How a uniform of `type` is read back and set: its value kind and its number of components.
+ValueKind valueKind(uint32_t type, int& components)
+{
+    components = 1;
+    switch (type) {
+    case GL_FLOAT: return ValueKind::Float;
+    case GL_FLOAT_VEC2: components = 2; return ValueKind::Float;
+    case GL_FLOAT_VEC3: components = 3; return ValueKind::Float;
+    case GL_FLOAT_VEC4: components = 4; return ValueKind::Float;
+    case GL_INT:
+    case GL_BOOL: return ValueKind::Int;
+    case GL_INT_VEC2:
+    case GL_BOOL_VEC2: components = 2; return ValueKind::Int;
+    case GL_INT_VEC3:
+    case GL_BOOL_VEC3: components = 3; return ValueKind::Int;
+    case GL_INT_VEC4:
+    case GL_BOOL_VEC4: components = 4; return ValueKind::Int;
+    case GL_UNSIGNED_INT: return ValueKind::Unsigned;
+    case GL_UNSIGNED_INT_VEC2: components = 2; return ValueKind::Unsigned;
+    case GL_UNSIGNED_INT_VEC3: components = 3; return ValueKind::Unsigned;
+    case GL_UNSIGNED_INT_VEC4: components = 4; return ValueKind::Unsigned;
+    case GL_FLOAT_MAT2: components = 2; return ValueKind::Matrix;
+    case GL_FLOAT_MAT3: components = 3; return ValueKind::Matrix;
+    case GL_FLOAT_MAT4: components = 4; return ValueKind::Matrix;
+    default: return ValueKind::Unknown;
+    }
+}
+
+// Sets every uniform of `to` that `from` has with the same type to `from`'s value, element by
+// element for arrays. Samplers count as ints (their texture units are often set once only).
+// Leaves `to` the current program.
+void copyUniformValues(GLuint from, GLuint to)
+{
+    glUseProgram(to);
+    GLint count = 0;
+    glGetProgramiv(to, GL_ACTIVE_UNIFORMS, &count);
+    char name[256];
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(to, static_cast<GLuint>(i), sizeof(name), &length, &size, &type, name);
+        std::string base(name, static_cast<size_t>(length));
+        const bool array = base.size() > 3 && base.compare(base.size() - 3, 3, "[0]") == 0;
+        if (array) {
+            base.resize(base.size() - 3);
+        }
+        // The old program's type for the same name.
+        GLenum oldType = 0;
+        GLint oldSize = 0;
+        GLint oldCount = 0;
+        glGetProgramiv(from, GL_ACTIVE_UNIFORMS, &oldCount);
+        for (GLint j = 0; j < oldCount && oldType == 0; ++j) {
+            char oldName[256];
+            GLsizei oldLength = 0;
+            GLenum t = 0;
+            GLint s = 0;
+            glGetActiveUniform(from, static_cast<GLuint>(j), sizeof(oldName), &oldLength, &s, &t, oldName);
+            std::string other(oldName, static_cast<size_t>(oldLength));
+            if (other == base || other == base + "[0]") {
+                oldType = t;
+                oldSize = s;
+            }
+        }
+        int components = 0;
+        const ValueKind kind = valueKind(type, components);
+        if (oldType != type || (kind == ValueKind::Unknown && !isSampler(type))) {
+            continue;
+        }
+        const GLint elements = std::min(size, oldSize);
+        for (GLint e = 0; e < elements; ++e) {
+            const std::string element = array ? base + "[" + std::to_string(e) + "]" : base;
+            const GLint oldLocation = glGetUniformLocation(from, element.c_str());
+            const GLint newLocation = glGetUniformLocation(to, element.c_str());
+            if (oldLocation < 0 || newLocation < 0) {
+                continue;
+            }
+            if (isSampler(type)) {
+                GLint unit = 0;
+                glGetUniformiv(from, oldLocation, &unit);
+                glUniform1i(newLocation, unit);
+                continue;
+            }
+            GLfloat floats[16] = {};
+            GLint ints[4] = {};
+            GLuint uints[4] = {};
+            switch (kind) {
+            case ValueKind::Float:
+                glGetUniformfv(from, oldLocation, floats);
+                upload(newLocation, components, 1, floats);
+                break;
+            case ValueKind::Int:
+                glGetUniformiv(from, oldLocation, ints);
+                upload(newLocation, components, 1, ints);
+                break;
+            case ValueKind::Unsigned:
+                glGetUniformuiv(from, oldLocation, uints);
+                upload(newLocation, components, 1, uints);
+                break;
+            case ValueKind::Matrix:
+                glGetUniformfv(from, oldLocation, floats);
+                if (components == 2) {
+                    glUniformMatrix2fv(newLocation, 1, GL_FALSE, floats);
+                } else if (components == 3) {
+                    glUniformMatrix3fv(newLocation, 1, GL_FALSE, floats);
+                } else {
+                    glUniformMatrix4fv(newLocation, 1, GL_FALSE, floats);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
 }
 
 std::string shaderLog(GLuint shader)
@@ -159,6 +287,13 @@ ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept
         fragmentShader = other.fragmentShader;
         contextGeneration = other.contextGeneration;
         linked = other.linked;
+        fromFiles = other.fromFiles;
+        boundAttributes = other.boundAttributes;
+        if (fromFiles) {
+            LiveShaderPrograms::replace(&other, this);
+        }
+        other.fromFiles = false;
+        other.boundAttributes = 0;
         vertName = std::move(other.vertName);
         fragName = std::move(other.fragName);
         uniforms = std::move(other.uniforms);
@@ -286,6 +421,11 @@ void ShaderProgram::destroy()
     program = vertexShader = fragmentShader = 0;
     linked = false;
     uniforms.clear();
+    if (fromFiles) {
+        LiveShaderPrograms::remove(this);
+        fromFiles = false;
+    }
+    boundAttributes = 0;
 }
 
 // [SECTION] Compile and link
@@ -298,7 +438,43 @@ void ShaderProgram::createFromFiles(const UString& vertPath, const UString& frag
     vertName = vertPath;
     fragName = fragPath;
     compile(vert, frag, bindStandardAttributes);
+    fromFiles = true;
+    LiveShaderPrograms::add(this);
 }
+
+void ShaderProgram::reloadFromFiles()
+{
+    HALIX_ASSERT_MSG("halix-3d", fromFiles && linked, "Only a linked program made from files can be reloaded!");
+    const std::string vert = readShaderFile(vertName);
+    const std::string frag = readShaderFile(fragName);
+    ShaderProgram fresh;
+    fresh.vertName = vertName;
+    fresh.fragName = fragName;
+    fresh.compile(vert, frag, false);
+    for (uint32_t attribute = 0; attribute < 32; ++attribute) {
+        if ((boundAttributes & (1u << attribute)) != 0) {
+            fresh.bindAttribLocation(static_cast<ShaderAttribute>(attribute));
+        }
+    }
+    fresh.linkProgram();
+
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    copyUniformValues(program, fresh.program);
+    // The old GL objects go with `fresh`, which is not listed.
+    std::swap(program, fresh.program);
+    std::swap(vertexShader, fresh.vertexShader);
+    std::swap(fragmentShader, fresh.fragmentShader);
+    std::swap(contextGeneration, fresh.contextGeneration);
+    uniforms.swap(fresh.uniforms);
+    glUseProgram(static_cast<GLuint>(current) == fresh.program ? program : static_cast<GLuint>(current));
+}
+
+bool ShaderProgram::isFromFiles() const { return fromFiles; }
+
+const UString& ShaderProgram::getVertexFileName() const { return vertName; }
+
+const UString& ShaderProgram::getFragmentFileName() const { return fragName; }
 
 void ShaderProgram::createFromStrings(const std::string& vert, const std::string& frag, bool bindStandardAttributes)
 {
@@ -348,6 +524,7 @@ void ShaderProgram::bindAttribLocation(ShaderAttribute attribute)
 {
     if (program != 0) {
         glBindAttribLocation(program, static_cast<GLuint>(attribute), getShaderAttributeName(attribute));
+        boundAttributes |= 1u << static_cast<uint32_t>(attribute);
     }
 }
 

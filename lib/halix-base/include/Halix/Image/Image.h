@@ -53,9 +53,11 @@ public:
     // A target ratio of value 0 is replaced by the ratio of the image's own resolution.
     void create(const Vector2i& resolution, bool alpha, const AspectRatio& aspectRatioTarget, const RgbaColorf& color);
     void create(int width, int height, bool alpha, const AspectRatio& aspectRatioTarget, const RgbaColorf& color);
-    // Decodes any picture the decoder reads into 3 (RGB) or 4 (RGBA) channels; returns true or throws
-    // FileNotFoundException "Cannot load image" or IllegalFormatException "Failed to load file. Reason: ...".
-    // A picture wider or taller than 16384 pixels is refused from its header, before decoding.
+    // Decodes any picture PictureDecoder reads into 3 (RGB) or 4 (RGBA) channels; returns true or
+    // throws FileNotFoundException "Cannot load image" (nothing readable at the path; with ": " and
+    // FileReader's reason for a folder, FIFO or device) or IllegalFormatException "Failed to load
+    // file. Reason: ...". A picture wider or taller than 16384 pixels, or one the file is too small
+    // to hold, is refused from its header, before decoding (PictureDecoder's checks).
     bool createFromFile(const UString& fileName, bool alpha, const AspectRatio& aspectRatioTarget);
     // Copies width x height x (4 with alpha, else 3) bytes laid out as described above.
     void createFromMemory(const Vector2i& resolution, bool alpha, const uint8_t* data, const AspectRatio& aspectRatioTarget);

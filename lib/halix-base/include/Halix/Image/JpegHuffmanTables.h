@@ -16,7 +16,8 @@ namespace Halix::JpegHuffmanTables {
 // The reason stb_image 2.28 gives for such a table.
 HALIX_BASE_API extern const char* const refusal;
 
-// False when `bytes` is a JPEG stream (it starts with the start-of-image marker) holding a Huffman
+// False when `bytes` is a JPEG stream (it starts with the start-of-image marker, which like every
+// marker may follow any number of 0xFF fill bytes, as the decoder reads it) holding a Huffman
 // table definition of more than 256 codes anywhere stb_image could read one: before the frame
 // header or between scans. Segments are followed as stb_image follows them; where it would stop
 // with an error of its own, the walk goes on, so a table after such a fault is refused too. True

@@ -44,8 +44,8 @@ public:
     static UString removeSlashFromPathIfNeeded(const UString& path);
 
     // [Whole files]
-    // Whether the path can be opened for reading: an unreadable file counts as missing, a
-    // folder as existing.
+    // Whether something readable is at the path (stat and access; nothing is opened, so a FIFO
+    // does not block): an unreadable file counts as missing, a folder as existing.
     static bool exists(const char* path);
     static bool exists(const UString& path);
     static bool exists(const std::string& path);
@@ -59,8 +59,8 @@ public:
     static bool remove(const UString& path);
     static bool remove(const std::string& path);
 
-    // A new array of exactly the file's bytes (no terminator; release with delete[]), or null
-    // when reading failed. FileNotFoundException when the size cannot be taken.
+    // A new array of exactly the file's bytes (no terminator; release with delete[]), read through
+    // FileReader, or null when reading failed. FileNotFoundException when the size cannot be taken.
     static char* loadBytes(const char* path, size_t& size);
     static char* loadBytes(const UString& path, size_t& size);
     static char* loadBytes(const std::string& path, size_t& size);
@@ -101,9 +101,10 @@ public:
     void changeFileName(const UString& fileName);
     // Closing an open object also forgets its name; a closed object keeps it.
     void close();
-    // Reads the whole file from its start, bytes unchanged. Opens (and afterwards closes) the
-    // object itself when it was not open. False when it cannot be opened (text untouched) or
-    // after a short read (text holds the bytes read).
+    // Reads the whole file from its start, bytes unchanged. When the object is not open, the file
+    // is read through FileReader (regular files only) and the name is forgotten afterwards, as
+    // after close(). False when it cannot be opened or read (text untouched), or after a short
+    // read of an open object (text holds the bytes read).
     bool loadToString(UString& text);
 
 private:

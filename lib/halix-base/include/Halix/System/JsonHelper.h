@@ -14,11 +14,13 @@ namespace JsonHelper {
 
 // Reads the whole file and parses it as UTF-8 JSON text (bytes after a NUL byte are ignored).
 // Returns the path "root" at the new tree, carrying the file name; the caller owns the tree and
-// releases it with free(). Throws FileNotFoundException "Cannot find JSON file!" when the file
-// cannot be opened for reading, and IllegalFormatException "Failed to parse JSON structure! Check
-// against JSON lint." when it does not parse (empty, blank, invalid UTF-8, trailing text). The
-// first carries the file name as resources; the second "<file>: line L, column C" of the character
-// at which the text stops being JSON (the file name alone when the file could not be read through).
+// releases it with free(). Throws FileNotFoundException "Cannot find JSON file!" when nothing
+// readable is at the path, FileNotFoundException "Cannot read JSON file: " + the reason for a
+// folder, FIFO or device, IoErrorException "Cannot read JSON file: " + the reason for a file over
+// FileReader::maxTextFileSize or a failed read (all with the file name as resources), and
+// IllegalFormatException "Failed to parse JSON structure! Check against JSON lint." when it does
+// not parse (empty, blank, invalid UTF-8, trailing text), with "<file>: line L, column C" of the
+// character at which the text stops being JSON as resources.
 HALIX_BASE_API JsonPath loadAndParse(const UString& fileName);
 
 // Writes the text of `root` (indented when `pretty`) to the file; the text is ASCII only and has

@@ -7,8 +7,10 @@
 // the reader accepts is converted and returned; otherwise a required read throws
 // IllegalFormatException "Cannot read required field \"<currentPath>.<name>\"!" (resources: the file
 // name) and an optional read returns the default unchanged. Missing, JSON null, another kind and a
-// path without value all count as absent. Some reader families differ on purpose (empty arrays,
-// malformed records); each family says how next to its declarations below.
+// path without value all count as absent; an optional boolean, number or string member that is in
+// the file with another kind (not null) is also reported, in one WARNING line naming the file, the
+// member's full path, the kind found, the kind expected and the default used. Some reader families differ on purpose
+// (empty arrays, malformed records); each family says how next to its declarations below.
 //
 // An empty name addresses the path's own value, so an element of a JsonPathArray is read with "".
 // A JsonPath never owns the document; it is valid as long as the document it points into.
@@ -149,8 +151,8 @@ public:
                                         const std::vector<float>& defaultValue) const;
 
     // [Records from objects] A missing required member fails in getAttribute; null, {} and []
-    // give the default even when required. Members that are absent or not numbers read 0 without
-    // report, and a field of another kind reads as all zeros.
+    // give the default even when required. Members that are absent or not numbers read 0 (a member
+    // of another kind with its WARNING), and a field of another kind reads as all zeros.
     Rect<float> readRectf(const UString& name, bool required, const Rect<float>& defaultValue) const;
     Vector2f readVector2f(const UString& name, bool required, const Vector2f& defaultValue) const;
     // Members go through float, then floor (-1.5 gives -2).

@@ -12,8 +12,10 @@
 
 namespace Halix {
 
-// The log of one library or program: decorated lines on standard output, each ending with the
-// whole milliseconds since this logger's previous decorated line.
+// The log of one library or program: decorated lines, each ending with the whole milliseconds
+// since this logger's previous decorated line. INFO lines go to standard output; ERROR and WARNING
+// lines go to standard error, where people and scripts look for what went wrong (standard output
+// is flushed first, so that a shared terminal shows the lines in order).
 //
 // Deliberately header code and NOT exported: every library is built with hidden visibility, so
 // the function-local static in instance() exists once per library, and each counts its
@@ -45,19 +47,31 @@ public:
         return *out;
     }
 
-    // Ends a decorated line: " [N ms]", a line feed, a flush.
-    void endLine()
+    // The stream ERROR and WARNING lines go to, after standard output is flushed. Fails the
+    // assertion once logging has ended.
+    std::ostream& getErr() const
+    {
+        getOut().flush();
+        return *err;
+    }
+
+    // Ends a decorated line on standard output: " [N ms]", a line feed, a flush.
+    void endLine() { endLine(getOut()); }
+
+    // Ends a decorated line on `stream`.
+    void endLine(std::ostream& stream)
     {
         const TimePoint now = std::chrono::system_clock::now();
-        getOut() << " [" << elapsedMilliseconds(lastTime, now) << " ms]" << '\n' << std::flush;
+        stream << " [" << elapsedMilliseconds(lastTime, now) << " ms]" << '\n' << std::flush;
         lastTime = now;
     }
 
-    // Ends a decorated line and adds the line naming where the entry was written.
+    // Ends a decorated line on standard error and adds the line naming where the entry was written.
     void endErrorEntry(const char* function, const char* file, long line)
     {
-        endLine();
-        getOut() << "  in " << function << " at \"" << file << "\":" << line << '\n' << std::flush;
+        std::ostream& stream = getErr();
+        endLine(stream);
+        stream << "  in " << function << " at \"" << file << "\":" << line << '\n' << std::flush;
     }
 
     // Whole milliseconds from one reading to the next, truncated toward zero; negative when the
@@ -74,6 +88,7 @@ private:
     Logger()
         : lastTime(std::chrono::system_clock::now())
         , out(&std::cout)
+        , err(&std::cerr)
     {
         if (LogBanner::open()) {
             std::cout << Datetime::getNow() << " Logging started" << '\n' << std::flush;
@@ -93,6 +108,7 @@ private:
 
     TimePoint lastTime;
     std::ostream* out;
+    std::ostream* err;
 };
 
 } // namespace Halix
@@ -107,11 +123,23 @@ private:
         halixLogger.endLine();                                                                                         \
     } while (false)
 
-// As LOG_INFO, plus a second line with the calling function's signature, source path and line.
+// As LOG_INFO on standard error, plus a second line with the calling function's signature, source
+// path and line.
 #define LOG_ERROR(component, message)                                                                                  \
-    do                                                                                                                 \
-    {                                                                                                                  \
+    do {                                                                                                               \
         ::Halix::Logger& halixLogger = ::Halix::Logger::instance();                                                    \
-        halixLogger.getOut() << "ERROR" << " [" << (component) << "] " << message;                                     \
+        halixLogger.getErr() << "ERROR"                                                                                \
+                             << " [" << (component) << "] " << message;                                                \
         halixLogger.endErrorEntry(__PRETTY_FUNCTION__, __FILE__, __LINE__);                                            \
+    } while (false)
+
+// One WARNING line on standard error: something in the user's files or settings was not used as
+// written and the program goes on with what it says.
+#define LOG_WARNING(component, message)                                                                                \
+    do {                                                                                                               \
+        ::Halix::Logger& halixLogger = ::Halix::Logger::instance();                                                    \
+        std::ostream& halixLogStream = halixLogger.getErr();                                                           \
+        halixLogStream << "WARNING"                                                                                    \
+                       << " [" << (component) << "] " << message;                                                      \
+        halixLogger.endLine(halixLogStream);                                                                           \
     } while (false)

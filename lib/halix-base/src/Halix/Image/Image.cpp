@@ -1,9 +1,9 @@
 #include <Halix/Image/Image.h>
 #include <Halix/Image/ImageFileWriter.h>
-#include <Halix/Image/JpegHuffmanTables.h>
+#include <Halix/Image/PictureDecoder.h>
 #include <Halix/System/Exceptions.h>
-
-#include "stb_image.h"
+#include <Halix/System/File.h>
+#include <Halix/System/FileReader.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,31 +40,6 @@ uint8_t componentToByte(float component)
 float byteToComponent(uint8_t byte)
 {
     return static_cast<float>(byte) / 255.0f;
-}
-
-// False for a JPEG file whose Huffman tables the decoder would overrun (JpegHuffmanTables.h); the
-// file is read from its start and left there.
-bool jpegTablesFit(std::FILE* file)
-{
-    uint8_t start[2] = {0, 0};
-    const bool jpeg = std::fread(start, 1, 2, file) == 2 && start[0] == 0xFF && start[1] == 0xD8;
-    std::vector<uint8_t> bytes(start, start + 2);
-    if (jpeg) {
-        uint8_t buffer[65536];
-        size_t count = 0;
-        while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
-            bytes.insert(bytes.end(), buffer, buffer + count);
-        }
-    }
-    std::rewind(file);
-    return !jpeg || JpegHuffmanTables::fitDecoder(bytes.data(), bytes.size());
-}
-
-// The decoder's last recorded failure; the writers record none of their own.
-std::string lastDecoderFailure()
-{
-    const char* reason = stbi_failure_reason();
-    return reason != nullptr ? std::string(reason) : std::string();
 }
 
 } // namespace
@@ -196,41 +171,29 @@ bool Image::createFromFile(const UString& fileName, bool alpha, const AspectRati
 {
     HALIX_ASSERT_MSG(kComponent, isCreated() == false, "Already created!");
 
-    // Opened here rather than by name in the decoder, so that a file that cannot be opened is told
-    // apart from one that cannot be decoded.
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (file == nullptr) {
+    // Nothing readable at the path is told apart from what is there but cannot be used.
+    if (!File::exists(fileName)) {
         throw FileNotFoundException(kComponent, "Cannot load image", __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
     }
-    if (!jpegTablesFit(file)) {
-        std::fclose(file);
-        throw IllegalFormatException(kComponent, std::string("Failed to load file. Reason: ") + JpegHuffmanTables::refusal,
-                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+    const std::string encoded = FileReader::readOrThrow(fileName, kComponent, "Cannot load image");
+    PictureDecoder::Picture picture;
+    std::string reason;
+    switch (PictureDecoder::decode(reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size(), alpha ? 4 : 3,
+                                   maxLoadedSide, picture, reason)) {
+    case PictureDecoder::Result::Decoded:
+        break;
+    case PictureDecoder::Result::SideOutOfRange:
+        reason = "picture of " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                 " pixels, larger than " + std::to_string(maxLoadedSide) + " on a side";
+        [[fallthrough]];
+    default:
+        throw IllegalFormatException(kComponent, "Failed to load file. Reason: " + reason, __PRETTY_FUNCTION__,
+                                     __FILE__, __LINE__, fileName.c_str());
     }
-    int width = 0;
-    int height = 0;
-    int fileChannels = 0;
-    // A header of a few bytes can ask for gigabytes: the size is checked before any pixel is
-    // decoded. A header the decoder cannot read is left to the decoding below, which reports why.
-    if (stbi_info_from_file(file, &width, &height, &fileChannels) != 0 &&
-        (width > maxLoadedSide || height > maxLoadedSide)) {
-        std::fclose(file);
-        throw IllegalFormatException(kComponent,
-                                     "Failed to load file. Reason: picture of " + std::to_string(width) + " x " +
-                                         std::to_string(height) + " pixels, larger than " +
-                                         std::to_string(maxLoadedSide) + " on a side",
-                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
-    }
-    std::unique_ptr<stbi_uc, void (*)(void*)> decoded(stbi_load_from_file(file, &width, &height, &fileChannels, alpha ? 4 : 3),
-                                                     stbi_image_free);
-    std::fclose(file);
-    if (decoded == nullptr) {
-        throw IllegalFormatException(kComponent, "Failed to load file. Reason: " + lastDecoderFailure(), __PRETTY_FUNCTION__, __FILE__,
-                                     __LINE__, fileName.c_str());
-    }
-
+    const int width = picture.width;
+    const int height = picture.height;
     allocate(Vector2i{width, height}, alpha, newAspectRatioTarget);
-    std::memcpy(pixelData.get(), decoded.get(), static_cast<size_t>(width) * static_cast<size_t>(height) * bytesPerPixel);
+    std::memcpy(pixelData.get(), picture.pixels.get(), static_cast<size_t>(width) * static_cast<size_t>(height) * bytesPerPixel);
     sourceFileName = fileName;
     created = true;
     return true;

@@ -60,11 +60,20 @@ bool segmentFits(Reader& reader)
 
 bool fitDecoder(const uint8_t* bytes, size_t size)
 {
-    if (size < 2 || bytes[0] != 0xFF || bytes[1] != startOfImage) {
+    // The decoder takes a stream for JPEG when its first byte is 0xFF and the marker after it, past
+    // any number of 0xFF fill bytes, starts the image: "FF FF FF D8" as well as "FF D8".
+    if (size < 2 || bytes[0] != 0xFF) {
         return true;
     }
     Reader reader(bytes, size);
-    reader.skip(2);
+    reader.skip(1);
+    uint8_t first = reader.get8();
+    while (first == 0xFF) {
+        first = reader.get8();
+    }
+    if (first != startOfImage) {
+        return true;
+    }
     // Between segments stb_image looks for the next marker byte by byte (padding before the frame,
     // entropy-coded data after a scan header), so every 0xFF here may start one.
     while (!reader.atEnd()) {

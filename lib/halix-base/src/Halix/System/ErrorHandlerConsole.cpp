@@ -37,22 +37,22 @@ void errorHandlerConsoleEnable()
             catch (const ExceptionInterface& e)
             {
                 LOG_ERROR("halix-base", "Catched exception \"" << e.getType() << "\"");
-                Logger::instance().getOut() << e.toString() << std::endl;
+                Logger::instance().getErr() << e.toString() << std::endl;
             }
             catch (const std::runtime_error& e)
             {
                 LOG_ERROR("halix-base", "Catched exception \"" << "std::runtime_error" << "\"");
-                Logger::instance().getOut() << "  Message: " << e.what() << std::endl;
+                Logger::instance().getErr() << "  Message: " << e.what() << std::endl;
             }
             catch (const std::exception& e)
             {
                 LOG_ERROR("halix-base", "Catched exception \"" << "std::exception" << "\"");
-                Logger::instance().getOut() << "  Message: " << e.what() << std::endl;
+                Logger::instance().getErr() << "  Message: " << e.what() << std::endl;
             }
             catch (...)
             {
                 LOG_ERROR("halix-base", "Catched exception \"" << "unknown exception" << "\"");
-                Logger::instance().getOut() << "  Message: check debugger for more information" << std::endl;
+                Logger::instance().getErr() << "  Message: check debugger for more information" << std::endl;
             }
         }
         catch (...)

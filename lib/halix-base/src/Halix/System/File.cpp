@@ -1,10 +1,14 @@
 #include <Halix/System/File.h>
+#include <Halix/System/FileReader.h>
 
 #include "linux/FileLinux.h"
 
 #include <cstring>
 #include <fstream>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Halix {
 
@@ -99,13 +103,9 @@ UString File::removeSlashFromPathIfNeeded(const UString& path)
 
 bool File::exists(const char* path)
 {
-    std::FILE* stream = std::fopen(path, "r");
-    if (stream == nullptr)
-    {
-        return false;
-    }
-    std::fclose(stream);
-    return true;
+    // Nothing is opened: opening a FIFO to find out would wait for a writer.
+    struct stat status;
+    return ::stat(path, &status) == 0 && ::access(path, R_OK) == 0;
 }
 
 bool File::exists(const UString& path)
@@ -151,14 +151,17 @@ bool File::remove(const std::string& path)
 char* File::loadBytes(const char* path, size_t& size)
 {
     size = static_cast<size_t>(getSize(path));
-    std::unique_ptr<char[]> bytes(new char[size]);
-    std::ifstream stream(path, std::ios::binary);
-    stream.read(bytes.get(), static_cast<std::streamsize>(size));
-    if (!stream)
+    std::string bytes;
+    std::string reason;
+    if (!FileReader::read(UString(path), bytes, reason))
     {
         return nullptr;
     }
-    return bytes.release();
+    // The file may have changed since it was measured.
+    size = bytes.size();
+    std::unique_ptr<char[]> copy(new char[size]);
+    std::memcpy(copy.get(), bytes.data(), size);
+    return copy.release();
 }
 
 char* File::loadBytes(const UString& path, size_t& size)
@@ -323,10 +326,21 @@ void File::close()
 
 bool File::loadToString(UString& text)
 {
-    const bool openedHere = !isOpen();
-    if (openedHere && !open(UString("rb"), UString()))
+    if (!isOpen())
     {
-        return false;
+        // Not opened by the caller: read through the regular-file reader, which neither waits on a
+        // FIFO nor reads a device without end.
+        std::string bytes;
+        std::string reason;
+        if (fileName.isEmpty() || !FileReader::read(fileName, bytes, reason))
+        {
+            return false;
+        }
+        text = UString();
+        text.append(bytes);
+        // As an open followed by close(): the name is forgotten.
+        fileName = UString();
+        return true;
     }
     const size_t size = static_cast<size_t>(getSize(fileName));
     std::fseek(file, 0, SEEK_SET);
@@ -334,10 +348,6 @@ bool File::loadToString(UString& text)
     const size_t read = std::fread(buffer.get(), 1, size, file);
     text = UString();
     text.append(std::string(buffer.get(), read));
-    if (openedHere)
-    {
-        close();
-    }
     return read == size;
 }
 

@@ -4,6 +4,7 @@
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
+#include <Halix/System/FileReader.h>
 #include <Halix/System/JSON.h>
 
 #include "JSONReader.h"
@@ -23,23 +24,6 @@ namespace Halix {
 namespace {
 
 const char* const component = "halix-base";
-
-// The whole content, or false when a read failed (a folder reads as an error).
-bool readWholeFile(const UString& fileName, std::string& bytes)
-{
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    char buffer[65536];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        bytes.append(buffer, count);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
-}
 
 // "<file>: line L, column C" for the byte at `offset`: lines counted from 1 at each line feed,
 // columns from 1 in characters (UTF-8 continuation bytes do not count), as editors show them.
@@ -162,16 +146,14 @@ JsonPath loadAndParse(const UString& fileName)
         throw FileNotFoundException(component, "Cannot find JSON file!", __PRETTY_FUNCTION__, __FILE__, __LINE__,
                                     fileName.c_str());
     }
-    std::string bytes;
-    JSONValue* root = nullptr;
+    // A folder, FIFO or device says what it is; so does a file over the size limit for text.
+    const std::string bytes =
+        FileReader::readOrThrow(fileName, component, "Cannot read JSON file", FileReader::maxTextFileSize);
     std::string resources = fileName.c_str();
-    // A file that cannot be read through (a folder, an I/O error) is as unusable as a malformed one.
-    if (readWholeFile(fileName, bytes)) {
-        const char* failedAt = nullptr;
-        root = JSONReader<char>::parseText(bytes.c_str(), &failedAt);
-        if (root == nullptr && failedAt != nullptr) {
-            resources = positionText(fileName, bytes, static_cast<std::size_t>(failedAt - bytes.c_str()));
-        }
+    const char* failedAt = nullptr;
+    JSONValue* root = JSONReader<char>::parseText(bytes.c_str(), &failedAt);
+    if (root == nullptr && failedAt != nullptr) {
+        resources = positionText(fileName, bytes, static_cast<std::size_t>(failedAt - bytes.c_str()));
     }
     if (root == nullptr) {
         throw IllegalFormatException(component, "Failed to parse JSON structure! Check against JSON lint.",

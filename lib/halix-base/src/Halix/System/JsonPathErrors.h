@@ -8,6 +8,20 @@
 
 #include <string>
 
+class JSONValue;
+
+namespace Halix {
+namespace JsonPathWarnings {
+
+// An optional member that is in the file but of another kind than the reader takes (not absent,
+// not null): the reader returns its default, and one WARNING line names the file, the member's
+// full dotted path, the kind found, the kind expected and the default used.
+void warnWrongKind(const UString& fileName, const UString& path, const JSONValue& member, const char* expected,
+                   const std::string& defaultText);
+
+} // namespace JsonPathWarnings
+} // namespace Halix
+
 #define HALIX_JSON_FORMAT_ERROR(message, resources)                                                          \
     ::Halix::IllegalFormatException("halix-base", std::string(::Halix::UString(message).c_str()),          \
                                     __PRETTY_FUNCTION__, __FILE__, __LINE__,                               \

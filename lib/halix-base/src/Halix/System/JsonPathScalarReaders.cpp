@@ -5,9 +5,47 @@
 #include "JsonPathConversions.h"
 #include "JsonPathErrors.h"
 
+#include <Halix/System/Logger.h>
+
+#include <sstream>
+
 namespace Halix {
 
 using namespace JsonPathConversions;
+
+namespace JsonPathWarnings {
+
+void warnWrongKind(const UString& fileName, const UString& path, const JSONValue& member, const char* expected,
+                   const std::string& defaultText)
+{
+    const char* found = member.IsString()   ? "a string"
+                        : member.IsBool()   ? "a boolean"
+                        : member.IsNumber() ? "a number"
+                        : member.IsArray()  ? "an array"
+                                            : "an object";
+    LOG_WARNING("halix-base", "\"" << fileName.c_str() << "\": " << path.c_str() << " is " << found << ", expected "
+                                   << expected << "; using the default " << defaultText);
+}
+
+} // namespace JsonPathWarnings
+
+namespace {
+
+// The member when it is there but of another kind: JSON null counts as absent.
+bool isOtherKind(const JSONValue* member)
+{
+    return member != nullptr && !member->IsNull();
+}
+
+template <typename Number>
+std::string numberText(Number value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+} // namespace
 
 bool JsonPath::readBool(const UString& name, bool required, bool defaultValue) const
 {
@@ -19,6 +57,10 @@ bool JsonPath::readBool(const UString& name, bool required, bool defaultValue) c
     }
     if (required) {
         throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+    }
+    if (isOtherKind(member)) {
+        JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a boolean",
+                                        defaultValue ? "true" : "false");
     }
     return defaultValue;
 }
@@ -32,6 +74,9 @@ int JsonPath::readInt(const UString& name, bool required, int defaultValue) cons
     if (required) {
         throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
     }
+    if (isOtherKind(member)) {
+        JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a number", numberText(defaultValue));
+    }
     return defaultValue;
 }
 
@@ -43,6 +88,9 @@ double JsonPath::readNumberd(const UString& name, bool required, double defaultV
     }
     if (required) {
         throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+    }
+    if (isOtherKind(member)) {
+        JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a number", numberText(defaultValue));
     }
     return defaultValue;
 }
@@ -56,6 +104,9 @@ float JsonPath::readNumberf(const UString& name, bool required, float defaultVal
     if (required) {
         throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
     }
+    if (isOtherKind(member)) {
+        JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a number", numberText(defaultValue));
+    }
     return defaultValue;
 }
 
@@ -67,6 +118,9 @@ int JsonPath::readNumberi(const UString& name, bool required, int defaultValue) 
     }
     if (required) {
         throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+    }
+    if (isOtherKind(member)) {
+        JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a number", numberText(defaultValue));
     }
     return defaultValue;
 }
@@ -80,6 +134,9 @@ unsigned int JsonPath::readNumberu(const UString& name, bool required, unsigned 
     if (required) {
         throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
     }
+    if (isOtherKind(member)) {
+        JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a number", numberText(defaultValue));
+    }
     return defaultValue;
 }
 
@@ -92,6 +149,9 @@ std::size_t JsonPath::readNumbersz(const UString& name, bool required, std::size
     if (required) {
         throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
     }
+    if (isOtherKind(member)) {
+        JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a number", numberText(defaultValue));
+    }
     return defaultValue;
 }
 
@@ -103,6 +163,10 @@ UString JsonPath::readString(const UString& name, bool required, const UString& 
     }
     if (required) {
         throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+    }
+    if (isOtherKind(member)) {
+        JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a string",
+                                        "\"" + std::string(defaultValue.c_str()) + "\"");
     }
     return defaultValue;
 }

@@ -131,7 +131,7 @@ void logErrStacktrace(bool logEntry)
     {
         LOG_ERROR("halix-base", "Stack trace:");
     }
-    std::ostream& out = Logger::instance().getOut();
+    std::ostream& out = Logger::instance().getErr();
     out << getStacktrace(false) << std::endl << std::endl << std::flush;
 }
 

@@ -5,6 +5,7 @@
 #include <Halix/Window/GfxExport.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
     // fallback with an ERROR line naming the file and the reason, or throws the load's exception
     // when there is no fallback. Never null.
     Texture* loadTexture(const UString& path, const TextureParameters& parameters);
+    // Textures of the files `isChanged` picks (by the path they were loaded with) are no longer
+    // shared with later loads, which read the file anew; whoever holds them keeps them until
+    // releasing them as before. Live reload calls it before it rebuilds a file's users.
+    void unshareTextures(const std::function<bool(const UString& path)>& isChanged);
     // Count - 1, freed at 0. The fallback stays; null is ignored; a pointer this manager did not
     // hand out logs ERROR and is ignored.
     void releaseTexture(Texture* texture);

@@ -18,7 +18,10 @@ public:
     // Each starts its subsystem once; the first start logs the platform version and driver.
     // When video or audio cannot start (no display, no sound output) and the user named no driver,
     // the headless driver ("offscreen" video, "dummy" audio) starts instead, said in one INFO line.
-    // A subsystem that cannot start throws ErrorException with the platform's message.
+    // A subsystem that cannot start throws ErrorException with the platform's message; when its
+    // driver was named by the user (SDL_VIDEO_DRIVER, SDL_AUDIO_DRIVER) IllegalParametersException
+    // "Cannot start the <video|audio> driver "<name>" named by <variable>", resources the
+    // platform's message: a setting the user can mend.
     void requireVideo();
     void requireAudio();
     void requireGamepad();

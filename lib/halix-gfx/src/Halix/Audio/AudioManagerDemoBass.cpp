@@ -3,7 +3,6 @@
 #include "Halix/Audio/AudioMixer.h"
 #include "platform/sdl3/sdl3_audio.h"
 
-#include <Halix/Audio/AudioDecoder.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Window/InitWrapperSdl3.h>
@@ -40,20 +39,6 @@ struct AudioManagerDemoBass::Impl {
     UString prefetchedFile;
     int prefetchRate = 0;
 };
-
-namespace {
-
-std::vector<float> decodeStereo(const UString& file, int sampleRate)
-{
-    DecodedAudio decoded = AudioDecoder::decodeFile(file);
-    // Already what the mixer plays: converting would only copy it.
-    if (decoded.channels == 2 && decoded.sampleRate == sampleRate) {
-        return std::move(decoded.samples);
-    }
-    return Sdl3::convertToStereo(decoded, sampleRate, file);
-}
-
-} // namespace
 
 AudioManagerDemoBass& AudioManagerDemoBass::instance()
 {
@@ -112,7 +97,7 @@ bool AudioManagerDemoBass::isCreated() const
 void AudioManagerDemoBass::prefetchAudio(const UString& file)
 {
     impl->prefetchRate = impl->mixer.getSampleRate();
-    impl->prefetched = std::async(std::launch::async, decodeStereo, file, impl->prefetchRate);
+    impl->prefetched = std::async(std::launch::async, Sdl3::decodeStereo, file, impl->prefetchRate);
     impl->prefetchedFile = file;
 }
 
@@ -125,7 +110,7 @@ void AudioManagerDemoBass::loadAudio(const UString& track, const UString& file)
         std::future<std::vector<float>> prefetched = std::move(impl->prefetched);
         stereo = prefetched.get();
     } else {
-        stereo = decodeStereo(file, impl->mixer.getSampleRate());
+        stereo = Sdl3::decodeStereo(file, impl->mixer.getSampleRate());
     }
     syncClock();
     impl->mixer.setTrack(track, std::move(stereo));

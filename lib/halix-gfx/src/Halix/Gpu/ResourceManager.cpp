@@ -13,6 +13,8 @@ struct ResourceManager::Entry {
     TextureParameters parameters;
     Texture texture;
     int count = 0;
+    // Handed out no more to new loads (unshareTextures).
+    bool unshared = false;
 };
 
 ResourceManager::ResourceManager() = default;
@@ -40,7 +42,7 @@ Texture* ResourceManager::getDefaultTexture() { return fallback.get(); }
 Texture* ResourceManager::loadTexture(const UString& path, const TextureParameters& parameters)
 {
     for (const std::unique_ptr<Entry>& entry : textures) {
-        if (entry->path == path && entry->parameters.isSameSampling(parameters)) {
+        if (!entry->unshared && entry->path == path && entry->parameters.isSameSampling(parameters)) {
             ++entry->count;
             return &entry->texture;
         }
@@ -60,6 +62,15 @@ Texture* ResourceManager::loadTexture(const UString& path, const TextureParamete
     entry->count = 1;
     textures.push_back(std::move(entry));
     return &textures.back()->texture;
+}
+
+void ResourceManager::unshareTextures(const std::function<bool(const UString& path)>& isChanged)
+{
+    for (const std::unique_ptr<Entry>& entry : textures) {
+        if (isChanged(entry->path)) {
+            entry->unshared = true;
+        }
+    }
 }
 
 void ResourceManager::releaseTexture(Texture* texture)

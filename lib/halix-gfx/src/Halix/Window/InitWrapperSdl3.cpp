@@ -44,6 +44,14 @@ void start(Sdl3::Subsystem subsystem, const char* name, bool& started, bool& ver
     }
     std::string error;
     if (!startWithFallback(subsystem, name, error)) {
+        // A driver the user named and the system cannot start is a setting to mend, not a fault.
+        if (Sdl3::isDriverChosenByUser(subsystem)) {
+            throw IllegalParametersException("halix-3d",
+                                             std::string("Cannot start the ") + name + " driver \"" +
+                                                 Sdl3::getDriverChosenByUser(subsystem) + "\" named by " +
+                                                 Sdl3::getDriverVariable(subsystem),
+                                             __PRETTY_FUNCTION__, __FILE__, __LINE__, error);
+        }
         throw ErrorException("halix-3d", std::string("Cannot start the ") + name + " subsystem", __PRETTY_FUNCTION__,
                              __FILE__, __LINE__, error);
     }

@@ -598,7 +598,14 @@ void WindowOpengl::setSystemCursor(uint8_t id)
     if (std::find(impl->reportedCursorIds.begin(), impl->reportedCursorIds.end(), id) ==
         impl->reportedCursorIds.end()) {
         impl->reportedCursorIds.push_back(id);
-        LOG_ERROR("halix-3d", "System cursor " << static_cast<int>(id) << " was not created");
+        // A driver whose windows nobody sees has no cursors at all: nothing anyone can mend.
+        if (InitWrapperSdl3::instance().isVideoHeadless()) {
+            LOG_INFO("halix-3d", "System cursor " << static_cast<int>(id)
+                                                  << " was not created (no cursors on this "
+                                                     "video driver)");
+        } else {
+            LOG_ERROR("halix-3d", "System cursor " << static_cast<int>(id) << " was not created");
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace Halix::Sdl3 {
 
@@ -18,7 +19,7 @@ namespace {
 constexpr const char* Component = "halix-3d";
 // Frames mixed per step of the output callback.
 constexpr std::size_t BlockFrames = 1024;
-// Frames handed to the converter per call (SDL counts bytes in an int).
+// Frames of output room kept beyond a file's claimed length, for what the converter adds.
 constexpr std::size_t ConvertFrames = 65536;
 
 // SDL's audio, started on demand; false with the reason when it does not start.
@@ -78,33 +79,52 @@ std::vector<AudioDevice> listPlaybackDevices()
     return devices;
 }
 
-std::vector<float> convertToStereo(const DecodedAudio& audio, int sampleRate, const UString& fileName)
+std::vector<float> decodeStereo(const UString& fileName, int sampleRate)
 {
-    const SDL_AudioSpec from{SDL_AUDIO_F32, audio.channels, audio.sampleRate};
-    const SDL_AudioSpec to{SDL_AUDIO_F32, 2, sampleRate};
-    SDL_AudioStream* converter = SDL_CreateAudioStream(&from, &to);
-    if (converter == nullptr)
-        throw IllegalFormatException(Component, std::string("Cannot convert audio file: ") + SDL_GetError(),
-                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
-
-    const std::size_t channels = static_cast<std::size_t>(audio.channels);
-    const std::size_t frames = audio.samples.size() / channels;
     std::vector<float> out;
-    out.reserve(2 * (frames * static_cast<std::size_t>(sampleRate) / static_cast<std::size_t>(audio.sampleRate) +
-                     ConvertFrames));
-    bool ok = true;
-    for (std::size_t frame = 0; ok && frame < frames; frame += ConvertFrames) {
-        const std::size_t count = std::min(ConvertFrames, frames - frame);
-        ok = SDL_PutAudioStreamData(converter, audio.samples.data() + frame * channels,
-                                    static_cast<int>(count * channels * sizeof(float))) &&
-             drain(converter, out);
-    }
-    ok = ok && SDL_FlushAudioStream(converter) && drain(converter, out);
-    const std::string reason = ok ? std::string() : SDL_GetError();
-    SDL_DestroyAudioStream(converter);
-    if (!ok)
+    SDL_AudioStream* converter = nullptr;
+    // Released on every path out, the exceptions of the decoder included.
+    const std::unique_ptr<SDL_AudioStream*, void (*)(SDL_AudioStream**)> release(&converter, [](SDL_AudioStream** s) {
+        if (*s != nullptr)
+            SDL_DestroyAudioStream(*s);
+    });
+    const auto fail = [&fileName](const std::string& reason) {
         throw IllegalFormatException(Component, "Cannot convert audio file: " + reason, __PRETTY_FUNCTION__, __FILE__,
                                      __LINE__, fileName.c_str());
+    };
+    // Stereo at the output rate already: copied as it comes.
+    bool passThrough = false;
+    int channels = 0;
+    AudioDecoder::streamFile(
+        fileName,
+        [&](const AudioDecoder& decoder) {
+            channels = decoder.getChannels();
+            passThrough = channels == 2 && decoder.getSampleRate() == sampleRate;
+            if (!passThrough) {
+                const SDL_AudioSpec from{SDL_AUDIO_F32, channels, decoder.getSampleRate()};
+                const SDL_AudioSpec to{SDL_AUDIO_F32, 2, sampleRate};
+                converter = SDL_CreateAudioStream(&from, &to);
+                if (converter == nullptr)
+                    fail(SDL_GetError());
+            }
+            // At most MaxSeconds: the decoder refused a longer claim.
+            if (decoder.getFrames() > 0)
+                out.reserve(2 * (static_cast<std::size_t>(decoder.getFrames()) * static_cast<std::size_t>(sampleRate) /
+                                     static_cast<std::size_t>(decoder.getSampleRate()) +
+                                 ConvertFrames));
+        },
+        [&](const float* interleaved, std::size_t frames) {
+            if (passThrough) {
+                out.insert(out.end(), interleaved, interleaved + 2 * frames);
+            } else if (!SDL_PutAudioStreamData(converter, interleaved,
+                                               static_cast<int>(frames * static_cast<std::size_t>(channels) *
+                                                                sizeof(float))) ||
+                       !drain(converter, out)) {
+                fail(SDL_GetError());
+            }
+        });
+    if (converter != nullptr && (!SDL_FlushAudioStream(converter) || !drain(converter, out)))
+        fail(SDL_GetError());
     out.resize(out.size() / 2 * 2);
     return out;
 }

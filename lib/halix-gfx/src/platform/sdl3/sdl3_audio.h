@@ -22,9 +22,11 @@ namespace Sdl3 {
 // each device by name. Empty when SDL audio does not start or reports no device.
 std::vector<AudioDevice> listPlaybackDevices();
 
-// Interleaved audio of any rate and up to 8 channels to interleaved stereo at `sampleRate`, by
-// SDL's stream converter. IllegalFormatException (naming `fileName`) when SDL cannot convert it.
-std::vector<float> convertToStereo(const DecodedAudio& audio, int sampleRate, const UString& fileName);
+// A music file of any rate and up to 8 channels as interleaved stereo at `sampleRate`, mixed down
+// by SDL's stream converter block by block while it is decoded, so that the memory held is the
+// stereo result. AudioDecoder::streamFile's exceptions, and IllegalFormatException "Cannot convert
+// audio file: <reason>" (naming `fileName`) when SDL cannot convert it.
+std::vector<float> decodeStereo(const UString& fileName, int sampleRate);
 
 // A 32-bit float stereo output on one device, fed by a mixer from SDL's audio thread.
 class AudioOutput {

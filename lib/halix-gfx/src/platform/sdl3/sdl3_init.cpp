@@ -54,6 +54,19 @@ bool isDriverChosenByUser(Subsystem subsystem)
     return value != nullptr && value[0] != '\0';
 }
 
+std::string getDriverChosenByUser(Subsystem subsystem)
+{
+    const char* hint = infoOf(subsystem).driverHint;
+    const char* value = hint != nullptr ? SDL_GetHint(hint) : nullptr;
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+const char* getDriverVariable(Subsystem subsystem)
+{
+    const char* hint = infoOf(subsystem).driverHint;
+    return hint != nullptr ? hint : "";
+}
+
 void chooseDriver(Subsystem subsystem, const char* driver)
 {
     const char* hint = infoOf(subsystem).driverHint;

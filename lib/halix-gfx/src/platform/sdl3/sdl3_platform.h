@@ -35,6 +35,9 @@ const char* getHeadlessDriver(Subsystem subsystem);
 // True when the user named the subsystem's driver (SDL_VIDEO_DRIVER / SDL_AUDIO_DRIVER, as
 // environment variable or hint): such a choice is honoured as given, never replaced.
 bool isDriverChosenByUser(Subsystem subsystem);
+// The driver the user named, "" when none; and the variable it is named with.
+std::string getDriverChosenByUser(Subsystem subsystem);
+const char* getDriverVariable(Subsystem subsystem);
 // Makes the next start of the subsystem use `driver`.
 void chooseDriver(Subsystem subsystem, const char* driver);
 // Without a sound card ALSA opens nothing and prints its own errors to the terminal: the next

@@ -140,6 +140,9 @@ protected:
 private:
     // Moving a demo description re-points its parts at the DemoPaths that moved with them.
     friend class DemoPlayerSettings;
+    // Live reload makes a part again under the same instance id and repoints parts read from a
+    // new load of the demo file at the player's DemoPaths.
+    friend class LiveReloader;
 
     // Process-wide; ids start at 1, are unique and are never reused. Main thread only.
     static uint64_t nextInstanceId;

@@ -9,13 +9,15 @@ namespace Halix {
 
 // Where a demo's data lie: the folder of the demo file ("jsons") and twelve data folders named by
 // the demo file's "paths" section. Every member is relative to the program's base path
-// (File::getBasePath), or absolute for a demo file outside it, and ends in "/" unless empty; each data folder is the demo file's folder
-// followed by the value read for it, so "paths" values are always relative to the demo file and
-// one beginning with "/" still lands behind it.
+// (File::getBasePath), or absolute for a demo file outside it, and ends in "/" unless empty; each
+// data folder is the demo file's folder followed by the value read for it, except an absolute
+// value ("/..."), which is used as given. A demo file outside the base path that does not name
+// an engine folder (shadersHalix, gui, guiFonts, guiIcons, guiStyles) and has no such folder
+// beside it gets the program's own ("data/shaders/halix/" ..., relative to the base path).
 //
 // The getters return the base path followed directly by the member (no separator added or
-// removed); before importJson they return the base path alone. A demo file outside the base path
-// gives absolute members, which the getters return as they are. Move-only.
+// removed); before importJson they return the base path alone. Absolute members are returned as
+// they are. Move-only.
 class HALIX_TAVORIN_API DemoPaths {
 public:
     DemoPaths();
@@ -32,9 +34,10 @@ public:
     // "fonts", "particles", "gui", "gui/fonts", "gui/icons", "gui/styles", "js").
     void importJson(const JsonPath& json, const UString& jsonFileName);
 
-    // The "paths" object with the twelve data folders written relative to the demo file's folder
-    // ("models/" for data/models/, "" for the folder itself), so that importing it for the same
-    // demo file gives the same members. The caller owns the result.
+    // The "paths" object with the data folders written relative to the demo file's folder
+    // ("models/" for data/models/, "" for the folder itself; absolute ones as they are; the
+    // program's engine folders a demo outside the base path fell back to are left out), so that
+    // importing it for the same demo file gives the same members. The caller owns the result.
     JSONValue* exportJson() const;
 
     // The stored (relative) members, unescaped, as "{ \"jsons\": ..." with one line per data folder

@@ -7,6 +7,7 @@ namespace Halix {
 
 class DemoPlayer;
 class IWindowOpengl;
+class LiveReloader;
 
 // What the editor asks of the running demo when its document changed under it: parts built anew
 // from their entries, another demo file loaded in place, and the file watcher told about the
@@ -29,12 +30,17 @@ public:
     virtual void noteOwnWrite(const UString& fileName) = 0;
 };
 
-// The actions on the player alone: parts through DemoPartFactory and the player's lists, a demo
-// opened with the scene registry and the beat clock loaded again; no watcher.
+// The actions on the running demo. With a LiveReloader (development play mode) a part is made
+// again, a demo opened and the editor's saves told through it, and its failures show in its error
+// strip; without one, on the player alone: parts through DemoPartFactory and the player's lists, a
+// demo opened with the scene registry and the beat clock loaded again.
 class HALIX_TAVORIN_API PlayerEditorActions : public EditorActions
 {
 public:
     explicit PlayerEditorActions(DemoPlayer& player);
+
+    // The reloader to act through from now on, or null.
+    void setLiveReloader(LiveReloader* liveReloader);
 
     bool recreatePart(IWindowOpengl& window, int index, UString& error) override;
     bool rebuildParts(IWindowOpengl& window, UString& error) override;
@@ -43,6 +49,7 @@ public:
 
 private:
     DemoPlayer* player;
+    LiveReloader* reloader = nullptr;
 };
 
 } // namespace Halix

@@ -17,6 +17,7 @@ class DemoPlayer;
 class InputController;
 class ITavorinApp;
 class IWindowOpengl;
+class LiveReloader;
 
 // What the editor overlay's File and Edit menus, their shortcuts, the transport controls and
 // keys, and the dialogs they open do: the overlay draws its menus and controls and calls in here.
@@ -24,7 +25,7 @@ class IWindowOpengl;
 //
 // Shortcuts (overlay shown, no text field taking the keys for Cut, Copy, Paste, Undo and Redo):
 // Ctrl+S save, Ctrl+O open, Ctrl+Z undo, Ctrl+Y redo, Ctrl+X cut, Ctrl+C copy, Ctrl+V paste.
-// Transport keys (wherever the overlay's hotkeys act): F5 / F6 held wind back / forward (with
+// Transport keys (wherever the overlay's hotkeys act): F9 / F10 held wind back / forward (with
 // Shift fast, with Ctrl fine), F7 / F8 jump to the previous / next mark, "," / "." one frame back /
 // forward (not while a text field is being edited).
 //
@@ -47,6 +48,9 @@ public:
 
     DemoEditor& getEditor();
     EditorTransport& getTransport();
+    // The running demo's live reload, which the editor's actions go through from now on (null:
+    // they act on the player alone).
+    void setLiveReloader(LiveReloader* reloader);
 
     // Binds the transport keys on the overlay's controller.
     void mapKeys(InputController& controller);

@@ -17,22 +17,18 @@ class TavorinDemo;
 
 // Record mode of the main loop. Every rendered frame is read back and handed to a
 // RecordFrameSaver (written on worker threads); the user sees a RecordProgress on standard error;
-// from construction on, SIGINT and SIGTERM end the recording after the frame in hand instead of
-// the process (InterruptSignals), also while the demo loads. finish waits for the frames and
-// tells how the recording ended, in the log and in the program's exit code, so that a partial
-// recording never looks complete.
+// SIGINT and SIGTERM (caught by the program's InterruptSignals from the start) end the recording
+// after the frame in hand. finish waits for the frames and tells how the recording ended, in the
+// log and in the program's exit code, so that a partial recording never looks complete.
 class HALIX_TAVORIN_API FrameRecorder {
 public:
-    // Creates `folder` (missing parents too, bits 0777 minus the umask) and checks that files can
-    // be created in it. On failure logs the ERROR "Cannot use record folder "<folder>": <the
-    // system's reason>" and returns false. Meant to run before the demo loads.
-    static bool prepareFolder(const UString& folder);
     // The demo time a recording of the loaded demo covers: its enabled playback range (the player
     // starts there), else its whole duration.
     static double getRecordedSeconds(const DemoPlayerSettings& settings);
 
-    // Frames go to `folder` (prepared, ending in '/') as `format`.
-    FrameRecorder(const UString& folder, ImageSaveFormat format);
+    // Frames go to `folder` (prepared by RecordFolder, ending in '/') as `format`, written by
+    // `workers` threads; `signals` lives longer than this.
+    FrameRecorder(const UString& folder, ImageSaveFormat format, const InterruptSignals& signals, unsigned workers);
 
     // Once the demo is loaded: `frames` frames (numbered from 1) of a demo at `fps` are to come.
     // False when SIGINT or SIGTERM came already: no frame is to be rendered.
@@ -43,11 +39,15 @@ public:
     // not be saved, or SIGINT or SIGTERM came.
     bool addFrame(const TavorinDemo& app, uint64_t frame);
 
+    // The run ends before the last frame for a reason of the user's ("quit event", "window
+    // closed", "Escape"); the first reason given is kept.
+    void stop(const char* reason);
+
     // Waits for every queued frame, then reports and returns the exit code:
-    // - a frame could not be saved: ERROR "Cannot save recorded frame "<file>": <the system's
-    //   reason>", 1;
-    // - SIGINT or SIGTERM before every frame was written: INFO "Recording interrupted after N of
-    //   M frames", 128 + the signal;
+    // - a frame could not be saved: ERROR "Cannot save recorded frame "<file>": <reason>", 1;
+    // - fewer frames than announced were written: "Recording stopped after N of M frames (<why>)"
+    //   on standard error, 128 + the signal for SIGINT and SIGTERM, otherwise 130 (the user ended
+    //   the run);
     // - otherwise RecordProgress's summary line, 0.
     int finish();
 
@@ -55,7 +55,8 @@ private:
     UString absoluteFolder;
     double fps = 0.0;
     uint64_t frames = 0;
-    InterruptSignals signals;
+    const InterruptSignals& signals;
+    const char* stopReason = nullptr;
     RecordFrameSaver saver;
     RecordProgress progress{stderr, 0, Timestamp()};
     Vector2i resolution{0, 0};

@@ -3,6 +3,7 @@
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <csignal>
+#include <thread>
 
 namespace Halix {
 
@@ -12,9 +13,16 @@ namespace Halix {
 // stop. A signal the process ignores when this is built stays ignored. The destructor puts back
 // the handlers it found.
 //
+// The handlers do not restart interrupted system calls, and a watchdog thread makes sure the
+// first signal ends the process within about two seconds whatever the program is doing (a blocked
+// open or read, a long load): when the object is still alive `gracePeriodMs` after the signal, it
+// writes one line to standard error and exits with 128 + the signal.
+//
 // One object at a time (a second one fails the assertion); build and destroy it on one thread.
 class HALIX_TAVORIN_API InterruptSignals {
 public:
+    static constexpr int gracePeriodMs = 1500;
+
     InterruptSignals();
     ~InterruptSignals();
     InterruptSignals(const InterruptSignals&) = delete;
@@ -22,12 +30,17 @@ public:
 
     // 0 until SIGINT or SIGTERM arrives, then that signal's number.
     int getSignal() const;
+    // "SIGINT", "SIGTERM", or "" when no signal came.
+    const char* getSignalName() const;
 
 private:
+    void watch();
+
     struct sigaction previousInterrupt {};
     struct sigaction previousTerminate {};
     bool interruptInstalled = false;
     bool terminateInstalled = false;
+    std::thread watchdog;
 };
 
 } // namespace Halix

@@ -8,9 +8,12 @@
 #include <Halix/Tavorin/PostProcessGraph.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
+#include <memory>
+
 namespace Halix {
 
 class CameraTarget;
+class LiveReloader;
 class Fbo;
 class TavorinUi;
 class Texture;
@@ -45,6 +48,12 @@ public:
     // recording switches it off: the frames it saves are read from the frame buffer, and the copy
     // to a window nobody may be looking at cost as much as the rest of a frame of a plain demo.
     void setScreenCopyEnabled(bool enabled);
+    // Live reload (LiveReloader) in development play mode, on unless switched off before create
+    // (a recording does: it watches nothing).
+    void setLiveReloadEnabled(bool enabled);
+    // The live reloader of a created demo in development play mode, else null. A move ends live
+    // reload for the moved demo.
+    LiveReloader* getLiveReloader() const;
     // The editor overlay; null before create and after destroy.
     TavorinUi* getUi() const;
 
@@ -85,6 +94,8 @@ private:
     double playbackRangeStart = -1.0;
     double playbackRangeEnd = -1.0;
     bool screenCopyEnabled = true;
+    bool liveReloadEnabled = true;
+    std::unique_ptr<LiveReloader> reloader;
     TavorinUi* ui = nullptr;
     CameraTarget* camera = nullptr;
     // Owned by the window's resource manager.

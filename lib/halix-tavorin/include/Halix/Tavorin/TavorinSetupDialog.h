@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct ImFont;
@@ -44,8 +45,10 @@ class WindowOpengl;
 // "Error: " line naming the argument, sets commandLineError and makes run() return false. This
 // covers an unknown option, an option given twice or without its values, a value that belongs to
 // no option (a demo file named without -i), a --record side outside 1..16384, a --downscale text
-// that is no ratio or not in the list, an --audio name no device has, and arguments that are not
-// UTF-8.
+// that is no ratio or not in the list, an --audio name no device has, arguments that are not
+// UTF-8, and with --record a --playbackrange that is reversed, empty or starts at or after the
+// demo's end (without --record such a range is ignored with a WARNING). The help and the line go
+// to standard error; the help asked for with --help to standard output.
 //
 // -i takes an absolute name as given; a relative one is read from the program's folder, or, when
 // it is not there, from the working folder (inputFile then holds the absolute name).
@@ -71,6 +74,10 @@ public:
     DebugMode debugModeOverride = DebugMode::Unset;
     double playbackRangeStart = -1.0;
     double playbackRangeEnd = -1.0;
+    // --overwrite: frames of an earlier recording in the record folder may be removed.
+    bool overwrite = false;
+    // Printed after the help text when not empty (a program's own modes, such as a tool mode).
+    UString helpFooter;
     // After run() returned false: true when a bad argument ended it (the program exits 2), false
     // for the help, a listing or the setup window's cancel (exit 0).
     bool commandLineError = false;
@@ -88,6 +95,12 @@ public:
     // before returning true without it, a missing display, display mode or downscale ratio fails
     // its assertion.
     bool run(int argc, char** argv);
+    // run() in two steps, so that the caller can act between the command line and the demo load
+    // (a recording's folder is made ready before the demo loads). readCommandLine: the lists and the
+    // command line; loadAndChoose: the demo file's settings, the checks of the playback range
+    // against the demo, the choices log and the setup window. Each returns false as run() does.
+    bool readCommandLine(int argc, char** argv);
+    bool loadAndChoose();
 
 private:
     friend class TavorinSetupDialogTest;
@@ -101,6 +114,9 @@ private:
     std::vector<RenderDownscaleRatio> downscaleRatios;
     std::vector<AudioDevice> audioDevices;
     RefreshRate* selectedRefreshRate = nullptr;
+    // The help text (with the footer) of the last command line read, and the --playbackrange text.
+    std::string helpText;
+    std::string playbackRangeText;
 
     // The setup window's state, alive only while it is open.
     ImGuiHelper imguiHelper;
@@ -128,6 +144,11 @@ private:
     void queryModeLists(uint8_t windowedFilter);
     // `selectedRefreshRate` = the entry with exactly the rate's value, or null.
     void findRefreshRate(const RefreshRate& rate);
+    // With --record: the help and "Error: Invalid argument for --playbackrange: <text><why>", false.
+    // Otherwise a WARNING that the range is ignored (and why), the range cleared, true.
+    bool checkPlaybackRange(const char* why);
+    // The help and `line` on standard error; sets commandLineError.
+    void printCommandLineError(const std::string& line);
     // The choices as lines under a logger heading.
     void logChoices(const char* heading, bool withRecording) const;
     // Opens the setup window and runs it until it closes; true when its start button closed it.

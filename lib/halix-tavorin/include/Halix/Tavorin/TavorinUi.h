@@ -54,6 +54,10 @@ public:
     // then reset. A missing or invalid theme or icon atlas throws and leaves it not created; a
     // missing font file leaves that font null (ImGui's built-in font is drawn instead).
     void create(IWindowOpengl& window) override;
+    // Live reload of the overlay's files: builds a new overlay (fonts, icons, theme read again)
+    // and takes it over, keeping the view, the selection and the error strip. When the new one
+    // cannot be built this one stays as it is and the failure passes on.
+    void recreate(IWindowOpengl& window);
     // Sets the view from the play and debug modes (hotkeysEnabled stays).
     void reset(IWindowOpengl& window) override;
     void destroy() override;
@@ -69,6 +73,10 @@ public:
     bool getEnableUi() const;
     void setHotkeysEnabled(bool enabled);
     void updateRenderTexture(Texture* texture);
+    // The text of live reload's error strip (borrowed; null or empty: no strip). render draws it
+    // over the overlay; renderErrorStrip draws it alone while the overlay is hidden.
+    void setErrorStripText(const UString* text);
+    void renderErrorStrip(IWindowOpengl& window, const FrameTimestamp& time);
 
     void actionPlayPause(IWindowOpengl& window);
     void actionRewindToStart(IWindowOpengl& window);
@@ -157,6 +165,7 @@ private:
     uint32_t buttonIds[13] = {};
     ImGuiStyleHalix theme;
     std::unique_ptr<EditorCommands> commands;
+    const UString* errorStripText = nullptr;
     // Shared by every text field: grows to the longest text edited, reused every frame.
     std::string editBuffer;
 };

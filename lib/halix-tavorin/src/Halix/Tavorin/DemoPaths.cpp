@@ -16,21 +16,24 @@ struct DataFolder {
     UString DemoPaths::*member;
     // The label of toString, the key in quotes.
     const char* label;
+    // The engine's own data (its shaders, the overlay's fonts, icons and styles), which the
+    // program's data folder holds for every demo.
+    bool engine = false;
 };
 
 // The twelve data folders in the order in which they are read and described.
 const DataFolder dataFolders[] = {
     {"models", "models", &DemoPaths::models, "\"models\": \""},
     {"shaders", "shaders", &DemoPaths::shaders, "\"shaders\": \""},
-    {"shadersHalix", "shaders/halix", &DemoPaths::shadersHalix, "\"shadersHalix\": \""},
+    {"shadersHalix", "shaders/halix", &DemoPaths::shadersHalix, "\"shadersHalix\": \"", true},
     {"music", "music", &DemoPaths::music, "\"music\": \""},
     {"textures", "textures", &DemoPaths::textures, "\"textures\": \""},
     {"fonts", "fonts", &DemoPaths::fonts, "\"fonts\": \""},
     {"particles", "particles", &DemoPaths::particles, "\"particles\": \""},
-    {"gui", "gui", &DemoPaths::gui, "\"gui\": \""},
-    {"guiFonts", "gui/fonts", &DemoPaths::guiFonts, "\"guiFonts\": \""},
-    {"guiIcons", "gui/icons", &DemoPaths::guiIcons, "\"guiIcons\": \""},
-    {"guiStyles", "gui/styles", &DemoPaths::guiStyles, "\"guiStyles\": \""},
+    {"gui", "gui", &DemoPaths::gui, "\"gui\": \"", true},
+    {"guiFonts", "gui/fonts", &DemoPaths::guiFonts, "\"guiFonts\": \"", true},
+    {"guiIcons", "gui/icons", &DemoPaths::guiIcons, "\"guiIcons\": \"", true},
+    {"guiStyles", "gui/styles", &DemoPaths::guiStyles, "\"guiStyles\": \"", true},
     {"javascript", "js", &DemoPaths::javascript, "\"javascript\": \""},
 };
 
@@ -77,9 +80,21 @@ void DemoPaths::importJson(const JsonPath& json, const UString& jsonFileName)
         folder = File::addSlashToPathIfNeeded(folder.substring(static_cast<int>(basePath.getLength())));
     }
     jsons = folder;
+    const bool outsideBasePath = jsons.beginsWith("/");
     for (const DataFolder& dataFolder : dataFolders) {
-        this->*dataFolder.member =
-            jsons + File::addSlashToPathIfNeeded(json.readString(dataFolder.key, false, dataFolder.defaultValue));
+        const UString value =
+            File::addSlashToPathIfNeeded(json.readString(dataFolder.key, false, dataFolder.defaultValue));
+        UString& member = this->*dataFolder.member;
+        // An absolute value names its folder outright.
+        member = value.beginsWith("/") ? value : jsons + value;
+        // A demo kept outside the program's folder usually brings no copy of the engine's data:
+        // unless it names the folder, the program's own is used when the demo's folder has none.
+        if (dataFolder.engine && outsideBasePath && !json.isDefined(dataFolder.key) && !File::exists(member)) {
+            const UString programData = UString("data/") + File::addSlashToPathIfNeeded(dataFolder.defaultValue);
+            if (File::exists(basePath + programData)) {
+                member = programData;
+            }
+        }
     }
 }
 
@@ -89,8 +104,15 @@ JSONValue* DemoPaths::exportJson() const
     const size_t jsonsLength = jsons.getLength();
     for (const DataFolder& folder : dataFolders) {
         const UString& path = this->*folder.member;
-        // Every member was joined behind jsons on import; write only what the demo file named.
-        const UString relative = path.beginsWith(jsons) ? path.substring(static_cast<int>(jsonsLength)) : path;
+        // Every member was joined behind jsons on import, unless absolute or the program's own
+        // engine data (relative to the base path while jsons is absolute): write what the demo
+        // file named, or nothing for the latter, whose default finds it again.
+        UString relative = path;
+        if (path.beginsWith(jsons)) {
+            relative = path.substring(static_cast<int>(jsonsLength));
+        } else if (!path.beginsWith("/") && jsons.beginsWith("/")) {
+            continue;
+        }
         members.add(folder.key, JsonPath::writeString(relative));
     }
     return members.release();

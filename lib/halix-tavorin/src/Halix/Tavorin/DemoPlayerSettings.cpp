@@ -2,6 +2,7 @@
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
+#include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/JsonHelper.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/DemoPart.h>
@@ -224,6 +225,8 @@ void DemoPlayerSettings::createDemoParts(IWindowOpengl& window)
                              __PRETTY_FUNCTION__, __FILE__, __LINE__, "");
     }
     for (DemoPart* part : demoParts) {
+        // Live reload learns which files each part reads.
+        const FileReadRecorder::OwnerScope reads(part);
         part->create(window);
     }
 }

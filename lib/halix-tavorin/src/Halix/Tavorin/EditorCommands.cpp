@@ -29,8 +29,8 @@ namespace Halix {
 namespace {
 
 // SDL3 key codes and modifier masks of the transport keys.
-constexpr KeyCode keyF5 = 0x4000003E;
-constexpr KeyCode keyF6 = 0x4000003F;
+constexpr KeyCode keyF9 = 0x40000042;
+constexpr KeyCode keyF10 = 0x40000043;
 constexpr KeyCode keyF7 = 0x40000040;
 constexpr KeyCode keyF8 = 0x40000041;
 constexpr KeyCode keyComma = ',';
@@ -68,11 +68,17 @@ EditorTransport& EditorCommands::getTransport()
     return transport;
 }
 
+void EditorCommands::setLiveReloader(LiveReloader* reloader)
+{
+    // The editor is always made with the player's actions (constructor).
+    static_cast<PlayerEditorActions&>(editor.getActions()).setLiveReloader(reloader);
+}
+
 // [SECTION] keys and controls
 
 void EditorCommands::mapKeys(InputController& controller)
 {
-    const KeyCode windKeys[2] = {keyF5, keyF6};
+    const KeyCode windKeys[2] = {keyF9, keyF10};
     const uint32_t rules[3] = {noModifiers, shiftModifiers, ctrlModifiers};
     const char* const names[6] = {"windBack",    "windBackFast",    "windBackFine",
                                   "windForward", "windForwardFast", "windForwardFine"};

@@ -6,39 +6,16 @@
 #include <Halix/Tavorin/TavorinDemo.h>
 #include <Halix/Time/Clock.h>
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <cinttypes>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <iostream>
 #include <string>
-#include <system_error>
 
 namespace Halix {
 
 namespace {
-
-// 0 when `folder` exists as a folder (created here, with its missing parents, if need be) in
-// which files can be created; otherwise the system's error number.
-int makeWritableFolder(const std::string& folder)
-{
-    std::string path = folder;
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    std::error_code error;
-    // Bits 0777 minus the umask, as the shell's mkdir -p gives.
-    std::filesystem::create_directories(path, error);
-    if (error) {
-        return error.value();
-    }
-    if (!std::filesystem::is_directory(path, error)) {
-        return error ? error.value() : ENOTDIR;
-    }
-    return access(path.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
-}
 
 UString absoluteFolderOf(const UString& folder)
 {
@@ -53,17 +30,10 @@ UString absoluteFolderOf(const UString& folder)
     return UString(text.c_str());
 }
 
-} // namespace
+// The exit code of a run the user ended: as the shell reports Ctrl-C.
+constexpr int exitStoppedByUser = 130;
 
-bool FrameRecorder::prepareFolder(const UString& folder)
-{
-    const int error = makeWritableFolder(folder.c_str());
-    if (error != 0) {
-        LOG_ERROR("demo", "Cannot use record folder \"" << folder.c_str() << "\": " << std::strerror(error));
-        return false;
-    }
-    return true;
-}
+} // namespace
 
 double FrameRecorder::getRecordedSeconds(const DemoPlayerSettings& settings)
 {
@@ -71,9 +41,11 @@ double FrameRecorder::getRecordedSeconds(const DemoPlayerSettings& settings)
     return range.second - range.first;
 }
 
-FrameRecorder::FrameRecorder(const UString& folder, ImageSaveFormat format)
+FrameRecorder::FrameRecorder(const UString& folder, ImageSaveFormat format, const InterruptSignals& signals,
+                             unsigned workers)
     : absoluteFolder(absoluteFolderOf(folder))
-    , saver(folder, format, RecordFrameSaver::defaultWorkerCount())
+    , signals(signals)
+    , saver(folder, format, workers)
 {
 }
 
@@ -96,18 +68,29 @@ bool FrameRecorder::addFrame(const TavorinDemo& app, uint64_t frame)
     return frame < frames && !saver.hasFailed() && signals.getSignal() == 0;
 }
 
+void FrameRecorder::stop(const char* reason)
+{
+    if (stopReason == nullptr) {
+        stopReason = reason;
+    }
+}
+
 int FrameRecorder::finish()
 {
     saver.finish();
     if (saver.hasFailed()) {
         LOG_ERROR("demo", "Cannot save recorded frame \"" << saver.getFileName(saver.getFailedFrame()).c_str()
-                                                           << "\": " << std::strerror(saver.getFailedError()));
+                                                          << "\": " << saver.getFailedReason());
         return 1;
     }
-    // A signal after the last frame was queued leaves a complete recording.
-    if (signals.getSignal() != 0 && saver.getSavedFrames() < frames) {
-        LOG_INFO("demo", "Recording interrupted after " << saver.getSavedFrames() << " of " << frames << " frames");
-        return 128 + signals.getSignal();
+    const int signal = signals.getSignal();
+    if (saver.getSavedFrames() < frames) {
+        const char* why = signal != 0 ? signals.getSignalName() : stopReason != nullptr ? stopReason : "the demo quit";
+        std::cout << std::flush;
+        std::fprintf(stderr, "Recording stopped after %" PRIu64 " of %" PRIu64 " frames (%s)\n", saver.getSavedFrames(),
+                     frames, why);
+        std::fflush(stderr);
+        return signal != 0 ? 128 + signal : exitStoppedByUser;
     }
     progress.printSummary(saver.getSavedFrames(), resolution, fps, absoluteFolder);
     return 0;

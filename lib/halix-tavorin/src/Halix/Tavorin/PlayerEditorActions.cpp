@@ -7,6 +7,7 @@
 #include <Halix/Tavorin/DemoPartFactory.h>
 #include <Halix/Tavorin/DemoPlayer.h>
 #include <Halix/Tavorin/EditorDocument.h>
+#include <Halix/Tavorin/LiveReloader.h>
 #include <Halix/Tavorin/SceneRegistry.h>
 
 #include <exception>
@@ -50,11 +51,34 @@ void resumeAt(IWindowOpengl& window, DemoPlayer& player, double time)
     }
 }
 
+// A copy of the document's entry as the reloader takes it: start and priority with what the
+// enclosing groups add.
+std::unique_ptr<JSONValue> absoluteEntry(const EditorDocument::PartEntry& entry)
+{
+    auto copy = std::make_unique<JSONValue>(*entry.entry);
+    if (entry.startOffset != 0.0) {
+        const JSONValue* start = copy->Child(L"start");
+        const double own = start != nullptr && start->IsNumber() ? start->AsNumber() : 0.0;
+        copy->SetChild(L"start", new JSONValue(own + entry.startOffset));
+    }
+    if (entry.priorityOffset != 0) {
+        const JSONValue* priority = copy->Child(L"priority");
+        const int own = priority != nullptr && priority->IsNumber() ? static_cast<int>(priority->AsNumber()) : 0;
+        copy->SetChild(L"priority", new JSONValue(own + entry.priorityOffset));
+    }
+    return copy;
+}
+
 } // namespace
 
 PlayerEditorActions::PlayerEditorActions(DemoPlayer& player)
     : player(&player)
 {}
+
+void PlayerEditorActions::setLiveReloader(LiveReloader* liveReloader)
+{
+    reloader = liveReloader;
+}
 
 bool PlayerEditorActions::recreatePart(IWindowOpengl& window, int index, UString& error)
 {
@@ -64,6 +88,14 @@ bool PlayerEditorActions::recreatePart(IWindowOpengl& window, int index, UString
         !EditorDocument(demo).findPartEntry(index, entry)) {
         error = "No demo part at this place in the document";
         return false;
+    }
+    if (reloader != nullptr) {
+        if (reloader->recreatePart(window, demo.demoParts[static_cast<std::size_t>(index)], *absoluteEntry(entry)) ==
+            nullptr) {
+            error = reloader->getErrorText();
+            return false;
+        }
+        return true;
     }
     std::unique_ptr<DemoPart> part;
     try {
@@ -110,6 +142,14 @@ bool PlayerEditorActions::rebuildParts(IWindowOpengl& window, UString& error)
 
 bool PlayerEditorActions::openDemo(IWindowOpengl& window, const UString& fileName, UString& error)
 {
+    if (reloader != nullptr) {
+        // Another demo shares nothing with the one playing: every part is made anew.
+        if (!reloader->loadDemoFile(window, fileName, true)) {
+            error = reloader->getErrorText();
+            return false;
+        }
+        return true;
+    }
     DemoPlayer& demo = *player;
     DemoPlayerSettings loaded;
     try {
@@ -154,6 +194,11 @@ bool PlayerEditorActions::openDemo(IWindowOpengl& window, const UString& fileNam
     return created;
 }
 
-void PlayerEditorActions::noteOwnWrite(const UString&) {}
+void PlayerEditorActions::noteOwnWrite(const UString& fileName)
+{
+    if (reloader != nullptr) {
+        reloader->noteOwnWrite(fileName);
+    }
+}
 
 } // namespace Halix

@@ -10,7 +10,9 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/BeatClock.h>
+#include <Halix/Tavorin/LiveReloader.h>
 #include <Halix/Tavorin/SceneRegistry.h>
+#include <Halix/Tavorin/EditorCommands.h>
 #include <Halix/Tavorin/TavorinUi.h>
 
 #include <epoxy/gl.h>
@@ -47,6 +49,7 @@ TavorinDemo::TavorinDemo(TavorinDemo&& other)
     other.ui = nullptr;
     other.camera = nullptr;
     other.fbo = nullptr;
+    other.reloader.reset();
     rebindUi();
 }
 
@@ -68,6 +71,7 @@ TavorinDemo& TavorinDemo::operator=(TavorinDemo&& other)
         other.ui = nullptr;
         other.camera = nullptr;
         other.fbo = nullptr;
+        other.reloader.reset();
         rebindUi();
     }
     return *this;
@@ -82,11 +86,14 @@ void TavorinDemo::rebindUi()
         *rebound = std::move(*ui);
         delete ui;
         ui = rebound;
+        // Live reload, whose errors it showed, stays with the source and ends there.
+        ui->setErrorStripText(nullptr);
     }
 }
 
 TavorinDemo::~TavorinDemo()
 {
+    reloader.reset();
     destroy();
     // A demo whose create failed part-way may still hold its overlay and camera.
     delete ui;
@@ -117,6 +124,16 @@ void TavorinDemo::setUiHotkeysEnabled(bool enabled)
     TavorinUi* const tavorinUi = ui;
     HALIX_ASSERT_MSG("halix-tavorin", tavorinUi != nullptr, "create() must be called before this method.");
     tavorinUi->setHotkeysEnabled(enabled);
+}
+
+void TavorinDemo::setLiveReloadEnabled(bool enabled)
+{
+    liveReloadEnabled = enabled;
+}
+
+LiveReloader* TavorinDemo::getLiveReloader() const
+{
+    return reloader.get();
 }
 
 void TavorinDemo::setScreenCopyEnabled(bool enabled)
@@ -164,6 +181,12 @@ void TavorinDemo::create(IWindowOpengl& window)
                                                                     << (debug.playbackRangeEnabled ? 1 : 0) << ")");
     }
 
+    // Live reload learns from the files read from here on what depends on which file.
+    std::unique_ptr<FileReadRecorder> reads;
+    if (liveReloadEnabled && debug.playMode == PlayMode::Development) {
+        reloader = std::make_unique<LiveReloader>(player, graph);
+        reads = std::make_unique<FileReadRecorder>();
+    }
     const DemoPaths& paths = player.paths;
     Render::create(window, paths.pathShaders(), paths.pathShadersHalix());
     window.getResourceManager().setupDefaultTexture(paths.pathTextures() + "fallback.png");
@@ -174,14 +197,21 @@ void TavorinDemo::create(IWindowOpengl& window)
     // The music decodes on a worker while the parts are built; createDemoParts loads it.
     audio.prefetchAudio(paths.pathMusic() + player.general.musicFileName);
 
-    SceneRegistry::instance().populate(window, player.cameras, player.scenes);
+    {
+        const FileReadRecorder::OwnerScope owner(LiveReloader::getScenesOwner());
+        SceneRegistry::instance().populate(window, player.cameras, player.scenes);
+    }
     if (!player.general.beatsFileName.isEmpty()) {
+        const FileReadRecorder::OwnerScope owner(LiveReloader::getBeatsOwner());
         BeatClock::instance().load(paths.pathMusic() + player.general.beatsFileName);
     }
     player.createDemoParts(window, audio);
 
     ui = new TavorinUi(*this, player);
-    ui->create(window);
+    {
+        const FileReadRecorder::OwnerScope owner(LiveReloader::getOverlayOwner());
+        ui->create(window);
+    }
 
     camera = new CameraTarget();
     camera->create(&window, cameraId, true);
@@ -199,7 +229,15 @@ void TavorinDemo::create(IWindowOpengl& window)
         throw ErrorException("halix-tavorin", "FBO is incomplete", __PRETTY_FUNCTION__, __FILE__, __LINE__, "");
     }
 
-    graph.create(window, player.postfx, &player.paths);
+    {
+        const FileReadRecorder::OwnerScope owner(LiveReloader::getPostFxOwner());
+        graph.create(window, player.postfx, &player.paths);
+    }
+    if (reloader) {
+        reloader->watchFilesRead(*reads, ui);
+        ui->setErrorStripText(&reloader->getErrorText());
+        ui->getCommands()->setLiveReloader(reloader.get());
+    }
     window.setMouseCursorShown(debug.playMode == PlayMode::Development);
 
     created = true;
@@ -222,6 +260,7 @@ void TavorinDemo::destroy()
     if (!created) {
         return;
     }
+    reloader.reset();
     player.stopDemo();
     SceneRegistry::instance().clear();
     BeatClock::instance().clear();
@@ -248,6 +287,9 @@ bool TavorinDemo::isCreated() const
 
 void TavorinDemo::handleInput(IWindowOpengl& window, const FrameTimestamp& time)
 {
+    if (reloader) {
+        reloader->update(window);
+    }
     player.handleInput(window, time);
     ui->handleInput(window, time);
     if (player.quitting) {
@@ -257,6 +299,9 @@ void TavorinDemo::handleInput(IWindowOpengl& window, const FrameTimestamp& time)
 
 void TavorinDemo::handleEvent(IWindowOpengl& window, const FrameTimestamp& time, const Event& event)
 {
+    if (reloader) {
+        reloader->handleEvent(window, event);
+    }
     player.handleEvent(window, time, event);
     ui->handleEvent(window, time, event);
 }
@@ -289,6 +334,7 @@ void TavorinDemo::render(IWindowOpengl& window, const FrameTimestamp& time)
         aspect = colour != nullptr ? colour->getAspectRatioTarget().value : 0.0f;
     }
     Render::blitFboToScreen(window, *fbo, aspect, general.borderColor, true);
+    ui->renderErrorStrip(window, time);
 }
 
 bool TavorinDemo::isQuitting() const

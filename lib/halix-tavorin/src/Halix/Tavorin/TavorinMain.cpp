@@ -8,6 +8,9 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/FrameRecorder.h>
+#include <Halix/Tavorin/InterruptSignals.h>
+#include <Halix/Tavorin/RecordFolder.h>
+#include <Halix/Tavorin/RecordFrameSaver.h>
 #include <Halix/Tavorin/TavorinDemo.h>
 #include <Halix/Tavorin/TavorinSetupDialog.h>
 #include <Halix/Time/FrameTimer.h>
@@ -38,22 +41,50 @@ constexpr uint32_t sdlWindowResizable = 32;
 constexpr int exitUserError = 1;
 constexpr int exitUsage = 2;
 
-// A file, format or parameter error while the demo loads is the user's to mend (a missing or
-// broken demo file, music or texture, a bad value in it): one line naming the exception's type,
-// message and resources on standard error, no stack trace, and a box only where a user sees
-// windows and nothing is being recorded.
-int reportUserError(const ExceptionInterface& error, bool record)
+// A signal that came before the demo ran: said once, on standard error.
+void reportStoppedEarly(const InterruptSignals& signals)
 {
+    std::cout << std::flush;
+    std::cerr << "Stopped by " << signals.getSignalName() << " before the demo started" << std::endl;
+}
+
+// A file, format or parameter error while the demo loads is the user's to mend (a missing or
+// broken demo file, music or texture, a bad value in it, a video driver that cannot start): one
+// line naming the exception's type, message and resources on standard error, no stack trace and
+// no message box (a box would wait for a click, and a scripted run would hang on it). After a
+// signal the error is most likely the signal's doing (an interrupted read): the run just ends as
+// the signal asks.
+int reportUserError(const ExceptionInterface& error, const InterruptSignals& signals)
+{
+    if (signals.getSignal() != 0) {
+        reportStoppedEarly(signals);
+        return 128 + signals.getSignal();
+    }
     std::string line = "Error: " + error.getType() + ": " + error.getMessage();
     if (!error.getResources().empty()) {
         line += " [" + error.getResources() + "]";
     }
     std::cout << std::flush;
     std::cerr << line << std::endl;
-    if (!record) {
-        showErrorMessageBoxWhenSeen("Tavorin stopped", line.c_str());
-    }
     return exitUserError;
+}
+
+// The number of frame writers whose buffers fit in the memory the machine has free; 0 after
+// printing the error when not even one does (a huge --record size on a small machine is refused
+// before the demo loads, instead of being killed mid-run).
+unsigned recordWorkersWithinMemory(const Vector2i& size)
+{
+    const uint64_t available = RecordFrameSaver::getAvailableMemory();
+    const unsigned workers =
+        RecordFrameSaver::workersWithinMemory(size, RecordFrameSaver::defaultWorkerCount(), available);
+    if (workers == 0) {
+        const uint64_t frame = static_cast<uint64_t>(size.x) * static_cast<uint64_t>(size.y) * 4;
+        std::cout << std::flush;
+        std::cerr << "Error: a recording of " << size.x << "x" << size.y << " needs about "
+                  << RecordFrameSaver::getMemoryNeeded(frame, 1) / (1024 * 1024) << " MB of memory; "
+                  << available / (1024 * 1024) << " MB are available" << std::endl;
+    }
+    return workers;
 }
 
 // The record size must also fit the context's largest texture: the frame is rendered into one.
@@ -69,21 +100,33 @@ bool recordSizeFitsTextures(const Vector2i& size)
     return false;
 }
 
-int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UString& windowTitle)
+int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UString& windowTitle,
+              const InterruptSignals& signals)
 {
-    if (!setupDialog.run(argc, argv)) {
+    if (!setupDialog.readCommandLine(argc, argv)) {
         InitWrapperSdl3::instance().destroy();
         return setupDialog.commandLineError ? exitUsage : 0;
     }
     const bool record = setupDialog.record;
     std::unique_ptr<FrameRecorder> recorder;
     if (record) {
+        // No box for anything, crash reports included: nobody may be there to click it.
         setenv("HALIX_NO_MSGBOX", "1", 1);
-        if (!FrameRecorder::prepareFolder(setupDialog.recordPath)) {
+        const unsigned workers = recordWorkersWithinMemory(setupDialog.recordResolution);
+        if (workers == 0 ||
+            !RecordFolder::prepare(setupDialog.recordPath, RecordFrameSaver::getExtension(setupDialog.recordFormat),
+                                   setupDialog.overwrite)) {
             InitWrapperSdl3::instance().destroy();
-            return 1;
+            return exitUserError;
         }
-        recorder = std::make_unique<FrameRecorder>(setupDialog.recordPath, setupDialog.recordFormat);
+        recorder = std::make_unique<FrameRecorder>(setupDialog.recordPath, setupDialog.recordFormat, signals, workers);
+    }
+    if (!setupDialog.loadAndChoose() || signals.getSignal() != 0) {
+        InitWrapperSdl3::instance().destroy();
+        if (signals.getSignal() != 0) {
+            reportStoppedEarly(signals);
+        }
+        return setupDialog.commandLineError ? exitUsage : 0;
     }
 
     // The window outlives the demo: a demo whose create fails releases its parts while the
@@ -127,6 +170,8 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
     app.preCreate(*setupDialog.audioDevice, setupDialog.muteAudio);
     // The dialog has read the demo file already: the demo is built on that load, not a second one.
     app.setLoadedDemo(std::move(setupDialog.settings));
+    // A recording watches nothing: it must render exactly what the files said at its start.
+    app.setLiveReloadEnabled(!record);
     app.create(window);
     if (record) {
         app.setUiHotkeysEnabled(false);
@@ -148,7 +193,21 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         }
     }
 
+    // A recording ends at once on any quit, telling why it stopped early. Otherwise the application may
+    // first ask about unsaved edits, or for Escape only close an open menu.
+    const auto quitBy = [&app, &recorder](const char* reason, bool escape) {
+        if (recorder) {
+            recorder->stop(reason);
+            app.quit();
+        } else {
+            app.requestQuit(escape);
+        }
+    };
     while (!app.isQuitting()) {
+        if (signals.getSignal() != 0) {
+            app.quit();
+            break;
+        }
         FrameTimestamp frameTimestamp;
         if (record) {
             recordTimer->update();
@@ -165,14 +224,15 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
 
         Event event;
         while (window.pollEvent(event)) {
-            if (event.type == Event::Quit ||
-                (event.type == Event::Window && event.window.kind == windowCloseRequest)) {
-                app.requestQuit(false);
+            if (event.type == Event::Quit) {
+                quitBy("quit event", false);
+            } else if (event.type == Event::Window && event.window.kind == windowCloseRequest) {
+                quitBy("window closed", false);
             } else if (event.type == Event::Window && event.window.kind == windowResized) {
                 window.onResize();
             } else if (event.type == Event::Keyboard && event.keyboard.kind == keyboardKey &&
                        event.keyboard.key == keyEscape) {
-                app.requestQuit(true);
+                quitBy("Escape", true);
             } else {
                 app.handleEvent(window, frameTimestamp, event);
             }
@@ -207,28 +267,35 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
 } // namespace
 
 int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const UString& appName,
-                 const UString& windowTitle)
+                 const UString& windowTitle, const UString& helpFooter)
 {
+    // Ours from the start, before the platform layer would install its own handlers (which turn
+    // the signals into quit events and only while its event loop runs): a signal at any moment
+    // ends the run with 128 + the signal, never as a success.
+    InterruptSignals signals;
     setTerminateHandlerWindowOpengl("Tavorin crashed!");
     LOG_INFO("demo", "Setup dialog " << std::string(49, '='));
 
     TavorinSetupDialog setupDialog(defaultDemoFile, appName);
+    setupDialog.helpFooter = helpFooter;
     // Only the families a user's files and settings raise end here; anything else (assertions,
     // other exceptions) still reaches the terminate handler's crash report.
+    int result = 0;
     try {
-        return runPlayer(setupDialog, argc, argv, windowTitle);
+        result = runPlayer(setupDialog, argc, argv, windowTitle, signals);
     } catch (const FileNotFoundException& e) {
-        return reportUserError(e, setupDialog.record);
+        result = reportUserError(e, signals);
     } catch (const IllegalFormatException& e) {
-        return reportUserError(e, setupDialog.record);
+        result = reportUserError(e, signals);
     } catch (const IllegalParametersException& e) {
-        return reportUserError(e, setupDialog.record);
+        result = reportUserError(e, signals);
     } catch (const IoErrorException& e) {
-        return reportUserError(e, setupDialog.record);
+        result = reportUserError(e, signals);
     } catch (const ObjectNotFoundException& e) {
         // A demo part type nobody registered: a typing error in the demo file.
-        return reportUserError(e, setupDialog.record);
+        result = reportUserError(e, signals);
     }
+    return signals.getSignal() != 0 ? 128 + signals.getSignal() : result;
 }
 
 void redirectToExistingConsole() {}

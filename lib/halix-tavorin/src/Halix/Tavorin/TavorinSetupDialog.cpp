@@ -201,6 +201,11 @@ TavorinSetupDialog& TavorinSetupDialog::operator=(TavorinSetupDialog&& other) = 
 
 bool TavorinSetupDialog::run(int argc, char** argv)
 {
+    return readCommandLine(argc, argv) && loadAndChoose();
+}
+
+bool TavorinSetupDialog::readCommandLine(int argc, char** argv)
+{
     std::vector<UString> args;
     args.reserve(static_cast<std::size_t>(argc));
     for (int i = 0; i < argc; ++i) {
@@ -215,10 +220,22 @@ bool TavorinSetupDialog::run(int argc, char** argv)
                                   "as with --skipdialog");
         showDialog = false;
     }
+    return true;
+}
+
+bool TavorinSetupDialog::loadAndChoose()
+{
     {
         DemoPlayer player;
         player.createFromFile(inputFile);
         settings = std::move(static_cast<DemoPlayerSettings&>(player));
+    }
+    if (playbackRangeStart >= settings.general.duration) {
+        std::ostringstream why;
+        why << " (starts at or after the demo's end, " << settings.general.duration << " s)";
+        if (!checkPlaybackRange(why.str().c_str())) {
+            return false;
+        }
     }
     logChoices("Selected options (command-line):", true);
     bool result = true;
@@ -233,6 +250,25 @@ bool TavorinSetupDialog::run(int argc, char** argv)
         logChoices("Selected options:", false);
     }
     return result;
+}
+
+bool TavorinSetupDialog::checkPlaybackRange(const char* why)
+{
+    if (record) {
+        printCommandLineError(std::string("Error: Invalid argument for --playbackrange: ") + playbackRangeText + why);
+        return false;
+    }
+    LOG_WARNING("halix-tavorin", "--playbackrange " << playbackRangeText << " ignored" << why);
+    playbackRangeStart = -1.0;
+    playbackRangeEnd = -1.0;
+    return true;
+}
+
+void TavorinSetupDialog::printCommandLineError(const std::string& line)
+{
+    std::cout << std::flush;
+    std::cerr << helpText << line << std::endl;
+    commandLineError = true;
 }
 
 // [SECTION] init and lookups
@@ -339,16 +375,24 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
     add("r", "playbackrange",
         "Override playback range in seconds: \"START\" or \"START:END\" (END defaults to the demo end)",
         {"START[:END]"});
+    add("y", "overwrite", "Remove the frames an earlier recording left in the record directory first");
     add("O", "recorddir",
         "Directory to write recorded frames to (default: \"record/\"; relative to the working directory, not to "
         "the program's directory that data/ is read from)",
         {"DIR"});
     add("h", "help", "This help (and exit)");
 
-    const auto fail = [this, &options](const std::string& line) {
-        HelpFormatter().printHelp(programName, options);
-        std::cout << line << '\n' << std::flush;
-        commandLineError = true;
+    helpText = HelpFormatter().generateString(programName, options).c_str();
+    if (!helpFooter.isEmpty()) {
+        // The footer as one more line of the list, before its closing empty line.
+        while (!helpText.empty() && helpText.back() == '\n') {
+            helpText.pop_back();
+        }
+        helpText += '\n' + std::string(helpFooter.c_str()) + '\n';
+    }
+    helpText += '\n';
+    const auto fail = [this](const std::string& line) {
+        printCommandLineError(line);
         return false;
     };
     const auto invalid = [&fail](const char* longOpt, const UString& value, const char* hint = "") {
@@ -519,7 +563,14 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
             playbackRangeStart = -1.0;
             return invalid("playbackrange", range, " (use START or START:END in seconds)");
         }
+        playbackRangeText = text;
+        if (playbackRangeEnd >= 0.0 && playbackRangeEnd <= playbackRangeStart &&
+            !checkPlaybackRange(playbackRangeEnd < playbackRangeStart ? " (the end is before the start)"
+                                                                      : " (the range is empty)")) {
+            return false;
+        }
     }
+    overwrite = parser.hasOption("overwrite");
 
     if (parser.hasOption("recorddir")) {
         recordPath = File::addSlashToPathIfNeeded(value("recorddir"));
@@ -556,7 +607,7 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
         result = false;
     }
     if (parser.hasOption("help")) {
-        HelpFormatter().printHelp(programName, options);
+        std::cout << helpText << std::flush;
         result = false;
     }
     return result;

@@ -42,6 +42,8 @@
 #include <system_error>
 #include <utility>
 
+#include "ReloadErrorStrip.h"
+
 namespace Halix {
 
 namespace {
@@ -196,6 +198,8 @@ TavorinUi::TavorinUi(TavorinUi&& other)
 {
     std::copy(std::begin(other.axisIds), std::end(other.axisIds), std::begin(axisIds));
     std::copy(std::begin(other.buttonIds), std::end(other.buttonIds), std::begin(buttonIds));
+    errorStripText = other.errorStripText;
+    other.errorStripText = nullptr;
     other.created = false;
     other.inputController = nullptr;
     other.fontSmaller = nullptr;
@@ -236,6 +240,8 @@ TavorinUi& TavorinUi::operator=(TavorinUi&& other)
         std::copy(std::begin(other.buttonIds), std::end(other.buttonIds), std::begin(buttonIds));
         theme = std::move(other.theme);
         commands = std::move(other.commands);
+        errorStripText = other.errorStripText;
+        other.errorStripText = nullptr;
         other.created = false;
         other.inputController = nullptr;
         other.fontSmaller = nullptr;
@@ -320,6 +326,28 @@ void TavorinUi::create(IWindowOpengl& window)
 
     created = true;
     reset(window);
+}
+
+void TavorinUi::recreate(IWindowOpengl& window)
+{
+    TavorinUi fresh(*app, *player);
+    fresh.create(window);
+    fresh.enableUi = enableUi;
+    fresh.hotkeysEnabled = hotkeysEnabled;
+    fresh.showPanels = showPanels;
+    fresh.showMainControls = showMainControls;
+    fresh.showLeftPanel = showLeftPanel;
+    fresh.showRightPanel = showRightPanel;
+    fresh.showHorizontalPanel = showHorizontalPanel;
+    fresh.selectedDemoPart = selectedDemoPart;
+    fresh.errorStripText = errorStripText;
+    // The editor's document, history and unsaved edits outlive the overlay's files.
+    if (commands != nullptr) {
+        commands->mapKeys(*fresh.inputController);
+        fresh.commands = std::move(commands);
+    }
+    *this = std::move(fresh);
+    ImGui::SetCurrentContext(imguiHelper.getContext());
 }
 
 void TavorinUi::reset(IWindowOpengl& window)
@@ -614,6 +642,25 @@ void TavorinUi::render(IWindowOpengl& window, const FrameTimestamp& time)
     }
     commands->endFrame(window, selectedDemoPart);
 
+    if (errorStripText != nullptr && !errorStripText->isEmpty()) {
+        ReloadErrorStrip::draw(*errorStripText, fontSmaller, static_cast<float>(menu), static_cast<float>(width));
+    }
+    imguiHelper.render(window, window.getDrawableViewporti());
+}
+
+void TavorinUi::setErrorStripText(const UString* text)
+{
+    errorStripText = text;
+}
+
+void TavorinUi::renderErrorStrip(IWindowOpengl& window, const FrameTimestamp& time)
+{
+    if (!created || errorStripText == nullptr || errorStripText->isEmpty()) {
+        return;
+    }
+    imguiHelper.newFrame(window, time, false);
+    ImGui::SetCurrentContext(imguiHelper.getContext());
+    ReloadErrorStrip::draw(*errorStripText, fontSmaller, 0.0f, static_cast<float>(window.getDrawableSize().x));
     imguiHelper.render(window, window.getDrawableViewporti());
 }
 

@@ -1,6 +1,7 @@
 #version 330 core
 // Diffuse (unit 0) and specular (unit 1) maps on a displaced grid: the normal comes from the
-// surface itself (screen-space derivatives of the world position), facing up.
+// surface itself (screen-space derivatives of the world position), facing up. As in
+// lightmapsphong3d.330.frag the maps are the surface's colours and the preset gives the shininess.
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
@@ -100,6 +101,6 @@ void main()
     if (dot(normal, vNormal) < 0.0) {
         normal = -normal;
     }
-    vec3 color = shadeLights(vWorldPos, normal, material.ambient * tex, material.diffuse * tex, material.specular * texture(material.specularTexture, vUv).rgb, max(material.shininess, 1.0));
+    vec3 color = shadeLights(vWorldPos, normal, tex, tex, texture(material.specularTexture, vUv).rgb, max(material.shininess, 1.0));
     fragColor = vec4(color, 1.0);
 }

@@ -1,5 +1,7 @@
 #version 330 core
-// Diffuse (unit 0) and specular (unit 1) maps.
+// Diffuse (unit 0) and specular (unit 1) maps. The maps are the surface's colours: the diffuse map
+// gives its ambient and diffuse colour, the specular map its specular colour; the material's preset
+// gives only the shininess (its colours would dim a map once more, a dark preset to near black).
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
@@ -95,6 +97,6 @@ out vec4 fragColor;
 void main()
 {
     vec3 tex = texture(material.diffuseTexture, vUv).rgb;
-    vec3 color = shadeLights(vWorldPos, vNormal, material.ambient * tex, material.diffuse * tex, material.specular * texture(material.specularTexture, vUv).rgb, max(material.shininess, 1.0));
+    vec3 color = shadeLights(vWorldPos, vNormal, tex, tex, texture(material.specularTexture, vUv).rgb, max(material.shininess, 1.0));
     fragColor = vec4(color, 1.0);
 }

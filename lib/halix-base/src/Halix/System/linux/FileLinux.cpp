@@ -115,14 +115,13 @@ void FileLinux::ls(const UString& path, bool includeFiles, bool includeDirectori
 
 int64_t FileLinux::getSize(const char* path)
 {
-    // Only regular files are measured: the stream's end position of a folder is a bogus
-    // 9.2e18, and opening a FIFO would block.
+    // Only readable regular files are measured, without opening them: the stream's end position of
+    // a folder is a bogus 9.2e18, and opening a FIFO would block.
     struct stat status;
-    std::streamoff size = -1;
-    if (stat(path, &status) == 0 && S_ISREG(status.st_mode))
+    int64_t size = -1;
+    if (stat(path, &status) == 0 && S_ISREG(status.st_mode) && access(path, R_OK) == 0)
     {
-        std::ifstream stream(path, std::ios::binary | std::ios::ate);
-        size = stream.tellg();
+        size = static_cast<int64_t>(status.st_size);
     }
     if (size == -1)
     {

@@ -1,0 +1,136 @@
+#include "frostane2022/ScriptMemory.h"
+
+#include <cstdlib>
+
+namespace Halix {
+
+namespace {
+
+std::size_t heapBudget = std::size_t(512) << 20;
+
+} // namespace
+
+// Precedes every block handed out; keeps the payload aligned as malloc's own.
+struct alignas(alignof(std::max_align_t)) ScriptMemory::Block {
+    Block* previous;
+    Block* next;
+    std::size_t size; // with this header
+};
+
+std::size_t ScriptMemory::getBudget()
+{
+    return heapBudget;
+}
+
+void ScriptMemory::setBudget(std::size_t bytes)
+{
+    heapBudget = bytes;
+}
+
+ScriptMemory::ScriptMemory() : blocks(nullptr), budget(heapBudget), used(0), peak(0) {}
+
+ScriptMemory::~ScriptMemory()
+{
+    releaseAll();
+}
+
+bool ScriptMemory::fits(std::size_t more) const
+{
+    return more <= budget && used <= budget - more;
+}
+
+void ScriptMemory::link(Block* block)
+{
+    block->previous = nullptr;
+    block->next = blocks;
+    if (blocks != nullptr) {
+        blocks->previous = block;
+    }
+    blocks = block;
+    used += block->size;
+    if (used > peak) {
+        peak = used;
+    }
+}
+
+void ScriptMemory::unlink(Block* block)
+{
+    if (block->previous != nullptr) {
+        block->previous->next = block->next;
+    } else {
+        blocks = block->next;
+    }
+    if (block->next != nullptr) {
+        block->next->previous = block->previous;
+    }
+    used -= block->size;
+}
+
+void* ScriptMemory::allocate(std::size_t size)
+{
+    if (size > budget) {
+        return nullptr;
+    }
+    const std::size_t total = sizeof(Block) + size;
+    if (!fits(total)) {
+        return nullptr;
+    }
+    Block* block = static_cast<Block*>(std::malloc(total));
+    if (block == nullptr) {
+        return nullptr;
+    }
+    block->size = total;
+    link(block);
+    return block + 1;
+}
+
+void* ScriptMemory::reallocate(void* pointer, std::size_t size)
+{
+    if (pointer == nullptr) {
+        return allocate(size);
+    }
+    if (size == 0) {
+        release(pointer);
+        return nullptr;
+    }
+    if (size > budget) {
+        return nullptr;
+    }
+    Block* block = static_cast<Block*>(pointer) - 1;
+    const std::size_t total = sizeof(Block) + size;
+    if (total > block->size && !fits(total - block->size)) {
+        return nullptr;
+    }
+    // Out of the list while realloc may move it; back in, moved or not, either way.
+    unlink(block);
+    Block* moved = static_cast<Block*>(std::realloc(block, total));
+    if (moved == nullptr) {
+        link(block);
+        return nullptr;
+    }
+    moved->size = total;
+    link(moved);
+    return moved + 1;
+}
+
+void ScriptMemory::release(void* pointer)
+{
+    if (pointer == nullptr) {
+        return;
+    }
+    Block* block = static_cast<Block*>(pointer) - 1;
+    unlink(block);
+    std::free(block);
+}
+
+void ScriptMemory::releaseAll()
+{
+    while (blocks != nullptr) {
+        Block* next = blocks->next;
+        std::free(blocks);
+        blocks = next;
+    }
+    used = 0;
+}
+
+} // namespace Halix

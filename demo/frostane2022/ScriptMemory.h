@@ -1,0 +1,49 @@
+#pragma once
+
+// The memory of one EgaJs script heap: every block Duktape asks for is counted against a budget and
+// kept in a list, so the whole heap can be released without the engine's help.
+//
+// A request that would take the heap past its budget fails (a null pointer); Duktape then
+// collects garbage, tries once more and, failing again, raises its "alloc failed" error in the
+// script. The budget is 512 MB unless a test changed it; a heap keeps the budget it was made with.
+
+#include <cstddef>
+
+namespace Halix {
+
+class ScriptMemory {
+public:
+    static std::size_t getBudget();
+    static void setBudget(std::size_t bytes);
+
+    ScriptMemory();
+    ~ScriptMemory();
+    ScriptMemory(const ScriptMemory&) = delete;
+    ScriptMemory& operator=(const ScriptMemory&) = delete;
+
+    // malloc, realloc and free with the budget. reallocate(nullptr, n) allocates; reallocate(p, 0)
+    // releases p and returns null. A failed request leaves the heap as it was.
+    void* allocate(std::size_t size);
+    void* reallocate(void* pointer, std::size_t size);
+    void release(void* pointer);
+    // Frees every block still held: the end of the heap.
+    void releaseAll();
+
+    // Bytes held now and at most so far, block bookkeeping included.
+    std::size_t getUsedBytes() const { return used; }
+    std::size_t getPeakBytes() const { return peak; }
+
+private:
+    struct Block;
+
+    bool fits(std::size_t more) const;
+    void link(Block* block);
+    void unlink(Block* block);
+
+    Block* blocks;
+    std::size_t budget;
+    std::size_t used;
+    std::size_t peak;
+};
+
+} // namespace Halix

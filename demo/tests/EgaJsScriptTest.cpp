@@ -1,0 +1,164 @@
+// The limits an EgaJs script runs under wherever its code runs: frames, the text of its errors,
+// finalizers and its end, regular expressions, and the heap's budget.
+
+#include "frostane2022/EgaJsScript.h"
+
+#include <Halix/System/Exceptions.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace Halix {
+namespace {
+
+constexpr const char* function = "EgaJsScriptTest";
+const std::string timeout = "RangeError: execution timeout (the call ran longer than 0.1 s)";
+
+// The program's limits are 2 s and 512 MB; the tests use a tenth of a second and 16 MB (the memory
+// test no time limit that matters: it is about the budget, and on a loaded machine the page faults
+// of filling buffers take seconds).
+class EgaJsScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScriptDeadline::setLimit(std::chrono::milliseconds(100));
+        ScriptMemory::setBudget(budget);
+    }
+    void TearDown() override
+    {
+        ScriptDeadline::setLimit(programLimit);
+        ScriptMemory::setBudget(programBudget);
+    }
+
+    static double secondsSince(std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // The resources of the exception the frame at `seconds` throws; "" when it returns.
+    std::string frameError(EgaJsScript& script, double seconds, bool first)
+    {
+        try {
+            script.call(seconds, first, function);
+            return "";
+        } catch (const ErrorException& e) {
+            EXPECT_EQ(e.getMessage(), "Duktape JavaScript error");
+            EXPECT_EQ(e.getFunction(), function);
+            return e.getResources();
+        }
+    }
+
+    const std::chrono::microseconds programLimit = ScriptDeadline::getLimit();
+    const std::size_t programBudget = ScriptMemory::getBudget();
+    static constexpr std::size_t budget = std::size_t(16) << 20;
+    uint8_t framebuffer[16] = {};
+};
+
+TEST_F(EgaJsScriptTest, TheProgramsLimitsAreTwoSecondsAndHalfAGigabyte)
+{
+    EXPECT_EQ(programLimit, std::chrono::seconds(2));
+    EXPECT_EQ(programBudget, std::size_t(512) << 20);
+}
+
+TEST_F(EgaJsScriptTest, ScriptCodeOutsideTheFrameFunctionIsStoppedByTheSameDeadline)
+{
+    struct Case {
+        const char* name;
+        const char* body;
+    };
+    // Each hangs for ever or for many seconds without the deadline around that code; the bound on the
+    // time is loose, for loaded machines: what it tells apart is a hang.
+    const std::vector<Case> cases = {
+        {"thrown value whose toString loops", "throw {toString: function () { for (;;) {} }};"},
+        {"error with a looping message getter",
+         "var e = new Error('x'); Object.defineProperty(e, 'message', {get: function () { for (;;) {} }}); throw e;"},
+        {"thrown Proxy with a looping trap", "throw new Proxy({}, {get: function () { for (;;) {} }});"},
+        {"toString that loops after catching the timeout",
+         "throw {toString: function () { for (;;) { try { for (;;) {} } catch (e) {} } }};"},
+        {"catastrophic regular expression", "/^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!');"},
+        {"regular expression retried in a loop",
+         "for (;;) { try { /^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!'); } catch (e) {} }"},
+        // Finalizers made by the Function constructor: a closure would hold its object in a
+        // cycle, which only a collection finds.
+        {"finalizer of a garbage object that loops",
+         "(function () { Duktape.fin({}, new Function('for (;;) {}')); })(); fb[1] = 1;"},
+        {"finalizer of a collected cycle that loops",
+         "(function () { var o = {}; Duktape.fin(o, function () { for (;;) {} }); })(); Duktape.gc(); fb[1] = 1;"},
+        {"finalizer of the dropped result that loops",
+         "var o = {}; Duktape.fin(o, new Function('for (;;) {}')); return o;"},
+        {"finalizer of the thrown value that loops",
+         "var o = new Error('thrown'); Duktape.fin(o, new Function('for (;;) {}')); throw o;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EgaJsScript script(std::string("function (t, fb, first) { if (t >= 1) { ") + c.body + " } fb[0] = 5; }",
+                           framebuffer, sizeof(framebuffer), function);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(frameError(script, 1.0, true), timeout);
+        EXPECT_LT(secondsSince(start), 5.0);
+        // The script stays usable.
+        framebuffer[0] = 0;
+        EXPECT_EQ(frameError(script, 0.0, false), "");
+        EXPECT_EQ(framebuffer[0], 5);
+    }
+}
+
+TEST_F(EgaJsScriptTest, FinalizersRunInFramesAndNotAtTheEnd)
+{
+    {
+        EgaJsScript script("function (t, fb, first) { buffer = fb; Duktape.fin({}, new Function('buffer[0] = 7')); }",
+                           framebuffer, sizeof(framebuffer), function);
+        EXPECT_EQ(frameError(script, 0.0, true), "");
+        EXPECT_EQ(framebuffer[0], 7) << "a finalizer runs inside the frame that dropped its object";
+    }
+    framebuffer[0] = 0;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        EgaJsScript script("function (t, fb, first) { kept = {}; Duktape.fin(kept, function () { fb[0] = 9; "
+                           "for (;;) {} }); }",
+                           framebuffer, sizeof(framebuffer), function);
+        EXPECT_EQ(frameError(script, 0.0, true), "");
+    }
+    EXPECT_LT(secondsSince(start), 5.0);
+    EXPECT_EQ(framebuffer[0], 0) << "the end of the script ran a finalizer";
+}
+
+TEST_F(EgaJsScriptTest, TheHeapStopsAtItsBudgetWithTheScriptsAllocFailedError)
+{
+    struct Case {
+        const char* name;
+        const char* body;
+        int failingFrame;
+    };
+    const std::vector<Case> cases = {
+        {"4 MB buffers in a loop", "var keep = []; for (;;) keep.push(new ArrayBuffer(4 << 20));", 0},
+        {"10 MB kept per frame", "if (first) kept = []; kept.push(new ArrayBuffer(10 << 20));", 1},
+    };
+    ScriptDeadline::setLimit(std::chrono::seconds(60));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EgaJsScript script(std::string("function (t, fb, first) { ") + c.body + " }", framebuffer, sizeof(framebuffer),
+                           function);
+        for (int frame = 0; frame < c.failingFrame; ++frame) {
+            EXPECT_EQ(frameError(script, frame, frame == 0), "");
+        }
+        const std::string error = frameError(script, c.failingFrame, c.failingFrame == 0);
+        EXPECT_NE(error.find("alloc failed"), std::string::npos) << error;
+        EXPECT_LE(script.getPeakBytes(), budget);
+        EXPECT_GT(script.getPeakBytes(), budget / 2);
+    }
+    // Without the budget the first script takes gigabytes within the program's time limit.
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, long(3 * budget / 1024));
+}
+
+} // namespace
+} // namespace Halix

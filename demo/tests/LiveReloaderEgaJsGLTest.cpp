@@ -1,0 +1,72 @@
+// Live reload of an EgaJs script: the part is made again from its entry when its script is
+// saved, and a script that does not compile keeps the running one with the error shown.
+
+#include <Halix/Tavorin/LiveReloader.h>
+
+#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/DemoPlayer.h>
+
+#include "support/LiveReloadDemo.h"
+
+#include <GlHarness.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Halix;
+
+namespace {
+
+const char* const demoText = R"({
+  "format": "Tavorin04",
+  "paths": { "music": "../music", "shadersHalix": "../shaders/halix", "javascript": "js",
+             "gui": "../gui", "guiFonts": "../gui/fonts", "guiIcons": "../gui/icons", "guiStyles": "../gui/styles" },
+  "general": { "name": "Script reload", "music": "tavorin.wav", "targetFps": 30, "duration": 20 },
+  "debug": { "playMode": "Development", "debugMode": "Fullscreen" },
+  "demoparts": [
+    { "name": "ega", "type": "frostane311.egajs", "start": 0, "duration": 20,
+      "params": { "source": "fill.js", "resolution": [16, 9], "refScale": "ViewportSize" } }
+  ]
+})";
+
+// Fills the whole framebuffer with one palette index.
+std::string fillScript(int index)
+{
+    return "function (t, fb, first) { for (var i = 0; i < 16 * 9; i++) fb[i] = " + std::to_string(index) + "; }";
+}
+
+class LiveReloaderTest : public GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        suiteResolution = Vector2i(160, 90);
+        GlTest::SetUpTestSuite();
+    }
+};
+
+TEST_F(LiveReloaderTest, ASavedScriptRemakesItsPartAndABrokenOneKeepsTheLastGood)
+{
+    WindowOpengl& window = harness().getWindow();
+    LiveReloadDemo demo("live-reload-egajs", demoText);
+    demo.write("js/fill.js", fillScript(4));
+    demo.create(window);
+    demo.frame(window);
+    ASSERT_TRUE(near(demo.demoPixel(80, 45), 0xAA, 0, 0));
+    const uint64_t id = demo.player().demoParts[0]->getInstanceId();
+
+    saveFile(demo.path("js/fill.js"), fillScript(2), SaveStyle::TemporaryAndRename);
+    ASSERT_TRUE(demo.runUntil(window, [&] { return near(demo.demoPixel(80, 45), 0, 0xAA, 0); }));
+    EXPECT_EQ(id, demo.player().demoParts[0]->getInstanceId());
+
+    saveFile(demo.path("js/fill.js"), "function (t, fb) { fb[0] = ; }", SaveStyle::InPlace);
+    ASSERT_TRUE(demo.runUntil(window, [&] { return demo.reloader().hasErrors(); }));
+    demo.frame(window);
+    EXPECT_TRUE(near(demo.demoPixel(80, 45), 0, 0xAA, 0));
+    EXPECT_NE(std::string::npos, std::string(demo.reloader().getErrorText().c_str()).find("fill.js"));
+
+    saveFile(demo.path("js/fill.js"), fillScript(1), SaveStyle::DeleteAndCreate);
+    ASSERT_TRUE(demo.runUntil(window, [&] { return near(demo.demoPixel(80, 45), 0, 0, 0xAA); }));
+    EXPECT_FALSE(demo.reloader().hasErrors());
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <Halix/System/BaseExport.h>
+#include <Halix/System/UString.h>
+
+#include <vector>
+
+namespace Halix {
+
+// Notes the files a thread reads while a recorder is alive on it, each attributed to the owner
+// that was set when it was read. Live reload uses it to learn which part, program or other piece
+// of a demo depends on which file, without the loaders knowing about it: FileReader tells the
+// current recorder of the thread about every file it opens.
+//
+// Recorders nest: a new one is the thread's current recorder until it is destroyed, then the one
+// before it is again. Not copyable or movable (the thread keeps a pointer to it).
+class HALIX_BASE_API FileReadRecorder {
+public:
+    // An opaque key chosen by whoever records; null stands for "the whole demo".
+    using Owner = const void*;
+
+    struct Read {
+        Owner owner;
+        UString path;
+    };
+
+    FileReadRecorder();
+    ~FileReadRecorder();
+    FileReadRecorder(const FileReadRecorder&) = delete;
+    FileReadRecorder& operator=(const FileReadRecorder&) = delete;
+
+    // Every read in the order it happened (the same file again only once per owner).
+    const std::vector<Read>& getReads() const;
+
+    // Tells the thread's current recorder, if any and not paused, that `path` was read.
+    static void noteRead(const UString& path);
+
+    // Attributes the reads to `owner` while it lives, then restores the owner before it. Does
+    // nothing while the thread has no recorder.
+    class HALIX_BASE_API OwnerScope {
+    public:
+        explicit OwnerScope(Owner owner);
+        ~OwnerScope();
+        OwnerScope(const OwnerScope&) = delete;
+        OwnerScope& operator=(const OwnerScope&) = delete;
+
+    private:
+        FileReadRecorder* recorder;
+        Owner previous;
+    };
+
+    // Reads are not recorded while it lives: a reader that tracks its own files (a shader program
+    // made from files knows them and reloads itself) uses it.
+    class HALIX_BASE_API Pause {
+    public:
+        Pause();
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+    };
+
+private:
+    FileReadRecorder* previousRecorder;
+    Owner owner = nullptr;
+    std::vector<Read> reads;
+};
+
+} // namespace Halix

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <Halix/System/BaseExport.h>
+#include <Halix/System/UString.h>
+
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+namespace Halix {
+
+// Tells which of a set of files were written, from the kernel's notifications, without blocking.
+//
+// It watches the folders that hold the files rather than the files themselves: editors save by
+// writing in place, by writing a new file and renaming it over the old one, or by deleting and
+// creating the file again, and a watch on the old file would not see the last two. A file counts
+// as changed when it is closed after writing, created, or renamed into its name. Changes of one
+// file that follow each other within the quiet period (50 ms unless set) count once, when the
+// period has passed without another one. A watched folder that is deleted or moved away is looked
+// for again on later polls; once it is back, each of its watched files counts as changed.
+//
+// Files are named by canonicalPath: the real path of the folder, a slash and the file's name
+// (the file itself need not exist). Main thread only; not copyable.
+class HALIX_BASE_API FileWatcher {
+public:
+    // Opens the notification queue; without one (isOpen false) nothing is ever reported.
+    FileWatcher();
+    ~FileWatcher();
+    FileWatcher(const FileWatcher&) = delete;
+    FileWatcher& operator=(const FileWatcher&) = delete;
+
+    bool isOpen() const;
+    // The watcher's name for `path` (relative names against the working folder); empty when its
+    // folder does not exist.
+    static UString canonicalPath(const UString& path);
+
+    // Adds a file (any spelling; canonicalPath is applied). A file whose folder does not exist
+    // yet is kept and its folder looked for on later polls.
+    void watch(const UString& path);
+    // Forgets every file and folder.
+    void clear();
+    bool isWatched(const UString& canonical) const;
+    size_t getFileCount() const;
+    void setQuietPeriodMicroseconds(int64_t micros);
+
+    // Reads what the kernel reported since the last call and fills `changed` (cleared first) with
+    // the watched files whose last change is at least the quiet period old. True when `changed`
+    // is not empty. Without changes it neither allocates nor blocks.
+    bool poll(std::vector<UString>& changed);
+
+private:
+    struct Folder {
+        // -1 while the folder cannot be watched (missing, or gone since).
+        int watchId = -1;
+        std::vector<UString> names;
+    };
+
+    void arm(const UString& folder, Folder& entry);
+    void readEvents(int64_t now);
+    void retryLostFolders(int64_t now);
+
+    int fd = -1;
+    int64_t quietMicros = 50000;
+    int64_t lastRetry = 0;
+    std::map<UString, Folder> folders;
+    std::unordered_map<int, UString> folderByWatchId;
+    // Canonical file name to the time of its last change, until it is handed out.
+    std::map<UString, int64_t> pending;
+};
+
+} // namespace Halix

@@ -1,0 +1,199 @@
+#include <Halix/Image/PictureDecoder.h>
+
+#include <Halix/Image/JpegHuffmanTables.h>
+
+#include <atomic>
+#include <climits>
+#include <cstring>
+
+// The one compiled copy of stb_image in the system. libhalix-base is built with hidden visibility:
+// nothing outside this file calls the decoder, so the checks below cannot be bypassed. The format
+// tests of the decoder itself are used to tell which reader will take the bytes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_IMPLEMENTATION
+#include "stb_image.h"
+#pragma GCC diagnostic pop
+
+namespace Halix {
+
+namespace {
+
+std::atomic<int64_t> pixelsInUse{0};
+
+// Reserves `pixels` of the budget; false when they do not fit beside the pictures alive.
+bool reserve(int64_t pixels)
+{
+    int64_t used = pixelsInUse.load();
+    do {
+        if (pixels > PictureDecoder::pixelBudget - used) {
+            return false;
+        }
+    } while (!pixelsInUse.compare_exchange_weak(used, used + pixels));
+    return true;
+}
+
+uint32_t bigEndian32(const uint8_t* bytes)
+{
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+}
+
+// Bits per pixel of a PNG's raw rows, from its header chunk (after Apple's "CgBI" chunk, which the
+// decoder accepts first); 1, the fewest a PNG has, when the chunk cannot be found.
+int pngBitsPerPixel(const uint8_t* bytes, size_t size)
+{
+    size_t at = 8;
+    if (at + 8 <= size && std::memcmp(bytes + at + 4, "CgBI", 4) == 0) {
+        at += 12 + size_t(bigEndian32(bytes + at));
+    }
+    if (at + 18 > size || at < 8 || std::memcmp(bytes + at + 4, "IHDR", 4) != 0) {
+        return 1;
+    }
+    const int depth = bytes[at + 16];
+    int samples = 1;
+    switch (bytes[at + 17]) {
+    case 2:
+        samples = 3;
+        break;
+    case 4:
+        samples = 2;
+        break;
+    case 6:
+        samples = 4;
+        break;
+    default:
+        break;
+    }
+    return depth >= 1 && depth <= 16 ? depth * samples : 1;
+}
+
+// Whether `size` bytes in the format the decoder takes them for can hold a width x height picture
+// of `fileChannels`. Each format's bound is its largest expansion: how many pixels one byte of the
+// file can stand for at most.
+bool canHold(const uint8_t* bytes, size_t size, int64_t width, int64_t height, int fileChannels)
+{
+    stbi__context context;
+    stbi__start_mem(&context, bytes, int(size));
+    const int64_t pixels = width * height;
+    const int64_t available = int64_t(size);
+    // In the decoder's order of tests, so that the bound is that of the reader it will use.
+    if (stbi__png_test(&context)) {
+        // Deflate gives at most 1032 bytes per byte (a 258-byte match in two 1-bit codes); each
+        // row starts with a filter byte.
+        const int64_t rowBytes = 1 + (width * pngBitsPerPixel(bytes, size) + 7) / 8;
+        return height <= available * 1032 / rowBytes;
+    }
+    if (stbi__bmp_test(&context)) {
+        return pixels <= available * 8; // no run lengths in the decoder; 1 bit per pixel at least
+    }
+    if (stbi__gif_test(&context)) {
+        // An LZW code of c bits (c <= 12 once the table holds more than a few entries) stands for
+        // at most 2^c pixels: 4096 pixels per 12 bits.
+        return pixels <= available * 2731;
+    }
+    if (stbi__psd_test(&context)) {
+        return pixels <= available * 64; // a 2-byte run packet stands for at most 128 pixels
+    }
+    if (stbi__pic_test(&context)) {
+        return pixels <= available * 16384; // a 4-byte mixed run packet stands for 65535 pixels
+    }
+    if (stbi__jpeg_test(&context)) {
+        return pixels <= available * 512; // every 8 x 8 block takes at least one bit
+    }
+    if (stbi__pnm_test(&context)) {
+        return pixels * fileChannels <= available; // every sample is stored
+    }
+    if (stbi__hdr_test(&context)) {
+        return pixels <= available * 16; // run packets of 127 per component of 4
+    }
+    // TGA, tested last: a 2-byte run packet stands for at most 128 pixels.
+    return pixels <= available * 64;
+}
+
+std::string sizeText(int64_t width, int64_t height)
+{
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+} // namespace
+
+void PictureDecoder::PixelRelease::operator()(uint8_t* decoded) const
+{
+    stbi_image_free(decoded);
+    pixelsInUse -= pixels;
+}
+
+int64_t PictureDecoder::getPixelsInUse()
+{
+    return pixelsInUse.load();
+}
+
+PictureDecoder::Result PictureDecoder::decode(const uint8_t* bytes, size_t size, int channels, int maxSide,
+                                              Picture& picture, std::string& reason)
+{
+    picture = Picture();
+    reason.clear();
+    if (size == 0 || size > size_t(INT_MAX)) {
+        reason = "no image data";
+        return Result::Refused;
+    }
+    // stbi_info already reads the tables it would overrun.
+    if (!JpegHuffmanTables::fitDecoder(bytes, size)) {
+        reason = JpegHuffmanTables::refusal;
+        return Result::Refused;
+    }
+    // A reason left from an earlier call must not stand for a failure that records none.
+    stbi__g_failure_reason = nullptr;
+    const int length = int(size);
+    if (!stbi_info_from_memory(bytes, length, &picture.width, &picture.height, &picture.fileChannels)) {
+        reason = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "unknown image type";
+        return Result::Refused;
+    }
+    const int64_t width = picture.width;
+    const int64_t height = picture.height;
+    if (width < 1 || height < 1 || width > maxSide || height > maxSide) {
+        return Result::SideOutOfRange;
+    }
+    if (!canHold(bytes, size, width, height, picture.fileChannels)) {
+        reason = "the file is too small for its declared " + sizeText(width, height) + " picture";
+        return Result::Refused;
+    }
+    picture.channels = channels != 0 ? channels : (picture.fileChannels == 2 || picture.fileChannels == 4 ? 4 : 3);
+    // The decoder sizes its buffers in int: 16-bit samples take two bytes while decoding.
+    const int64_t sampleBytes = stbi_is_16_bit_from_memory(bytes, length) ? 2 : 1;
+    if (width * height * 4 * sampleBytes > INT_MAX) {
+        reason = "the " + sizeText(width, height) + " picture is too large to decode";
+        return Result::Refused;
+    }
+    const int64_t pixels = width * height;
+    if (!reserve(pixels)) {
+        reason = "the " + sizeText(width, height) + " picture does not fit the budget of " +
+                 std::to_string(pixelBudget >> 20) + " megapixels for decoded pictures (" +
+                 std::to_string(getPixelsInUse()) + " pixels in use)";
+        return Result::Refused;
+    }
+    int decodedWidth = 0;
+    int decodedHeight = 0;
+    int fileChannels = 0;
+    stbi__g_failure_reason = nullptr;
+    stbi_uc* decoded = stbi_load_from_memory(bytes, length, &decodedWidth, &decodedHeight, &fileChannels,
+                                             picture.channels);
+    if (decoded == nullptr) {
+        pixelsInUse -= pixels;
+        reason = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "the decoder gave no reason";
+        picture.channels = 0;
+        return Result::Refused;
+    }
+    // Freed and returned to the budget together from here on.
+    Pixels owned(decoded, PixelRelease(pixels));
+    if (decodedWidth != picture.width || decodedHeight != picture.height) {
+        reason = "the picture decodes to another size than its header declares";
+        picture.channels = 0;
+        return Result::Refused;
+    }
+    picture.pixels = std::move(owned);
+    return Result::Decoded;
+}
+
+} // namespace Halix

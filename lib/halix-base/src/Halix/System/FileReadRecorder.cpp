@@ -1,0 +1,68 @@
+#include <Halix/System/FileReadRecorder.h>
+
+namespace Halix {
+
+namespace {
+
+thread_local FileReadRecorder* currentRecorder = nullptr;
+thread_local int pauseDepth = 0;
+
+} // namespace
+
+FileReadRecorder::FileReadRecorder()
+    : previousRecorder(currentRecorder)
+{
+    currentRecorder = this;
+}
+
+FileReadRecorder::~FileReadRecorder()
+{
+    currentRecorder = previousRecorder;
+}
+
+const std::vector<FileReadRecorder::Read>& FileReadRecorder::getReads() const
+{
+    return reads;
+}
+
+void FileReadRecorder::noteRead(const UString& path)
+{
+    FileReadRecorder* recorder = currentRecorder;
+    if (recorder == nullptr || pauseDepth > 0) {
+        return;
+    }
+    for (const Read& read : recorder->reads) {
+        if (read.owner == recorder->owner && read.path == path) {
+            return;
+        }
+    }
+    recorder->reads.push_back(Read{recorder->owner, path});
+}
+
+FileReadRecorder::OwnerScope::OwnerScope(Owner owner)
+    : recorder(currentRecorder)
+    , previous(recorder != nullptr ? recorder->owner : nullptr)
+{
+    if (recorder != nullptr) {
+        recorder->owner = owner;
+    }
+}
+
+FileReadRecorder::OwnerScope::~OwnerScope()
+{
+    if (recorder != nullptr) {
+        recorder->owner = previous;
+    }
+}
+
+FileReadRecorder::Pause::Pause()
+{
+    ++pauseDepth;
+}
+
+FileReadRecorder::Pause::~Pause()
+{
+    --pauseDepth;
+}
+
+} // namespace Halix

@@ -1,0 +1,258 @@
+#include <Halix/System/FileWatcher.h>
+
+#include <Halix/System/Logger.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace Halix {
+
+namespace {
+
+// What a folder watch asks for: the ways a file gets new content under its name, and the folder
+// itself going away (the watch then ends and has to be made again).
+constexpr uint32_t folderEvents =
+    IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// How often folders that went away are looked for again.
+constexpr int64_t retryMicros = 250000;
+
+int64_t nowMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void splitPath(const UString& canonical, UString& folder, UString& name)
+{
+    const std::string bytes(canonical.c_str());
+    const size_t slash = bytes.rfind('/');
+    folder = UString(bytes.substr(0, slash == 0 ? 1 : slash).c_str());
+    name = UString(bytes.substr(slash + 1).c_str());
+}
+
+} // namespace
+
+FileWatcher::FileWatcher()
+    : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+{
+    if (fd < 0) {
+        Logger& logger = Logger::instance();
+        logger.getOut() << "WARNING [halix-base] File watching is not available: " << std::strerror(errno);
+        logger.endLine();
+    }
+}
+
+FileWatcher::~FileWatcher()
+{
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+bool FileWatcher::isOpen() const
+{
+    return fd >= 0;
+}
+
+UString FileWatcher::canonicalPath(const UString& path)
+{
+    std::string bytes(path.c_str());
+    while (bytes.size() > 1 && bytes.back() == '/') {
+        bytes.pop_back();
+    }
+    const size_t slash = bytes.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : bytes.substr(0, slash));
+    const std::string name = slash == std::string::npos ? bytes : bytes.substr(slash + 1);
+    char resolved[PATH_MAX];
+    if (name.empty() || ::realpath(folder.c_str(), resolved) == nullptr) {
+        return UString();
+    }
+    std::string result(resolved);
+    if (result != "/") {
+        result += '/';
+    }
+    return UString((result + name).c_str());
+}
+
+void FileWatcher::watch(const UString& path)
+{
+    UString canonical = canonicalPath(path);
+    if (canonical.isEmpty()) {
+        // The folder is missing now: keep the name as given, made absolute, and look for it later.
+        const std::string bytes(path.c_str());
+        if (bytes.empty()) {
+            return;
+        }
+        if (bytes[0] == '/') {
+            canonical = path;
+        } else {
+            char cwd[PATH_MAX];
+            if (::getcwd(cwd, sizeof(cwd)) == nullptr) {
+                return;
+            }
+            canonical = UString((std::string(cwd) + "/" + bytes).c_str());
+        }
+    }
+    UString folder;
+    UString name;
+    splitPath(canonical, folder, name);
+    Folder& entry = folders[folder];
+    if (std::find(entry.names.begin(), entry.names.end(), name) != entry.names.end()) {
+        return;
+    }
+    entry.names.push_back(name);
+    if (entry.watchId < 0) {
+        arm(folder, entry);
+    }
+}
+
+void FileWatcher::arm(const UString& folder, Folder& entry)
+{
+    if (fd < 0) {
+        return;
+    }
+    const int id = inotify_add_watch(fd, folder.c_str(), folderEvents);
+    if (id < 0) {
+        return;
+    }
+    entry.watchId = id;
+    folderByWatchId[id] = folder;
+}
+
+void FileWatcher::clear()
+{
+    for (auto& folder : folders) {
+        if (folder.second.watchId >= 0 && fd >= 0) {
+            inotify_rm_watch(fd, folder.second.watchId);
+        }
+    }
+    folders.clear();
+    folderByWatchId.clear();
+    pending.clear();
+}
+
+bool FileWatcher::isWatched(const UString& canonical) const
+{
+    UString folder;
+    UString name;
+    splitPath(canonical, folder, name);
+    const auto found = folders.find(folder);
+    return found != folders.end() &&
+           std::find(found->second.names.begin(), found->second.names.end(), name) != found->second.names.end();
+}
+
+size_t FileWatcher::getFileCount() const
+{
+    size_t count = 0;
+    for (const auto& folder : folders) {
+        count += folder.second.names.size();
+    }
+    return count;
+}
+
+void FileWatcher::setQuietPeriodMicroseconds(int64_t micros)
+{
+    quietMicros = micros;
+}
+
+void FileWatcher::readEvents(int64_t now)
+{
+    alignas(struct inotify_event) char buffer[8192];
+    for (;;) {
+        const ssize_t length = ::read(fd, buffer, sizeof(buffer));
+        if (length <= 0) {
+            // EAGAIN: nothing more; EINTR: the next poll reads on.
+            return;
+        }
+        for (ssize_t offset = 0; offset < length;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + offset);
+            offset += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+            const auto folderName = folderByWatchId.find(event->wd);
+            if (folderName == folderByWatchId.end()) {
+                continue;
+            }
+            const auto folder = folders.find(folderName->second);
+            if (folder == folders.end()) {
+                continue;
+            }
+            if ((event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0) {
+                // The watch is over (a moved folder's watch would follow it: it is ended too).
+                if ((event->mask & IN_IGNORED) == 0) {
+                    inotify_rm_watch(fd, event->wd);
+                }
+                folder->second.watchId = -1;
+                folderByWatchId.erase(folderName);
+                continue;
+            }
+            if (event->len == 0) {
+                continue;
+            }
+            const char* name = event->name;
+            for (const UString& watched : folder->second.names) {
+                if (std::strcmp(watched.c_str(), name) == 0) {
+                    UString path = folder->first;
+                    if (!(path == UString("/"))) {
+                        path.append("/");
+                    }
+                    path.append(watched);
+                    pending[path] = now;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void FileWatcher::retryLostFolders(int64_t now)
+{
+    if (now - lastRetry < retryMicros) {
+        return;
+    }
+    lastRetry = now;
+    for (auto& folder : folders) {
+        if (folder.second.watchId >= 0) {
+            continue;
+        }
+        arm(folder.first, folder.second);
+        if (folder.second.watchId >= 0) {
+            // What is in the folder now may differ from what was read.
+            for (const UString& name : folder.second.names) {
+                UString path = folder.first;
+                path.append("/");
+                path.append(name);
+                pending[path] = now;
+            }
+        }
+    }
+}
+
+bool FileWatcher::poll(std::vector<UString>& changed)
+{
+    changed.clear();
+    if (fd < 0) {
+        return false;
+    }
+    const int64_t now = nowMicros();
+    readEvents(now);
+    retryLostFolders(now);
+    for (auto it = pending.begin(); it != pending.end();) {
+        if (now - it->second >= quietMicros) {
+            changed.push_back(it->first);
+            it = pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return !changed.empty();
+}
+
+} // namespace Halix

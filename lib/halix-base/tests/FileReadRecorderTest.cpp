@@ -1,0 +1,69 @@
+#include <Halix/System/FileReadRecorder.h>
+
+#include <Halix/System/FileReader.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+using namespace Halix;
+
+namespace {
+
+class FileReadRecorderTest : public ::testing::Test {
+protected:
+    std::string file = (std::filesystem::temp_directory_path() /
+                        ("file-read-recorder-test-" + std::to_string(getpid()) + ".txt"))
+                           .string();
+
+    void SetUp() override { std::ofstream(file) << "x"; }
+    void TearDown() override { std::filesystem::remove(file); }
+
+    void read(const std::string& path)
+    {
+        std::string bytes;
+        std::string reason;
+        FileReader::read(path.c_str(), bytes, reason);
+    }
+};
+
+TEST_F(FileReadRecorderTest, ReadsGoToTheInnermostRecorderUnderTheirOwner)
+{
+    const int partA = 0;
+    const int partB = 0;
+    read(file); // no recorder: nothing happens
+    FileReadRecorder outer;
+    read(file);
+    {
+        const FileReadRecorder::OwnerScope owner(&partA);
+        read(file);
+        read(file); // once per owner
+        {
+            const FileReadRecorder::Pause paused;
+            read("/no/such/file");
+        }
+        // A missing file is noted too: saving it later is what fixes the load.
+        read(file + ".missing");
+        FileReadRecorder inner;
+        {
+            const FileReadRecorder::OwnerScope nested(&partB);
+            read(file);
+        }
+        ASSERT_EQ(1u, inner.getReads().size());
+        EXPECT_EQ(&partB, inner.getReads()[0].owner);
+    }
+    // Reads on another thread belong to no recorder of this one.
+    std::thread([this] { read(file); }).join();
+
+    ASSERT_EQ(3u, outer.getReads().size());
+    EXPECT_EQ(nullptr, outer.getReads()[0].owner);
+    EXPECT_EQ(&partA, outer.getReads()[1].owner);
+    EXPECT_EQ(UString(file.c_str()), outer.getReads()[1].path);
+    EXPECT_EQ(UString((file + ".missing").c_str()), outer.getReads()[2].path);
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include <Halix/System/FileWatcher.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace Halix;
+
+namespace {
+
+class FileWatcherTest : public ::testing::Test {
+protected:
+    std::filesystem::path folder;
+
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() / ("file-watcher-test-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "sub");
+        write("a.txt", "a");
+        write("b.txt", "b");
+        write("sub/c.txt", "c");
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+    void write(const std::string& name, const std::string& text) { std::ofstream(path(name)) << text; }
+    UString canonical(const std::string& name) const { return FileWatcher::canonicalPath(path(name).c_str()); }
+
+    // Polls until something is reported or a second has passed.
+    static std::vector<UString> next(FileWatcher& watcher)
+    {
+        std::vector<UString> changed;
+        for (int i = 0; i < 200 && !watcher.poll(changed); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return changed;
+    }
+};
+
+TEST_F(FileWatcherTest, EveryWayOfSavingCountsOnceAndOnlyForWatchedFiles)
+{
+    struct Case {
+        const char* name;
+        void (*save)(const std::string& file);
+    };
+    const Case cases[] = {
+        {"in place", [](const std::string& file) { std::ofstream(file, std::ios::trunc) << "new"; }},
+        {"temporary renamed over it",
+         [](const std::string& file) {
+             std::ofstream(file + ".tmp") << "new";
+             std::filesystem::rename(file + ".tmp", file);
+         }},
+        {"deleted and created again",
+         [](const std::string& file) {
+             std::filesystem::remove(file);
+             std::ofstream(file) << "new";
+         }},
+    };
+    FileWatcher watcher;
+    ASSERT_TRUE(watcher.isOpen());
+    watcher.setQuietPeriodMicroseconds(20000);
+    // Spelled with a detour: the watcher's name is the canonical one.
+    watcher.watch((path("sub") + "/../a.txt").c_str());
+    EXPECT_TRUE(watcher.isWatched(canonical("a.txt")));
+    EXPECT_EQ(1u, watcher.getFileCount());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.save(path("b.txt"));
+        c.save(path("a.txt"));
+        const std::vector<UString> changed = next(watcher);
+        ASSERT_EQ(1u, changed.size());
+        EXPECT_EQ(canonical("a.txt"), changed[0]);
+        std::vector<UString> more;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        EXPECT_FALSE(watcher.poll(more));
+    }
+}
+
+TEST_F(FileWatcherTest, ABurstOfWritesCountsOnceWhenItIsOver)
+{
+    FileWatcher watcher;
+    watcher.setQuietPeriodMicroseconds(100000);
+    watcher.watch(path("a.txt").c_str());
+    std::vector<UString> changed;
+    for (int i = 0; i < 5; ++i) {
+        std::ofstream(path("a.txt"), std::ios::trunc) << i;
+        EXPECT_FALSE(watcher.poll(changed)) << "reported during the burst, at write " << i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    changed = next(watcher);
+    EXPECT_EQ(1u, changed.size());
+}
+
+TEST_F(FileWatcherTest, AFolderThatGoesAndComesBackIsWatchedAgain)
+{
+    FileWatcher watcher;
+    watcher.setQuietPeriodMicroseconds(10000);
+    watcher.watch(path("sub/c.txt").c_str());
+    const UString c = canonical("sub/c.txt");
+
+    std::filesystem::rename(folder / "sub", folder / "gone");
+    std::vector<UString> changed;
+    watcher.poll(changed);
+    std::filesystem::create_directories(folder / "sub");
+    write("sub/c.txt", "back");
+    // The folder's files count as changed once it is found again.
+    changed = next(watcher);
+    ASSERT_EQ(1u, changed.size());
+    EXPECT_EQ(c, changed[0]);
+    // And later saves are seen through the new watch.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    watcher.poll(changed);
+    write("sub/c.txt", "again");
+    changed = next(watcher);
+    ASSERT_EQ(1u, changed.size());
+    EXPECT_EQ(c, changed[0]);
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <Halix/System/UString.h>
+#include <Halix/Tavorin/TavorinExport.h>
+
+#include <string>
+#include <vector>
+
+namespace Halix {
+
+// The folder a recording writes its frames to, made ready before the demo loads. Frames of two
+// runs never mix: a folder that already holds files named like this recording's frames
+// ("frame-" and at least 8 digits, a dot and the format's extension, whatever the number) is
+// refused unless the user allows them to be removed.
+class HALIX_TAVORIN_API RecordFolder {
+public:
+    // Creates `folder` (missing parents too, bits 0777 minus the umask) and checks that files can
+    // be created in it; then looks for earlier frames with `extension` ("png", ...). Logs the
+    // ERROR "Cannot use record folder "<folder>": <the system's reason>" when the folder cannot be
+    // used; prints "Error: record folder "<folder>" already holds N frame files ..." on standard
+    // error when it holds frames and `overwrite` is false; with `overwrite`, removes exactly those
+    // files (nothing else) and says how many. False when the recording must not start.
+    static bool prepare(const UString& folder, const char* extension, bool overwrite);
+
+    // The names (not paths) of the frame files with `extension` in `folder`, sorted; none when the
+    // folder cannot be read.
+    static std::vector<std::string> findFrameFiles(const UString& folder, const char* extension);
+    // Whether `name` is the name of a frame file with `extension`.
+    static bool isFrameFileName(const std::string& name, const char* extension);
+};
+
+} // namespace Halix

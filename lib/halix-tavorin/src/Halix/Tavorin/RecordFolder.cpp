@@ -1,0 +1,107 @@
+#include <Halix/Tavorin/RecordFolder.h>
+
+#include <Halix/System/Logger.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+namespace Halix {
+
+namespace {
+
+// 0 when `folder` exists as a folder (created here, with its missing parents, if need be) in
+// which files can be created; otherwise the system's error number.
+int makeWritableFolder(const std::string& folder)
+{
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    std::error_code error;
+    // Bits 0777 minus the umask, as the shell's mkdir -p gives.
+    std::filesystem::create_directories(path, error);
+    if (error) {
+        return error.value();
+    }
+    if (!std::filesystem::is_directory(path, error)) {
+        return error ? error.value() : ENOTDIR;
+    }
+    return access(path.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+constexpr std::size_t minimumDigits = 8;
+
+} // namespace
+
+bool RecordFolder::isFrameFileName(const std::string& name, const char* extension)
+{
+    const std::string prefix = "frame-";
+    const std::string suffix = std::string(".") + extension;
+    if (name.size() < prefix.size() + minimumDigits + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return false;
+    }
+    const std::size_t digitsEnd = name.size() - suffix.size();
+    for (std::size_t i = prefix.size(); i < digitsEnd; ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> RecordFolder::findFrameFiles(const UString& folder, const char* extension)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder.c_str(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (isFrameFileName(name, extension) && !entry->is_directory(error)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool RecordFolder::prepare(const UString& folder, const char* extension, bool overwrite)
+{
+    const int error = makeWritableFolder(folder.c_str());
+    if (error != 0) {
+        LOG_ERROR("demo", "Cannot use record folder \"" << folder.c_str() << "\": " << std::strerror(error));
+        return false;
+    }
+    const std::vector<std::string> frames = findFrameFiles(folder, extension);
+    if (frames.empty()) {
+        return true;
+    }
+    if (!overwrite) {
+        std::cout << std::flush;
+        std::cerr << "Error: record folder \"" << folder.c_str() << "\" already holds " << frames.size()
+                  << " frame files (frame-########." << extension
+                  << "); remove them or give --overwrite (-y) to have them removed" << std::endl;
+        return false;
+    }
+    std::string base = folder.c_str();
+    if (base.back() != '/') {
+        base += '/';
+    }
+    for (const std::string& name : frames) {
+        const std::string path = base + name;
+        if (std::remove(path.c_str()) != 0) {
+            LOG_ERROR("demo", "Cannot remove earlier frame \"" << path << "\": " << std::strerror(errno));
+            return false;
+        }
+    }
+    LOG_INFO("demo", "Removed " << frames.size() << " earlier frame files from \"" << folder.c_str() << "\"");
+    return true;
+}
+
+} // namespace Halix

@@ -1,0 +1,340 @@
+// Live reload of a playing demo: shader, texture and demo-file changes saved the ways editors
+// save, failures that keep the last good version with the error strip, and what stays put.
+
+#include <Halix/Tavorin/LiveReloader.h>
+
+#include <Halix/System/JSON.h>
+#include <Halix/Tavorin/DemoEditor.h>
+#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/DemoPlayer.h>
+#include <Halix/Tavorin/EditorCommands.h>
+#include <Halix/Tavorin/TavorinUi.h>
+
+#include "support/LiveReloadDemo.h"
+
+#include <GlHarness.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace Halix;
+
+namespace {
+
+// A shadertoy part over the whole demo, the overlay hidden; a blue clear screen that starts late
+// on a higher layer, and an image viewer that only runs at 30 s.
+std::string demoText(double lateStart = 15.0, const std::string& extra = "")
+{
+    return R"({
+  "format": "Tavorin04",
+  "paths": { "music": "../music", "textures": "textures", "shaders": "shaders", "shadersHalix": "../shaders/halix",
+             "gui": "../gui", "guiFonts": "../gui/fonts", "guiIcons": "../gui/icons", "guiStyles": "../gui/styles" },
+  "general": { "name": "Reload test", "music": "tavorin.wav", "targetFps": 30, "duration": 40 },
+  "debug": { "playMode": "Development", "debugMode": "Fullscreen" },
+  "demoparts": [
+    { "name": "toy", "type": "halix.shadertoy", "start": 0, "duration": 40,
+      "params": { "shader": { "fragment": "toy.330.frag" }, "channel": [] } },
+    { "name": "late", "type": "halix.clearscreen", "start": )" +
+           std::to_string(lateStart) + R"(, "duration": 5, "priority": 2,
+      "params": { "clear": { "flag": "ColorDepth", "color": [0, 0, 1, 1] } } },
+    { "name": "picture", "type": "halix.imageviewer", "start": 30, "duration": 5, "priority": 3,
+      "params": { "clear": { "flag": "ColorDepth", "color": [0, 0, 0, 1] }, "texture": { "source": "pic.png" },
+                  "refScale": "ViewportSize", "relSize": [1, 1] } })" +
+           extra + R"(
+  ]
+})";
+}
+
+std::string solidShader(float r, float g, float b)
+{
+    return "#version 330 core\nout vec4 fragColor;\nvoid main() { fragColor = vec4(" + std::to_string(r) + ", " +
+           std::to_string(g) + ", " + std::to_string(b) + ", 1.0); }\n";
+}
+
+class LiveReloaderTest : public GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        suiteResolution = Vector2i(160, 90);
+        GlTest::SetUpTestSuite();
+    }
+
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        demo = std::make_unique<LiveReloadDemo>("live-reload-test", demoText());
+        demo->write("shaders/toy.330.frag", solidShader(1.0f, 0.0f, 0.0f));
+        std::filesystem::create_directories(demo->path("textures"));
+        demo->writeImage(demo->path("textures/pic.png"), 255, 0, 0);
+        std::filesystem::copy_file(std::filesystem::path(File::getBasePath().c_str()) / "data/textures/fallback.png",
+                                   demo->path("textures/fallback.png"));
+        demo->create(window());
+        demo->frame(window());
+    }
+
+    void TearDown() override
+    {
+        demo.reset();
+        GlTest::TearDown();
+    }
+
+    WindowOpengl& window() { return harness().getWindow(); }
+    Pixel centre() { return demo->demoPixel(80, 45); }
+    bool centreIs(int r, int g, int b) { return near(centre(), r, g, b); }
+
+    std::unique_ptr<LiveReloadDemo> demo;
+};
+
+TEST_F(LiveReloaderTest, ASavedShaderShowsInTheNextFramesWithoutATimeJump)
+{
+    const SaveStyle styles[] = {SaveStyle::InPlace, SaveStyle::TemporaryAndRename, SaveStyle::DeleteAndCreate};
+    const float greens[] = {1.0f, 0.5f, 0.25f};
+    ASSERT_TRUE(centreIs(255, 0, 0));
+    DemoPart* toy = demo->player().demoParts[0];
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(saveStyleName(styles[i]));
+        const double before = demo->player().currentSeconds;
+        saveFile(demo->path("shaders/toy.330.frag"), solidShader(0.0f, greens[i], 0.0f), styles[i]);
+        const int green = static_cast<int>(greens[i] * 255.0f + 0.5f);
+        int frames = 0;
+        EXPECT_TRUE(demo->runUntil(window(), [&] {
+            ++frames;
+            return centreIs(0, green, 0);
+        }));
+        // The demo time went on by the frames run (in whole microseconds): no seek back, no jump.
+        EXPECT_NEAR(before + frames / 30.0, demo->player().currentSeconds, 1e-4);
+        // The part was not made again: only its program was.
+        EXPECT_EQ(toy, demo->player().demoParts[0]);
+        EXPECT_FALSE(demo->reloader().hasErrors());
+    }
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+TEST_F(LiveReloaderTest, ABrokenShaderKeepsTheOldPicturesAndShowsTheStripUntilFixed)
+{
+    LiveReloader& reloader = demo->reloader();
+    saveFile(demo->path("shaders/toy.330.frag"), "#version 330 core\nout vec4 fragColor;\nvoid main() { oops }\n",
+             SaveStyle::TemporaryAndRename);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return reloader.hasErrors(); }));
+    demo->frame(window());
+    EXPECT_TRUE(centreIs(255, 0, 0));
+    const std::string text = reloader.getErrorText().c_str();
+    EXPECT_NE(std::string::npos, text.find("toy.330.frag")) << text;
+    EXPECT_NE(std::string::npos, text.find("Shader compilation failed")) << text;
+    // The strip lies over the top of the window; the demo shows below it.
+    EXPECT_TRUE(near(LiveReloadDemo::screenPixel(window(), 150, 2), 140, 0, 0, 30));
+    EXPECT_TRUE(near(LiveReloadDemo::screenPixel(window(), 80, 85), 255, 0, 0));
+
+    saveFile(demo->path("shaders/toy.330.frag"), solidShader(0.0f, 0.0f, 1.0f), SaveStyle::InPlace);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
+    EXPECT_FALSE(reloader.hasErrors());
+    EXPECT_TRUE(reloader.getErrorText().isEmpty());
+    EXPECT_TRUE(near(LiveReloadDemo::screenPixel(window(), 150, 2), 0, 0, 255));
+}
+
+TEST_F(LiveReloaderTest, ANewStartInTheDemoFileTakesEffectAtTheCurrentTime)
+{
+    demo->runFor(window(), 0.2);
+    DemoPlayer& player = demo->player();
+    DemoPart* toy = player.demoParts[0];
+    DemoPart* late = player.demoParts[1];
+    const uint64_t lateId = late->getInstanceId();
+    demo->app->getUi()->selectedDemoPart = late;
+    ASSERT_TRUE(centreIs(255, 0, 0));
+
+    const double before = player.currentSeconds;
+    saveFile(demo->path("demo.json"), demoText(0.0), SaveStyle::TemporaryAndRename);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
+    EXPECT_GT(player.currentSeconds, before);
+    EXPECT_LT(player.currentSeconds, before + 5.0);
+    // The unchanged part kept its object; the changed one is new, under the old instance id and
+    // still selected.
+    EXPECT_EQ(toy, player.demoParts[0]);
+    EXPECT_EQ(lateId, player.demoParts[1]->getInstanceId());
+    EXPECT_EQ(player.demoParts[1], demo->app->getUi()->selectedDemoPart);
+    EXPECT_DOUBLE_EQ(0.0, player.demoParts[1]->getStartSeconds());
+    EXPECT_FALSE(demo->reloader().hasErrors());
+}
+
+TEST_F(LiveReloaderTest, AJsonSyntaxErrorInTheDemoFileKeepsTheDemoPlaying)
+{
+    DemoPlayer& player = demo->player();
+    DemoPart* toy = player.demoParts[0];
+    saveFile(demo->path("demo.json"), demoText().substr(0, 200), SaveStyle::InPlace);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return demo->reloader().hasErrors(); }));
+    const double at = player.currentSeconds;
+    demo->runFor(window(), 0.1);
+    EXPECT_GT(player.currentSeconds, at);
+    EXPECT_EQ(toy, player.demoParts[0]);
+    EXPECT_EQ(3u, player.demoParts.size());
+    EXPECT_TRUE(centreIs(255, 0, 0));
+    const std::string text = demo->reloader().getErrorText().c_str();
+    EXPECT_NE(std::string::npos, text.find("demo.json")) << text;
+    EXPECT_NE(std::string::npos, text.find("line")) << text;
+
+    saveFile(demo->path("demo.json"), demoText(0.0), SaveStyle::InPlace);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
+    EXPECT_FALSE(demo->reloader().hasErrors());
+}
+
+TEST_F(LiveReloaderTest, ATextureReplacedByRenameRemakesItsPart)
+{
+    DemoPlayer& player = demo->player();
+    player.gotoAbsolute(window(), 31.0);
+    demo->frame(window());
+    ASSERT_TRUE(centreIs(255, 0, 0));
+    DemoPart* picture = player.demoParts[2];
+    const uint64_t id = picture->getInstanceId();
+
+    const std::filesystem::path temporary = demo->path("textures/pic.new.png");
+    demo->writeImage(temporary, 0, 255, 0);
+    std::filesystem::rename(temporary, demo->path("textures/pic.png"));
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 255, 0); }));
+    EXPECT_NE(picture, player.demoParts[2]);
+    EXPECT_EQ(id, player.demoParts[2]->getInstanceId());
+    EXPECT_GT(player.currentSeconds, 31.0);
+    EXPECT_LT(player.currentSeconds, 36.0);
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+TEST_F(LiveReloaderTest, F5RemakesEveryPartAndKeepsTheTime)
+{
+    DemoPlayer& player = demo->player();
+    demo->runFor(window(), 0.1);
+    DemoPart* toy = player.demoParts[0];
+    const uint64_t id = toy->getInstanceId();
+    const double before = player.currentSeconds;
+    demo->app->handleEvent(window(), FrameTimestamp(), Event::key(0, 0x4000003E, 62, 0, true, false));
+    EXPECT_NE(toy, player.demoParts[0]);
+    EXPECT_EQ(id, player.demoParts[0]->getInstanceId());
+    EXPECT_DOUBLE_EQ(before, player.currentSeconds);
+    demo->frame(window());
+    EXPECT_TRUE(centreIs(255, 0, 0));
+    EXPECT_FALSE(demo->reloader().hasErrors());
+}
+
+TEST_F(LiveReloaderTest, TheEditorRemakesAPartWithNewParams)
+{
+    DemoPlayer& player = demo->player();
+    DemoPart* late = player.demoParts[1];
+    std::unique_ptr<JSONValue> entry(late->getSettings().exportJson());
+    const std::string changed = R"({"name": "late", "type": "halix.clearscreen", "start": 0, "duration": 5,
+        "priority": 2, "params": { "clear": { "flag": "ColorDepth", "color": [0, 1, 0, 1] } } })";
+    std::unique_ptr<JSONValue> parsed(JSON::Parse(changed.c_str()));
+    DemoPart* made = demo->reloader().recreatePart(window(), late, *parsed);
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(made, player.demoParts[1]);
+    demo->frame(window());
+    EXPECT_TRUE(centreIs(0, 255, 0));
+
+    // An entry that cannot be read keeps the part and shows why.
+    std::unique_ptr<JSONValue> broken(JSON::Parse(R"({"name": "late", "type": "halix.nosuchpart"})"));
+    EXPECT_EQ(nullptr, demo->reloader().recreatePart(window(), made, *broken));
+    EXPECT_EQ(made, player.demoParts[1]);
+    EXPECT_TRUE(demo->reloader().hasErrors());
+}
+
+TEST_F(LiveReloaderTest, TheEditorsOwnSaveIsNotReloadedButALaterSaveFromOutsideIs)
+{
+    DemoPlayer& player = demo->player();
+    // A reload of the demo file puts a newly read tree in the player.
+    const JSONValue* loaded = player.json.value;
+    DemoEditor& editor = demo->app->getUi()->getCommands()->getEditor();
+    ASSERT_TRUE(editor.save());
+    demo->runFor(window(), 0.3);
+    EXPECT_EQ(loaded, player.json.value);
+
+    saveFile(demo->path("demo.json"), demoText(0.0), SaveStyle::TemporaryAndRename);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
+    EXPECT_NE(loaded, player.json.value);
+    EXPECT_FALSE(demo->reloader().hasErrors());
+}
+
+// Live GL objects of the current context: the names up to one past the newest of each kind that
+// name an object.
+size_t liveGlObjects()
+{
+    struct Kind {
+        // Makes and deletes one object, returning its name: the newest name given out.
+        GLuint (*newest)();
+        GLboolean (*isName)(GLuint);
+    };
+    const Kind kinds[] = {
+        {[] { GLuint n = 0; glGenTextures(1, &n); glDeleteTextures(1, &n); return n; },
+         [](GLuint n) { return glIsTexture(n); }},
+        {[] { GLuint n = 0; glGenBuffers(1, &n); glDeleteBuffers(1, &n); return n; },
+         [](GLuint n) { return glIsBuffer(n); }},
+        {[] { GLuint n = 0; glGenVertexArrays(1, &n); glDeleteVertexArrays(1, &n); return n; },
+         [](GLuint n) { return glIsVertexArray(n); }},
+        {[] { GLuint n = 0; glGenFramebuffers(1, &n); glDeleteFramebuffers(1, &n); return n; },
+         [](GLuint n) { return glIsFramebuffer(n); }},
+        {[] { const GLuint n = glCreateProgram(); glDeleteProgram(n); return n; },
+         [](GLuint n) { return static_cast<GLboolean>(glIsProgram(n) || glIsShader(n)); }},
+    };
+    size_t count = 0;
+    for (const Kind& kind : kinds) {
+        const GLuint end = kind.newest() + 64;
+        for (GLuint name = 1; name < end; ++name) {
+            count += kind.isName(name) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+size_t residentKilobytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) / 1024;
+}
+
+TEST_F(LiveReloaderTest, RepeatedReloadsLeaveMemoryAndGlObjectsFlat)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // Leak detection at exit finds what the counts cannot; fewer rounds keep the build fast.
+    const int shaderReloads = 100;
+    const int partReloads = 20;
+#else
+    const int shaderReloads = 1000;
+    const int partReloads = 200;
+#endif
+    DemoPlayer& player = demo->player();
+    player.gotoAbsolute(window(), 31.0);
+    LiveReloader& reloader = demo->reloader();
+    const std::vector<UString> shader{demo->path("shaders/toy.330.frag").c_str()};
+    const std::vector<UString> texture{demo->path("textures/pic.png").c_str()};
+    // Warm-up: the driver's and the allocator's first-use growth.
+    for (int i = 0; i < 20; ++i) {
+        reloader.reloadFiles(window(), shader);
+        reloader.reloadFiles(window(), texture);
+        demo->frame(window());
+    }
+    const size_t objectsBefore = liveGlObjects();
+    const size_t memoryBefore = residentKilobytes();
+    for (int i = 0; i < shaderReloads; ++i) {
+        reloader.reloadFiles(window(), shader);
+        if (i % partReloads == 0) {
+            demo->frame(window());
+        }
+    }
+    for (int i = 0; i < partReloads; ++i) {
+        reloader.reloadFiles(window(), texture);
+        demo->frame(window());
+    }
+    EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
+    EXPECT_EQ(objectsBefore, liveGlObjects());
+#if !defined(__SANITIZE_ADDRESS__)
+    // A leak of a program's or a part's smallest allocation per reload would show several MB.
+    // (The sanitizer keeps freed memory in quarantine: there its leak check at exit stands in.)
+    EXPECT_LT(residentKilobytes(), memoryBefore + 4096) << "before " << memoryBefore << " KB";
+#else
+    (void)memoryBefore;
+#endif
+    EXPECT_TRUE(centreIs(255, 0, 0));
+}
+
+} // namespace
