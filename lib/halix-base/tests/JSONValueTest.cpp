@@ -163,6 +163,38 @@ TEST(JSONValueTest, ContainersAdoptTheirChildrenAndSkipNullChildren)
     EXPECT_FALSE(copy->Child(L"kept")->AsBool());
 }
 
+// The editing calls change a tree in place; the sanitizer build reports a leak or double free if a
+// replaced, refused or taken node is owned wrongly.
+TEST(JSONValueTest, EditingPutsTakesAndSwapsWholeNodes)
+{
+    std::unique_ptr<JSONValue> object(makeObject({L"a", L"b"}));
+    EXPECT_TRUE(object->SetChild(L"a", makeArrayOfThree()));
+    EXPECT_TRUE(object->SetChild(L"c", new JSONValue(3)));
+    EXPECT_EQ(object->Stringify(false), L"{\"a\": [1,\"two\",true],\n\"b\": \"b\",\n\"c\": 3}");
+    EXPECT_TRUE(object->RemoveChild(L"b"));
+    EXPECT_FALSE(object->RemoveChild(L"b"));
+
+    JSONValue* list = object->Child(L"a");
+    EXPECT_TRUE(list->InsertChild(0, new JSONValue(L"first")));
+    EXPECT_TRUE(list->InsertChild(4, new JSONValue(false)));
+    EXPECT_FALSE(list->InsertChild(9, new JSONValue(1)));
+    std::unique_ptr<JSONValue> taken(list->TakeChild(1));
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->AsNumber(), 1.0);
+    EXPECT_EQ(list->TakeChild(4), nullptr);
+    EXPECT_EQ(object->Stringify(false), L"{\"a\": [\"first\",\"two\",true,false],\n\"c\": 3}");
+
+    // Refused on the wrong kinds.
+    EXPECT_FALSE(list->SetChild(L"x", new JSONValue(1)));
+    EXPECT_FALSE(object->InsertChild(0, new JSONValue(1)));
+    EXPECT_EQ(object->TakeChild(0), nullptr);
+
+    JSONValue other(L"text");
+    object->Child(L"c")->Swap(other);
+    EXPECT_EQ(other.AsNumber(), 3.0);
+    EXPECT_EQ(object->Stringify(false), L"{\"a\": [\"first\",\"two\",true,false],\n\"c\": \"text\"}");
+}
+
 // Nodes may outlive the thread that made them and be deleted on any thread.
 TEST(JSONValueTest, TreesMoveBetweenThreads)
 {

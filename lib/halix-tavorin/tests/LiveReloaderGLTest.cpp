@@ -4,8 +4,10 @@
 #include <Halix/Tavorin/LiveReloader.h>
 
 #include <Halix/System/JSON.h>
+#include <Halix/Tavorin/DemoEditor.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPlayer.h>
+#include <Halix/Tavorin/EditorCommands.h>
 #include <Halix/Tavorin/TavorinUi.h>
 
 #include "support/LiveReloadDemo.h"
@@ -232,6 +234,22 @@ TEST_F(LiveReloaderTest, TheEditorRemakesAPartWithNewParams)
     EXPECT_EQ(nullptr, demo->reloader().recreatePart(window(), made, *broken));
     EXPECT_EQ(made, player.demoParts[1]);
     EXPECT_TRUE(demo->reloader().hasErrors());
+}
+
+TEST_F(LiveReloaderTest, TheEditorsOwnSaveIsNotReloadedButALaterSaveFromOutsideIs)
+{
+    DemoPlayer& player = demo->player();
+    // A reload of the demo file puts a newly read tree in the player.
+    const JSONValue* loaded = player.json.value;
+    DemoEditor& editor = demo->app->getUi()->getCommands()->getEditor();
+    ASSERT_TRUE(editor.save());
+    demo->runFor(window(), 0.3);
+    EXPECT_EQ(loaded, player.json.value);
+
+    saveFile(demo->path("demo.json"), demoText(0.0), SaveStyle::TemporaryAndRename);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
+    EXPECT_NE(loaded, player.json.value);
+    EXPECT_FALSE(demo->reloader().hasErrors());
 }
 
 // Live GL objects of the current context: the names up to one past the newest of each kind that

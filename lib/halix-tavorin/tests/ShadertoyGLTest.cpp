@@ -120,6 +120,30 @@ TEST(ShadertoyTest, UniformsAtAPartTime)
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 
+// The editor lists the uniforms a shader takes beyond those the part sets, with their values.
+TEST(ShadertoyTest, ListsTheUniformsItsShaderTakesBeyondItsOwn)
+{
+    PartHarness h(Vector2i(160, 90));
+    useProbeShaders(h);
+    DemoPart& part = h.load(R"({"type": "halix.shadertoy", "params": {"shader": {"fragment": "extra-uniforms.330.frag"}, "channel": []}})");
+    h.create();
+    h.render(3.0, 0.25);
+    ASSERT_NE(nullptr, part.getShaderProgram());
+    std::vector<std::string> own;
+    std::string time;
+    for (const ShaderProgram::UniformValue& uniform : part.getShaderProgram()->describeUniforms()) {
+        if (!part.isStandardUniform(uniform.name)) {
+            own.push_back(uniform.type + " " + uniform.name + " = " + uniform.value);
+        } else if (uniform.name == "iTime") {
+            time = uniform.value;
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"float glow = 0", "int steps = 0", "vec3 tint = 0 0 0", "float weights[0] = 0"}),
+              own);
+    EXPECT_EQ("3", time);
+    EXPECT_TRUE(h.gl().expectNoGlError());
+}
+
 TEST(ShadertoyTest, ChannelsAreBoundInOrderWithTheirResolutions)
 {
     PartHarness h(Vector2i(160, 90));

@@ -19,6 +19,7 @@
 #include <Halix/Render/Render.h>
 
 #include "support/DemoFiles.h"
+#include "support/OverlayFakes.h"
 #include "support/NullWindow.h"
 
 #include <EventInjector.h>
@@ -39,6 +40,8 @@
 #include <vector>
 
 using namespace Halix;
+using HalixTest::FakeApp;
+using HalixTest::RecordingAudio;
 
 namespace {
 
@@ -46,54 +49,6 @@ constexpr KeyCode keySpace = 32;
 constexpr KeyCode keyBackspace = 8;
 constexpr KeyCode keyF11 = 0x40000044;
 constexpr KeyCode keyF12 = 0x40000045;
-
-class RecordingAudio : public IAudioManagerDemo {
-public:
-    std::vector<std::string> calls;
-
-    void loadAudio(const UString&, const UString&) override {}
-    void playAudio(const UString& track, double) override { calls.push_back(std::string("play ") + track.c_str()); }
-    void pauseAudio(const UString& track) override { calls.push_back(std::string("pause ") + track.c_str()); }
-    void resumeAudio(const UString& track) override { calls.push_back(std::string("resume ") + track.c_str()); }
-    void stopAudio(const UString&) override {}
-    void setAudioPosition(const UString& track, double seconds) override
-    {
-        calls.push_back(std::string("seek ") + track.c_str() + " " + std::to_string(seconds));
-    }
-    double getAudioPosition(const UString&) override { return 0.0; }
-    double getAudioLength(const UString&) override { return 300.0; }
-    void pauseAll() override { calls.push_back("pauseAll"); }
-    void resumeAll() override { calls.push_back("resumeAll"); }
-    void stopAll() override {}
-    void setMuted(bool) override {}
-    bool isMuted() const override { return false; }
-    void destroy() override {}
-};
-
-// The application as the overlay sees it: quit is recorded, the frame saved is the harness's.
-class FakeApp : public ITavorinApp {
-public:
-    GlHarness* harness = nullptr;
-    DemoPlayer* player = nullptr;
-    bool quitting = false;
-
-    void preCreate(const AudioDevice&, bool) override {}
-    void create(IWindowOpengl&) override {}
-    void reset(IWindowOpengl&) override {}
-    void destroy() override {}
-    bool isCreated() const override { return true; }
-    void handleInput(IWindowOpengl&, const FrameTimestamp&) override {}
-    void handleEvent(IWindowOpengl&, const FrameTimestamp&, const Event&) override {}
-    void render(IWindowOpengl&, const FrameTimestamp&) override {}
-    bool isQuitting() const override { return quitting; }
-    void quit() override { quitting = true; }
-    UString getSourceJsonFileName() const override { return ""; }
-    const DemoPlayerSettings* getDemoPlayerSettings() const override { return player; }
-    bool saveRenderFboToFile(const UString& fileName, const ImageSaveFormat& format) const override
-    {
-        return harness->getTarget().getColorReadTexture(0, 0)->saveToFile(fileName, format, 0);
-    }
-};
 
 // Records the pointer's visibility.
 class CursorWindow : public HalixTest::NullWindow {
@@ -121,18 +76,8 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
-        player.createFromFile(HalixTest::demoFile("edits.json").c_str());
+        ui = HalixTest::startOverlay(harness(), HalixTest::demoFile("edits.json"), player, audio, app);
         player.general.duration = 100.0;
-        // The build's GUI data beside the test programs.
-        player.paths.guiFonts = "data/gui/fonts/";
-        player.paths.guiIcons = "data/gui/icons/";
-        player.paths.guiStyles = "data/gui/styles/";
-        player.debug.fontFileName = "RobotoCondensed-Regular.ttf";
-        player.createDemoParts(harness().getWindow(), audio);
-        app.harness = &harness();
-        app.player = &player;
-        ui = std::make_unique<TavorinUi>(app, player);
-        ui->create(harness().getWindow());
         injector.flush();
     }
 

@@ -35,6 +35,17 @@ namespace Halix {
 // name after linking, so setting uniforms allocates nothing once a name was seen.
 class HALIX_3D_API ShaderProgram {
 public:
+    // One active uniform as a listing shows it.
+    struct UniformValue {
+        // An array by its first element ("lights[0]").
+        std::string name;
+        // The GLSL type ("vec3", "sampler2D"), or the GL type number for a rare one.
+        std::string type;
+        // The current value: the numbers of a scalar or vector (of an array's first element), a
+        // sampler's texture unit, "(matrix)" for matrices.
+        std::string value;
+    };
+
     ShaderProgram();
     ~ShaderProgram();
     ShaderProgram(ShaderProgram&& other) noexcept;
@@ -95,6 +106,10 @@ public:
     void setUniformRgba(const UString& name, const RgbaColorf& value, bool required);
     void setUniform1fv(const UString& name, int count, const float* values, bool required);
     void setUniform3fv(const UString& name, int count, const float* xyzTriples, bool required);
+
+    // Every active uniform of the linked program by name, read from the driver; empty when not
+    // linked.
+    std::vector<UniformValue> describeUniforms() const;
 
 private:
     struct Uniform {

@@ -9,6 +9,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -310,6 +311,96 @@ bool ShaderProgram::isLinked() const { return linked; }
 uint32_t ShaderProgram::getHandle() const { return program; }
 
 UString ShaderProgram::getName() const { return vertName + " + " + fragName; }
+
+namespace {
+
+// The GLSL name of a uniform type and how many numbers of which kind its value has.
+struct UniformKind {
+    GLenum type;
+    const char* name;
+    int count;
+    // 'f' float, 'i' int (bools and samplers too), 'u' unsigned, 'm' matrix (not read).
+    char kind;
+};
+
+const UniformKind uniformKinds[] = {
+    {GL_FLOAT, "float", 1, 'f'},           {GL_FLOAT_VEC2, "vec2", 2, 'f'},
+    {GL_FLOAT_VEC3, "vec3", 3, 'f'},       {GL_FLOAT_VEC4, "vec4", 4, 'f'},
+    {GL_INT, "int", 1, 'i'},               {GL_INT_VEC2, "ivec2", 2, 'i'},
+    {GL_INT_VEC3, "ivec3", 3, 'i'},        {GL_INT_VEC4, "ivec4", 4, 'i'},
+    {GL_UNSIGNED_INT, "uint", 1, 'u'},     {GL_UNSIGNED_INT_VEC2, "uvec2", 2, 'u'},
+    {GL_UNSIGNED_INT_VEC3, "uvec3", 3, 'u'}, {GL_UNSIGNED_INT_VEC4, "uvec4", 4, 'u'},
+    {GL_BOOL, "bool", 1, 'i'},             {GL_BOOL_VEC2, "bvec2", 2, 'i'},
+    {GL_BOOL_VEC3, "bvec3", 3, 'i'},       {GL_BOOL_VEC4, "bvec4", 4, 'i'},
+    {GL_FLOAT_MAT2, "mat2", 0, 'm'},       {GL_FLOAT_MAT3, "mat3", 0, 'm'},
+    {GL_FLOAT_MAT4, "mat4", 0, 'm'},       {GL_SAMPLER_1D, "sampler1D", 1, 'i'},
+    {GL_SAMPLER_2D, "sampler2D", 1, 'i'},  {GL_SAMPLER_3D, "sampler3D", 1, 'i'},
+    {GL_SAMPLER_CUBE, "samplerCube", 1, 'i'}, {GL_SAMPLER_2D_SHADOW, "sampler2DShadow", 1, 'i'},
+};
+
+// The first `count` numbers, separated by spaces.
+template <typename Number>
+std::string numbersText(const Number* numbers, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            text += ' ';
+        }
+        char number[32];
+        std::snprintf(number, sizeof(number), "%g", static_cast<double>(numbers[i]));
+        text += number;
+    }
+    return text;
+}
+
+} // namespace
+
+std::vector<ShaderProgram::UniformValue> ShaderProgram::describeUniforms() const
+{
+    std::vector<UniformValue> described;
+    if (!linked) {
+        return described;
+    }
+    for (const auto& entry : uniforms) {
+        const Uniform& uniform = entry.second;
+        // Names looked up by the setters that the program lacks are kept as misses.
+        if (uniform.type == 0 || uniform.location < 0) {
+            continue;
+        }
+        // An array is listed once, by its first element.
+        const bool first = entry.first.size() >= 3 && entry.first.compare(entry.first.size() - 3, 3, "[0]") == 0;
+        if (uniform.array && !first) {
+            continue;
+        }
+        UniformValue value;
+        value.name = entry.first;
+        value.type = std::to_string(uniform.type);
+        for (const UniformKind& kind : uniformKinds) {
+            if (kind.type != uniform.type) {
+                continue;
+            }
+            value.type = kind.name;
+            if (kind.kind == 'm') {
+                value.value = "(matrix)";
+            } else if (kind.kind == 'f') {
+                GLfloat numbers[4] = {};
+                glGetUniformfv(program, uniform.location, numbers);
+                value.value = numbersText(numbers, kind.count);
+            } else if (kind.kind == 'i') {
+                GLint numbers[4] = {};
+                glGetUniformiv(program, uniform.location, numbers);
+                value.value = numbersText(numbers, kind.count);
+            } else {
+                GLuint numbers[4] = {};
+                glGetUniformuiv(program, uniform.location, numbers);
+                value.value = numbersText(numbers, kind.count);
+            }
+        }
+        described.push_back(std::move(value));
+    }
+    return described;
+}
 
 void ShaderProgram::destroy()
 {

@@ -32,8 +32,9 @@ enum class JSONValueKind : std::int32_t {
     Object = 5
 };
 
-// One node of a document. Kind and payload are fixed at construction; a tree is changed only by
-// building new nodes. A node has exactly one owner: the container it was put in, or whoever holds
+// One node of a document. Kind and payload are fixed at construction; a tree is changed by building
+// new nodes and by the few editing calls below, which put, take and exchange whole nodes (an
+// editor changes a loaded document in place that way). A node has exactly one owner: the container it was put in, or whoever holds
 // the root. Deleting a node deletes its whole subtree.
 class HALIX_BASE_API JSONValue {
 public:
@@ -82,6 +83,20 @@ public:
     JSONValue* Child(const wchar_t* name);
     // Copies of the keys in member order; empty for every kind but object.
     std::vector<std::wstring> ObjectKeys() const;
+
+    // [Editing] Each call that takes a node adopts it (not null), also when it returns false, in
+    // which case the node is deleted. Every pointer into a replaced or removed subtree dangles.
+    // Puts `value` as the member `name`, deleting the value it replaces; false unless an object.
+    bool SetChild(const std::wstring& name, JSONValue* value);
+    // Deletes the member; false when there is none.
+    bool RemoveChild(const std::wstring& name);
+    // Puts `value` before element `index` (the count appends); false unless an array and
+    // index <= count.
+    bool InsertChild(std::size_t index, JSONValue* value);
+    // Takes element `index` out of an array and hands it to the caller; null when there is none.
+    JSONValue* TakeChild(std::size_t index);
+    // Exchanges kind and payload (whole subtrees) with `other`; both nodes keep their owners.
+    void Swap(JSONValue& other);
 
     // Parses one value that begins exactly at the cursor (no leading whitespace is skipped). On
     // success the cursor rests on the first character after the value and the caller owns the

@@ -1,6 +1,7 @@
 // JSONValue: the document tree and the entry points of its text form.
 //
 // [SECTION] Tree: construction, copy, destruction, children
+// [SECTION] Editing
 // [SECTION] Parsing
 // [SECTION] Writing
 
@@ -11,6 +12,7 @@
 #include "JSONWriter.h"
 
 #include <memory>
+#include <utility>
 
 // [SECTION] Tree: construction, copy, destruction, children
 
@@ -182,6 +184,62 @@ std::vector<std::wstring> JSONValue::ObjectKeys() const
         }
     }
     return keys;
+}
+
+// [SECTION] Editing
+
+bool JSONValue::SetChild(const std::wstring& name, JSONValue* value)
+{
+    if (kind != JSONValueKind::Object) {
+        delete value;
+        return false;
+    }
+    JSONValue*& slot = (*payload.object)[name];
+    if (slot != value) {
+        delete slot;
+        slot = value;
+    }
+    return true;
+}
+
+bool JSONValue::RemoveChild(const std::wstring& name)
+{
+    if (kind != JSONValueKind::Object) {
+        return false;
+    }
+    const auto found = payload.object->find(name);
+    if (found == payload.object->end()) {
+        return false;
+    }
+    delete found->second;
+    payload.object->erase(found);
+    return true;
+}
+
+bool JSONValue::InsertChild(std::size_t index, JSONValue* value)
+{
+    if (kind != JSONValueKind::Array || index > payload.array->size()) {
+        delete value;
+        return false;
+    }
+    payload.array->insert(payload.array->begin() + static_cast<std::ptrdiff_t>(index), value);
+    return true;
+}
+
+JSONValue* JSONValue::TakeChild(std::size_t index)
+{
+    if (!HasChild(index)) {
+        return nullptr;
+    }
+    JSONValue* taken = (*payload.array)[index];
+    payload.array->erase(payload.array->begin() + static_cast<std::ptrdiff_t>(index));
+    return taken;
+}
+
+void JSONValue::Swap(JSONValue& other)
+{
+    std::swap(kind, other.kind);
+    std::swap(payload, other.payload);
 }
 
 // [SECTION] Parsing

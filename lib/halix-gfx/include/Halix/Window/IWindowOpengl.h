@@ -70,6 +70,9 @@ public:
     virtual void setTextInputArea(int x, int y, int width, int height, int cursor) = 0;
     virtual void startTextInput() = 0;
     virtual void stopTextInput() = 0;
+    // The title bar's text; windows without one keep nothing and read empty.
+    virtual void setTitle(const UString& title) { static_cast<void>(title); }
+    virtual UString getTitle() const { return UString(); }
 };
 
 } // namespace Halix

@@ -89,6 +89,9 @@ public:
     uint32_t getMovementButton(int query) const override;
     void setActiveTextureUnit(int unit) override;
     void setMouseCursorShown(bool shown) override;
+    // Nothing / empty while the window is not open.
+    void setTitle(const UString& title) override;
+    UString getTitle() const override;
     void createSystemCursor(uint8_t id) override;
     void freeSystemCursor(uint8_t id) override;
     void setSystemCursor(uint8_t id) override;

@@ -518,6 +518,18 @@ uint32_t WindowOpengl::getMovementButton(int query) const
 
 // [SECTION] cursors, clipboard, text input
 
+void WindowOpengl::setTitle(const UString& title)
+{
+    if (isOpen()) {
+        Sdl3::setWindowTitle(impl->window, title.c_str());
+    }
+}
+
+UString WindowOpengl::getTitle() const
+{
+    return isOpen() ? UString(Sdl3::getWindowTitle(impl->window).c_str()) : UString();
+}
+
 void WindowOpengl::setMouseCursorShown(bool shown)
 {
     if (isOpen()) {

@@ -91,6 +91,8 @@ void* getNativeHandle(SDL_Window* window);
 void setWindowSize(SDL_Window* window, const Vector2i& size);
 void setWindowPosition(SDL_Window* window, const Vector2i& position);
 void showWindow(SDL_Window* window);
+void setWindowTitle(SDL_Window* window, const char* title);
+std::string getWindowTitle(SDL_Window* window);
 
 // [SECTION] events (sdl3_events.cpp)
 // Translates one SDL event; false for kinds the layer does not deliver.

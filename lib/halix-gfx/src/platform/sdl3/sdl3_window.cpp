@@ -200,6 +200,17 @@ void setWindowPosition(SDL_Window* window, const Vector2i& position)
     SDL_SetWindowPosition(window, position.x, position.y);
 }
 
+void setWindowTitle(SDL_Window* window, const char* title)
+{
+    SDL_SetWindowTitle(window, title);
+}
+
+std::string getWindowTitle(SDL_Window* window)
+{
+    const char* title = SDL_GetWindowTitle(window);
+    return title != nullptr ? std::string(title) : std::string();
+}
+
 void showWindow(SDL_Window* window)
 {
     SDL_ShowWindow(window);

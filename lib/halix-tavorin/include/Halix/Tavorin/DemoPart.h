@@ -11,6 +11,7 @@
 #include <Halix/Window/IWindowOpengl.h>
 
 #include <cstdint>
+#include <string>
 
 namespace Halix {
 
@@ -28,6 +29,8 @@ namespace Halix {
 // "Already created!", reset before create asserts "DemoPart must be created before calling
 // reset()"), calls its own destroy from its destructor, writes out its moves, and registers its
 // type string with the factory in a namespace reg_X holding a static registered_X.
+class ShaderProgram;
+
 class HALIX_TAVORIN_API DemoPart : public IProgramOpengl {
 public:
     // Takes the next instance id and reads the settings from `partJson`; `startOffset` and
@@ -55,6 +58,11 @@ public:
     void quit() override;
 
     // The settings' description, or "{ }" for a part without settings.
+    // The program of a part drawn by one shader pair of its demo file (such as
+    // "halix.shadertoy"), for the editor's listing of its uniforms; null for every other part.
+    virtual const ShaderProgram* getShaderProgram() const;
+    // The uniforms of that program the part sets itself every frame, which the listing leaves out.
+    virtual bool isStandardUniform(const std::string& name) const;
     virtual UString toString(const UString& newLinePadding) const;
     // "DemoPart(" + toString + ")", with toString called virtually.
     virtual UString toStringDebug(const UString& newLinePadding) const;

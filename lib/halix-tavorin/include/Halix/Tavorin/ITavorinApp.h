@@ -23,6 +23,13 @@ public:
     virtual const DemoPlayerSettings* getDemoPlayerSettings() const = 0;
     // The last rendered (post-processed) frame, without the overlay; false when nothing could be saved.
     virtual bool saveRenderFboToFile(const UString& fileName, const ImageSaveFormat& format) const = 0;
+    // A quit event, the window's close button or (`escape`) the Escape key: the application may
+    // first close an open menu or ask about unsaved edits instead of quitting.
+    virtual void requestQuit(bool escape)
+    {
+        static_cast<void>(escape);
+        quit();
+    }
 };
 
 } // namespace Halix

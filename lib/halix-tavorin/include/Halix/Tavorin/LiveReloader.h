@@ -11,6 +11,8 @@
 #include <Halix/Window/Event.h>
 #include <Halix/Window/IWindowOpengl.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
@@ -85,8 +87,13 @@ public:
     // and selection of an old part of the same name and type), removed ones destroyed; general
     // settings, paths, cameras, scenes and post-processing follow the file; the demo time is kept,
     // clamped into the new duration. False when the file cannot be read or a part cannot be
-    // created: the demo then plays on as it was. With `remakeEveryPart`, no part is kept.
+    // created: the demo then plays on as it was. With `remakeEveryPart`, no part is kept. Another
+    // file than the demo file becomes the demo file, watched in place of the old one.
     bool loadDemoFile(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart = false);
+
+    // For the editor: `fileName` was just written by the program itself. A change of it reported
+    // later is not reloaded while the file still has the size and time of that write.
+    void noteOwnWrite(const UString& fileName);
 
     // The errors shown now, one line per failed file, or empty.
     const UString& getErrorText() const;
@@ -148,6 +155,14 @@ private:
     // Canonical demo file name.
     UString demoFile;
     std::map<UString, UString> errors;
+    struct FileStamp {
+        std::filesystem::file_time_type time;
+        std::uintmax_t size = 0;
+    };
+    // Canonical names of files the program wrote itself, with what they were after the write.
+    std::map<UString, FileStamp> ownWrites;
+    bool isOwnWrite(const UString& file) const;
+    static bool readStamp(const UString& file, FileStamp& stamp);
     UString errorText;
     // Reused every frame, so that a frame without changes allocates nothing.
     std::vector<UString> changed;

@@ -68,6 +68,8 @@ public:
     void render(IWindowOpengl& window, const FrameTimestamp& time) override;
     bool isQuitting() const override;
     void quit() override;
+    // Through the overlay's commands while the overlay's hotkeys act (not while recording).
+    void requestQuit(bool escape) override;
     UString getSourceJsonFileName() const override;
     const DemoPlayerSettings* getDemoPlayerSettings() const override;
     bool saveRenderFboToFile(const UString& fileName, const ImageSaveFormat& format) const override;

@@ -18,6 +18,7 @@ namespace Halix {
 
 class DemoPart;
 class DemoPlayer;
+class EditorCommands;
 class InputController;
 class ITavorinApp;
 class Texture;
@@ -36,7 +37,8 @@ class TextureAtlas;
 //
 // The application drives it on the main thread: handleEvent for each window event, handleInput
 // after the player's each frame, and, when getEnableUi(), updateRenderTexture with the demo
-// image and render. Not copyable; a move hands everything over and leaves the source not created.
+// image and render. Not copyable; a move hands everything over and leaves the source not created
+// (the commands keep working on the source's application and player).
 class HALIX_TAVORIN_API TavorinUi : public IProgramOpengl {
 public:
     TavorinUi(ITavorinApp& app, DemoPlayer& player);
@@ -80,15 +82,18 @@ public:
     void actionRewindToStart(IWindowOpengl& window);
     void actionToggleFullscreen(IWindowOpengl& window);
     void actionToggleEditor(IWindowOpengl& window);
+    // Quit, window close or Escape, as EditorCommands::requestQuit; without the overlay's commands
+    // (not created) the application quits. True when it was told to.
+    bool requestQuit(bool escape);
     // Saves the application's frame as "frame-" + 8 digits + ".png" in the working folder, with
     // the next number whose file does not exist yet (counting on from the last screenshot of the
     // process). Returns the name used, empty when saving failed; the log line gives the file's
     // absolute path.
     UString actionScreenshot();
 
-    void menuBar(const IWindowOpengl& window);
-    void menuBarFile(const IWindowOpengl& window);
-    void menuBarEdit(const IWindowOpengl& window);
+    void menuBar(IWindowOpengl& window);
+    void menuBarFile(IWindowOpengl& window);
+    void menuBarEdit(IWindowOpengl& window);
     void menuBarView(const IWindowOpengl& window);
     void panelMainView(const IWindowOpengl& window, const ImVec2& position, const ImVec2& size);
     void panelMainControls(IWindowOpengl& window);
@@ -132,6 +137,8 @@ public:
     static float scrollPosSeconds;
 
     ImGuiContext* getImGuiContext() const;
+    // Null until create.
+    EditorCommands* getCommands() const;
     ImFont* getFontSmaller() const;
     ImFont* getFontBigger() const;
 
@@ -157,6 +164,7 @@ private:
     uint32_t toggleEditorId = 0;
     uint32_t buttonIds[13] = {};
     ImGuiStyleHalix theme;
+    std::unique_ptr<EditorCommands> commands;
     const UString* errorStripText = nullptr;
     // Shared by every text field: grows to the longest text edited, reused every frame.
     std::string editBuffer;

@@ -78,6 +78,16 @@ bool DemoPart::isQuitting() const
 
 void DemoPart::quit() {}
 
+const ShaderProgram* DemoPart::getShaderProgram() const
+{
+    return nullptr;
+}
+
+bool DemoPart::isStandardUniform(const std::string&) const
+{
+    return false;
+}
+
 UString DemoPart::toString(const UString& newLinePadding) const
 {
     if (settings == nullptr) {

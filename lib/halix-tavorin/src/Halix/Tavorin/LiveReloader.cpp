@@ -39,6 +39,12 @@ UString canonical(const UString& path)
     return name.isEmpty() ? path : name;
 }
 
+// The demo file is named relative to the program's folder, as the loader reads it.
+UString canonicalDemoFile(const UString& fileName)
+{
+    return canonical(fileName.beginsWith("/") ? fileName : File::getBasePath() + fileName);
+}
+
 // What the strip and the log say about a failure: the exception's message and what it names
 // (for JSON syntax errors "<file>: line L, column C"; for shaders the file and the compiler's log).
 UString describe(const std::exception_ptr& failure)
@@ -141,8 +147,7 @@ void LiveReloader::watchFilesRead(const FileReadRecorder& reads, TavorinUi* over
 {
     ui = overlay;
     addReads(reads);
-    demoFile = canonical(player.sourceFileName.beginsWith("/") ? player.sourceFileName
-                                                                : File::getBasePath() + player.sourceFileName);
+    demoFile = canonicalDemoFile(player.sourceFileName);
     watchKnownFiles();
     LOG_INFO(component, "Live reload watches " << watcher.getFileCount() << " files");
 }
@@ -219,6 +224,9 @@ void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>
 {
     for (const UString& name : files) {
         const UString file = canonical(name);
+        if (isOwnWrite(file)) {
+            continue;
+        }
         const auto started = std::chrono::steady_clock::now();
         UString what;
         try {
@@ -449,9 +457,46 @@ bool LiveReloader::loadDemoFile(IWindowOpengl& window, const UString& fileName, 
         setError(demoFile, failureText(demoFile, std::current_exception()));
         return false;
     }
+    const UString loaded = canonicalDemoFile(fileName);
+    if (!(loaded == demoFile)) {
+        clearError(demoFile);
+        demoFile = loaded;
+        player.sourceFileName = fileName;
+        watcher.clear();
+    }
     clearError(demoFile);
     watchKnownFiles();
     return true;
+}
+
+void LiveReloader::noteOwnWrite(const UString& fileName)
+{
+    const UString file = canonical(fileName);
+    FileStamp stamp;
+    if (watcher.isWatched(file) && readStamp(file, stamp)) {
+        ownWrites[file] = stamp;
+    } else {
+        ownWrites.erase(file);
+    }
+}
+
+bool LiveReloader::isOwnWrite(const UString& file) const
+{
+    const auto found = ownWrites.find(file);
+    FileStamp now;
+    return found != ownWrites.end() && readStamp(file, now) && now.time == found->second.time &&
+           now.size == found->second.size;
+}
+
+bool LiveReloader::readStamp(const UString& file, FileStamp& stamp)
+{
+    std::error_code error;
+    stamp.time = std::filesystem::last_write_time(file.c_str(), error);
+    if (error) {
+        return false;
+    }
+    stamp.size = std::filesystem::file_size(file.c_str(), error);
+    return !error;
 }
 
 UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart)

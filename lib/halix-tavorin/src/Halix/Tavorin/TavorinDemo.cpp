@@ -12,6 +12,7 @@
 #include <Halix/Tavorin/BeatClock.h>
 #include <Halix/Tavorin/LiveReloader.h>
 #include <Halix/Tavorin/SceneRegistry.h>
+#include <Halix/Tavorin/EditorCommands.h>
 #include <Halix/Tavorin/TavorinUi.h>
 
 #include <epoxy/gl.h>
@@ -235,6 +236,7 @@ void TavorinDemo::create(IWindowOpengl& window)
     if (reloader) {
         reloader->watchFilesRead(*reads, ui);
         ui->setErrorStripText(&reloader->getErrorText());
+        ui->getCommands()->setLiveReloader(reloader.get());
     }
     window.setMouseCursorShown(debug.playMode == PlayMode::Development);
 
@@ -338,6 +340,15 @@ void TavorinDemo::render(IWindowOpengl& window, const FrameTimestamp& time)
 bool TavorinDemo::isQuitting() const
 {
     return quitting;
+}
+
+void TavorinDemo::requestQuit(bool escape)
+{
+    if (ui != nullptr && ui->hotkeysEnabled) {
+        ui->requestQuit(escape);
+    } else {
+        quit();
+    }
 }
 
 void TavorinDemo::quit()

@@ -206,12 +206,15 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         }
     }
 
-    // Why the user ended the run, for a recording that stops early.
-    const auto quitBy = [&app, &recorder](const char* reason) {
+    // A recording ends at once on any quit, telling why it stopped early. Otherwise the application may
+    // first ask about unsaved edits, or for Escape only close an open menu.
+    const auto quitBy = [&app, &recorder](const char* reason, bool escape) {
         if (recorder) {
             recorder->stop(reason);
+            app.quit();
+        } else {
+            app.requestQuit(escape);
         }
-        app.quit();
     };
     while (!app.isQuitting()) {
         if (signals.getSignal() != 0) {
@@ -235,14 +238,14 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         Event event;
         while (window.pollEvent(event)) {
             if (event.type == Event::Quit) {
-                quitBy("quit event");
+                quitBy("quit event", false);
             } else if (event.type == Event::Window && event.window.kind == windowCloseRequest) {
-                quitBy("window closed");
+                quitBy("window closed", false);
             } else if (event.type == Event::Window && event.window.kind == windowResized) {
                 window.onResize();
             } else if (event.type == Event::Keyboard && event.keyboard.kind == keyboardKey &&
                        event.keyboard.key == keyEscape) {
-                quitBy("Escape");
+                quitBy("Escape", true);
             } else {
                 app.handleEvent(window, frameTimestamp, event);
             }

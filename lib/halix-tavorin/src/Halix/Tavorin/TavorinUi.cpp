@@ -25,9 +25,13 @@
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartSettings.h>
 #include <Halix/Tavorin/DemoPlayer.h>
+#include <Halix/Tavorin/EditorCommands.h>
+#include <Halix/Tavorin/EditorTransport.h>
 #include <Halix/Tavorin/ITavorinApp.h>
 #include <Halix/Tavorin/ImGuiTimeLine.h>
 #include <Halix/Time/Timestamp.h>
+
+#include "EditorWidgets.h"
 
 #include <algorithm>
 #include <climits>
@@ -117,16 +121,6 @@ float mainControlsRowHeight()
     return mainControlsHeight - 2.0f * mainControlsPaddingY - mainControlsScrollbarSize;
 }
 
-int resizeCallback(ImGuiInputTextCallbackData* data)
-{
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        std::string* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<size_t>(data->BufTextLen));
-        data->Buf = text->data();
-    }
-    return 0;
-}
-
 ImVec4 toImVec4(const RgbaColorf& colour)
 {
     return ImVec4(colour.r, colour.g, colour.b, colour.a);
@@ -200,6 +194,7 @@ TavorinUi::TavorinUi(TavorinUi&& other)
     , toggleFullscreenId(other.toggleFullscreenId)
     , toggleEditorId(other.toggleEditorId)
     , theme(std::move(other.theme))
+    , commands(std::move(other.commands))
 {
     std::copy(std::begin(other.axisIds), std::end(other.axisIds), std::begin(axisIds));
     std::copy(std::begin(other.buttonIds), std::end(other.buttonIds), std::begin(buttonIds));
@@ -244,6 +239,7 @@ TavorinUi& TavorinUi::operator=(TavorinUi&& other)
         toggleEditorId = other.toggleEditorId;
         std::copy(std::begin(other.buttonIds), std::end(other.buttonIds), std::begin(buttonIds));
         theme = std::move(other.theme);
+        commands = std::move(other.commands);
         errorStripText = other.errorStripText;
         other.errorStripText = nullptr;
         other.created = false;
@@ -295,6 +291,8 @@ void TavorinUi::create(IWindowOpengl& window)
             inputController->mapKeyboardToButton("toggleFullscreen", keyF11, InputController::AnyModifiers, true);
         toggleEditorId =
             inputController->mapKeyboardToButton("toggleEditor", keyF12, InputController::AnyModifiers, true);
+        commands = std::make_unique<EditorCommands>(*app, *player);
+        commands->mapKeys(*inputController);
         char name[8];
         for (int i = 0; i < 4; ++i) {
             std::snprintf(name, sizeof(name), "a%d", i + 1);
@@ -343,6 +341,11 @@ void TavorinUi::recreate(IWindowOpengl& window)
     fresh.showHorizontalPanel = showHorizontalPanel;
     fresh.selectedDemoPart = selectedDemoPart;
     fresh.errorStripText = errorStripText;
+    // The editor's document, history and unsaved edits outlive the overlay's files.
+    if (commands != nullptr) {
+        commands->mapKeys(*fresh.inputController);
+        fresh.commands = std::move(commands);
+    }
     *this = std::move(fresh);
     ImGui::SetCurrentContext(imguiHelper.getContext());
 }
@@ -386,6 +389,7 @@ void TavorinUi::destroy()
     }
     selectedDemoPart = nullptr;
     renderTexture = nullptr;
+    commands.reset();
     imguiHelper.destroy();
     created = false;
 }
@@ -427,6 +431,11 @@ ImGuiContext* TavorinUi::getImGuiContext() const
     return imguiHelper.getContext();
 }
 
+EditorCommands* TavorinUi::getCommands() const
+{
+    return commands.get();
+}
+
 ImFont* TavorinUi::getFontSmaller() const
 {
     return fontSmaller;
@@ -439,7 +448,7 @@ ImFont* TavorinUi::getFontBigger() const
 
 // [SECTION] hotkeys and actions
 
-void TavorinUi::handleInput(IWindowOpengl& window, const FrameTimestamp&)
+void TavorinUi::handleInput(IWindowOpengl& window, const FrameTimestamp& time)
 {
     if (inputController == nullptr) {
         return;
@@ -462,28 +471,27 @@ void TavorinUi::handleInput(IWindowOpengl& window, const FrameTimestamp&)
             actionToggleEditor(window);
         }
     }
+    ImGui::SetCurrentContext(imguiHelper.getContext());
+    const bool typing = enableUi && ImGui::GetIO().WantTextInput;
+    commands->handleInput(window, *inputController, time.dt.asSeconds(), active, typing);
     inputController->resetBoth();
 }
 
 void TavorinUi::actionPlayPause(IWindowOpengl&)
 {
-    DemoPlayer& demo = *player;
-    if (demo.playState == PlayState::Paused) {
-        demo.playState = PlayState::Playing;
-        demo.previousPlayState = PlayState::Paused;
-        if (demo.audioManager != nullptr) {
-            demo.audioManager->resumeAll();
-        }
-        demo.rewindAudio(demo.currentSeconds);
-    } else {
-        if (demo.playState == PlayState::Stopped || demo.playState == PlayState::Playing) {
-            demo.previousPlayState = demo.playState;
-        }
-        demo.playState = PlayState::Paused;
-        if (demo.audioManager != nullptr) {
-            demo.audioManager->pauseAll();
-        }
+    EditorTransport::playPause(*player);
+}
+
+bool TavorinUi::requestQuit(bool escape)
+{
+    if (commands == nullptr) {
+        app->quit();
+        return true;
     }
+    ImGui::SetCurrentContext(imguiHelper.getContext());
+    // The question needs the overlay on screen.
+    enableUi = enableUi || commands->getEditor().isModified();
+    return commands->requestQuit(escape);
 }
 
 void TavorinUi::actionRewindToStart(IWindowOpengl& window)
@@ -553,6 +561,7 @@ void TavorinUi::render(IWindowOpengl& window, const FrameTimestamp& time)
     ImGui::SetCurrentContext(imguiHelper.getContext());
     ImGui::GetStyle().WindowRounding = 0.0f;
 
+    commands->beginFrame();
     menuBar(window);
 
     if (showImGuiDemo) {
@@ -631,6 +640,7 @@ void TavorinUi::render(IWindowOpengl& window, const FrameTimestamp& time)
             ImGui::PopStyleVar();
         }
     }
+    commands->endFrame(window, selectedDemoPart);
 
     if (errorStripText != nullptr && !errorStripText->isEmpty()) {
         ReloadErrorStrip::draw(*errorStripText, fontSmaller, static_cast<float>(menu), static_cast<float>(width));
@@ -656,7 +666,7 @@ void TavorinUi::renderErrorStrip(IWindowOpengl& window, const FrameTimestamp& ti
 
 // [SECTION] menus
 
-void TavorinUi::menuBar(const IWindowOpengl& window)
+void TavorinUi::menuBar(IWindowOpengl& window)
 {
     const float width = static_cast<float>(window.getDrawableSize().x);
     if (!ImGui::BeginMainMenuBar()) {
@@ -674,6 +684,7 @@ void TavorinUi::menuBar(const IWindowOpengl& window)
         menuBarView(window);
         ImGui::EndMenu();
     }
+    commands->menuBarStatus();
 
     const float framerate = ImGui::GetIO().Framerate;
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
@@ -692,44 +703,21 @@ void TavorinUi::menuBar(const IWindowOpengl& window)
     ImGui::EndMainMenuBar();
 }
 
-void TavorinUi::menuBarFile(const IWindowOpengl&)
+void TavorinUi::menuBarFile(IWindowOpengl& window)
 {
     if (ImGui::MenuItem("Screenshot")) {
         actionScreenshot();
     }
-    ImGui::MenuItem("(dummy menu)", nullptr, false, false);
-    ImGui::MenuItem("New");
-    ImGui::MenuItem("Open", "Ctrl+O");
-    if (ImGui::BeginMenu("Open Recent")) {
-        ImGui::MenuItem("fish_hat.c");
-        ImGui::MenuItem("fish_hat.inl");
-        ImGui::MenuItem("fish_hat.h");
-        if (ImGui::BeginMenu("More..")) {
-            ImGui::MenuItem("Hello");
-            ImGui::MenuItem("Sailor");
-            ImGui::EndMenu();
-        }
-        ImGui::EndMenu();
-    }
-    ImGui::MenuItem("Save", "Ctrl+S");
-    ImGui::MenuItem("Save As..");
+    commands->menuFile(window);
     ImGui::Separator();
-    if (ImGui::BeginMenu("Disabled", false)) {
-        ImGui::EndMenu();
-    }
     if (ImGui::MenuItem("Quit", "Alt+F4")) {
-        app->quit();
+        requestQuit(false);
     }
 }
 
-void TavorinUi::menuBarEdit(const IWindowOpengl&)
+void TavorinUi::menuBarEdit(IWindowOpengl& window)
 {
-    ImGui::MenuItem("Undo", "CTRL+Z");
-    ImGui::MenuItem("Redo", "CTRL+Y", false, false);
-    ImGui::Separator();
-    ImGui::MenuItem("Cut", "CTRL+X");
-    ImGui::MenuItem("Copy", "CTRL+C");
-    ImGui::MenuItem("Paste", "CTRL+V");
+    commands->menuEdit(window, selectedDemoPart);
 }
 
 void TavorinUi::menuBarView(const IWindowOpengl&)
@@ -835,20 +823,27 @@ void TavorinUi::panelMainControls(IWindowOpengl& window)
     const float rowHeight = mainControlsRowHeight();
     ImGui::BeginGroup();
     ImGui::PushID("tavorinMainControls");
-    imguiImageButton(atlases.av, names.fastRewind, names.idFastRewind, none, white);
-    ImGui::SameLine(0.0f, -1.0f);
-    imguiImageButton(atlases.av, names.fastForward, names.idFastForward, none, white);
-    ImGui::SameLine(0.0f, -1.0f);
-    imguiImageButton(atlases.av, names.skipPrevious, names.idSkipPrevious, none, white);
-    ImGui::SameLine(0.0f, -1.0f);
-    imguiImageButton(atlases.av, names.skipNext, names.idSkipNext, none, white);
-    ImGui::SameLine(0.0f, -1.0f);
-    imguiImageButton(atlases.image, names.navigateBefore, names.idNavigateBefore, none, white);
-    ImGui::SameLine(0.0f, -1.0f);
+    const ImGuiIO& io = ImGui::GetIO();
+    using Control = EditorCommands::Control;
+    const auto control = [&](const UString& atlas, const UString& area, const UString& id, Control which) {
+        const bool clicked = imguiImageButton(atlas, area, id, none, white);
+        // Winding lasts while the button is held; the others act on the click.
+        if (which == Control::WindBack || which == Control::WindForward ? ImGui::IsItemActive() : clicked) {
+            commands->control(window, which, io.KeyShift, io.KeyCtrl);
+        }
+        ImGui::SameLine(0.0f, -1.0f);
+    };
+    control(atlases.av, names.fastRewind, names.idFastRewind, Control::WindBack);
+    control(atlases.av, names.fastForward, names.idFastForward, Control::WindForward);
+    control(atlases.av, names.skipPrevious, names.idSkipPrevious, Control::SkipPrevious);
+    control(atlases.av, names.skipNext, names.idSkipNext, Control::SkipNext);
+    control(atlases.image, names.navigateBefore, names.idNavigateBefore, Control::StepBack);
     // The text button is as tall as the slider: centred on the icons like it.
     const float sliderTop = rowTop + std::floor(0.5f * (rowHeight - ImGui::GetFrameHeight()));
     ImGui::SetCursorPosY(sliderTop);
-    ImGui::Button("Open");
+    if (ImGui::Button("Open")) {
+        commands->askOpen();
+    }
     ImGui::SameLine(0.0f, -1.0f);
     ImGui::SetCursorPosY(rowTop);
     const bool paused = player->playState == PlayState::Paused;
@@ -857,8 +852,7 @@ void TavorinUi::panelMainControls(IWindowOpengl& window)
         actionPlayPause(window);
     }
     ImGui::SameLine(0.0f, -1.0f);
-    imguiImageButton(atlases.image, names.navigateNext, names.idNavigateNext, none, white);
-    ImGui::SameLine(0.0f, -1.0f);
+    control(atlases.image, names.navigateNext, names.idNavigateNext, Control::StepForward);
     ImGui::PopID();
     ImGui::EndGroup();
     ImGui::SameLine(0.0f, -1.0f);
@@ -897,8 +891,7 @@ void TavorinUi::panelMainControls(IWindowOpengl& window)
 bool TavorinUi::inputText(const char* label, UString& text)
 {
     editBuffer.assign(text.c_str());
-    if (ImGui::InputText(label, editBuffer.data(), editBuffer.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-                         resizeCallback, &editBuffer)) {
+    if (inputTextGrowing(label, editBuffer)) {
         text = UString(editBuffer.c_str());
         return true;
     }
@@ -949,30 +942,35 @@ void TavorinUi::tabDemoPart(const IWindowOpengl&)
     DemoPart* part = selectedDemoPart;
     ImGui::Text("Info");
     // Each widget reads the settings right before it is drawn, so an edit shows at once.
-    inputText("Name", part->getSettings().name);
-    inputText("Type", part->getSettings().type);
+    bool changed = inputText("Name", part->getSettings().name);
+    changed = inputText("Type", part->getSettings().type) || changed;
 
     float start = static_cast<float>(part->getSettings().start);
     if (ImGui::InputFloat("Start", &start, 0.25f, 1.0f, "%.3f")) {
-        player->moveDemoPart(part, static_cast<double>(start));
+        changed = player->moveDemoPart(part, static_cast<double>(start)) || changed;
         player->updateSubsequentPriorities();
     }
     float duration = static_cast<float>(part->getSettings().duration);
     if (ImGui::InputFloat("Duration", &duration, 0.25f, 1.0f, "%.3f")) {
-        player->resizeDemoPart(part, static_cast<double>(duration));
+        changed = player->resizeDemoPart(part, static_cast<double>(duration)) || changed;
         player->updateSubsequentPriorities();
     }
     int priority = part->getSettings().priority;
     if (ImGui::InputInt("Priority", &priority, 1, 5)) {
         part->getSettings().priority = priority;
         player->updateSubsequentPriorities();
+        changed = true;
     }
     int order = part->getSettings().jsonOrder;
     if (ImGui::InputInt("Order", &order, 1, 5)) {
         part->getSettings().jsonOrder = order;
         player->updateSubsequentPriorities();
     }
+    if (changed) {
+        commands->getEditor().partSettingsChanged(*part);
+    }
     ImGui::Text("Parameters");
+    commands->parameters(part);
 }
 
 void TavorinUi::tabMaterial(const IWindowOpengl&)
@@ -995,9 +993,9 @@ void TavorinUi::tabDemo(const IWindowOpengl&)
     ImGui::PushID("RightPanel/Demo");
 
     ImGui::Text("Info");
-    inputText("Name", general.name);
-    inputText("Version", general.version);
-    inputText("Author(s)", general.authors);
+    bool changed = inputText("Name", general.name);
+    changed = inputText("Version", general.version) || changed;
+    changed = inputText("Author(s)", general.authors) || changed;
 
     ImGui::Text("Playback");
     const char* const playModes[] = {"Production", "Development"};
@@ -1005,41 +1003,49 @@ void TavorinUi::tabDemo(const IWindowOpengl&)
     const int shownItem = playModeItem;
     if (ImGui::Combo("Play mode", &playModeItem, playModes, 2, -1) && playModeItem != shownItem) {
         debug.playMode = playModeItem == 0 ? PlayMode::Production : PlayMode::Development;
+        changed = true;
     }
     float duration = static_cast<float>(general.duration);
     if (ImGui::InputFloat("Duration", &duration, 1.0f, 5.0f, "%.3f")) {
         general.duration = static_cast<double>(duration);
+        changed = true;
     }
-    ImGui::Checkbox("Loop", &general.loop);
+    changed = ImGui::Checkbox("Loop", &general.loop) || changed;
 
     ImGui::Text("Debug playback range");
     float rangeStart = static_cast<float>(debug.playbackRange.first);
     float rangeEnd = static_cast<float>(debug.playbackRange.second);
     if (ImGui::SliderFloat("Start", &rangeStart, 0.0f, rangeEnd - 0.5f, "%.3f")) {
         debug.playbackRange.first = static_cast<double>(rangeStart);
+        changed = true;
     }
     if (ImGui::SliderFloat("End", &rangeEnd, rangeStart + 0.5f, static_cast<float>(general.duration), "%.3f")) {
         debug.playbackRange.second = static_cast<double>(rangeEnd);
+        changed = true;
     }
 
     ImGui::Text("Target FPS");
     float targetFps = static_cast<float>(general.targetFps);
     if (ImGui::SliderFloat("Target FPS", &targetFps, 5.0f, 100.0f, "%.3f")) {
         general.targetFps = static_cast<double>(targetFps);
+        changed = true;
     }
 
     ImGui::Text("Music");
-    inputText("File name", general.musicFileName);
+    changed = inputText("File name", general.musicFileName) || changed;
 
     ImGui::Text("Paths");
-    inputText("Models", paths.models);
-    inputText("Shaders", paths.shaders);
-    inputText("Music##Paths", paths.music);
-    inputText("Textures", paths.textures);
-    inputText("Fonts", paths.fonts);
-    inputText("Particles", paths.particles);
-    inputText("GUI", paths.gui);
+    changed = inputText("Models", paths.models) || changed;
+    changed = inputText("Shaders", paths.shaders) || changed;
+    changed = inputText("Music##Paths", paths.music) || changed;
+    changed = inputText("Textures", paths.textures) || changed;
+    changed = inputText("Fonts", paths.fonts) || changed;
+    changed = inputText("Particles", paths.particles) || changed;
+    changed = inputText("GUI", paths.gui) || changed;
 
+    if (changed) {
+        commands->getEditor().demoSettingsChanged();
+    }
     ImGui::PopID();
 }
 

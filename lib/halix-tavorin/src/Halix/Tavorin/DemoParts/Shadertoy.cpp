@@ -161,6 +161,26 @@ public:
 
     bool isCreated() const override { return created; }
 
+    const ShaderProgram* getShaderProgram() const override { return created ? &program : nullptr; }
+
+    bool isStandardUniform(const std::string& name) const override
+    {
+        static const char* const standard[] = {"iResolution", "iTime",   "iTimeDelta",     "iFrame",
+                                               "model",       "view",    "alpha",          "projection",
+                                               "iChannelTime[0]", "iChannelResolution[0]", "iSampleRate"};
+        for (const char* known : standard) {
+            if (name == known) {
+                return true;
+            }
+        }
+        for (const auto& channel : channels) {
+            if (name == channel->getParameters().id.c_str()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void render(IWindowOpengl& window, const FrameTimestamp& timestamp) override
     {
         const float t = PartRenderState::partTime(timestamp);
