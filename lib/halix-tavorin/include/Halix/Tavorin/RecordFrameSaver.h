@@ -98,8 +98,12 @@ private:
     mutable std::mutex mutex;
     std::condition_variable jobQueued;
     std::condition_variable bufferFreed;
-    // Both hold at most buffers.size() entries and are reserved for that, so neither allocates.
+    // Both are rings of buffers.size() entries, so neither allocates. Free buffers are handed out
+    // in the order they came back, so the first buffers.size() frames use every buffer once and
+    // each is sized by then, however the workers keep pace.
     std::vector<size_t> freeBuffers;
+    size_t freeHead = 0;
+    size_t freeCount = 0;
     std::vector<Job> queue;
     size_t queueHead = 0;
     size_t queueCount = 0;

@@ -78,10 +78,11 @@ RecordFrameSaver::RecordFrameSaver(const UString& folder, ImageSaveFormat format
     const unsigned count = workers == 0 ? 1 : workers;
     buffers.resize(bufferCountFor(count));
     acquired = buffers.size();
-    freeBuffers.reserve(buffers.size());
-    for (size_t i = buffers.size(); i > 0; --i) {
-        freeBuffers.push_back(i - 1);
+    freeBuffers.resize(buffers.size());
+    for (size_t i = 0; i < buffers.size(); ++i) {
+        freeBuffers[i] = i;
     }
+    freeCount = buffers.size();
     queue.resize(buffers.size());
     threads.reserve(count);
     try {
@@ -154,9 +155,10 @@ Image& RecordFrameSaver::acquire()
     std::unique_lock<std::mutex> lock(mutex);
     HALIX_ASSERT_MSG("halix-tavorin", !stopping, "acquire() after finish()");
     HALIX_ASSERT_MSG("halix-tavorin", acquired == buffers.size(), "acquire() twice without submit()");
-    bufferFreed.wait(lock, [this] { return !freeBuffers.empty(); });
-    acquired = freeBuffers.back();
-    freeBuffers.pop_back();
+    bufferFreed.wait(lock, [this] { return freeCount > 0; });
+    acquired = freeBuffers[freeHead];
+    freeHead = (freeHead + 1) % freeBuffers.size();
+    --freeCount;
     return buffers[acquired];
 }
 
@@ -246,7 +248,8 @@ void RecordFrameSaver::work()
                 }
                 failed.store(true);
             }
-            freeBuffers.push_back(job.buffer);
+            freeBuffers[(freeHead + freeCount) % freeBuffers.size()] = job.buffer;
+            ++freeCount;
         }
         bufferFreed.notify_one();
     }
