@@ -45,8 +45,12 @@ private:
     std::mutex mutex;
     std::condition_variable jobQueued;
     std::condition_variable bufferFreed;
-    // Both hold at most buffers.size() entries and are reserved for that.
+    // Both are rings of buffers.size() entries, so neither allocates. Free buffers are handed out
+    // in the order they came back, so the first buffers.size() frames use every buffer once and
+    // each is sized by then, however the consumers keep pace.
     std::vector<size_t> freeBuffers;
+    size_t freeHead = 0;
+    size_t freeCount = 0;
     std::vector<Job> queue;
     size_t queueHead = 0;
     size_t queueCount = 0;

@@ -9,10 +9,11 @@ RecordFramePool::RecordFramePool(size_t count)
     , queue(count)
     , acquired(count)
 {
-    freeBuffers.reserve(count);
-    for (size_t i = count; i > 0; --i) {
-        freeBuffers.push_back(i - 1);
+    freeBuffers.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        freeBuffers[i] = i;
     }
+    freeCount = count;
 }
 
 Image& RecordFramePool::acquire()
@@ -20,9 +21,10 @@ Image& RecordFramePool::acquire()
     std::unique_lock<std::mutex> lock(mutex);
     HALIX_ASSERT_MSG("halix-tavorin", !stopping, "acquire() after finish()");
     HALIX_ASSERT_MSG("halix-tavorin", acquired == buffers.size(), "acquire() twice without submit()");
-    bufferFreed.wait(lock, [this] { return !freeBuffers.empty(); });
-    acquired = freeBuffers.back();
-    freeBuffers.pop_back();
+    bufferFreed.wait(lock, [this] { return freeCount > 0; });
+    acquired = freeBuffers[freeHead];
+    freeHead = (freeHead + 1) % freeBuffers.size();
+    --freeCount;
     return buffers[acquired];
 }
 
@@ -55,7 +57,8 @@ void RecordFramePool::release(size_t buffer)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        freeBuffers.push_back(buffer);
+        freeBuffers[(freeHead + freeCount) % freeBuffers.size()] = buffer;
+        ++freeCount;
     }
     bufferFreed.notify_one();
 }
