@@ -15,6 +15,8 @@
 
 namespace Halix {
 
+class ShaderProgram;
+
 // Base of every demo part: one effect placed on the demo's timeline.
 //
 // A part is constructed by DemoPartFactory while the demo file is read, from its entry in the
@@ -29,8 +31,6 @@ namespace Halix {
 // "Already created!", reset before create asserts "DemoPart must be created before calling
 // reset()"), calls its own destroy from its destructor, writes out its moves, and registers its
 // type string with the factory in a namespace reg_X holding a static registered_X.
-class ShaderProgram;
-
 class HALIX_TAVORIN_API DemoPart : public IProgramOpengl {
 public:
     // Takes the next instance id and reads the settings from `partJson`; `startOffset` and
@@ -57,12 +57,12 @@ public:
     bool isQuitting() const override;
     void quit() override;
 
-    // The settings' description, or "{ }" for a part without settings.
     // The program of a part drawn by one shader pair of its demo file (such as
     // "halix.shadertoy"), for the editor's listing of its uniforms; null for every other part.
     virtual const ShaderProgram* getShaderProgram() const;
     // The uniforms of that program the part sets itself every frame, which the listing leaves out.
     virtual bool isStandardUniform(const std::string& name) const;
+    // The settings' description, or "{ }" for a part without settings.
     virtual UString toString(const UString& newLinePadding) const;
     // "DemoPart(" + toString + ")", with toString called virtually.
     virtual UString toStringDebug(const UString& newLinePadding) const;
