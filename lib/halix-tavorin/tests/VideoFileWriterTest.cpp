@@ -28,16 +28,21 @@ constexpr double fps = 30.0;
 constexpr int musicRate = 44100;
 
 // A smooth picture that moves a good way from one frame to the next, so that a frame out of place
-// shows in the comparison while the lossy codec keeps each one well above 40 dB.
-void fillFrame(Image& image, uint64_t frame)
+// shows in the comparison while the lossy codec keeps each one well above 40 dB. With `alpha`, RGBA
+// pixels whose alpha the video drops.
+void fillFrame(Image& image, uint64_t frame, bool alpha = false)
 {
     if (!image.isCreated()) {
-        image.create(width, height, false, AspectRatio(), RgbaColorf(0.0f, 0.0f, 0.0f, 1.0f));
+        image.create(width, height, alpha, AspectRatio(), RgbaColorf(0.0f, 0.0f, 0.0f, 1.0f));
     }
     uint8_t* pixels = image.getPixelData();
+    const size_t bytesPerPixel = static_cast<size_t>(image.getBytesPerPixel());
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            uint8_t* pixel = pixels + (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 3;
+            uint8_t* pixel = pixels + (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * bytesPerPixel;
+            if (bytesPerPixel == 4) {
+                pixel[3] = static_cast<uint8_t>(x * 3);
+            }
             const double phase = (x + 5.0 * static_cast<double>(frame)) / 9.0;
             pixel[0] = static_cast<uint8_t>(128.0 + 100.0 * std::sin(phase));
             pixel[1] = static_cast<uint8_t>(40 + y * 4);
@@ -127,14 +132,14 @@ protected:
 
     // Writes `frames` frames through `writer` (opened), returning the render thread's
     // allocations once every buffer had its size.
-    static size_t writeFrames(VideoFileWriter& writer, uint64_t frames)
+    static size_t writeFrames(VideoFileWriter& writer, uint64_t frames, bool alpha = false)
     {
         size_t allocations = 0;
         for (uint64_t frame = 1; frame <= frames; ++frame) {
             HalixTest::AllocationCounter counter;
             Image& buffer = writer.acquire();
             const bool sized = buffer.isCreated();
-            fillFrame(buffer, frame);
+            fillFrame(buffer, frame, alpha);
             writer.submit(frame);
             if (sized) {
                 allocations += counter.countOnThisThread();
@@ -161,10 +166,14 @@ TEST_F(VideoFileWriterTest, WritesFramesAndTheMusicInStep)
         bool lossless;
         // How far the decoded sound may run on past the picture.
         double soundBeyond;
+        // RGBA frames in place of RGB.
+        bool alpha;
     };
     const std::vector<Case> cases = {
-        {"Mp4", VideoFileFormat::Mp4, "h264", "aac", false, 1024.0 / musicRate},
-        {"Mkv", VideoFileFormat::Mkv, "ffv1", "flac", true, 0.0},
+        {"Mp4", VideoFileFormat::Mp4, "h264", "aac", false, 1024.0 / musicRate, false},
+        {"Mkv", VideoFileFormat::Mkv, "ffv1", "flac", true, 0.0, false},
+        {"Mp4 from RGBA", VideoFileFormat::Mp4, "h264", "aac", false, 1024.0 / musicRate, true},
+        {"Mkv from RGBA", VideoFileFormat::Mkv, "ffv1", "flac", true, 0.0, true},
     };
     const std::string music = folder + "music.wav";
     // The recording covers music time 0.5 + 1/30 s on: the burst at 1 s is heard at 0.4667 s.
@@ -182,7 +191,7 @@ TEST_F(VideoFileWriterTest, WritesFramesAndTheMusicInStep)
             VideoFileWriter writer;
             ASSERT_TRUE(writer.open(video)) << writer.getFailure();
             EXPECT_TRUE(writer.hasAudio());
-            allocations = writeFrames(writer, frames);
+            allocations = writeFrames(writer, frames, c.alpha);
             EXPECT_EQ(HalixTest::readBytes(folder + name), "earlier");
             writer.finish();
             EXPECT_FALSE(writer.hasFailed()) << writer.getFailure();

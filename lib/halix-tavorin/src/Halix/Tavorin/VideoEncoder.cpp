@@ -246,7 +246,7 @@ bool VideoEncoder::prepareConversion(int bytesPerPixel, std::string& error)
     av_opt_set_int(conversion, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND | SWS_BITEXACT, 0);
     av_opt_set_int(conversion, "threads", cores > 0 ? cores : 1, 0);
     int result = sws_init_context(conversion, nullptr, nullptr);
-    if (result >= 0 && format == VideoFileFormat::Mp4) {
+    if (result >= 0) {
         // Full-range RGB to limited-range BT.709, as the stream is tagged.
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
         result = sws_setColorspaceDetails(conversion, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
@@ -256,6 +256,20 @@ bool VideoEncoder::prepareConversion(int bytesPerPixel, std::string& error)
         return false;
     }
     return true;
+}
+
+void VideoEncoder::copyToBgr0(const uint8_t* source, int bytesPerPixel, uint8_t* target, int targetStride) const
+{
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = source + static_cast<size_t>(y) * width * bytesPerPixel;
+        uint8_t* out = target + static_cast<ptrdiff_t>(y) * targetStride;
+        for (int x = 0; x < width; ++x, in += bytesPerPixel, out += 4) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = 0;
+        }
+    }
 }
 
 int64_t VideoEncoder::samplesUntil(uint64_t frames) const
@@ -273,11 +287,14 @@ bool VideoEncoder::addFrame(Image& image, uint64_t frameNumber, std::string& err
                 std::to_string(size.y) + ", not the video's " + std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
-    if (!prepareConversion(bytesPerPixel, error)) {
+    const bool shuffle = format == VideoFileFormat::Mkv;
+    if (!shuffle && !prepareConversion(bytesPerPixel, error)) {
         return false;
     }
     int result = av_frame_make_writable(frame);
-    if (result >= 0) {
+    if (result >= 0 && shuffle) {
+        copyToBgr0(image.getPixelData(), bytesPerPixel, frame->data[0], frame->linesize[0]);
+    } else if (result >= 0) {
         const uint8_t* const source[1] = {image.getPixelData()};
         const int stride[1] = {width * bytesPerPixel};
         result = sws_scale(conversion, source, stride, 0, height, frame->data, frame->linesize);

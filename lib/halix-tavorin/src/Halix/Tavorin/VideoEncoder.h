@@ -43,7 +43,11 @@ public:
 
 private:
     bool openVideo(const VideoFileSettings& settings, std::string& error);
+    // The scaler that turns the frames into H.264's yuv420p.
     bool prepareConversion(int bytesPerPixel, std::string& error);
+    // FFV1's B, G, R, pad from the frame's R, G, B(, A): a byte shuffle, which the scaler does on
+    // one thread at several times the cost.
+    void copyToBgr0(const uint8_t* source, int bytesPerPixel, uint8_t* target, int targetStride) const;
     bool drainVideo(std::string& error);
     // The sound's samples up to the end of frame `frames`.
     int64_t samplesUntil(uint64_t frames) const;
