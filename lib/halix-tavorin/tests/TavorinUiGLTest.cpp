@@ -14,6 +14,7 @@
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartSettings.h>
 #include <Halix/Tavorin/DemoPlayer.h>
+#include <Halix/Tavorin/EditorCommands.h>
 #include <Halix/Tavorin/ITavorinApp.h>
 #include <Halix/Tavorin/ImGuiTimeLine.h>
 #include <Halix/Render/Render.h>
@@ -230,6 +231,38 @@ TEST_F(TavorinUiTest, CreateTwiceFailsAndResetNeedsCreate)
     ui->destroy();
     CursorWindow window;
     EXPECT_THROW(ui->reset(window), AssertException);
+}
+
+// A move hands the created overlay over with its view, selection and commands, and leaves the
+// source not created: destroying it touches nothing the new owner holds.
+TEST_F(TavorinUiTest, AMoveHandsTheCreatedOverlayOver)
+{
+    ui->showLeftPanel = true;
+    ui->showRightPanel = false;
+    ui->selectedDemoPart = player.demoParts.front();
+    const EditorCommands* commands = ui->getCommands();
+    const ImGuiContext* context = ui->getImGuiContext();
+    const auto expectHandedOver = [&](TavorinUi& to, TavorinUi& from) {
+        EXPECT_FALSE(from.isCreated());
+        EXPECT_EQ(nullptr, from.getCommands());
+        EXPECT_EQ(nullptr, from.selectedDemoPart);
+        from.destroy();
+        ASSERT_TRUE(to.isCreated());
+        EXPECT_EQ(commands, to.getCommands());
+        EXPECT_EQ(context, to.getImGuiContext());
+        EXPECT_TRUE(to.showLeftPanel);
+        EXPECT_FALSE(to.showRightPanel);
+        EXPECT_EQ(player.demoParts.front(), to.selectedDemoPart);
+    };
+
+    TavorinUi moved(std::move(*ui));
+    expectHandedOver(moved, *ui);
+    *ui = std::move(moved);
+    expectHandedOver(*ui, moved);
+    // The overlay drawn after the moves.
+    harness().bindTarget();
+    ui->render(harness().getWindow(), FrameTimestamp());
+    EXPECT_TRUE(harness().expectNoGlError());
 }
 
 TEST_F(TavorinUiTest, ResetSetsTheViewFromThePlayAndDebugModes)

@@ -166,46 +166,11 @@ TavorinUi::TavorinUi(ITavorinApp& app, DemoPlayer& player)
 {
 }
 
+// The same application and player, then the move assignment takes over the rest.
 TavorinUi::TavorinUi(TavorinUi&& other)
-    : enableUi(other.enableUi)
-    , hotkeysEnabled(other.hotkeysEnabled)
-    , showPanels(other.showPanels)
-    , showMainControls(other.showMainControls)
-    , showLeftPanel(other.showLeftPanel)
-    , showRightPanel(other.showRightPanel)
-    , showHorizontalPanel(other.showHorizontalPanel)
-    , showImGuiDemo(other.showImGuiDemo)
-    , menuBarHeight(other.menuBarHeight)
-    , selectedDemoPart(other.selectedDemoPart)
-    , renderTexture(other.renderTexture)
-    , created(other.created)
-    , imguiHelper(std::move(other.imguiHelper))
-    , inputController(other.inputController)
-    , app(other.app)
-    , player(other.player)
-    , fontSmaller(other.fontSmaller)
-    , fontBigger(other.fontBigger)
-    , iconAtlas(std::move(other.iconAtlas))
-    , iconColor(std::move(other.iconColor))
-    , backdropColor(other.backdropColor)
-    , midi(other.midi)
-    , playPauseId(other.playPauseId)
-    , rewindToStartId(other.rewindToStartId)
-    , toggleFullscreenId(other.toggleFullscreenId)
-    , toggleEditorId(other.toggleEditorId)
-    , theme(std::move(other.theme))
-    , commands(std::move(other.commands))
+    : TavorinUi(*other.app, *other.player)
 {
-    std::copy(std::begin(other.axisIds), std::end(other.axisIds), std::begin(axisIds));
-    std::copy(std::begin(other.buttonIds), std::end(other.buttonIds), std::begin(buttonIds));
-    errorStripText = other.errorStripText;
-    other.errorStripText = nullptr;
-    other.created = false;
-    other.inputController = nullptr;
-    other.fontSmaller = nullptr;
-    other.fontBigger = nullptr;
-    other.selectedDemoPart = nullptr;
-    other.renderTexture = nullptr;
+    *this = std::move(other);
 }
 
 TavorinUi& TavorinUi::operator=(TavorinUi&& other)
