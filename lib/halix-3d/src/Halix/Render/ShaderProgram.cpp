@@ -35,32 +35,41 @@ void upload(int location, int components, int count, const unsigned int* values)
 
 enum class ValueKind { Float, Int, Unsigned, Matrix, Unknown };
 
-// How a uniform of `type` is read back and set: its value kind and its number of components.
-ValueKind valueKind(uint32_t type, int& components)
+// A uniform type: its GLSL name, how its value is read back and set, and its number of components
+// (rows and columns of a matrix).
+struct UniformType {
+    GLenum type;
+    const char* name;
+    ValueKind kind;
+    int components;
+};
+
+// Samplers hold an int (the texture unit) but are set apart by isSampler; the common ones are here
+// for their names.
+const UniformType uniformTypes[] = {
+    {GL_FLOAT, "float", ValueKind::Float, 1},           {GL_FLOAT_VEC2, "vec2", ValueKind::Float, 2},
+    {GL_FLOAT_VEC3, "vec3", ValueKind::Float, 3},       {GL_FLOAT_VEC4, "vec4", ValueKind::Float, 4},
+    {GL_INT, "int", ValueKind::Int, 1},                 {GL_INT_VEC2, "ivec2", ValueKind::Int, 2},
+    {GL_INT_VEC3, "ivec3", ValueKind::Int, 3},          {GL_INT_VEC4, "ivec4", ValueKind::Int, 4},
+    {GL_UNSIGNED_INT, "uint", ValueKind::Unsigned, 1},  {GL_UNSIGNED_INT_VEC2, "uvec2", ValueKind::Unsigned, 2},
+    {GL_UNSIGNED_INT_VEC3, "uvec3", ValueKind::Unsigned, 3}, {GL_UNSIGNED_INT_VEC4, "uvec4", ValueKind::Unsigned, 4},
+    {GL_BOOL, "bool", ValueKind::Int, 1},               {GL_BOOL_VEC2, "bvec2", ValueKind::Int, 2},
+    {GL_BOOL_VEC3, "bvec3", ValueKind::Int, 3},         {GL_BOOL_VEC4, "bvec4", ValueKind::Int, 4},
+    {GL_FLOAT_MAT2, "mat2", ValueKind::Matrix, 2},      {GL_FLOAT_MAT3, "mat3", ValueKind::Matrix, 3},
+    {GL_FLOAT_MAT4, "mat4", ValueKind::Matrix, 4},      {GL_SAMPLER_1D, "sampler1D", ValueKind::Int, 1},
+    {GL_SAMPLER_2D, "sampler2D", ValueKind::Int, 1},    {GL_SAMPLER_3D, "sampler3D", ValueKind::Int, 1},
+    {GL_SAMPLER_CUBE, "samplerCube", ValueKind::Int, 1}, {GL_SAMPLER_2D_SHADOW, "sampler2DShadow", ValueKind::Int, 1},
+};
+
+// The entry of `type`, null for a type not in the table.
+const UniformType* findUniformType(uint32_t type)
 {
-    components = 1;
-    switch (type) {
-    case GL_FLOAT: return ValueKind::Float;
-    case GL_FLOAT_VEC2: components = 2; return ValueKind::Float;
-    case GL_FLOAT_VEC3: components = 3; return ValueKind::Float;
-    case GL_FLOAT_VEC4: components = 4; return ValueKind::Float;
-    case GL_INT:
-    case GL_BOOL: return ValueKind::Int;
-    case GL_INT_VEC2:
-    case GL_BOOL_VEC2: components = 2; return ValueKind::Int;
-    case GL_INT_VEC3:
-    case GL_BOOL_VEC3: components = 3; return ValueKind::Int;
-    case GL_INT_VEC4:
-    case GL_BOOL_VEC4: components = 4; return ValueKind::Int;
-    case GL_UNSIGNED_INT: return ValueKind::Unsigned;
-    case GL_UNSIGNED_INT_VEC2: components = 2; return ValueKind::Unsigned;
-    case GL_UNSIGNED_INT_VEC3: components = 3; return ValueKind::Unsigned;
-    case GL_UNSIGNED_INT_VEC4: components = 4; return ValueKind::Unsigned;
-    case GL_FLOAT_MAT2: components = 2; return ValueKind::Matrix;
-    case GL_FLOAT_MAT3: components = 3; return ValueKind::Matrix;
-    case GL_FLOAT_MAT4: components = 4; return ValueKind::Matrix;
-    default: return ValueKind::Unknown;
+    for (const UniformType& entry : uniformTypes) {
+        if (entry.type == type) {
+            return &entry;
+        }
     }
+    return nullptr;
 }
 
 // Sets every uniform of `to` that `from` has with the same type to `from`'s value, element by
@@ -99,11 +108,12 @@ void copyUniformValues(GLuint from, GLuint to)
                 oldSize = s;
             }
         }
-        int components = 0;
-        const ValueKind kind = valueKind(type, components);
-        if (oldType != type || (kind == ValueKind::Unknown && !isSampler(type))) {
+        const UniformType* known = findUniformType(type);
+        if (oldType != type || (known == nullptr && !isSampler(type))) {
             continue;
         }
+        const ValueKind kind = known != nullptr ? known->kind : ValueKind::Unknown;
+        const int components = known != nullptr ? known->components : 1;
         const GLint elements = std::min(size, oldSize);
         for (GLint e = 0; e < elements; ++e) {
             const std::string element = array ? base + "[" + std::to_string(e) + "]" : base;
@@ -314,30 +324,6 @@ UString ShaderProgram::getName() const { return vertName + " + " + fragName; }
 
 namespace {
 
-// The GLSL name of a uniform type and how many numbers of which kind its value has.
-struct UniformKind {
-    GLenum type;
-    const char* name;
-    int count;
-    // 'f' float, 'i' int (bools and samplers too), 'u' unsigned, 'm' matrix (not read).
-    char kind;
-};
-
-const UniformKind uniformKinds[] = {
-    {GL_FLOAT, "float", 1, 'f'},           {GL_FLOAT_VEC2, "vec2", 2, 'f'},
-    {GL_FLOAT_VEC3, "vec3", 3, 'f'},       {GL_FLOAT_VEC4, "vec4", 4, 'f'},
-    {GL_INT, "int", 1, 'i'},               {GL_INT_VEC2, "ivec2", 2, 'i'},
-    {GL_INT_VEC3, "ivec3", 3, 'i'},        {GL_INT_VEC4, "ivec4", 4, 'i'},
-    {GL_UNSIGNED_INT, "uint", 1, 'u'},     {GL_UNSIGNED_INT_VEC2, "uvec2", 2, 'u'},
-    {GL_UNSIGNED_INT_VEC3, "uvec3", 3, 'u'}, {GL_UNSIGNED_INT_VEC4, "uvec4", 4, 'u'},
-    {GL_BOOL, "bool", 1, 'i'},             {GL_BOOL_VEC2, "bvec2", 2, 'i'},
-    {GL_BOOL_VEC3, "bvec3", 3, 'i'},       {GL_BOOL_VEC4, "bvec4", 4, 'i'},
-    {GL_FLOAT_MAT2, "mat2", 0, 'm'},       {GL_FLOAT_MAT3, "mat3", 0, 'm'},
-    {GL_FLOAT_MAT4, "mat4", 0, 'm'},       {GL_SAMPLER_1D, "sampler1D", 1, 'i'},
-    {GL_SAMPLER_2D, "sampler2D", 1, 'i'},  {GL_SAMPLER_3D, "sampler3D", 1, 'i'},
-    {GL_SAMPLER_CUBE, "samplerCube", 1, 'i'}, {GL_SAMPLER_2D_SHADOW, "sampler2DShadow", 1, 'i'},
-};
-
 // The first `count` numbers, separated by spaces.
 template <typename Number>
 std::string numbersText(const Number* numbers, int count)
@@ -352,6 +338,32 @@ std::string numbersText(const Number* numbers, int count)
         text += number;
     }
     return text;
+}
+
+// The current value of the uniform at `location` as a listing shows it.
+std::string valueText(GLuint program, GLint location, const UniformType& type)
+{
+    switch (type.kind) {
+    case ValueKind::Float: {
+        GLfloat numbers[4] = {};
+        glGetUniformfv(program, location, numbers);
+        return numbersText(numbers, type.components);
+    }
+    case ValueKind::Int: {
+        GLint numbers[4] = {};
+        glGetUniformiv(program, location, numbers);
+        return numbersText(numbers, type.components);
+    }
+    case ValueKind::Unsigned: {
+        GLuint numbers[4] = {};
+        glGetUniformuiv(program, location, numbers);
+        return numbersText(numbers, type.components);
+    }
+    case ValueKind::Matrix:
+        return "(matrix)";
+    default:
+        return "";
+    }
 }
 
 } // namespace
@@ -375,27 +387,10 @@ std::vector<ShaderProgram::UniformValue> ShaderProgram::describeUniforms() const
         }
         UniformValue value;
         value.name = entry.first;
-        value.type = std::to_string(uniform.type);
-        for (const UniformKind& kind : uniformKinds) {
-            if (kind.type != uniform.type) {
-                continue;
-            }
-            value.type = kind.name;
-            if (kind.kind == 'm') {
-                value.value = "(matrix)";
-            } else if (kind.kind == 'f') {
-                GLfloat numbers[4] = {};
-                glGetUniformfv(program, uniform.location, numbers);
-                value.value = numbersText(numbers, kind.count);
-            } else if (kind.kind == 'i') {
-                GLint numbers[4] = {};
-                glGetUniformiv(program, uniform.location, numbers);
-                value.value = numbersText(numbers, kind.count);
-            } else {
-                GLuint numbers[4] = {};
-                glGetUniformuiv(program, uniform.location, numbers);
-                value.value = numbersText(numbers, kind.count);
-            }
+        const UniformType* known = findUniformType(uniform.type);
+        value.type = known != nullptr ? known->name : std::to_string(uniform.type);
+        if (known != nullptr) {
+            value.value = valueText(program, uniform.location, *known);
         }
         described.push_back(std::move(value));
     }
