@@ -7,8 +7,9 @@
 #include <Halix/Input/InputManager.h>
 #include <Halix/System/File.h>
 #include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/ITavorinApp.h>
 #include <Halix/Tavorin/TavorinUi.h>
+
+#include "support/OverlayFakes.h"
 
 #include <GlHarness.h>
 #include <benchmark/benchmark.h>
@@ -27,23 +28,6 @@ using namespace Halix;
 namespace {
 
 const Vector2i resolution(1280, 720);
-
-class BenchApp : public ITavorinApp {
-public:
-    void preCreate(const AudioDevice&, bool) override {}
-    void create(IWindowOpengl&) override {}
-    void reset(IWindowOpengl&) override {}
-    void destroy() override {}
-    bool isCreated() const override { return true; }
-    void handleInput(IWindowOpengl&, const FrameTimestamp&) override {}
-    void handleEvent(IWindowOpengl&, const FrameTimestamp&, const Event&) override {}
-    void render(IWindowOpengl&, const FrameTimestamp&) override {}
-    bool isQuitting() const override { return false; }
-    void quit() override {}
-    UString getSourceJsonFileName() const override { return ""; }
-    const DemoPlayerSettings* getDemoPlayerSettings() const override { return nullptr; }
-    bool saveRenderFboToFile(const UString&, const ImageSaveFormat&) const override { return false; }
-};
 
 struct Context {
     Context()
@@ -94,7 +78,7 @@ void overlayFrame(benchmark::State& state)
     const int parts = static_cast<int>(state.range(0));
     DemoPlayer player;
     player.createFromFile(c.writeDemo(parts).c_str());
-    BenchApp app;
+    HalixTest::FakeApp app;
     TavorinUi ui(app, player);
     WindowOpengl& window = c.harness->getWindow();
     ui.create(window);
