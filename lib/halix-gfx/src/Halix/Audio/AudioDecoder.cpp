@@ -139,6 +139,17 @@ std::size_t AudioDecoder::read(float* interleaved, std::size_t maxFrames)
     return static_cast<std::size_t>(got);
 }
 
+bool AudioDecoder::seek(int64_t frame)
+{
+    HALIX_ASSERT_MSG(Component, file != nullptr, "AudioDecoder must be opened before seeking");
+    const int64_t target = std::clamp<int64_t>(frame, 0, MaxSeconds * sampleRate);
+    if (sf_seek(file, static_cast<sf_count_t>(target), SEEK_SET) < 0)
+        return false;
+    framesRead = target;
+    tooLong = false;
+    return true;
+}
+
 DecodedAudio AudioDecoder::decodeFile(const UString& fileName)
 {
     DecodedAudio audio;
