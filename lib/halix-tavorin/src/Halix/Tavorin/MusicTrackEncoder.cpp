@@ -94,7 +94,7 @@ bool MusicTrackEncoder::open(AVFormatContext* output, const char* encoderName, c
         musicRate = chooseSampleRate(encoder, music.getFileSampleRate());
         if (musicRate != music.getSampleRate())
             music.open(musicFile, musicRate, true);
-    } catch (const ErrorException& e) {
+    } catch (const ExceptionInterface& e) {
         warning = std::string("Cannot decode music \"") + musicFile.c_str() + "\": " + e.getMessage() +
                   "; the video has no sound";
         release();
