@@ -219,9 +219,8 @@ TEST_F(FrameRecorderTest, AFolderThatCannotBeUsedEndsTheRunBeforeAnythingIsRende
     const RunResult result = run(recordArgs(plainFile));
     ASSERT_TRUE(result.exited) << result.err;
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("ERROR [demo] Cannot use record folder \"" + plainFile + "/\": Not a directory"),
-              std::string::npos)
-        << result.err;
+    // One line, as for every mistake of the user's: no source location of the program's.
+    EXPECT_EQ(result.err, "Error: cannot use record folder \"" + plainFile + "/\": Not a directory\n");
     EXPECT_EQ(result.out.find("Demo create"), std::string::npos) << result.out;
     expectNoCrash(result);
 }

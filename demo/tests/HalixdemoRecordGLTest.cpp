@@ -140,7 +140,7 @@ TEST_F(HalixdemoRecordTest, ARecordFolderThatCannotBeCreatedIsReported)
     const RunResult result = run(recordArgs("record-test.json", recordDir));
     ASSERT_TRUE(result.exited) << result.err;
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("ERROR [demo] Cannot use record folder \"" + recordDir + "\": Not a directory"),
+    EXPECT_NE(result.err.find("Error: cannot use record folder \"" + recordDir + "\": Not a directory"),
               std::string::npos)
         << result.err;
     EXPECT_EQ(result.out.find("Demo create"), std::string::npos) << result.out;

@@ -10,6 +10,7 @@
 #include <Halix/Tavorin/EditorCommands.h>
 #include <Halix/Tavorin/TavorinUi.h>
 
+#include "support/DemoFiles.h"
 #include "support/LiveReloadDemo.h"
 
 #include <GlHarness.h>
@@ -115,9 +116,17 @@ TEST_F(LiveReloaderTest, ASavedShaderShowsInTheNextFramesWithoutATimeJump)
 TEST_F(LiveReloaderTest, ABrokenShaderKeepsTheOldPicturesAndShowsTheStripUntilFixed)
 {
     LiveReloader& reloader = demo->reloader();
-    saveFile(demo->path("shaders/toy.330.frag"), "#version 330 core\nout vec4 fragColor;\nvoid main() { oops }\n",
-             SaveStyle::TemporaryAndRename);
-    ASSERT_TRUE(demo->runUntil(window(), [&] { return reloader.hasErrors(); }));
+    {
+        const HalixTest::StreamCapture out(std::cout);
+        const HalixTest::StreamCapture err(std::cerr);
+        saveFile(demo->path("shaders/toy.330.frag"), "#version 330 core\nout vec4 fragColor;\nvoid main() { oops }\n",
+                 SaveStyle::TemporaryAndRename);
+        ASSERT_TRUE(demo->runUntil(window(), [&] { return reloader.hasErrors(); }));
+        // Logged once, where warnings go.
+        EXPECT_EQ(out.text().find("WARNING"), std::string::npos) << out.text();
+        EXPECT_EQ(err.text().rfind("WARNING [halix-tavorin] Reload failed: ", 0), 0u) << err.text();
+        EXPECT_EQ(err.text().find("WARNING", 1), std::string::npos) << err.text();
+    }
     demo->frame(window());
     EXPECT_TRUE(centreIs(255, 0, 0));
     const std::string text = reloader.getErrorText().c_str();

@@ -45,9 +45,8 @@ FileWatcher::FileWatcher()
     : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
 {
     if (fd < 0) {
-        Logger& logger = Logger::instance();
-        logger.getOut() << "WARNING [halix-base] File watching is not available: " << std::strerror(errno);
-        logger.endLine();
+        const int error = errno;
+        LOG_WARNING("halix-base", "File watching is not available: " << std::strerror(error));
     }
 }
 

@@ -86,7 +86,8 @@ void ResourceManager::releaseTexture(Texture* texture)
             return;
         }
     }
-    LOG_ERROR("halix-3d", "releaseTexture: texture not loaded by this resource manager: " << texture->toString(""));
+    LOG_ERROR_AT_SOURCE("halix-3d",
+                        "releaseTexture: texture not loaded by this resource manager: " << texture->toString(""));
 }
 
 Fbo* ResourceManager::createFbo(IWindowOpengl* window, const UString& id)

@@ -83,9 +83,7 @@ UString failureText(const UString& file, const std::exception_ptr& failure)
 
 void logWarning(const UString& text)
 {
-    Logger& logger = Logger::instance();
-    logger.getOut() << "WARNING [" << component << "] " << text;
-    logger.endLine();
+    LOG_WARNING(component, text);
 }
 
 // An entry's identity for the demo file's comparison: its exported form (type, name, timing,

@@ -37,12 +37,20 @@ int makeWritableFolder(const std::string& folder)
 
 constexpr std::size_t minimumDigits = 8;
 
-// `folder` made ready for files (makeWritableFolder); logs the ERROR when it cannot be used.
+// A record folder that cannot be used is the user's to mend: one "Error:" line, as for the
+// other mistakes found before the demo loads.
+void reportError(const std::string& text)
+{
+    std::cout << std::flush;
+    std::cerr << "Error: " << text << std::endl;
+}
+
+// `folder` made ready for files (makeWritableFolder); says why when it cannot be used.
 bool makeReady(const UString& folder)
 {
     const int error = makeWritableFolder(folder.c_str());
     if (error != 0) {
-        LOG_ERROR("demo", "Cannot use record folder \"" << folder.c_str() << "\": " << std::strerror(error));
+        reportError(std::string("cannot use record folder \"") + folder.c_str() + "\": " + std::strerror(error));
         return false;
     }
     return true;
@@ -111,7 +119,8 @@ bool RecordFolder::prepare(const UString& folder, const char* extension, bool ov
     for (const std::string& name : frames) {
         const std::string path = base + name;
         if (std::remove(path.c_str()) != 0) {
-            LOG_ERROR("demo", "Cannot remove earlier frame \"" << path << "\": " << std::strerror(errno));
+            const int error = errno;
+            reportError("cannot remove earlier frame \"" + path + "\": " + std::strerror(error));
             return false;
         }
     }
@@ -137,7 +146,8 @@ bool RecordFolder::prepareVideo(const UString& folder, const UString& videoName,
     }
     // unlink, not remove: a folder of that name is not the earlier recording and stays.
     if (unlink(path.c_str()) != 0) {
-        LOG_ERROR("demo", "Cannot remove earlier video file \"" << path << "\": " << std::strerror(errno));
+        const int error = errno;
+        reportError("cannot remove earlier video file \"" + path + "\": " + std::strerror(error));
         return false;
     }
     LOG_INFO("demo", "Removed the earlier video file \"" << path << "\"");

@@ -60,9 +60,17 @@ int reportUserError(const ExceptionInterface& error, const InterruptSignals& sig
         reportStoppedEarly(signals);
         return 128 + signals.getSignal();
     }
+    // A compiler's log spans lines: the error stays one line, its lines joined by "; ".
+    std::string resources = error.getResources();
+    while (!resources.empty() && (resources.back() == '\n' || resources.back() == ' ')) {
+        resources.pop_back();
+    }
+    for (std::size_t at = resources.find('\n'); at != std::string::npos; at = resources.find('\n', at)) {
+        resources.replace(at, 1, "; ");
+    }
     std::string line = "Error: " + error.getType() + ": " + error.getMessage();
-    if (!error.getResources().empty()) {
-        line += " [" + error.getResources() + "]";
+    if (!resources.empty()) {
+        line += " [" + resources + "]";
     }
     std::cout << std::flush;
     std::cerr << line << std::endl;
