@@ -158,7 +158,11 @@ TEST_F(HalixdemoRecordTest, BadArgumentsPrintTheHelpAndTheError)
         {{"-k", "--audio", "No such device"}, "Error: Invalid argument for --audio: No such device"},
         {{"-k", "--record", "wide", "180"}, "Error: invalid --record size 'wide 180'"},
         {{"-k", "--recordformat", "png"}, "Error: Invalid argument for --recordformat: png"},
-        {{"-k", "-e", "321", "181", "-E", "Mp4"}, "Error: invalid --record size '321 181' for Mp4"},
+        {{"-k", "-e", "321", "181", "-E", "Mp4"},
+         "Error: invalid --record size '321 181' for Mp4 (H.264 in yuv420p needs even sides: use '320 180' or "
+         "'322 182')\n"},
+        {{"-k", "-e", "1", "1", "-E", "Mp4"},
+         "Error: invalid --record size '1 1' for Mp4 (H.264 in yuv420p needs even sides: use '2 2')\n"},
         {{"-k", "--playbackrange", "10:x"},
          "Error: Invalid argument for --playbackrange: 10:x (use START or START:END in seconds)"},
         {{"-k", "-i", "data/\xff.json"}, "Error: "},

@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -148,6 +149,12 @@ bool MusicTrackEncoder::open(AVFormatContext* output, const char* encoderName, c
                                      &musicLayout, AV_SAMPLE_FMT_FLT, musicRate, 0, nullptr);
     }
     av_channel_layout_uninit(&musicLayout);
+    if (result >= 0) {
+        // Channels mixed down never add up past full scale, whatever the codec's sample format:
+        // without this the mix is scaled so only for integer samples (FLAC), and AAC's float
+        // samples of many-channel music would clip in a player.
+        result = av_opt_set_double(resampler, "rematrix_maxval", 1.0, 0);
+    }
     if (result >= 0) {
         result = swr_init(resampler);
     }

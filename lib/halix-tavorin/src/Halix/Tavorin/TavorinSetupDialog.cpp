@@ -236,6 +236,13 @@ bool TavorinSetupDialog::loadAndChoose()
         if (!checkPlaybackRange(why.str().c_str())) {
             return false;
         }
+    } else if (record && playbackRangeEnd > settings.general.duration) {
+        // A recording would stop at the demo's end, short of what was asked.
+        std::ostringstream why;
+        why << " (ends after the demo's end, " << settings.general.duration << " s)";
+        if (!checkPlaybackRange(why.str().c_str())) {
+            return false;
+        }
     }
     logChoices("Selected options (command-line):", true);
     bool result = true;
@@ -536,10 +543,12 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
         const auto below = [](int side) { return side > 1 ? side - side % 2 : 2; };
         const auto above = [](int side) { return side + side % 2; };
         const Vector2i& size = recordResolution;
-        return fail("Error: invalid --record size '" + std::to_string(size.x) + " " + std::to_string(size.y) + "' for " +
-                    videoFileFormatToString(recordVideoFormat).c_str() + " (H.264 in yuv420p needs even sides: use '" +
-                    std::to_string(below(size.x)) + " " + std::to_string(below(size.y)) + "' or '" +
-                    std::to_string(above(size.x)) + " " + std::to_string(above(size.y)) + "')");
+        const std::string smaller = std::to_string(below(size.x)) + " " + std::to_string(below(size.y));
+        const std::string larger = std::to_string(above(size.x)) + " " + std::to_string(above(size.y));
+        return fail("Error: invalid --record size '" + std::to_string(size.x) + " " + std::to_string(size.y) +
+                    "' for " + videoFileFormatToString(recordVideoFormat).c_str() +
+                    " (H.264 in yuv420p needs even sides: use '" + smaller +
+                    (smaller == larger ? "'" : "' or '" + larger + "'") + ")");
     }
 
     // [overrides and folder]
