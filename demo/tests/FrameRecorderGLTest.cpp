@@ -150,6 +150,9 @@ protected:
         argv.push_back(nullptr);
         const pid_t child = fork();
         if (child == 0) {
+            // A test run as a shell's background job inherits an ignored SIGINT, which the program
+            // would keep ignoring.
+            std::signal(SIGINT, SIG_DFL);
             if (fileSizeLimit > 0) {
                 const rlimit limit{fileSizeLimit, fileSizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);

@@ -161,6 +161,8 @@ TEST_F(HalixdemoRecordTest, BadArgumentsPrintTheHelpAndTheError)
         {{"-k", "-e", "321", "181", "-E", "Mp4"},
          "Error: invalid --record size '321 181' for Mp4 (H.264 in yuv420p needs even sides: use '320 180' or "
          "'322 182')\n"},
+        {{"-k", "-e", "5", "30", "-E", "Mkv"},
+         "Error: invalid --record size '5 30' for Mkv (FFV1 needs at least 6x4: use '6 30')\n"},
         {{"-k", "-e", "1", "1", "-E", "Mp4"},
          "Error: invalid --record size '1 1' for Mp4 (H.264 in yuv420p needs even sides: use '2 2')\n"},
         {{"-k", "--playbackrange", "10:x"},

@@ -340,12 +340,16 @@ TEST_F(VideoFileWriterTest, RefusesWhatCannotBeWritten)
     };
     VideoFileSettings oddSize = settings(VideoFileFormat::Mp4, "odd.mp4");
     oddSize.size = Vector2i(63, 36);
+    VideoFileSettings tinyMaster = settings(VideoFileFormat::Mkv, "tiny.mkv");
+    tinyMaster.size = Vector2i(5, 4);
     VideoFileSettings oddMaster = settings(VideoFileFormat::Mkv, "odd.mkv");
     oddMaster.size = Vector2i(63, 35);
     const std::vector<Case> cases = {
         {"missing folder", settings(VideoFileFormat::Mp4, "missing/demo.mp4"),
          "Cannot write video file \"" + folder + "missing/demo.mp4\": No such file or directory"},
         {"odd size", oddSize, "Cannot write video file \"" + folder + "odd.mp4\": invalid frame size or rate"},
+        {"below FFV1's smallest", tinyMaster,
+         "Cannot write video file \"" + folder + "tiny.mkv\": invalid frame size or rate"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,14 +359,25 @@ TEST_F(VideoFileWriterTest, RefusesWhatCannotBeWritten)
         EXPECT_EQ(writer.getFailure().c_str(), c.failure);
         EXPECT_TRUE(filesIn(folder).empty());
     }
-    // FFV1 keeps RGB whole: odd sides are fine there, down to a single pixel.
-    for (const Vector2i& size : {Vector2i(63, 35), Vector2i(5, 3), Vector2i(1, 1)}) {
+    // FFV1 keeps RGB whole: odd sides are fine there, down to its smallest frame.
+    for (const Vector2i& size : {Vector2i(63, 35), Vector2i(7, 5)}) {
         SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
         oddMaster.size = size;
-        VideoFileWriter writer;
-        EXPECT_TRUE(writer.open(oddMaster)) << writer.getFailure();
-        writer.finish();
-        EXPECT_FALSE(writer.hasFailed()) << writer.getFailure();
+        {
+            VideoFileWriter writer;
+            ASSERT_TRUE(writer.open(oddMaster)) << writer.getFailure();
+            for (uint64_t frame = 1; frame <= 2; ++frame) {
+                writer.acquire().create(size.x, size.y, false, AspectRatio(),
+                                        RgbaColorf(0.2f * static_cast<float>(frame), 0.6f, 1.0f, 1.0f));
+                writer.submit(frame);
+            }
+            writer.finish();
+            EXPECT_FALSE(writer.hasFailed()) << writer.getFailure();
+        }
+        const HalixTest::ReadBackVideo back = HalixTest::readVideo(folder + "odd.mkv");
+        ASSERT_EQ(back.frames.size(), 2u);
+        EXPECT_EQ(back.width, size.x);
+        EXPECT_EQ(back.frames[1][0], 102) << "red of frame 2";
         std::filesystem::remove(folder + "odd.mkv");
     }
 }

@@ -1,6 +1,7 @@
 // [SECTION] index: construction and run; init and lookups; the option set; processArgs; choices log;
 // setup window; setup widgets
 #include <Halix/Tavorin/TavorinSetupDialog.h>
+#include <algorithm>
 
 #include <Halix/Audio/AudioManagerDemoBass.h>
 #include <Halix/Gpu/Texture.h>
@@ -537,6 +538,15 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
             recordFormat = ImageSaveFormat::Unset;
             return invalid("recordformat", format);
         }
+    }
+    if (record && recordVideoFormat == VideoFileFormat::Mkv &&
+        !videoFileTakesSize(recordVideoFormat, recordResolution)) {
+        const Vector2i& size = recordResolution;
+        return fail("Error: invalid --record size '" + std::to_string(size.x) + " " + std::to_string(size.y) +
+                    "' for Mkv (FFV1 needs at least " + std::to_string(videoFileSmallestMkvWidth) + "x" +
+                    std::to_string(videoFileSmallestMkvHeight) + ": use '" +
+                    std::to_string(std::max(size.x, videoFileSmallestMkvWidth)) + " " +
+                    std::to_string(std::max(size.y, videoFileSmallestMkvHeight)) + "')");
     }
     if (record && !videoFileTakesSize(recordVideoFormat, recordResolution)) {
         // yuv420p keeps one colour sample per 2x2 pixels; the nearest sizes that have whole ones.

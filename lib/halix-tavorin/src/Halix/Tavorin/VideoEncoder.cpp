@@ -201,10 +201,7 @@ bool VideoEncoder::openVideo(const VideoFileSettings& settings, std::string& err
         codec->gop_size = 1;
         codec->thread_type = FF_THREAD_SLICE;
         av_dict_set(&options, "level", "3", 0);
-        // Its slices are 6 across and 4 down: a smaller frame is one slice.
-        if (width >= 6 && height >= 4) {
-            av_dict_set(&options, "slices", ffv1Slices, 0);
-        }
+        av_dict_set(&options, "slices", ffv1Slices, 0);
         av_dict_set(&options, "slicecrc", "1", 0);
     }
     if (output->oformat->flags & AVFMT_GLOBALHEADER) {
