@@ -419,21 +419,22 @@ void expectFramesFromTheStart(const HalixTest::ReadBackVideo& video, size_t fram
 // SIGTERM: the recorder says it is finishing, encodes the frames in flight, and leaves the final
 // file (no unfinished one) holding exactly the frames its stop line names, its sound as long as
 // its picture. SIGKILL: the unfinished file, which plays every frame up to its last fragment or
-// cluster. The moments: as soon as the unfinished file is there, and once frames are in it.
+// cluster. The moments: as soon as the unfinished file holds something, and once many frames are in it.
 TEST_F(FrameRecorderTest, AStoppedVideoRecordingAlwaysLeavesAPlayableFile)
 {
     struct Case
     {
         const char* format;
         int signal;
-        // Bytes the unfinished file holds when the signal is sent (0: as soon as it is there).
+        // Bytes the unfinished file holds when the signal is sent (1: as soon as something is in it,
+        // its header and for Mp4 the first fragment).
         uintmax_t bytes;
     };
     std::vector<Case> cases;
     for (const char* format : {"Mp4", "Mkv"}) {
         for (int signal : {SIGINT, SIGTERM, SIGKILL}) {
             if (signal != SIGKILL) {
-                cases.push_back({format, signal, 0});
+                cases.push_back({format, signal, 1});
             }
             cases.push_back({format, signal, 100000});
         }

@@ -108,6 +108,8 @@ bool FrameRecorder::addFrame(const TavorinDemo& app, uint64_t frame)
     resolution = image.getResolutioni();
     sink->submit(frame);
     submitted = frame;
+    // The frame in hand when a signal comes is part of what the recording finishes.
+    InterruptSignals::noteProgress();
     progress.frameDone(frame, Clock::instance().getElapsed());
     return frame < frames && !sink->hasFailed() && signals.getSignal() == 0;
 }

@@ -33,14 +33,32 @@ struct Copy
     }
 };
 
-int openStreams(Copy& copy, const std::string& from, const std::string& to)
+// Called by the libraries around every read and write, also inside the trailer's second pass that
+// moves the data behind the index: a copy that goes on says so.
+extern "C" int noteIo(void* progress)
 {
+    (*static_cast<const std::function<void()>*>(progress))();
+    return 0;
+}
+
+int openStreams(Copy& copy, const std::string& from, const std::string& to, const std::function<void()>& progress)
+{
+    const AVIOInterruptCB callback{&noteIo, const_cast<std::function<void()>*>(&progress)};
+    copy.input = avformat_alloc_context();
+    if (copy.input == nullptr) {
+        return AVERROR(ENOMEM);
+    }
+    copy.input->interrupt_callback = callback;
     int result = avformat_open_input(&copy.input, from.c_str(), nullptr, nullptr);
     if (result >= 0) {
+        // Fills in what the muxer needs beyond the index (the sound's frame size among others).
         result = avformat_find_stream_info(copy.input, nullptr);
     }
     if (result >= 0) {
         result = avformat_alloc_output_context2(&copy.output, nullptr, "mp4", to.c_str());
+    }
+    if (result >= 0) {
+        copy.output->interrupt_callback = callback;
     }
     for (unsigned i = 0; result >= 0 && i < copy.input->nb_streams; ++i) {
         const AVStream* source = copy.input->streams[i];
@@ -56,7 +74,7 @@ int openStreams(Copy& copy, const std::string& from, const std::string& to)
         target->sample_aspect_ratio = source->sample_aspect_ratio;
     }
     if (result >= 0) {
-        result = avio_open(&copy.output->pb, to.c_str(), AVIO_FLAG_WRITE);
+        result = avio_open2(&copy.output->pb, to.c_str(), AVIO_FLAG_WRITE, &callback, nullptr);
     }
     if (result >= 0) {
         AVDictionary* options = nullptr;
@@ -73,7 +91,7 @@ bool writeFaststartCopy(const std::string& from, const std::string& to, double e
                         const std::function<void()>& progress, std::string& error)
 {
     Copy copy;
-    int result = openStreams(copy, from, to);
+    int result = openStreams(copy, from, to, progress);
     copy.packet = av_packet_alloc();
     if (result >= 0 && copy.packet == nullptr) {
         result = AVERROR(ENOMEM);
