@@ -10,6 +10,7 @@ extern "C" {
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace Halix {
 
@@ -52,7 +53,16 @@ int openStreams(Copy& copy, const std::string& from, const std::string& to, cons
     int result = avformat_open_input(&copy.input, from.c_str(), nullptr, nullptr);
     if (result >= 0) {
         // Fills in what the muxer needs beyond the index (the sound's frame size among others).
-        result = avformat_find_stream_info(copy.input, nullptr);
+        // The few frames it decodes for that take one thread each: no pool of threads to start
+        // and feed on a busy machine.
+        std::vector<AVDictionary*> options(copy.input->nb_streams, nullptr);
+        for (AVDictionary*& streamOptions : options) {
+            av_dict_set(&streamOptions, "threads", "1", 0);
+        }
+        result = avformat_find_stream_info(copy.input, options.data());
+        for (AVDictionary*& streamOptions : options) {
+            av_dict_free(&streamOptions);
+        }
     }
     if (result >= 0) {
         result = avformat_alloc_output_context2(&copy.output, nullptr, "mp4", to.c_str());
