@@ -481,6 +481,13 @@ TEST_F(HalixdemoProgramTest, MistakesInTheDemoEndWithOneLineAndExit1)
          {},
          replaceAll(threeFrames, "short.wav", "fifo.wav"),
          [](const std::string& dir) { ASSERT_EQ(mkfifo((dir + "/music/fifo.wav").c_str(), 0600), 0); }},
+        {"negative duration",
+         recordDemo("demo.json"),
+         1,
+         "Error: IllegalFormatException: Invalid value (-5) in field \"root.general.duration\"! Must be 0 or more "
+         "seconds. [{dir}/demo.json]",
+         {},
+         replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": -5")},
         {"music that is no audio",
          recordDemo("demo.json"),
          1,
@@ -635,7 +642,7 @@ TEST_F(HalixdemoProgramTest, ARecordFolderWithEarlierFramesIsRefusedOrCleared)
 }
 
 // A video recording is one file named after the demo: an earlier file of that name is refused
-// before anything is loaded; --overwrite removes exactly it (never a folder of that name), and
+// before anything is rendered; --overwrite removes exactly it (never a folder of that name), and
 // nothing else in the folder is touched.
 TEST_F(HalixdemoProgramTest, AnEarlierVideoOfTheDemoIsRefusedOrReplaced)
 {
@@ -712,6 +719,7 @@ TEST_F(HalixdemoProgramTest, PlaybackRangesThatRecordNothingAreMistakes)
         return args;
     };
     const std::vector<std::string> play = {"-U", "-w", "-p", "Production", "-i", "demo.json", "-r"};
+    const auto noRecordFolder = [](const std::string& dir) { EXPECT_FALSE(fs::exists(dir + "/rec")); };
     const std::vector<Case> cases = {
         {"reversed",
          withRange(record, "5:3"),
@@ -725,12 +733,25 @@ TEST_F(HalixdemoProgramTest, PlaybackRangesThatRecordNothingAreMistakes)
          "Error: Invalid argument for --playbackrange: 0:0 (the range is empty)",
          {},
          threeFrames},
+        // Checked before anything is made: no record folder is left.
         {"past the end",
          withRange(record, "100"),
          2,
          "Error: Invalid argument for --playbackrange: 100 (starts at or after the demo's end, 0.1 s)",
          {},
-         threeFrames},
+         threeFrames,
+         nullptr,
+         {},
+         noRecordFolder},
+        {"ending past the end",
+         withRange(record, "0:5"),
+         2,
+         "Error: Invalid argument for --playbackrange: 0:5 (ends after the demo's end, 0.1 s)",
+         {},
+         threeFrames,
+         nullptr,
+         {},
+         noRecordFolder},
         {"at the end",
          withRange(record, "0.1:5"),
          2,
@@ -881,6 +902,10 @@ TEST_F(HalixdemoProgramTest, SigintAtAnyMomentNeverEndsAsSuccess)
                                      << run.waitedForAProcessor.count() << " ms of them for a processor";
         EXPECT_EQ((run.out + run.err).find("Recorded "), std::string::npos) << run.err;
         EXPECT_EQ((run.out + run.err).find("crashed"), std::string::npos) << run.err;
+        // Ended by the program: before the recording began, the load was what the signal stopped.
+        if (run.exited && run.err.find("Recording stopped after ") == std::string::npos) {
+            EXPECT_EQ(countLinesContaining(run.err, "Stopped while loading the demo (SIGINT)"), 1u) << run.err;
+        }
     }
 }
 
