@@ -308,8 +308,8 @@ private:
         }
         std::string bytes;
         std::string reason;
-        if (!FileReader::read(path, bytes, reason)) {
-            throw IoErrorException(component, "Cannot load JavaScript. File found, but could not be loaded!",
+        if (!EgaJsScript::readSource(path, bytes, reason)) {
+            throw IoErrorException(component, "Cannot load JavaScript. File found, but could not be loaded: " + reason,
                                    createFunction, __FILE__, __LINE__, source.c_str());
         }
         script = UString();

@@ -27,7 +27,7 @@ protected:
     {
         std::string bytes;
         std::string reason;
-        FileReader::read(path.c_str(), bytes, reason);
+        FileReader::read(path.c_str(), bytes, reason, FileReader::maxTextFileSize);
     }
 };
 

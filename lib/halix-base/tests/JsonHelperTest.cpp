@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -343,6 +344,39 @@ TEST_F(JsonHelperTest, SaveIntoAReadOnlyFolderKeepsThePreviousFile)
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"demo.json"});
+}
+
+// A file without read permission, or in a folder that cannot be searched, is there: it says the
+// system's reason instead of "Cannot find JSON file!". Run as an unprivileged user, as above.
+TEST_F(JsonHelperTest, LoadSaysWhyAFileThatIsThereCannotBeRead)
+{
+    writeFile("unreadable.json", "[1]");
+    fs::create_directory(path("closed"));
+    writeFile("closed/hidden.json", "[1]");
+    ASSERT_EQ(chmod(path("unreadable.json").c_str(), 0), 0);
+    ASSERT_EQ(chmod(path("closed").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    const std::string files[] = {path("unreadable.json"), path("closed/hidden.json")};
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+                std::_Exit(2);
+            }
+            int failures = 0;
+            for (const std::string& file : files) {
+                try {
+                    JsonHelper::loadAndParse(file.c_str());
+                    ++failures;
+                } catch (const Halix::FileNotFoundException& e) {
+                    if (e.getMessage() != "Cannot read JSON file: Permission denied") {
+                        std::fprintf(stderr, "%s: %s\n", file.c_str(), e.getMessage().c_str());
+                        ++failures;
+                    }
+                }
+            }
+            std::_Exit(failures);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(JsonHelperTest, FreeOfAPathWithoutValueDoesNothing)

@@ -25,7 +25,7 @@ namespace {
 std::string readShaderFile(const UString& path)
 {
     const FileReadRecorder::Pause notRecorded;
-    return FileReader::readOrThrow(path, "halix-3d", "Cannot load shader file");
+    return FileReader::readOrThrow(path, "halix-3d", "Cannot load shader file", FileReader::maxShaderFileSize);
 }
 
 bool isSampler(uint32_t type);

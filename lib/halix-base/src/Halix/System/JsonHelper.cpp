@@ -142,11 +142,13 @@ namespace JsonHelper {
 
 JsonPath loadAndParse(const UString& fileName)
 {
-    if (!File::exists(fileName)) {
+    // Only a missing file goes without a reason: one that cannot be read says why below.
+    if (FileReader::getKind(fileName) == FileReader::Kind::Missing) {
         throw FileNotFoundException(component, "Cannot find JSON file!", __PRETTY_FUNCTION__, __FILE__, __LINE__,
                                     fileName.c_str());
     }
-    // A folder, FIFO or device says what it is; so does a file over the size limit for text.
+    // A folder, FIFO or device says what it is; so do a file over the size limit for text and one
+    // without read permission.
     const std::string bytes =
         FileReader::readOrThrow(fileName, component, "Cannot read JSON file", FileReader::maxTextFileSize);
     std::string resources = fileName.c_str();
