@@ -4,6 +4,7 @@
 #include <Halix/Camera/ICamera.h>
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Render/ShaderProgram.h>
+#include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/FileReader.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Window/IWindowOpengl.h>
@@ -24,6 +25,20 @@ struct SdfFont::State {
     uint32_t tabSize = 4;
 };
 
+namespace {
+
+// The ERROR line of a font the text goes without, unless the file read recorder of a live reload
+// takes the failure.
+void reportFailure(const char* what, const UString& path, const std::string& reason)
+{
+    const UString text = UString(what) + " \"" + path + "\": " + reason.c_str();
+    if (!FileReadRecorder::noteFailure(path, text)) {
+        LOG_ERROR("halix-3d", text);
+    }
+}
+
+} // namespace
+
 SdfFont::SdfFont() = default;
 
 SdfFont::~SdfFont()
@@ -39,13 +54,13 @@ bool SdfFont::createFromFile(IWindowOpengl& window, const UString& path, float p
     std::vector<uint8_t> bytes;
     std::string error;
     if (!FontFile::read(path, bytes, error)) {
-        LOG_ERROR("halix-3d", "Cannot read font file \"" << path.c_str() << "\": " << error);
+        reportFailure("Cannot read font file", path, error);
         return false;
     }
     auto next = std::make_unique<State>();
     if (!sdf::buildAtlas(bytes, pixelHeight, firstCodepoint, count, sdfPadding, onedgeValue, pixelDistScale,
                          atlasWidth, next->atlas, error)) {
-        LOG_ERROR("halix-3d", "Cannot use font file \"" << path.c_str() << "\": " << error);
+        reportFailure("Cannot use font file", path, error);
         return false;
     }
     // The distance goes to every colour channel: samplers read it from .r.
