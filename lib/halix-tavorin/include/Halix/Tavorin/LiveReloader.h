@@ -69,9 +69,9 @@ public:
     // be null) is the overlay whose selection follows re-created parts.
     void watchFilesRead(const FileReadRecorder& reads, TavorinUi* ui);
 
-    // Once a frame: rebuilds what depends on the files saved since. A saved picture is decoded on
-    // a worker thread first while the demo plays on; what uses it is rebuilt in the first frame
-    // after, uploading the decoded picture.
+    // Once a frame: rebuilds what depends on the files saved since. A saved picture is decoded,
+    // and the atlases a saved font gave are built, on a worker thread first while the demo plays
+    // on; what uses the file is rebuilt in the first frame after, uploading what was made.
     void update(IWindowOpengl& window);
     // F5 (pressed, not repeated) runs reloadAll.
     void handleEvent(IWindowOpengl& window, const Event& event);

@@ -1,6 +1,7 @@
 #include <Halix/Tavorin/LiveReloader.h>
 
 #include <Halix/Audio/IAudioManagerDemo.h>
+#include <Halix/Font/PreparedFonts.h>
 #include <Halix/Gpu/PreparedPictures.h>
 #include <Halix/Gpu/ResourceManager.h>
 #include <Halix/Render/LiveShaderPrograms.h>
@@ -19,10 +20,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <future>
-#include <iterator>
 #include <chrono>
 #include <exception>
+#include <future>
+#include <initializer_list>
 #include <sstream>
 #include <utility>
 
@@ -88,21 +89,30 @@ UString failureText(const UString& file, const std::exception_ptr& failure)
 // The largest side of a picture decoded ahead: the largest texture side drivers give.
 constexpr int largestPreparedSide = 16384;
 
-// Named as a picture the decoder reads.
-bool isPictureName(const UString& file)
+// The processor-heavy reading of a saved file that a worker does ahead of its rebuild, by the
+// file's extension: decoding a picture, building a font's atlases; null for other files.
+using Preparation = void (*)(const UString& file);
+
+Preparation preparationFor(const UString& file)
 {
     const std::string name(file.c_str());
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || name.find('/', dot) != std::string::npos) {
-        return false;
+        return nullptr;
     }
     std::string extension = name.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    static const char* const pictures[] = {"png", "jpg", "jpeg", "bmp", "gif", "tga", "psd", "pic", "pnm", "ppm",
-                                           "pgm", "hdr"};
-    return std::any_of(std::begin(pictures), std::end(pictures),
-                       [&extension](const char* known) { return extension == known; });
+    const auto isOneOf = [&extension](std::initializer_list<const char*> known) {
+        return std::any_of(known.begin(), known.end(), [&extension](const char* k) { return extension == k; });
+    };
+    if (isOneOf({"png", "jpg", "jpeg", "bmp", "gif", "tga", "psd", "pic", "pnm", "ppm", "pgm", "hdr"})) {
+        return [](const UString& picture) { PreparedPictures::prepare(picture, largestPreparedSide); };
+    }
+    if (isOneOf({"ttf", "otf", "ttc"})) {
+        return [](const UString& font) { PreparedFonts::prepare(font); };
+    }
+    return nullptr;
 }
 
 void logWarning(const UString& text)
@@ -240,10 +250,14 @@ void LiveReloader::update(IWindowOpengl& window)
         // The list is reused by the next poll: the reload works on a copy.
         std::vector<UString> files;
         for (const UString& file : changed) {
-            if (isPictureName(file) && !isOwnWrite(file)) {
-                preparing.push_back(Preparing{
-                    file, std::async(std::launch::async,
-                                     [file] { PreparedPictures::prepare(file, largestPreparedSide); })});
+            const Preparation preparation = preparationFor(file);
+            if (preparation != nullptr && !isOwnWrite(file)) {
+                // One worker a file: the rebuild after it reads the file as it is then.
+                const bool started = std::any_of(preparing.begin(), preparing.end(),
+                                                 [&file](const Preparing& p) { return p.file == file; });
+                if (!started) {
+                    preparing.push_back(Preparing{file, std::async(std::launch::async, preparation, file)});
+                }
             } else {
                 files.push_back(file);
             }
@@ -269,6 +283,7 @@ void LiveReloader::reloadPrepared(IWindowOpengl& window)
         reloadFiles(window, file);
         // What the rebuild did not take (a model decodes its pictures from bytes) is not kept.
         PreparedPictures::forget(file.front());
+        PreparedFonts::forget(file.front());
     }
 }
 
