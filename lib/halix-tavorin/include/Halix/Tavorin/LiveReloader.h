@@ -70,8 +70,9 @@ public:
     void watchFilesRead(const FileReadRecorder& reads, TavorinUi* ui);
 
     // Once a frame: rebuilds what depends on the files saved since. A saved picture is decoded,
-    // and the atlases a saved font gave are built, on a worker thread first while the demo plays
-    // on; what uses the file is rebuilt in the first frame after, uploading what was made.
+    // the atlases a saved font gave are built and a saved demo file is parsed on a worker thread
+    // first while the demo plays on; what uses the file is rebuilt in the first frame after, from
+    // what was made.
     void update(IWindowOpengl& window);
     // F5 (pressed, not repeated) runs reloadAll.
     void handleEvent(IWindowOpengl& window, const Event& event);

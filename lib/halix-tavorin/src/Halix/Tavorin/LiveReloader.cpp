@@ -9,6 +9,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 #include <Halix/System/JSON.h>
+#include <Halix/System/PreparedDocuments.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/BeatClock.h>
 #include <Halix/Tavorin/DemoPart.h>
@@ -90,7 +91,8 @@ UString failureText(const UString& file, const std::exception_ptr& failure)
 constexpr int largestPreparedSide = 16384;
 
 // The processor-heavy reading of a saved file that a worker does ahead of its rebuild, by the
-// file's extension: decoding a picture, building a font's atlases; null for other files.
+// file's extension: decoding a picture, building a font's atlases; null for other files (the demo
+// file, whatever its name, is parsed ahead).
 using Preparation = void (*)(const UString& file);
 
 Preparation preparationFor(const UString& file)
@@ -250,7 +252,10 @@ void LiveReloader::update(IWindowOpengl& window)
         // The list is reused by the next poll: the reload works on a copy.
         std::vector<UString> files;
         for (const UString& file : changed) {
-            const Preparation preparation = preparationFor(file);
+            Preparation preparation = preparationFor(file);
+            if (file == demoFile) {
+                preparation = [](const UString& demo) { PreparedDocuments::prepare(demo); };
+            }
             if (preparation != nullptr && !isOwnWrite(file)) {
                 // One worker a file: the rebuild after it reads the file as it is then.
                 const bool started = std::any_of(preparing.begin(), preparing.end(),
@@ -284,6 +289,7 @@ void LiveReloader::reloadPrepared(IWindowOpengl& window)
         // What the rebuild did not take (a model decodes its pictures from bytes) is not kept.
         PreparedPictures::forget(file.front());
         PreparedFonts::forget(file.front());
+        PreparedDocuments::forget(file.front());
     }
 }
 
