@@ -4,8 +4,10 @@
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
+#include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/FileReader.h>
 #include <Halix/System/JSON.h>
+#include <Halix/System/PreparedDocuments.h>
 
 #include "JSONReader.h"
 
@@ -142,6 +144,11 @@ namespace JsonHelper {
 
 JsonPath loadAndParse(const UString& fileName)
 {
+    if (JSONValue* prepared = PreparedDocuments::take(fileName)) {
+        // Parsed on another thread from the file as it is now: read for its users all the same.
+        FileReadRecorder::noteRead(fileName);
+        return JsonPath(prepared, "root", fileName);
+    }
     // Only a missing file goes without a reason: one that cannot be read says why below.
     if (FileReader::getKind(fileName) == FileReader::Kind::Missing) {
         throw FileNotFoundException(component, "Cannot find JSON file!", __PRETTY_FUNCTION__, __FILE__, __LINE__,

@@ -1,6 +1,9 @@
 #include <Halix/Gpu/ImageDecoder.h>
 
+#include <Halix/Gpu/PreparedPictures.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/FileReadRecorder.h>
+#include <Halix/System/File.h>
 #include <Halix/System/FileReader.h>
 #include <Halix/System/MessageText.h>
 
@@ -31,6 +34,12 @@ ImageDecoder::Decoded ImageDecoder::decode(const UString& path, int channels, in
     if (FileReader::getKind(path) == FileReader::Kind::Missing) {
         throw FileNotFoundException("halix-3d", "Cannot load texture file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
                                     resourcesOf(path));
+    }
+    Decoded prepared;
+    if (PreparedPictures::take(path, channels, maxSide, prepared)) {
+        // Read on another thread, for this file's users as much as a read here would be.
+        FileReadRecorder::noteRead(path);
+        return prepared;
     }
     std::vector<uint8_t> encoded;
     std::string reason;
