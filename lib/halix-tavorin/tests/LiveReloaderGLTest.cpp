@@ -16,6 +16,8 @@
 
 #include <GlHarness.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstring>
 #include <fstream>
@@ -404,6 +406,30 @@ TEST_F(LiveReloaderTest, AFileReadThroughALinkReloadsWhenTheLinkOrItsTargetChang
     std::filesystem::rename(temporary, demo->path("elsewhere/picture.png"));
     EXPECT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
     EXPECT_FALSE(demo->reloader().hasErrors()) << demo->reloader().getErrorText().c_str();
+}
+
+// Unsaved edits are never reloaded away: an outside change of the demo file is held back, the demo
+// plays on with the edits and the overlay asks what to do.
+TEST_F(LiveReloaderTest, AnOutsideChangeOverUnsavedEditsIsHeldBackAndAsked)
+{
+    DemoPlayer& player = demo->player();
+    TavorinUi& ui = *demo->app->getUi();
+    ui.enableUi = true;
+    DemoEditor& editor = ui.getCommands()->getEditor();
+    player.general.name = "Mine";
+    editor.demoSettingsChanged();
+    demo->frame(window());
+    ASSERT_TRUE(editor.isModified());
+    const JSONValue* loaded = player.json.value;
+
+    saveFile(demo->path("demo.json"), demoText(0.0), SaveStyle::TemporaryAndRename);
+    demo->runFor(window(), 0.5);
+    EXPECT_EQ(loaded, player.json.value);
+    EXPECT_EQ(UString("Mine"), player.general.name);
+    EXPECT_TRUE(editor.isModified());
+    ImGui::SetCurrentContext(ui.getImGuiContext());
+    ASSERT_EQ(1, ImGui::GetCurrentContext()->OpenPopupStack.Size);
+    EXPECT_STREQ("Changed on disk", ImGui::GetCurrentContext()->OpenPopupStack.back().Window->Name);
 }
 
 // Live GL objects of the current context: the names up to one past the newest of each kind that

@@ -102,6 +102,11 @@ public:
     // later is not reloaded while the file still has the size and time of that write.
     void noteOwnWrite(const UString& fileName);
 
+    // For the editor: while held, an outside change of the demo file is not reloaded but kept for
+    // takeHeldDemoFileChange, which tells of it once (the editor asks its author first).
+    void holdDemoFile(bool hold);
+    bool takeHeldDemoFileChange();
+
     // The errors shown now, one line per failed file, or empty.
     const UString& getErrorText() const;
     bool hasErrors() const;
@@ -182,6 +187,8 @@ private:
     };
     // Canonical names of files the program wrote itself, with what they were after the write.
     std::map<UString, FileStamp> ownWrites;
+    bool demoFileHeld = false;
+    bool heldDemoFileChange = false;
     bool isOwnWrite(const UString& file) const;
     static bool readStamp(const UString& file, FileStamp& stamp);
     UString errorText;

@@ -306,6 +306,10 @@ void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>
         if (isOwnWrite(file)) {
             continue;
         }
+        if (demoFileHeld && file == demoFile) {
+            heldDemoFileChange = true;
+            continue;
+        }
         const auto started = std::chrono::steady_clock::now();
         UString what;
         loadedNow.clear();
@@ -575,6 +579,18 @@ void LiveReloader::noteOwnWrite(const UString& fileName)
     } else {
         ownWrites.erase(file);
     }
+}
+
+void LiveReloader::holdDemoFile(bool hold)
+{
+    demoFileHeld = hold;
+}
+
+bool LiveReloader::takeHeldDemoFileChange()
+{
+    const bool held = heldDemoFileChange;
+    heldDemoFileChange = false;
+    return held;
 }
 
 bool LiveReloader::isOwnWrite(const UString& file) const

@@ -272,7 +272,11 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
                 window.onResize();
             } else if (event.type == Event::Keyboard && event.keyboard.kind == keyboardKey &&
                        event.keyboard.key == keyEscape) {
-                quitBy("Escape", true);
+                // One key press acts once: its release and the repeats of a held key do nothing (a
+                // release would open again the question the press just closed).
+                if (event.keyboard.pressed && !event.keyboard.repeat) {
+                    quitBy("Escape", true);
+                }
             } else {
                 app.handleEvent(window, frameTimestamp, event);
             }
