@@ -48,12 +48,16 @@ ImU32 toColour(const float values[4])
     return IM_COL32(channel(values[0]), channel(values[1]), channel(values[2]), 255);
 }
 
+// A key: a diamond with a dark rim, without anti-aliasing (the caller turns it off), eight vertices,
+// so that thousands of keys in view stay cheap.
 void drawKey(ImDrawList* drawList, float x, float y, bool selected)
 {
     const float s = selected ? keySize + 1.5f : keySize;
+    const float r = s + 1.0f;
+    drawList->AddQuadFilled(ImVec2(x, y - r), ImVec2(x + r, y), ImVec2(x, y + r), ImVec2(x - r, y),
+                            IM_COL32(0, 0, 0, 255));
     drawList->AddQuadFilled(ImVec2(x, y - s), ImVec2(x + s, y), ImVec2(x, y + s), ImVec2(x - s, y),
                             selected ? IM_COL32(255, 220, 40, 255) : IM_COL32(245, 245, 245, 255));
-    drawList->AddQuad(ImVec2(x, y - s), ImVec2(x + s, y), ImVec2(x, y + s), ImVec2(x - s, y), IM_COL32(0, 0, 0, 255));
 }
 
 bool isColourLane(const KeyTrackSet::Track& track)
@@ -226,6 +230,8 @@ void KeyLaneView::drawLane(const Context& context, int index, const ImRect& lane
             }
         }
     }
+    const ImDrawListFlags flags = drawList->Flags;
+    drawList->Flags &= ~ImDrawListFlags_AntiAliasedFill;
     for (std::size_t key = 0; key < track.getKeyCount(); ++key) {
         const float x = view.xOf(start + track.getKeyTime(key));
         if (x < lane.Min.x - keySize || x > lane.Max.x + keySize) {
@@ -240,6 +246,7 @@ void KeyLaneView::drawLane(const Context& context, int index, const ImRect& lane
             drawKey(drawList, x, yOf(lane, low, high, track.getKeyValue(key, c)), selectedOne);
         }
     }
+    drawList->Flags = flags;
     drawList->AddRect(lane.Min, lane.Max, selectedLane ? IM_COL32(255, 220, 40, 255) : IM_COL32(90, 90, 100, 255));
     char label[160];
     std::snprintf(label, sizeof(label), "%s  %s %s%s", track.label.c_str(),

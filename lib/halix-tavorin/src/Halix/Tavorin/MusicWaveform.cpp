@@ -125,6 +125,9 @@ void MusicWaveform::startPyramid(std::unique_ptr<DecodedAudio> audio, const UStr
                 built->frames = static_cast<std::int64_t>(decoded->samples.size()) / channels;
                 const float* samples = decoded->samples.data();
                 for (std::int64_t f = 0; f < built->frames; ++f) {
+                    if (f % 65536 == 0 && cancelled) {
+                        throw Cancelled();
+                    }
                     reducer.add(mixFrame(samples + f * channels, channels));
                 }
             } else {
