@@ -143,4 +143,40 @@ TEST_F(KeyLaneViewTest, TheKeyboardMovesBetweenKeysAndNudgesByFramesAndBeats)
     EXPECT_EQ(ui->getKeyLanes()->getTracks().getTracks()[0].getKeyCount(), 2u);
 }
 
+TEST_F(KeyLaneViewTest, ACurveIsTheTrackAsItPlaysEasingIncluded)
+{
+    ui->selectedDemoPart = player.demoParts.at(1);
+    renderFrame();
+    renderFrame();
+    harness().savePng(::testing::TempDir() + "KeyLaneViewTest.curve.png");
+    const ImVec4 rect = lane();
+    ASSERT_GT(rect.w, rect.y);
+    // The lane shows the keys' range, 0 to 1, with a tenth more on either side.
+    const auto yOf = [&rect](double value) { return rect.w - 3.0 - (value + 0.1) / 1.2 * (rect.w - rect.y - 6.0); };
+    struct Case
+    {
+        const char* name;
+        double partSeconds;
+        double value;
+    };
+    // EaseIn: at half the track's length a quarter of the way.
+    const Case cases[] = {{"half way", 1.0, 0.25}, {"three quarters", 1.5, 0.5625}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int x = static_cast<int>(xOf(10.0 + c.partSeconds));
+        double sum = 0.0;
+        int count = 0;
+        // Inside the lane's (yellow) border.
+        for (int y = static_cast<int>(rect.y) + 2; y < static_cast<int>(rect.w) - 2; ++y) {
+            const HalixTest::Pixel pixel = harness().readPixel(x, y);
+            if (pixel.r > 200 && pixel.g > 150 && pixel.b < 130) {
+                sum += y;
+                ++count;
+            }
+        }
+        ASSERT_GT(count, 0) << "no curve in the column";
+        EXPECT_NEAR(sum / count, yOf(c.value), 2.0);
+    }
+}
+
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
-// The editor overlay at 1024x768 over a one-part demo with a colour track (the part "flash",
-// 0 to 4 s), the beat clock on a 120 bpm grid of four-beat bars, the timeline showing 0 to 26 s
-// and the part selected, so that its key lane is drawn. Frames go into the harness's target.
+// The editor overlay at 1024x768 over a demo of a part with a colour track ("flash", 0 to 4 s)
+// and one with an eased number track ("fade", 10 to 14 s), the beat clock on a 120 bpm grid of four-beat bars, the
+// timeline showing 0 to 26 s and the part selected, so that its key lane is drawn. Frames go into the harness's target.
 
 #include <Halix/Audio/AudioDecoder.h>
 #include <Halix/Input/InputManager.h>
@@ -41,7 +41,10 @@ inline const char* syncDemoText()
       "params": { "clear": { "flag": "ColorDepthStencil",
                              "color": { "interpolationType": "Linear", "keyframes": [
                                { "time": 0, "value": [0, 0, 0, 1] },
-                               { "time": 4, "value": [0, 0, 0, 1] } ] } } } }
+                               { "time": 4, "value": [0, 0, 0, 1] } ] } } } },
+    { "name": "fade", "type": "halix.clearscreen", "start": 10, "duration": 4,
+      "params": { "fade": { "easingType": "EaseIn", "interpolationType": "Linear", "keyframes": [
+                    { "time": 0, "value": 0 }, { "time": 2, "value": 1 } ] } } }
   ]
 }
 )";
