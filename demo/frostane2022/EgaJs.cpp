@@ -36,6 +36,7 @@
 #include <Halix/System/JsonHelper3d.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include "frostane2022/EgaJsScript.h"
 
@@ -438,6 +439,22 @@ bool registerEgaJs()
                                      Vector3fKeyframes(defaultCameraDesiredUp), FloatKeyframes(90.0f),
                                      defaultCameraNearFarPlane, false, FloatKeyframes(1.0f), FloatKeyframes(0.0f),
                                      -1.0f, 1.0f, -1.0f, 1.0f);
+    DemoPartReference::instance().meanings["frostane311.egajs"] = {
+        "a 16-colour EGA-style framebuffer drawn by a JavaScript function every frame.",
+        {
+            {"position", "Where the picture sits: a fraction of the view, 0..1 from the top-left corner."},
+            {"alignFromPosition", "Which point of the picture sits at \"position\"."},
+            {"relSize", "The picture's size, relative to what \"refScale\" names."},
+            {"refScale", "Which size relSize is relative to: the image's or the viewport's, keeping its aspect ratio "
+                         "or not (see demo-file.md)."},
+            {"angle", "Counter-clockwise turn about the aligned point, degrees."},
+            {"alpha", "Opacity, 0..1."},
+            {"source", "The script file (one function expression), in the javascript folder."},
+            {"initialFramebufferSource",
+             "An image in the textures folder that fills the framebuffer before the first frame; \"\": all 0."},
+            {"resolution", "Framebuffer width and height, pixels."},
+            {"transparentColor", "The palette index drawn transparent; 256: none."},
+        }};
     return true;
 }
 
