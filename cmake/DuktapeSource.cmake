@@ -5,12 +5,12 @@
 #
 # The edits:
 #  - Native steps whose time grows with their input (string search, split and replace by a string,
-#    the comparisons of a sort, concatenation and join (weighted by their length), every property
-#    read, write and test, which
-#    the loops of the array methods over a length of billions are made of) consult the engine's
-#    native check, as its recursion does, every 256th time (or every 256 KB compared): a script call
-#    stopped by its deadline ends within a few milliseconds whatever native step it is in
-#    (EgaJsScript, ScriptDeadline). A failed check also brings the executor's own check forward.
+#    the comparisons of a sort, concatenation and join weighted by their length, and every property
+#    read, write and test, which the loops of the array methods over a length of billions are made
+#    of) consult the engine's native check, as its recursion does, every 256th time (or every 256 KB
+#    compared or copied): a script call stopped by its deadline ends within a few milliseconds
+#    whatever native step it is in (EgaJsScript, ScriptDeadline). A failed check also brings the
+#    executor's own check forward.
 #  - The executor consults its execution-timeout check every 4k instructions instead of 256k.
 #  - A number key converted to an array index is range-checked before the conversion, which for a
 #    negative or huge number is undefined (fb[-1] = 5).
