@@ -5,11 +5,12 @@
 #
 # The edits:
 #  - Native steps whose time grows with their input (string search, split and replace by a string,
-#    the comparisons of a sort, concatenation and join, every property read, write and test, which
-#    the loops of the array methods over a length of billions are made of) consult the engine's
-#    native check, as its recursion does, every 256th time (or every 256 KB compared): a script call
-#    stopped by its deadline ends within a few milliseconds whatever native step it is in
-#    (EgaJsScript, ScriptDeadline). A failed check also brings the executor's own check forward.
+#    the comparisons of a sort, concatenation and join weighted by their length, and every property
+#    read, write and test, which the loops of the array methods over a length of billions are made
+#    of) consult the engine's native check, as its recursion does, every 256th time (or every 256 KB
+#    compared or copied): a script call stopped by its deadline ends within a few milliseconds
+#    whatever native step it is in (EgaJsScript, ScriptDeadline). A failed check also brings the
+#    executor's own check forward.
 #  - The executor consults its execution-timeout check every 4k instructions instead of 256k.
 #  - A number key converted to an array index is range-checked before the conversion, which for a
 #    negative or huge number is undefined (fb[-1] = 5).
@@ -77,10 +78,13 @@ halix_edit_duktape_source(duktape_text
 halix_edit_duktape_source(duktape_text
   "				DUK_ASSERT(p + q_blen <= DUK_HSTRING_GET_DATA(h_input) + DUK_HSTRING_GET_BYTELEN(h_input));\n				if (duk_memcmp((const void *) p, (const void *) q_start, (size_t) q_blen) == 0) {\n					duk_dup_0(thr);\n"
   "				DUK_ASSERT(p + q_blen <= DUK_HSTRING_GET_DATA(h_input) + DUK_HSTRING_GET_BYTELEN(h_input));\n				DUK__HALIX_NATIVE_STEPS(thr, 1 + (q_blen >> 10));\n				if (duk_memcmp((const void *) p, (const void *) q_start, (size_t) q_blen) == 0) {\n					duk_dup_0(thr);\n")
-# Function entries: sort's comparison, concatenation and join, property read, write, test.
+# Concatenation and join: a step of the result's length, before it is copied together.
+halix_edit_duktape_source(duktape_text
+  "total length %lu bytes\", (unsigned long) count, (unsigned long) len));\n"
+  "total length %lu bytes\", (unsigned long) count, (unsigned long) len));\n	DUK__HALIX_NATIVE_STEPS(thr, 1 + (len >> 10));\n")
+# Function entries: sort's comparison, property read, write, test.
 foreach(entry
     "DUK_LOCAL duk_small_int_t duk__array_sort_compare(duk_hthread *thr, duk_int_t idx1, duk_int_t idx2) {\n"
-    "DUK_LOCAL void duk__concat_and_join_helper(duk_hthread *thr, duk_idx_t count_in, duk_bool_t is_join) {\n"
     "DUK_INTERNAL duk_bool_t duk_hobject_getprop(duk_hthread *thr, duk_tval *tv_obj, duk_tval *tv_key) {\n"
     "duk_hobject_putprop(duk_hthread *thr, duk_tval *tv_obj, duk_tval *tv_key, duk_tval *tv_val, duk_bool_t throw_flag) {\n"
     "DUK_INTERNAL duk_bool_t duk_hobject_hasprop(duk_hthread *thr, duk_tval *tv_obj, duk_tval *tv_key) {\n")
