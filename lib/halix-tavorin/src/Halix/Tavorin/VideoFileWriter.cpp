@@ -164,6 +164,11 @@ void VideoFileWriter::finish()
         thread.join();
     }
     if (encoder == nullptr) {
+        // open failed: its partial file is gone already.
+        if (partialDescriptor >= 0) {
+            ::close(partialDescriptor);
+            partialDescriptor = -1;
+        }
         return;
     }
     std::string error;
