@@ -79,6 +79,10 @@ public:
                            const std::function<void(const float* interleaved, std::size_t frames)>& block);
     // The reason a file is refused for its length.
     static UString describeTooLong();
+    // Throws FileNotFoundException "Cannot load audio file" when nothing is at fileName, and
+    // "Cannot read audio file: <the system's reason>" when a regular file is there but cannot be
+    // opened for reading (no permission); both name the file.
+    static void requireReadable(const UString& fileName);
 
 private:
     SNDFILE* file = nullptr;

@@ -41,9 +41,7 @@ struct MusicReader::Impl
 
     void openDecoder()
     {
-        if (!File::exists(fileName))
-            throw FileNotFoundException(Component, "Cannot load audio file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                        fileName.c_str());
+        AudioDecoder::requireReadable(fileName);
         if (!decoder.open(fileName))
             fail("Cannot decode audio file: ", decoder.getError());
     }

@@ -29,7 +29,7 @@ bool PreparedPictures::prepare(const UString& path, int maxSide)
     std::vector<uint8_t> encoded;
     std::string reason;
     PictureDecoder::Picture picture;
-    if (!FileReader::read(UString(before.realName.c_str()), encoded, reason) ||
+    if (!FileReader::read(UString(before.realName.c_str()), encoded, reason, PictureDecoder::getFileLimit()) ||
         PictureDecoder::decode(encoded.data(), encoded.size(), 0, maxSide, picture, reason) !=
             PictureDecoder::Result::Decoded) {
         return false;
