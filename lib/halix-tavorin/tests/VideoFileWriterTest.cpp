@@ -239,27 +239,33 @@ TEST_F(VideoFileWriterTest, WritesFramesAndTheMusicInStep)
 }
 
 // A recording stopped early is a complete file of the frames written; music shorter than the
-// picture is followed by silence to the picture's end.
+// picture is followed by silence to the picture's end. At 124 frames the sound's last AAC frame
+// holds 8 samples: the Mp4 index must still reach it (a millisecond clock ends the sound before it).
 TEST_F(VideoFileWriterTest, EndsTheSoundWithThePicture)
 {
     const std::string music = folder + "short.wav";
     writeMusic(music, 0.25, {0.1});
     for (VideoFileFormat format : {VideoFileFormat::Mp4, VideoFileFormat::Mkv}) {
-        SCOPED_TRACE(videoFileFormatToString(format).c_str());
-        const std::string name = std::string("stopped.") + videoFileExtension(format);
-        {
-            VideoFileWriter writer;
-            ASSERT_TRUE(writer.open(settings(format, name, music))) << writer.getFailure();
-            writeFrames(writer, 17);
+        for (uint64_t frames : {17u, 124u}) {
+            SCOPED_TRACE(std::string(videoFileFormatToString(format).c_str()) + " " + std::to_string(frames) + " frames");
+            const std::string name = std::string("stopped.") + videoFileExtension(format);
+            {
+                VideoFileWriter writer;
+                ASSERT_TRUE(writer.open(settings(format, name, music))) << writer.getFailure();
+                writeFrames(writer, frames);
+            }
+            const HalixTest::ReadBackVideo back = HalixTest::readVideo(folder + name);
+            const double seconds = static_cast<double>(frames) / fps;
+            EXPECT_EQ(back.frames.size(), frames);
+            EXPECT_NEAR(back.duration, seconds, 0.002);
+            ASSERT_TRUE(back.hasAudio);
+            EXPECT_GE(back.audioSeconds(), seconds - 1e-6);
+            EXPECT_LE(back.audioSeconds(),
+                      seconds + (format == VideoFileFormat::Mp4 ? 1024.0 / musicRate : 0.0) + 1e-6);
+            EXPECT_NEAR(firstBurst(back), 0.1, 0.003);
+            EXPECT_LT(firstBurst(back, 0.2), 0.0) << "the music ended at 0.25 s";
+            std::filesystem::remove(folder + name);
         }
-        const HalixTest::ReadBackVideo back = HalixTest::readVideo(folder + name);
-        EXPECT_EQ(back.frames.size(), 17u);
-        EXPECT_NEAR(back.duration, 17.0 / fps, 0.002);
-        ASSERT_TRUE(back.hasAudio);
-        EXPECT_GE(back.audioSeconds(), 17.0 / fps - 1e-6);
-        EXPECT_LE(back.audioSeconds(), 17.0 / fps + (format == VideoFileFormat::Mp4 ? 1024.0 / musicRate : 0.0) + 1e-6);
-        EXPECT_NEAR(firstBurst(back), 0.1, 0.003);
-        EXPECT_LT(firstBurst(back, 0.2), 0.0) << "the music ended at 0.25 s";
     }
 }
 

@@ -89,6 +89,11 @@ int openStreams(Copy& copy, const std::string& from, const std::string& to, cons
     if (result >= 0) {
         AVDictionary* options = nullptr;
         av_dict_set(&options, "movflags", "+faststart", 0);
+        for (unsigned i = 0; i < copy.input->nb_streams; ++i) {
+            if (copy.input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+                setMovieTimescale(options, copy.input->streams[i]->codecpar->sample_rate);
+            }
+        }
         result = avformat_write_header(copy.output, &options);
         av_dict_free(&options);
     }

@@ -58,6 +58,13 @@ std::string describeAvError(int error)
     return text;
 }
 
+void setMovieTimescale(AVDictionary*& options, int sampleRate)
+{
+    if (sampleRate > 0) {
+        av_dict_set_int(&options, "movie_timescale", sampleRate, 0);
+    }
+}
+
 bool writeEncodedPackets(AVCodecContext* codec, AVStream* stream, AVFormatContext* output, AVPacket* packet,
                          std::string& error)
 {
@@ -143,6 +150,7 @@ bool VideoEncoder::open(const VideoFileSettings& settings, const std::string& pa
         // sound starts (the AAC encoder's priming samples come before the picture's 0).
         av_dict_set(&options, "movflags", "+empty_moov+delay_moov+default_base_moof", 0);
         av_dict_set_int(&options, "frag_duration", flushMicroseconds, 0);
+        setMovieTimescale(options, music.getSampleRate());
     } else {
         av_dict_set_int(&options, "cluster_time_limit", flushMicroseconds / 1000, 0);
     }
