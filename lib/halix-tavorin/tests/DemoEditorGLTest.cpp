@@ -13,6 +13,7 @@
 #include <Halix/Tavorin/DemoPlayer.h>
 #include <Halix/Tavorin/EditorCommands.h>
 #include <Halix/Tavorin/EditorTransport.h>
+#include <Halix/Tavorin/EscapeKey.h>
 #include <Halix/Tavorin/TavorinUi.h>
 #include <Halix/Time/Timestamp.h>
 
@@ -899,3 +900,139 @@ TEST_F(EditorTransportTest, StepsStayInThePlayedRange)
         EXPECT_NEAR(expected, player.currentSeconds, 1e-9) << from << " " << direction;
     }
 }
+
+namespace {
+
+// What is open when Escape comes.
+enum class EscapeStart
+{
+    Nothing,
+    Edits,
+    Menu,
+    MenuWithEdits,
+    Dialog,
+    DialogWithEdits,
+    // The quit question over unsaved edits.
+    Question
+};
+
+struct EscapeCase
+{
+    const char* name;
+    EscapeStart start;
+    // The key's events frame by frame: P press, R release, r a held key's repeat; '|' ends a frame.
+    const char* frames;
+    bool quits;
+    // The dialog on top afterwards ("" when none is open).
+    const char* dialog;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const EscapeCase escapeCases[] = {
+    {"NoEditsPressAndReleaseInOneFrameQuit", EscapeStart::Nothing, "PR", true, ""},
+    {"NoEditsPressQuitsInItsFrame", EscapeStart::Nothing, "P|R", true, ""},
+    {"AReleaseAloneDoesNothing", EscapeStart::Nothing, "R", false, ""},
+    {"ARepeatAloneDoesNothing", EscapeStart::Nothing, "r|r", false, ""},
+    {"EditsPressAndReleaseInOneFrameAsk", EscapeStart::Edits, "PR", false, "Unsaved changes"},
+    {"EditsPressAsksAndTheReleaseLeavesTheQuestion", EscapeStart::Edits, "P|R", false, "Unsaved changes"},
+    {"EditsHeldKeyAsksOnce", EscapeStart::Edits, "P|r|r|r|R", false, "Unsaved changes"},
+    {"QuestionPressAndReleaseInOneFrameCloseIt", EscapeStart::Question, "PR", false, ""},
+    {"QuestionPressClosesItAndTheLaterReleaseDoesNotReopen", EscapeStart::Question, "P|R|", false, ""},
+    {"QuestionHeldKeyClosesItOnce", EscapeStart::Question, "P|r|r|R|", false, ""},
+    {"QuestionASecondPressAsksAgain", EscapeStart::Question, "P|R|P|R", false, "Unsaved changes"},
+    {"MenuPressAndReleaseInOneFrameOnlyCloseIt", EscapeStart::Menu, "PR", false, ""},
+    {"MenuReleaseInALaterFrameDoesNotQuit", EscapeStart::Menu, "P|R|", false, ""},
+    {"MenuWithEditsOnlyClosesIt", EscapeStart::MenuWithEdits, "P|R|", false, ""},
+    {"MenuASecondPressQuits", EscapeStart::Menu, "P|R|P|R", true, ""},
+    {"MenuTwoPressesInOneFrameCloseItThenQuit", EscapeStart::Menu, "PRPR", true, ""},
+    {"MenuWithEditsASecondPressAsks", EscapeStart::MenuWithEdits, "P|R|P|R", false, "Unsaved changes"},
+    {"DialogOnlyClosesIt", EscapeStart::Dialog, "P|R|", false, ""},
+    {"DialogWithEditsOnlyClosesIt", EscapeStart::DialogWithEdits, "PR|", false, ""},
+};
+
+// Escape through the overlay's real state: each event from the platform's queue handled as the
+// main loop does, one overlay frame after each group of events.
+class EscapeKeyTest : public OverlayFixture, public ::testing::WithParamInterface<EscapeCase>
+{
+protected:
+    void frame(const std::string& events)
+    {
+        for (const char c : events) {
+            injector.pushKey(window().getWindowId(), 27, 0, c != 'R', c == 'r');
+        }
+        Event event;
+        while (window().pollEvent(event)) {
+            if (EscapeKey::isEscape(event)) {
+                ui->handleEscape(event);
+            } else {
+                ui->handleEvent(window(), FrameTimestamp(), event);
+            }
+        }
+        ui->handleInput(window(), FrameTimestamp(0, 0, Timestamp::seconds(0.02), Timestamp(), Timestamp(), 0.02));
+        renderFrame();
+    }
+
+    void start(EscapeStart start)
+    {
+        renderFrame();
+        if (start == EscapeStart::Edits || start == EscapeStart::MenuWithEdits ||
+            start == EscapeStart::DialogWithEdits || start == EscapeStart::Question) {
+            step([&] {
+                player.general.name = "Edited";
+                editor().demoSettingsChanged();
+            });
+        }
+        if (start == EscapeStart::Menu || start == EscapeStart::MenuWithEdits) {
+            // "File", at the left of the menu bar.
+            click(ImVec2(12.0f, static_cast<float>(ui->menuBarHeight) * 0.5f));
+            renderFrame();
+            ASSERT_EQ(1, openPopups());
+        } else if (start == EscapeStart::Dialog || start == EscapeStart::DialogWithEdits) {
+            commands().askSaveAs();
+            renderFrame();
+            renderFrame();
+            ASSERT_EQ("Save As", topPopup());
+        } else if (start == EscapeStart::Question) {
+            ui->requestQuit(false);
+            renderFrame();
+            renderFrame();
+            ASSERT_EQ("Unsaved changes", topPopup());
+        }
+    }
+};
+
+} // namespace
+
+TEST_P(EscapeKeyTest, OnePressActsOnceOnWhatTheOverlayShows)
+{
+    const EscapeCase& c = GetParam();
+    start(c.start);
+    std::string events;
+    for (const char* at = c.frames;; ++at) {
+        if (*at == '|' || *at == '\0') {
+            frame(events);
+            events.clear();
+        } else {
+            events += *at;
+        }
+        if (*at == '\0') {
+            break;
+        }
+    }
+    // What the last events asked for shows.
+    renderFrame();
+    EXPECT_EQ(c.quits, app.quitting);
+    EXPECT_EQ(c.dialog, topPopup());
+    EXPECT_EQ(std::string(c.dialog).empty() ? 0 : 1, openPopups());
+    // Nothing was saved or lost on the way.
+    const bool edited = c.start == EscapeStart::Edits || c.start == EscapeStart::MenuWithEdits ||
+                        c.start == EscapeStart::DialogWithEdits || c.start == EscapeStart::Question;
+    EXPECT_EQ(edited, editor().isModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EscapeKeyTest, ::testing::ValuesIn(escapeCases),
+                         [](const ::testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });

@@ -84,6 +84,9 @@ public:
     SaveProblem getSaveProblem() const;
     // The author keeps the editor's version over the file changed on disk: the next save writes it.
     void keepMine();
+    // The author let live reload load the demo file over the unsaved edits: they are gone, with
+    // their history, and the document takes the file as it was loaded.
+    void dropEdits();
     // Writes `fileName` (relative to the working folder) and makes it the demo's file.
     bool saveAs(const UString& fileName);
     // Loads `fileName` in place of the demo; history cleared. The current demo stays when it fails.

@@ -3,6 +3,7 @@
 #include <Halix/System/UString.h>
 #include <Halix/Tavorin/DemoEditor.h>
 #include <Halix/Tavorin/EditorTransport.h>
+#include <Halix/Tavorin/EscapeKey.h>
 #include <Halix/Tavorin/ParamsTreeEditor.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
@@ -18,6 +19,7 @@ class InputController;
 class ITavorinApp;
 class IWindowOpengl;
 class LiveReloader;
+struct Event;
 
 // What the editor overlay's File and Edit menus, their shortcuts, the transport controls and
 // keys, and the dialogs they open do: the overlay draws its menus and controls and calls in here.
@@ -31,8 +33,8 @@ class LiveReloader;
 //
 // Quitting while edits are unsaved asks "Save", "Discard" or "Cancel" first. While they are unsaved,
 // " *" follows the window's title and the File menu's "Save", and a change of the demo file from
-// outside asks "Reload (lose your edits)" or "Keep mine" instead of being reloaded. Save refuses a
-// read-only file and offers Save As.
+// outside, or F5, asks "Reload (lose your edits)" or "Keep mine" instead of reloading. Save refuses
+// a read-only file and offers Save As.
 class HALIX_TAVORIN_API EditorCommands
 {
 public:
@@ -53,6 +55,11 @@ public:
     // The running demo's live reload, which the editor's actions go through from now on (null:
     // they act on the player alone).
     void setLiveReloader(LiveReloader* reloader);
+
+    // Every frame, whether the overlay is shown or not, and at the end of its frames: holds the demo
+    // file's live reload while edits are unsaved, and takes the held outside change or F5 for the
+    // question. True when a question is to be asked (the overlay must be on screen for it).
+    bool watchDemoFile();
 
     // Binds the transport keys on the overlay's controller.
     void mapKeys(InputController& controller);
@@ -81,10 +88,14 @@ public:
     // Under the DemoPart tab's "Parameters" heading.
     void parameters(DemoPart* part);
 
-    // Quit, closing the window or (with `escape`) Escape: Escape with a menu or popup open closes
-    // them; with unsaved edits the question is asked; otherwise the application quits. True when
-    // the application was told to quit.
+    // Quit, closing the window or (with `escape`) a press of Escape: Escape with a menu, popup or
+    // dialog open closes them; with unsaved edits the question is asked; otherwise the application
+    // quits. True when the application was told to quit.
     bool requestQuit(bool escape);
+    // An Escape key event (press, release or repeat): what EscapeKey decides from this overlay's
+    // state, done. Returns the action taken.
+    EscapeKey::Action handleEscape(const Event& event);
+    EscapeKey::Overlay getEscapeState() const;
     // " *" while edits are unsaved, else "".
     const char* getUnsavedMarker() const;
 
@@ -96,7 +107,9 @@ private:
         Open,
         Replace,
         Unsaved,
-        ChangedOnDisk
+        ChangedOnDisk,
+        // F5 with unsaved edits.
+        ReloadEverything
     };
 
     void openDialog(Dialog dialog);
@@ -106,8 +119,9 @@ private:
     void fileNameDialog();
     void replaceDialog();
     void unsavedDialog(IWindowOpengl& window, DemoPart*& selection);
-    // "<file> changed on disk: Reload (lose your edits) / Keep mine".
+    // "<file> changed on disk: Reload (lose your edits) / Keep mine", and the same answers to F5.
     void changedDialog(IWindowOpengl& window, DemoPart*& selection);
+    void act(EscapeKey::Action action);
     // Save, offering Save As for a read-only file and asking first when the file changed on disk.
     bool save();
     void shortcuts(IWindowOpengl& window, DemoPart*& selection);
@@ -136,6 +150,9 @@ private:
     bool quitAfterQuestion = false;
     // "Keep mine" answers a save's question: the save follows.
     bool saveAfterAnswer = false;
+    // "Reload (lose your edits)" answered F5: live reload reloads everything in its next update,
+    // and the edits go once the demo file was loaded again.
+    bool dropEditsAfterReload = false;
     LiveReloader* liveReloader = nullptr;
     bool openPending = false;
     UString openName;

@@ -74,7 +74,8 @@ public:
     // first while the demo plays on; what uses the file is rebuilt in the first frame after, from
     // what was made.
     void update(IWindowOpengl& window);
-    // F5 (pressed, not repeated) runs reloadAll.
+    // F5 (pressed, not repeated) runs reloadAll; while the demo file is held it is kept for
+    // takeHeldReloadAll instead.
     void handleEvent(IWindowOpengl& window, const Event& event);
     // Everything as if every watched file had changed: the demo file with every part made again,
     // every program, the scenes, the post-processing, the music and the beats.
@@ -106,6 +107,11 @@ public:
     // takeHeldDemoFileChange, which tells of it once (the editor asks its author first).
     void holdDemoFile(bool hold);
     bool takeHeldDemoFileChange();
+    // F5 pressed while the demo file was held, told once.
+    bool takeHeldReloadAll();
+    // reloadAll at the start of the next update (from where a whole reload cannot run: inside the
+    // overlay's frame, which it builds anew).
+    void requestReloadAll();
 
     // The errors shown now, one line per failed file, or empty.
     const UString& getErrorText() const;
@@ -189,6 +195,8 @@ private:
     std::map<UString, FileStamp> ownWrites;
     bool demoFileHeld = false;
     bool heldDemoFileChange = false;
+    bool heldReloadAll = false;
+    bool reloadAllRequested = false;
     bool isOwnWrite(const UString& file) const;
     static bool readStamp(const UString& file, FileStamp& stamp);
     UString errorText;

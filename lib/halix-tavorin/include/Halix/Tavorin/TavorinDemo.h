@@ -70,6 +70,9 @@ public:
     void quit() override;
     // Through the overlay's commands while the overlay's hotkeys act (not while recording).
     void requestQuit(bool escape) override;
+    // An Escape key event, which the main loop keeps from handleEvent: the overlay's decision while
+    // its hotkeys act (TavorinUi::handleEscape), else a press quits.
+    void handleEscape(const Event& event);
     UString getSourceJsonFileName() const override;
     const DemoPlayerSettings* getDemoPlayerSettings() const override;
     bool saveRenderFboToFile(const UString& fileName, const ImageSaveFormat& format) const override;

@@ -5,6 +5,7 @@
 #include <Halix/Image/RgbaColorf.h>
 #include <Halix/Input/Midi.h>
 #include <Halix/System/UString.h>
+#include <Halix/Tavorin/EscapeKey.h>
 #include <Halix/Tavorin/TavorinExport.h>
 #include <Halix/Window/IProgramOpengl.h>
 
@@ -65,6 +66,8 @@ public:
     void destroy() override;
     bool isCreated() const override;
     // The hotkeys; the controller's edges are cleared every frame, also while the keys are off.
+    // Also while hidden, a question about the demo file (changed on disk, or F5, with unsaved
+    // edits) brings the overlay up.
     void handleInput(IWindowOpengl& window, const FrameTimestamp& time) override;
     void handleEvent(IWindowOpengl& window, const FrameTimestamp& time, const Event& event) override;
     // One frame of the overlay over the whole window; nothing while the overlay is hidden.
@@ -87,6 +90,9 @@ public:
     // Quit, window close or Escape, as EditorCommands::requestQuit; without the overlay's commands
     // (not created) the application quits. True when it was told to.
     bool requestQuit(bool escape);
+    // An Escape key event, as EditorCommands::handleEscape (the overlay comes up for the quit
+    // question); without the overlay's commands a press quits.
+    EscapeKey::Action handleEscape(const Event& event);
     // Saves the application's frame as "frame-" + 8 digits + ".png" in the working folder, with
     // the next number whose file does not exist yet (counting on from the last screenshot of the
     // process). Returns the name used, empty when saving failed; the log line gives the file's

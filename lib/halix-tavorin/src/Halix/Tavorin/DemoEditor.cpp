@@ -332,6 +332,15 @@ void DemoEditor::keepMine()
     }
 }
 
+void DemoEditor::dropEdits()
+{
+    openStep.reset();
+    ++revision;
+    document.reset();
+    history.clear();
+    error = UString();
+}
+
 bool DemoEditor::saveAs(const UString& fileName)
 {
     const UString previous = player->sourceFileName;

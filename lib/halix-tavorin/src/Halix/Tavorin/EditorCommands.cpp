@@ -45,6 +45,7 @@ const char* const openTitle = "Open demo";
 const char* const replaceTitle = "Replace file?";
 const char* const unsavedTitle = "Unsaved changes";
 const char* const changedTitle = "Changed on disk";
+const char* const reloadTitle = "Reload everything";
 
 bool fileExists(const UString& name)
 {
@@ -78,6 +79,36 @@ void EditorCommands::setLiveReloader(LiveReloader* reloader)
 }
 
 // [SECTION] keys and controls
+
+bool EditorCommands::watchDemoFile()
+{
+    if (liveReloader == nullptr) {
+        return false;
+    }
+    // The reload asked for by the answer to F5 ran in this frame's update: the edits went with it,
+    // unless the demo file could not be loaded (the demo then plays on with them).
+    if (dropEditsAfterReload) {
+        dropEditsAfterReload = false;
+        if (editor.getDocument().wasReplaced()) {
+            editor.dropEdits();
+        }
+    }
+    // Unsaved edits are never reloaded away: the author is asked.
+    liveReloader->holdDemoFile(editor.isModified());
+    bool ask = false;
+    if (liveReloader->takeHeldDemoFileChange()) {
+        saveAfterAnswer = false;
+        pendingDialog = Dialog::ChangedOnDisk;
+        ask = true;
+    }
+    // F5 reloads the demo file too: its question answers an outside change as well.
+    if (liveReloader->takeHeldReloadAll()) {
+        saveAfterAnswer = false;
+        pendingDialog = Dialog::ReloadEverything;
+        ask = true;
+    }
+    return ask;
+}
 
 void EditorCommands::mapKeys(InputController& controller)
 {
@@ -165,14 +196,8 @@ void EditorCommands::endFrame(IWindowOpengl& window, DemoPart*& selection)
             editor.open(window, openName, selection);
         }
     }
-    // Unsaved edits are never reloaded away from outside: the author is asked.
-    if (liveReloader != nullptr) {
-        liveReloader->holdDemoFile(editor.isModified());
-        if (liveReloader->takeHeldDemoFileChange()) {
-            saveAfterAnswer = false;
-            pendingDialog = Dialog::ChangedOnDisk;
-        }
-    }
+    // An edit of this frame holds the demo file before the next frame's live reload looks at it.
+    watchDemoFile();
     shortcuts(window, selection);
     fileNameDialog();
     replaceDialog();
@@ -454,18 +479,29 @@ bool EditorCommands::save()
 
 void EditorCommands::changedDialog(IWindowOpengl& window, DemoPart*& selection)
 {
-    if (!beginDialog(Dialog::ChangedOnDisk, changedTitle)) {
+    const bool everything = beginDialog(Dialog::ReloadEverything, reloadTitle);
+    if (!everything && !beginDialog(Dialog::ChangedOnDisk, changedTitle)) {
         return;
     }
-    ImGui::Text("%s changed on disk:", editor.getFileName().c_str());
+    if (everything) {
+        ImGui::Text("F5 reloads %s and every file it uses:", editor.getFileName().c_str());
+    } else {
+        ImGui::Text("%s changed on disk:", editor.getFileName().c_str());
+    }
     const bool reload = ImGui::Button("Reload (lose your edits)");
     ImGui::SameLine();
     const bool keep = ImGui::Button("Keep mine");
     if (reload || keep) {
         ImGui::CloseCurrentPopup();
         shownDialog = Dialog::None;
-        if (reload) {
+        if (reload && everything) {
+            // Not here inside the overlay's frame: reloading everything builds the overlay anew.
+            liveReloader->requestReloadAll();
+            dropEditsAfterReload = true;
+        } else if (reload) {
             editor.open(window, editor.getFileName(), selection);
+        } else if (everything) {
+            // Nothing is reloaded; a later Save still asks when the file changed on disk.
         } else {
             editor.keepMine();
             if (saveAfterAnswer) {
@@ -490,19 +526,54 @@ void EditorCommands::finishPending(IWindowOpengl& window, DemoPart*& selection)
 
 bool EditorCommands::requestQuit(bool escape)
 {
+    EscapeKey::Action action = EscapeKey::Action::Quit;
+    if (escape) {
+        action = EscapeKey::decidePress(getEscapeState());
+    } else if (editor.isModified()) {
+        action = EscapeKey::Action::Ask;
+    }
+    act(action);
+    return action == EscapeKey::Action::Quit;
+}
+
+EscapeKey::Action EditorCommands::handleEscape(const Event& event)
+{
+    const EscapeKey::Action action = EscapeKey::decide(event, getEscapeState());
+    act(action);
+    return action;
+}
+
+EscapeKey::Overlay EditorCommands::getEscapeState() const
+{
+    // Popups a press closed stay in ImGui's stack until the next frame begins: for a second press
+    // before then they are closed already.
     ImGuiContext* context = ImGui::GetCurrentContext();
-    if (escape && context != nullptr && (context->OpenPopupStack.Size > 0 || shownDialog != Dialog::None)) {
+    const bool closing = closePopups;
+    EscapeKey::Overlay overlay;
+    overlay.question = pendingDialog == Dialog::Unsaved || (!closing && shownDialog == Dialog::Unsaved);
+    overlay.menu = !closing && context != nullptr && context->OpenPopupStack.Size > 0;
+    overlay.dialog = pendingDialog != Dialog::None || (!closing && shownDialog != Dialog::None);
+    overlay.unsavedEdits = editor.isModified();
+    return overlay;
+}
+
+void EditorCommands::act(EscapeKey::Action action)
+{
+    switch (action) {
+    case EscapeKey::Action::None:
+        break;
+    case EscapeKey::Action::Close:
         closePopups = true;
         pendingDialog = Dialog::None;
-        return false;
-    }
-    if (editor.isModified()) {
+        break;
+    case EscapeKey::Action::Ask:
         quitAfterQuestion = true;
         pendingDialog = Dialog::Unsaved;
-        return false;
+        break;
+    case EscapeKey::Action::Quit:
+        app->quit();
+        break;
     }
-    app->quit();
-    return true;
 }
 
 const char* EditorCommands::getUnsavedMarker() const

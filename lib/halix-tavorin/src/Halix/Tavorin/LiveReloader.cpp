@@ -246,6 +246,10 @@ size_t LiveReloader::getDependencyCount() const
 
 void LiveReloader::update(IWindowOpengl& window)
 {
+    if (reloadAllRequested) {
+        reloadAllRequested = false;
+        reloadAll(window);
+    }
     if (watcher.poll(changed)) {
         // The list is reused by the next poll: the reload works on a copy.
         std::vector<UString> files;
@@ -295,7 +299,11 @@ void LiveReloader::handleEvent(IWindowOpengl& window, const Event& event)
 {
     if (event.type == Event::Keyboard && event.keyboard.kind == 1 && event.keyboard.pressed &&
         !event.keyboard.repeat && event.keyboard.key == keyF5) {
-        reloadAll(window);
+        if (demoFileHeld) {
+            heldReloadAll = true;
+        } else {
+            reloadAll(window);
+        }
     }
 }
 
@@ -591,6 +599,18 @@ bool LiveReloader::takeHeldDemoFileChange()
     const bool held = heldDemoFileChange;
     heldDemoFileChange = false;
     return held;
+}
+
+bool LiveReloader::takeHeldReloadAll()
+{
+    const bool held = heldReloadAll;
+    heldReloadAll = false;
+    return held;
+}
+
+void LiveReloader::requestReloadAll()
+{
+    reloadAllRequested = true;
 }
 
 bool LiveReloader::isOwnWrite(const UString& file) const

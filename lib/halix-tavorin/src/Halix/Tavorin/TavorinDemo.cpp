@@ -10,9 +10,10 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/BeatClock.h>
+#include <Halix/Tavorin/EditorCommands.h>
+#include <Halix/Tavorin/EscapeKey.h>
 #include <Halix/Tavorin/LiveReloader.h>
 #include <Halix/Tavorin/SceneRegistry.h>
-#include <Halix/Tavorin/EditorCommands.h>
 #include <Halix/Tavorin/TavorinUi.h>
 
 #include <epoxy/gl.h>
@@ -347,6 +348,15 @@ void TavorinDemo::requestQuit(bool escape)
     if (ui != nullptr && ui->hotkeysEnabled) {
         ui->requestQuit(escape);
     } else {
+        quit();
+    }
+}
+
+void TavorinDemo::handleEscape(const Event& event)
+{
+    if (ui != nullptr && ui->hotkeysEnabled) {
+        ui->handleEscape(event);
+    } else if (EscapeKey::decide(event, EscapeKey::Overlay()) == EscapeKey::Action::Quit) {
         quit();
     }
 }

@@ -7,6 +7,7 @@
 #include <Halix/Render/RenderStats.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
+#include <Halix/Tavorin/EscapeKey.h>
 #include <Halix/Tavorin/FrameRecorder.h>
 #include <Halix/Tavorin/InterruptSignals.h>
 #include <Halix/Tavorin/RecordFolder.h>
@@ -32,8 +33,6 @@ namespace {
 
 constexpr uint8_t windowResized = 5;
 constexpr uint8_t windowCloseRequest = 15;
-constexpr uint8_t keyboardKey = 1;
-constexpr uint32_t keyEscape = 27;
 
 constexpr uint32_t sdlWindowFullscreen = 1;
 constexpr uint32_t sdlWindowResizable = 32;
@@ -234,13 +233,13 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
     }
 
     // A recording ends at once on any quit, telling why it stopped early. Otherwise the application may
-    // first ask about unsaved edits, or for Escape only close an open menu.
-    const auto quitBy = [&app, &recorder](const char* reason, bool escape) {
+    // first ask about unsaved edits.
+    const auto quitBy = [&app, &recorder](const char* reason) {
         if (recorder) {
             recorder->stop(reason);
             app.quit();
         } else {
-            app.requestQuit(escape);
+            app.requestQuit(false);
         }
     };
     while (!app.isQuitting()) {
@@ -265,17 +264,17 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         Event event;
         while (window.pollEvent(event)) {
             if (event.type == Event::Quit) {
-                quitBy("quit event", false);
+                quitBy("quit event");
             } else if (event.type == Event::Window && event.window.kind == windowCloseRequest) {
-                quitBy("window closed", false);
+                quitBy("window closed");
             } else if (event.type == Event::Window && event.window.kind == windowResized) {
                 window.onResize();
-            } else if (event.type == Event::Keyboard && event.keyboard.kind == keyboardKey &&
-                       event.keyboard.key == keyEscape) {
-                // One key press acts once: its release and the repeats of a held key do nothing (a
-                // release would open again the question the press just closed).
-                if (event.keyboard.pressed && !event.keyboard.repeat) {
-                    quitBy("Escape", true);
+            } else if (EscapeKey::isEscape(event)) {
+                // A recording has no overlay: a press ends it.
+                if (!recorder) {
+                    app.handleEscape(event);
+                } else if (EscapeKey::decide(event, EscapeKey::Overlay()) == EscapeKey::Action::Quit) {
+                    quitBy("Escape");
                 }
             } else {
                 app.handleEvent(window, frameTimestamp, event);

@@ -457,6 +457,10 @@ void TavorinUi::handleInput(IWindowOpengl& window, const FrameTimestamp& time)
     const bool typing = enableUi && ImGui::GetIO().WantTextInput;
     commands->handleInput(window, *inputController, time.dt.asSeconds(), active, typing);
     inputController->resetBoth();
+    // The question needs the overlay on screen: hidden, it would wait unseen.
+    if (commands->watchDemoFile()) {
+        enableUi = true;
+    }
 }
 
 void TavorinUi::actionPlayPause(IWindowOpengl&)
@@ -474,6 +478,21 @@ bool TavorinUi::requestQuit(bool escape)
     // The question needs the overlay on screen.
     enableUi = enableUi || commands->getEditor().isModified();
     return commands->requestQuit(escape);
+}
+
+EscapeKey::Action TavorinUi::handleEscape(const Event& event)
+{
+    if (commands == nullptr) {
+        const EscapeKey::Action action = EscapeKey::decide(event, EscapeKey::Overlay());
+        if (action == EscapeKey::Action::Quit) {
+            app->quit();
+        }
+        return action;
+    }
+    ImGui::SetCurrentContext(imguiHelper.getContext());
+    const EscapeKey::Action action = commands->handleEscape(event);
+    enableUi = enableUi || action == EscapeKey::Action::Ask;
+    return action;
 }
 
 void TavorinUi::actionRewindToStart(IWindowOpengl& window)
