@@ -4,7 +4,9 @@
 
 #include <Halix/Gpu/GlContext.h>
 #include <Halix/Gpu/ImageDecoder.h>
+#include <Halix/Gpu/PreparedTextures.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/Logger.h>
 
 #include <epoxy/gl.h>
@@ -143,6 +145,24 @@ void Texture::loadFile(IWindowOpengl* window, const UString& path, const Texture
                                          __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
     }
     const int channels = wanted == TexturePixelFormat::Auto ? 0 : bytesPerPixel(wanted);
+    Texture ready;
+    PictureDecoder::Picture pixels;
+    if (PreparedTextures::take(path, channels, maxTextureSize(), ready, pixels)) {
+        // Read and uploaded ahead, for this file's users as much as a read here would be.
+        FileReadRecorder::noteRead(path);
+        *this = std::move(ready);
+        this->window = window;
+        this->parameters = parameters;
+        this->aspectRatioTarget = aspectRatioTarget;
+        this->source = path;
+        applySampling();
+        if (keepCpuCopy) {
+            const size_t bytes = static_cast<size_t>(pixels.width) * pixels.height * pixels.channels;
+            cpuCopy.reset(new uint8_t[bytes]);
+            std::memcpy(cpuCopy.get(), pixels.pixels.get(), bytes);
+        }
+        return;
+    }
     ImageDecoder::Decoded decoded = ImageDecoder::decode(path, channels, maxTextureSize());
     wanted = decoded.channels == 3 ? TexturePixelFormat::Rgb : TexturePixelFormat::Rgba;
 
@@ -256,6 +276,36 @@ void Texture::uploadWithLevels(const uint8_t* pixels)
     }
     mipmapsBuilt = true;
     applySampling();
+}
+
+void Texture::allocateLevels()
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, handle);
+    const GLenum internal = pixelFormat == TexturePixelFormat::Rgb ? GL_RGB8 : GL_RGBA8;
+    for (int level = 0;; ++level) {
+        const int width = MipmapLevels::side(resolution.x, level);
+        const int height = MipmapLevels::side(resolution.y, level);
+        glTexImage2D(GL_TEXTURE_2D, level, internal, width, height, 0, externalFormat(pixelFormat), GL_UNSIGNED_BYTE,
+                     nullptr);
+        if (width == 1 && height == 1) {
+            break;
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    mipmapsBuilt = true;
+}
+
+void Texture::uploadRows(int level, int firstRow, int rows, const uint8_t* pixels)
+{
+    PixelStoreAlignment alignment;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, handle);
+    glTexSubImage2D(GL_TEXTURE_2D, level, 0, firstRow, MipmapLevels::side(resolution.x, level), rows,
+                    externalFormat(pixelFormat), GL_UNSIGNED_BYTE, pixels);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 void Texture::applySampling()
