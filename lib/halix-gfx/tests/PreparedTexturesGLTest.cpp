@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -188,6 +189,24 @@ TEST_F(PreparedTexturesTest, OnlyACompleteUploadOfTheFileAsItIsServes)
         EXPECT_EQ(c.complete && !c.writtenAgain && !c.served,
                   PreparedTextures::take(file.c_str(), 0, 16384, left, pixels));
         PreparedTextures::forget(file.c_str());
+    }
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+// Its storage was made once for every level: the CPU copy still uploads again into it, and the
+// levels below follow.
+TEST_F(PreparedTexturesTest, TheCpuCopyOfAnUploadedTextureUploadsAgain)
+{
+    writePicture(64, 32, true, 0);
+    uploadInSlices();
+    Texture texture = make();
+    std::fill(texture.getPixelData(), texture.getPixelData() + 64 * 32 * 4, uint8_t(200));
+    texture.updateFromInternal();
+    for (int level : {0, 6}) {
+        Image back;
+        ASSERT_TRUE(texture.readImage(back, level)) << "level " << level;
+        EXPECT_EQ(200, back.getPixelData()[0]) << "level " << level;
+        EXPECT_EQ(200, back.getPixelData()[back.getResolutioni().x * 4 - 1]) << "level " << level;
     }
     EXPECT_TRUE(harness().expectNoGlError());
 }

@@ -124,6 +124,8 @@ private:
     UString source;
     std::unique_ptr<uint8_t[]> cpuCopy;
     bool mipmapsBuilt = false;
+    // Storage made once for every level (allocateLevels): uploads replace its pixels only.
+    bool immutable = false;
 };
 
 } // namespace Halix

@@ -95,10 +95,12 @@ Texture& Texture::operator=(Texture&& other) noexcept
         source = std::move(other.source);
         cpuCopy = std::move(other.cpuCopy);
         mipmapsBuilt = other.mipmapsBuilt;
+        immutable = other.immutable;
         other.handle = 0;
         other.window = nullptr;
         other.resolution = Vector2i(0, 0);
         other.mipmapsBuilt = false;
+        other.immutable = false;
     }
     return *this;
 }
@@ -122,6 +124,7 @@ void Texture::begin(IWindowOpengl* window, const Vector2i& size, const TexturePa
     this->source = source;
     origin = TextureOrigin::TopLeft;
     mipmapsBuilt = false;
+    immutable = false;
     contextGeneration = GlContext::getCurrent();
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -235,6 +238,8 @@ void Texture::upload(const uint8_t* pixels)
     if (pixelFormat == TexturePixelFormat::DepthComponent) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution.x, resolution.y, 0, format, GL_UNSIGNED_INT,
                      nullptr);
+    } else if (immutable) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, resolution.x, resolution.y, format, GL_UNSIGNED_BYTE, pixels);
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, pixelFormat == TexturePixelFormat::Rgb ? GL_RGB8 : GL_RGBA8, resolution.x,
                      resolution.y, 0, format, GL_UNSIGNED_BYTE, pixels);
@@ -284,13 +289,20 @@ void Texture::allocateLevels()
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, handle);
     const GLenum internal = pixelFormat == TexturePixelFormat::Rgb ? GL_RGB8 : GL_RGBA8;
-    for (int level = 0;; ++level) {
-        const int width = MipmapLevels::side(resolution.x, level);
-        const int height = MipmapLevels::side(resolution.y, level);
-        glTexImage2D(GL_TEXTURE_2D, level, internal, width, height, 0, externalFormat(pixelFormat), GL_UNSIGNED_BYTE,
-                     nullptr);
-        if (width == 1 && height == 1) {
-            break;
+    int levels = 1;
+    while (MipmapLevels::side(resolution.x, levels - 1) > 1 || MipmapLevels::side(resolution.y, levels - 1) > 1) {
+        ++levels;
+    }
+    // One allocation for the whole chain: level by level, a software rasteriser took several
+    // times as long (seconds for 4096 x 4096 on a loaded machine).
+    immutable = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+    if (immutable) {
+        glTexStorage2D(GL_TEXTURE_2D, levels, internal, resolution.x, resolution.y);
+    } else {
+        for (int level = 0; level < levels; ++level) {
+            glTexImage2D(GL_TEXTURE_2D, level, internal, MipmapLevels::side(resolution.x, level),
+                         MipmapLevels::side(resolution.y, level), 0, externalFormat(pixelFormat), GL_UNSIGNED_BYTE,
+                         nullptr);
         }
     }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
@@ -448,6 +460,7 @@ void Texture::destroy()
     window = nullptr;
     cpuCopy.reset();
     mipmapsBuilt = false;
+    immutable = false;
 }
 
 UString Texture::toString(const UString&) const
