@@ -13,6 +13,8 @@
 //     fragment shader replaced by a copy saved alternately red and green.
 //   demoFileEditToFrame: data/every-effect.json, its orange "clearscreen" part turned green and
 //     red in turn by editing its params in the demo file.
+//   Both run with the editor overlay hidden (/0) and shown (/1); the frame checked is the demo's
+//   own, the one the overlay shows.
 //   pictureSaveToFrame: a 4096x4096 picture shown over the whole frame, saved red and green (8
 //     times: a reload of it takes seconds with a software renderer).
 //   fontSaveToFrame: a text part's font file saved again; the frame counts once the part is made
@@ -88,11 +90,20 @@ std::string solidShader(bool red)
            (red ? "1.0, 0.0" : "0.0, 1.0") + ", 0.0, 1.0); }\n";
 }
 
+// The demo file's overlay shown (the editor) or hidden.
+void showOverlay(std::string& demo, bool shown)
+{
+    if (shown) {
+        replaceOnce(demo, "\"debugMode\": \"Fullscreen\"", "\"debugMode\": \"Editor\"");
+    }
+}
+
 // The bundled demo in development play mode, its plasma drawn by `shader` (in data/shaders/).
-std::string writeTavorinCopy(const std::string& shader)
+std::string writeTavorinCopy(const std::string& shader, bool overlay = false)
 {
     std::string demo = readText(dataFolder() + "tavorin.json");
     replaceOnce(demo, "\"playMode\": \"Production\"", "\"playMode\": \"Development\"");
+    showOverlay(demo, overlay);
     replaceOnce(demo, "\"loop\": false", "\"loop\": true");
     replaceOnce(demo, "sample-plasma.330.frag", shader);
     std::ofstream(dataFolder() + "live-reload-bench.json") << demo;
@@ -233,7 +244,7 @@ void shaderSaveToFrame(benchmark::State& state)
     const std::string shader = dataFolder() + "shaders/live-reload-bench.330.frag";
     std::ofstream(shader) << solidShader(true);
     Halix::GlHarness harness(Halix::Vector2i(width, height));
-    Demo demo(harness, writeTavorinCopy("live-reload-bench.330.frag"), true);
+    Demo demo(harness, writeTavorinCopy("live-reload-bench.330.frag", state.range(0) != 0), true);
     Latencies latencies;
     for (auto _ : state) {
         latencies = measureColour(
@@ -247,17 +258,18 @@ void shaderSaveToFrame(benchmark::State& state)
 }
 
 // data/every-effect.json in development play mode, as `file` in the data folder.
-std::string writeEveryEffectCopy(const std::string& file)
+std::string writeEveryEffectCopy(const std::string& file, bool overlay = false)
 {
     std::string text = readText(dataFolder() + "every-effect.json");
     replaceOnce(text, "\"playMode\": \"Production\"", "\"playMode\": \"Development\"");
+    showOverlay(text, overlay);
     std::ofstream(dataFolder() + file) << text;
     return text;
 }
 
 void demoFileEditToFrame(benchmark::State& state)
 {
-    const std::string text = writeEveryEffectCopy("live-reload-bench-every-effect.json");
+    const std::string text = writeEveryEffectCopy("live-reload-bench-every-effect.json", state.range(0) != 0);
     const std::string orange = "\"color\": [1, 0.5, 0, 1] } } },";
     const std::string file = dataFolder() + "live-reload-bench-every-effect.json";
     Halix::GlHarness harness(Halix::Vector2i(width, height));
@@ -425,8 +437,8 @@ void frameWatching(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(shaderSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(demoFileEditToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(shaderSaveToFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(demoFileEditToFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(pictureSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(fontSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(f5EveryEffect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

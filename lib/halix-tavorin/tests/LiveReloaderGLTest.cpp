@@ -239,6 +239,42 @@ TEST_F(LiveReloaderTest, ATextureReplacedByRenameRemakesItsPart)
     EXPECT_TRUE(harness().expectNoGlError());
 }
 
+// A saved picture large enough for many slices, uploaded one slice a frame: until its texture is
+// complete the part draws the old picture whole, then the new one whole; no frame shows a part of
+// each or rows not uploaded yet.
+TEST_F(LiveReloaderTest, ASavedPictureIsUploadedOverFramesAndShownWholeWhenComplete)
+{
+    DemoPlayer& player = demo->player();
+    player.gotoAbsolute(window(), 31.0);
+    demo->frame(window());
+    ASSERT_TRUE(centreIs(255, 0, 0));
+    demo->reloader().setUploadSecondsPerFrame(0.0);
+
+    Image green;
+    green.create(Vector2i(900, 900), false, AspectRatio(), RgbaColorf(0, 1, 0, 1));
+    const std::filesystem::path temporary = demo->path("textures/pic.new.png");
+    ASSERT_TRUE(green.saveToFile(temporary.c_str(), ImageSaveFormat::Png, false));
+    std::filesystem::rename(temporary, demo->path("textures/pic.png"));
+    int redFrames = 0;
+    ASSERT_TRUE(demo->runUntil(window(), [&] {
+        // The top and bottom rows, the left and right columns and the middle agree.
+        const Pixel samples[] = {demo->demoPixel(80, 1), demo->demoPixel(80, 88), demo->demoPixel(1, 45),
+                                 demo->demoPixel(158, 45), centre()};
+        const bool red = near(samples[4], 255, 0, 0);
+        const bool isGreen = near(samples[4], 0, 255, 0);
+        EXPECT_TRUE(red || isGreen) << "middle " << int(samples[4].r) << " " << int(samples[4].g);
+        for (const Pixel& sample : samples) {
+            EXPECT_TRUE(red ? near(sample, 255, 0, 0) : near(sample, 0, 255, 0))
+                << int(sample.r) << " " << int(sample.g) << " " << int(sample.b);
+        }
+        redFrames += red ? 1 : 0;
+        return isGreen;
+    }, 20.0));
+    // The upload alone takes a frame for each of the picture's 3 slices and each further level.
+    EXPECT_GT(redFrames, 10);
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
 TEST_F(LiveReloaderTest, F5RemakesEveryPartAndKeepsTheTime)
 {
     DemoPlayer& player = demo->player();

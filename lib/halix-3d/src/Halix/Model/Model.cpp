@@ -2,6 +2,7 @@
 
 #include <Halix/Render/ShaderProgram.h>
 
+#include "Halix/Model/ModelFiles.h"
 #include "Halix/Model/ModelUpload.h"
 
 namespace Halix {
@@ -30,7 +31,7 @@ Model::~Model()
 
 void Model::createFromFile(const UString& file)
 {
-    const loaders::ModelData data = loaders::loadModelFile(file);
+    const loaders::ModelData data = modelfiles::read(file);
     destroy();
     for (const loaders::MeshPrimitive& primitive : loaders::bakeScene(data)) {
         if (primitive.indices.empty()) {

@@ -12,6 +12,7 @@
 #include <Halix/System/MessageText.h>
 #include <Halix/Window/IWindowOpengl.h>
 
+#include "Halix/Model/ModelFiles.h"
 #include "Halix/Model/ModelUpload.h"
 
 #include <algorithm>
@@ -137,7 +138,7 @@ bool Model3d::createFromFile(IWindowOpengl& window, const UString& path)
     destroy();
     auto next = std::make_unique<State>();
     try {
-        next->data = loaders::loadModelFile(path);
+        next->data = modelfiles::read(path);
     } catch (const ExceptionInterface& e) {
         const UString text = UString("Cannot load model \"") + path + "\": " + e.getMessage().c_str();
         if (!FileReadRecorder::noteFailure(path, text)) {

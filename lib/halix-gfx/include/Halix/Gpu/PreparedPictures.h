@@ -4,6 +4,9 @@
 #include <Halix/System/UString.h>
 #include <Halix/Window/GfxExport.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace Halix {
 
 // Pictures decoded ahead of their use on another thread, so that the thread that makes their
@@ -14,13 +17,18 @@ namespace Halix {
 // decode reads the file as usual. Thread-safe.
 class HALIX_GFX_API PreparedPictures {
 public:
+    // The mipmap levels below a picture, largest first, down to 1 x 1 (none for a 1 x 1 picture).
+    using Levels = std::vector<std::vector<uint8_t>>;
+
     // Decodes the file `path` (on the calling thread, channels as the file has them, sides up to
-    // `maxSide`) and keeps it, replacing one kept for the file. False, keeping nothing, when it
-    // cannot be decoded: the decode at use then says why.
+    // `maxSide`), builds its mipmap levels, and keeps both, replacing what was kept for the file.
+    // False, keeping nothing, when it cannot be decoded: the decode at use then says why.
     static bool prepare(const UString& path, int maxSide);
     // Hands out the picture kept for `path` into `picture` when it still fits the file and the
     // request (`channels` 0 for any); false otherwise.
     static bool take(const UString& path, int channels, int maxSide, PictureDecoder::Picture& picture);
+    // The same with its levels, for a texture built ahead (PreparedTextures).
+    static bool take(const UString& path, int maxSide, PictureDecoder::Picture& picture, Levels& levels);
     // Drops the picture kept for `path`, if any.
     static void forget(const UString& path);
 };

@@ -24,7 +24,8 @@ enum class TextureOrigin : uint8_t { TopLeft = 0, BottomLeft = 1 };
 // alive and current, otherwise it is just forgotten. Mipmaps are generated whenever the minifying
 // filter samples them (at creation, setMinFilter and updateFromInternal). At creation from pixels
 // (up to 4096 x 4096) they are built on the CPU, each texel the rounded mean of the 2 x 2 above
-// it; otherwise the driver generates them.
+// it; otherwise the driver generates them. A file whose texture was uploaded ahead
+// (PreparedTextures) gives that texture, every level built on the CPU, whatever its size.
 //
 // Failures throw (component "halix-3d"): FileNotFoundException "Cannot load texture file" (the
 // path), IllegalFormatException for undecodable files and pictures larger than the GL limit (the
@@ -95,6 +96,7 @@ public:
 
 private:
     friend class ResourceManager;
+    friend class PreparedTextures;
 
     // createFromFile without a window (the resource manager's loads).
     void loadFile(IWindowOpengl* window, const UString& path, const TextureParameters& parameters,
@@ -103,6 +105,11 @@ private:
     // Creation's upload: with a mipmap filter the levels are built here from `pixels`.
     void uploadWithLevels(const uint8_t* pixels);
     void applySampling();
+    // Storage for every mipmap level, filled later by uploadRows (the levels count as built).
+    void allocateLevels();
+    // `rows` tightly packed rows of level `level` from row `firstRow` on; the binding of the
+    // active unit stays as it was.
+    void uploadRows(int level, int firstRow, int rows, const uint8_t* pixels);
     void begin(IWindowOpengl* window, const Vector2i& size, const TextureParameters& parameters,
                TexturePixelFormat format, const AspectRatio& aspectRatioTarget, const UString& source);
 
@@ -117,6 +124,8 @@ private:
     UString source;
     std::unique_ptr<uint8_t[]> cpuCopy;
     bool mipmapsBuilt = false;
+    // Storage made once for every level (allocateLevels): uploads replace its pixels only.
+    bool immutable = false;
 };
 
 } // namespace Halix

@@ -1,5 +1,7 @@
 #include <Halix/Gpu/PreparedPictures.h>
 
+#include "Halix/Gpu/MipmapLevels.h"
+
 #include <Halix/System/FileIdentity.h>
 #include <Halix/System/FileReader.h>
 #include <Halix/System/PreparedFiles.h>
@@ -12,10 +14,39 @@ namespace Halix {
 
 namespace {
 
-PreparedFiles<PictureDecoder::Picture>& kept()
+struct Prepared
 {
-    static PreparedFiles<PictureDecoder::Picture> pictures;
+    PictureDecoder::Picture picture;
+    PreparedPictures::Levels levels;
+};
+
+PreparedFiles<Prepared>& kept()
+{
+    static PreparedFiles<Prepared> pictures;
     return pictures;
+}
+
+PreparedPictures::Levels levelsBelow(const PictureDecoder::Picture& picture)
+{
+    PreparedPictures::Levels levels;
+    const uint8_t* above = picture.pixels.get();
+    int width = picture.width;
+    int height = picture.height;
+    while (width > 1 || height > 1) {
+        std::vector<uint8_t> level(static_cast<size_t>(MipmapLevels::side(width, 1)) * MipmapLevels::side(height, 1) *
+                                   picture.channels);
+        MipmapLevels::halve(above, width, height, picture.channels, level.data());
+        levels.push_back(std::move(level));
+        above = levels.back().data();
+        width = MipmapLevels::side(width, 1);
+        height = MipmapLevels::side(height, 1);
+    }
+    return levels;
+}
+
+bool fits(const PictureDecoder::Picture& picture, int channels, int maxSide)
+{
+    return (channels == 0 || channels == picture.channels) && picture.width <= maxSide && picture.height <= maxSide;
 }
 
 } // namespace
@@ -39,17 +70,32 @@ bool PreparedPictures::prepare(const UString& path, int maxSide)
         // Written again while it was read: what was decoded may be neither version.
         return false;
     }
-    kept().keep(path, after, std::move(picture));
+    Prepared prepared{std::move(picture), PreparedPictures::Levels()};
+    prepared.levels = levelsBelow(prepared.picture);
+    kept().keep(path, after, std::move(prepared));
     return true;
 }
 
 bool PreparedPictures::take(const UString& path, int channels, int maxSide, PictureDecoder::Picture& picture)
 {
-    return kept().take(path, [&](PictureDecoder::Picture& ready, bool& emptied) {
-        if ((channels != 0 && channels != ready.channels) || ready.width > maxSide || ready.height > maxSide) {
+    return kept().take(path, [&](Prepared& ready, bool& emptied) {
+        if (!fits(ready.picture, channels, maxSide)) {
             return false;
         }
-        picture = std::move(ready);
+        picture = std::move(ready.picture);
+        emptied = true;
+        return true;
+    });
+}
+
+bool PreparedPictures::take(const UString& path, int maxSide, PictureDecoder::Picture& picture, Levels& levels)
+{
+    return kept().take(path, [&](Prepared& ready, bool& emptied) {
+        if (!fits(ready.picture, 0, maxSide)) {
+            return false;
+        }
+        picture = std::move(ready.picture);
+        levels = std::move(ready.levels);
         emptied = true;
         return true;
     });

@@ -4,7 +4,9 @@
 
 #include <Halix/Gpu/GlContext.h>
 #include <Halix/Gpu/ImageDecoder.h>
+#include <Halix/Gpu/PreparedTextures.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/Logger.h>
 
 #include <epoxy/gl.h>
@@ -93,10 +95,12 @@ Texture& Texture::operator=(Texture&& other) noexcept
         source = std::move(other.source);
         cpuCopy = std::move(other.cpuCopy);
         mipmapsBuilt = other.mipmapsBuilt;
+        immutable = other.immutable;
         other.handle = 0;
         other.window = nullptr;
         other.resolution = Vector2i(0, 0);
         other.mipmapsBuilt = false;
+        other.immutable = false;
     }
     return *this;
 }
@@ -120,6 +124,7 @@ void Texture::begin(IWindowOpengl* window, const Vector2i& size, const TexturePa
     this->source = source;
     origin = TextureOrigin::TopLeft;
     mipmapsBuilt = false;
+    immutable = false;
     contextGeneration = GlContext::getCurrent();
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -143,6 +148,24 @@ void Texture::loadFile(IWindowOpengl* window, const UString& path, const Texture
                                          __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
     }
     const int channels = wanted == TexturePixelFormat::Auto ? 0 : bytesPerPixel(wanted);
+    Texture ready;
+    PictureDecoder::Picture pixels;
+    if (PreparedTextures::take(path, channels, maxTextureSize(), ready, pixels)) {
+        // Read and uploaded ahead, for this file's users as much as a read here would be.
+        FileReadRecorder::noteRead(path);
+        *this = std::move(ready);
+        this->window = window;
+        this->parameters = parameters;
+        this->aspectRatioTarget = aspectRatioTarget;
+        this->source = path;
+        applySampling();
+        if (keepCpuCopy) {
+            const size_t bytes = static_cast<size_t>(pixels.width) * pixels.height * pixels.channels;
+            cpuCopy.reset(new uint8_t[bytes]);
+            std::memcpy(cpuCopy.get(), pixels.pixels.get(), bytes);
+        }
+        return;
+    }
     ImageDecoder::Decoded decoded = ImageDecoder::decode(path, channels, maxTextureSize());
     wanted = decoded.channels == 3 ? TexturePixelFormat::Rgb : TexturePixelFormat::Rgba;
 
@@ -215,6 +238,8 @@ void Texture::upload(const uint8_t* pixels)
     if (pixelFormat == TexturePixelFormat::DepthComponent) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution.x, resolution.y, 0, format, GL_UNSIGNED_INT,
                      nullptr);
+    } else if (immutable) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, resolution.x, resolution.y, format, GL_UNSIGNED_BYTE, pixels);
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, pixelFormat == TexturePixelFormat::Rgb ? GL_RGB8 : GL_RGBA8, resolution.x,
                      resolution.y, 0, format, GL_UNSIGNED_BYTE, pixels);
@@ -256,6 +281,43 @@ void Texture::uploadWithLevels(const uint8_t* pixels)
     }
     mipmapsBuilt = true;
     applySampling();
+}
+
+void Texture::allocateLevels()
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, handle);
+    const GLenum internal = pixelFormat == TexturePixelFormat::Rgb ? GL_RGB8 : GL_RGBA8;
+    int levels = 1;
+    while (MipmapLevels::side(resolution.x, levels - 1) > 1 || MipmapLevels::side(resolution.y, levels - 1) > 1) {
+        ++levels;
+    }
+    // One allocation for the whole chain: level by level, a software rasteriser took several
+    // times as long (seconds for 4096 x 4096 on a loaded machine).
+    immutable = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+    if (immutable) {
+        glTexStorage2D(GL_TEXTURE_2D, levels, internal, resolution.x, resolution.y);
+    } else {
+        for (int level = 0; level < levels; ++level) {
+            glTexImage2D(GL_TEXTURE_2D, level, internal, MipmapLevels::side(resolution.x, level),
+                         MipmapLevels::side(resolution.y, level), 0, externalFormat(pixelFormat), GL_UNSIGNED_BYTE,
+                         nullptr);
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    mipmapsBuilt = true;
+}
+
+void Texture::uploadRows(int level, int firstRow, int rows, const uint8_t* pixels)
+{
+    PixelStoreAlignment alignment;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, handle);
+    glTexSubImage2D(GL_TEXTURE_2D, level, 0, firstRow, MipmapLevels::side(resolution.x, level), rows,
+                    externalFormat(pixelFormat), GL_UNSIGNED_BYTE, pixels);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 void Texture::applySampling()
@@ -398,6 +460,7 @@ void Texture::destroy()
     window = nullptr;
     cpuCopy.reset();
     mipmapsBuilt = false;
+    immutable = false;
 }
 
 UString Texture::toString(const UString&) const

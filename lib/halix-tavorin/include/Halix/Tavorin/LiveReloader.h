@@ -69,11 +69,14 @@ public:
     // be null) is the overlay whose selection follows re-created parts.
     void watchFilesRead(const FileReadRecorder& reads, TavorinUi* ui);
 
-    // Once a frame: rebuilds what depends on the files saved since. A saved picture is decoded,
-    // the atlases a saved font gave are built and a saved demo file is parsed on a worker thread
-    // first while the demo plays on; what uses the file is rebuilt in the first frame after, from
-    // what was made.
+    // Once a frame: rebuilds what depends on the files saved since. A saved picture is decoded
+    // with its mipmap levels, the atlases a saved font gave are built and a saved demo file is
+    // parsed on a worker thread first while the demo plays on; a picture's texture is then
+    // uploaded a slice at a time over the next frames (setUploadSecondsPerFrame); what uses
+    // the file is rebuilt in the first frame after, from what was made.
     void update(IWindowOpengl& window);
+    // How long a frame spends at most uploading textures ahead (a slice at least); 8 ms unless set.
+    void setUploadSecondsPerFrame(double seconds);
     // F5 (pressed, not repeated) runs reloadAll; while the demo file is held it is kept for
     // takeHeldReloadAll instead.
     void handleEvent(IWindowOpengl& window, const Event& event);
@@ -202,11 +205,13 @@ private:
     UString errorText;
     // Reused every frame, so that a frame without changes allocates nothing.
     std::vector<UString> changed;
-    // Saved pictures being decoded on workers.
+    // Saved files being read on workers, then (pictures) uploaded a slice a frame.
     struct Preparing {
         UString file;
         std::future<void> done;
+        bool uploading = false;
     };
+    double uploadSecondsPerFrame = 0.008;
     std::vector<Preparing> preparing;
     void reloadPrepared(IWindowOpengl& window);
 };

@@ -3,7 +3,9 @@
 #include <Halix/Audio/IAudioManagerDemo.h>
 #include <Halix/Font/PreparedFonts.h>
 #include <Halix/Gpu/PreparedPictures.h>
+#include <Halix/Gpu/PreparedTextures.h>
 #include <Halix/Gpu/ResourceManager.h>
+#include <Halix/Model/PreparedModels.h>
 #include <Halix/Render/LiveShaderPrograms.h>
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/System/Exceptions.h>
@@ -91,8 +93,8 @@ UString failureText(const UString& file, const std::exception_ptr& failure)
 constexpr int largestPreparedSide = 16384;
 
 // The processor-heavy reading of a saved file that a worker does ahead of its rebuild, by the
-// file's extension: decoding a picture, building a font's atlases; null for other files (the demo
-// file, whatever its name, is parsed ahead).
+// file's extension: decoding a picture, building a font's atlases, parsing a model; null for
+// other files (the demo file, whatever its name, is parsed ahead).
 using Preparation = void (*)(const UString& file);
 
 Preparation preparationFor(const UString& file)
@@ -113,6 +115,9 @@ Preparation preparationFor(const UString& file)
     }
     if (isOneOf({"ttf", "otf", "ttc"})) {
         return [](const UString& font) { PreparedFonts::prepare(font); };
+    }
+    if (isOneOf({"obj", "gltf", "glb"})) {
+        return [](const UString& model) { PreparedModels::prepare(model); };
     }
     return nullptr;
 }
@@ -153,7 +158,15 @@ LiveReloader::LiveReloader(DemoPlayer& player, PostProcessGraph& graph)
     changed.reserve(16);
 }
 
-LiveReloader::~LiveReloader() = default;
+LiveReloader::~LiveReloader()
+{
+    // A texture still uploading goes while its context is there.
+    for (const Preparing& started : preparing) {
+        if (started.uploading) {
+            PreparedTextures::forget(started.file);
+        }
+    }
+}
 
 // [SECTION] recording and watching
 
@@ -259,7 +272,15 @@ void LiveReloader::update(IWindowOpengl& window)
                 preparation = [](const UString& demo) { PreparedDocuments::prepare(demo); };
             }
             if (preparation != nullptr && !isOwnWrite(file)) {
-                // One worker a file: the rebuild after it reads the file as it is then.
+                // A texture being uploaded is of the file as it was: it is read again. Otherwise
+                // one worker a file: the rebuild after it reads the file as it is then.
+                const auto uploading = std::find_if(preparing.begin(), preparing.end(), [&file](const Preparing& p) {
+                    return p.file == file && p.uploading;
+                });
+                if (uploading != preparing.end()) {
+                    PreparedTextures::forget(file);
+                    preparing.erase(uploading);
+                }
                 const bool started = std::any_of(preparing.begin(), preparing.end(),
                                                  [&file](const Preparing& p) { return p.file == file; });
                 if (!started) {
@@ -281,18 +302,33 @@ void LiveReloader::update(IWindowOpengl& window)
 void LiveReloader::reloadPrepared(IWindowOpengl& window)
 {
     for (size_t i = 0; i < preparing.size();) {
-        if (preparing[i].done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        Preparing& started = preparing[i];
+        if (!started.uploading) {
+            if (started.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                ++i;
+                continue;
+            }
+            started.uploading = PreparedTextures::startUpload(started.file);
+        }
+        if (started.uploading && !PreparedTextures::continueUpload(started.file, uploadSecondsPerFrame)) {
             ++i;
             continue;
         }
-        const std::vector<UString> file{preparing[i].file};
+        const std::vector<UString> file{started.file};
         preparing.erase(preparing.begin() + static_cast<std::ptrdiff_t>(i));
         reloadFiles(window, file);
         // What the rebuild did not take (a model decodes its pictures from bytes) is not kept.
+        PreparedTextures::forget(file.front());
         PreparedPictures::forget(file.front());
         PreparedFonts::forget(file.front());
+        PreparedModels::forget(file.front());
         PreparedDocuments::forget(file.front());
     }
+}
+
+void LiveReloader::setUploadSecondsPerFrame(double seconds)
+{
+    uploadSecondsPerFrame = seconds;
 }
 
 void LiveReloader::handleEvent(IWindowOpengl& window, const Event& event)

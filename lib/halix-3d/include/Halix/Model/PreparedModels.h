@@ -1,0 +1,25 @@
+#pragma once
+
+#include <Halix/Render/Halix3dExport.h>
+#include <Halix/System/UString.h>
+
+namespace Halix {
+
+// Model files (OBJ, glTF, GLB with the material libraries and buffers they name) parsed ahead on
+// another thread, so that a model made from one only builds its vertex arrays and textures: live
+// reload parses a saved model on a worker while the demo plays on, then makes again what uses it.
+// A parsed model is handed out once, to a model made from the same file (any spelling, links
+// followed) while it has the size and modification time it had when it was read, and counts as
+// reading every file its parse read; every other model reads its file as usual. Thread-safe.
+class HALIX_3D_API PreparedModels
+{
+public:
+    // Parses the file `path` on the calling thread and keeps the result, replacing one kept for
+    // the file. False, keeping nothing, when it cannot be parsed or a file it names cannot be
+    // read: the load at use then says why.
+    static bool prepare(const UString& path);
+    // Drops what is kept for `path`, if any.
+    static void forget(const UString& path);
+};
+
+} // namespace Halix
