@@ -1003,7 +1003,8 @@ TEST_F(HalixdemoProgramTest, TwoRecordingsIntoOneFolderNeverShareOneFile)
     for (const char* format : {"Mp4", "Mkv"}) {
         SCOPED_TRACE(format);
         const std::string extension = format == std::string("Mp4") ? "mp4" : "mkv";
-        const Case c{format, {}, 1, "", {}, tenSeconds()};
+        // 90 frames: the later run is held as soon as its unfinished file is there.
+        const Case c{format, {}, 1, "", {}, replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": 3")};
         const std::string dir = prepare(c);
         const std::string work = dir + "/work";
         const auto recordInto = [format](const std::string& folder) {
@@ -1054,7 +1055,7 @@ TEST_F(HalixdemoProgramTest, TwoRecordingsIntoOneFolderNeverShareOneFile)
         }
         EXPECT_EQ(readFile(work + "/rec/" + video), firstVideo);
         EXPECT_EQ(filesBelow(work + "/rec"), (std::vector<std::string>{video, partial}));
-        EXPECT_EQ(HalixTest::readVideo(work + "/rec/" + partial).frames.size(), 300u);
+        EXPECT_EQ(HalixTest::readVideo(work + "/rec/" + partial).frames.size(), 90u);
     }
 }
 
