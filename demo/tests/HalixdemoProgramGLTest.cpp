@@ -4,6 +4,7 @@
 // case may end in a crash report, and every file left must be whole.
 
 #include "support/TestAudio.h"
+#include "support/VideoReadBack.h"
 
 #include <Halix/Image/Image.h>
 
@@ -81,6 +82,8 @@ struct RunOptions {
     int signal = 0;
     std::chrono::milliseconds signalAfter{0};
     std::function<bool()> signalWhen = nullptr;
+    // When set: called with the program's process id at every look at the running program.
+    std::function<void(pid_t)> whileRunning = nullptr;
     std::chrono::seconds timeout{60};
 };
 
@@ -151,6 +154,9 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& work
             signalled = now;
         } else if (signalled != std::chrono::steady_clock::time_point{}) {
             readProcessorWaits(child, waits);
+        }
+        if (options.whileRunning) {
+            options.whileRunning(child);
         }
         if (now > deadline) {
             kill(child, SIGKILL);
@@ -396,6 +402,15 @@ std::string withScript(const std::string& source)
                     source + R"(", "resolution": [16, 9] } })");
 }
 
+// The three-frame demo drawn by the shader shaders/broken.330.frag, and a text of it that does not compile.
+std::string withShader()
+{
+    return withPart(R"({ "type": "halix.shadertoy", "duration": 1,
+                         "params": { "shader": { "fragment": "broken.330.frag" }, "channel": [] } })");
+}
+const char* const shaderSyntaxError = "#version 330 core\nout vec4 fragColor;\nvoid main() { oops }\n";
+const char* const throwingScript = "function (t, fb, first) { throw new Error('boom'); }";
+
 // Writes `text` into {dir}/`name`, its folders made.
 std::function<void(const std::string&)> writing(const std::string& name, const std::string& text)
 {
@@ -501,16 +516,30 @@ TEST_F(HalixdemoProgramTest, MistakesInTheDemoEndWithOneLineAndExit1)
          "Error: IllegalFormatException: Shader compilation failed [{dir}/shaders/broken.330.frag (fragment "
          "shader): 0:3(",
          {},
-         withPart(R"({ "type": "halix.shadertoy", "duration": 1,
-                       "params": { "shader": { "fragment": "broken.330.frag" }, "channel": [] } })"),
-         writing("shaders/broken.330.frag", "#version 330 core\nout vec4 fragColor;\nvoid main() { oops }\n")},
+         withShader(),
+         writing("shaders/broken.330.frag", shaderSyntaxError)},
+        {"shader with a syntax error, played in production",
+         {"-k", "-p", "Production", "-i", "demo.json"},
+         1,
+         "Error: IllegalFormatException: Shader compilation failed [{dir}/shaders/broken.330.frag (fragment "
+         "shader): 0:3(",
+         {},
+         withShader(),
+         writing("shaders/broken.330.frag", shaderSyntaxError)},
         {"script that throws",
          recordDemo("demo.json"),
          1,
          "Error: IllegalFormatException: Duktape JavaScript error [throws.js: Error: boom]",
          {},
          withScript("throws.js"),
-         writing("js/throws.js", "function (t, fb, first) { throw new Error('boom'); }")},
+         writing("js/throws.js", throwingScript)},
+        {"script that throws, played in production",
+         {"-k", "-p", "Production", "-i", "demo.json"},
+         1,
+         "Error: IllegalFormatException: Duktape JavaScript error [throws.js: Error: boom]",
+         {},
+         withScript("throws.js"),
+         writing("js/throws.js", throwingScript)},
         {"script whose error runs out of time when told",
          recordDemo("demo.json"),
          1,
@@ -906,6 +935,127 @@ TEST_F(HalixdemoProgramTest, SigintAtAnyMomentNeverEndsAsSuccess)
         if (run.exited && run.err.find("Recording stopped after ") == std::string::npos) {
             EXPECT_EQ(countLinesContaining(run.err, "Stopped while loading the demo (SIGINT)"), 1u) << run.err;
         }
+    }
+}
+
+// In development the demo's own shader and script mistakes, there when the demo is made, are
+// shown and mended while it plays: one WARNING line naming the file, no Error line, the program
+// goes on; the file saved mended makes its part, and only the user's signal ends the run.
+TEST_F(HalixdemoProgramTest, DevelopmentPlaysOnPastAMistakeAtCreateUntilItIsMended)
+{
+    struct Mistake
+    {
+        const char* name;
+        std::string demo;
+        std::string file;
+        std::string broken;
+        std::string mended;
+        std::string warning;
+    };
+    const std::vector<Mistake> mistakes = {
+        {"shader with a syntax error", withShader(), "shaders/broken.330.frag", shaderSyntaxError,
+         "#version 330 core\nout vec4 fragColor;\nvoid main() { fragColor = vec4(1.0); }\n",
+         "WARNING [halix-tavorin] Part \"halix.shadertoy\" is not drawn: Shader compilation failed: "
+         "{dir}/shaders/broken.330.frag"},
+        {"script that throws", withScript("throws.js"), "js/throws.js", throwingScript,
+         "function (t, fb, first) { fb[0] = 1; }",
+         "WARNING [halix-tavorin] Part \"frostane311.egajs\" is not drawn: Duktape JavaScript error: throws.js: Error: "
+         "boom"},
+    };
+    for (const Mistake& m : mistakes) {
+        SCOPED_TRACE(m.name);
+        const Case c{m.name, {}, 143, "", {}, m.demo, writing(m.file, m.broken)};
+        const std::string dir = prepare(c);
+        const std::string work = dir + "/work";
+        const std::string warning = replaceAll(m.warning, "{dir}", work);
+        bool mended = false;
+        RunOptions options;
+        options.signal = SIGTERM;
+        // Mended once the mistake is told and the files are watched (as the demo's create ends); ended
+        // once the part was made from the mended file.
+        options.signalWhen = [&] {
+            if (!mended && hasLineStartingWith(readFile(dir + "/streams/stderr.txt"), warning) &&
+                readFile(dir + "/streams/stdout.txt").find("INFO [halix-tavorin] Live reload watches ") !=
+                    std::string::npos) {
+                writing(m.file, m.mended)(work);
+                mended = true;
+            }
+            return mended &&
+                   readFile(dir + "/streams/stdout.txt").find("INFO [halix-tavorin] Reloaded ") != std::string::npos;
+        };
+        const Outcome run = runProgram({"-k", "-p", "Development", "-i", "demo.json"}, work, dir + "/streams", options);
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        EXPECT_EQ(run.exitCode, 143) << run.out << run.err;
+        EXPECT_EQ(countLinesContaining(run.err, "WARNING"), 1u) << run.err;
+        EXPECT_TRUE(hasLineStartingWith(run.err, warning)) << run.err;
+        for (const char* problem : {"Error:", "ERROR", "Tavorin crashed!", "Stack trace:"}) {
+            EXPECT_FALSE(hasLineStartingWith(run.out + run.err, problem)) << problem << "\n" << run.out << run.err;
+        }
+    }
+}
+
+// Two recordings of one demo into one folder never both end with "Recorded" for one file. The
+// later run is held while it records; meanwhile a third run into the folder is refused by the
+// unfinished file, and the first run's finished video takes the final name. The held run then
+// refuses to replace it, with the record folder's refusal, and keeps its unfinished file whole.
+TEST_F(HalixdemoProgramTest, TwoRecordingsIntoOneFolderNeverShareOneFile)
+{
+    for (const char* format : {"Mp4", "Mkv"}) {
+        SCOPED_TRACE(format);
+        const std::string extension = format == std::string("Mp4") ? "mp4" : "mkv";
+        // 90 frames: the later run is held as soon as its unfinished file is there.
+        const Case c{format, {}, 1, "", {}, replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": 3")};
+        const std::string dir = prepare(c);
+        const std::string work = dir + "/work";
+        const auto recordInto = [format](const std::string& folder) {
+            return std::vector<std::string>{"-k", "-e", "32", "18", "-E", format, "-O", folder, "-i", "demo.json"};
+        };
+        const std::string video = "demo." + extension;
+        const std::string partial = "demo.partial." + extension;
+
+        fs::create_directories(dir + "/first-streams");
+        const Outcome first = runProgram(recordInto("first/"), work, dir + "/first-streams");
+        ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+        const std::string firstVideo = readFile(work + "/first/" + video);
+        ASSERT_FALSE(firstVideo.empty());
+
+        Outcome third;
+        bool held = false;
+        RunOptions options;
+        options.whileRunning = [&](pid_t later) {
+            if (held || !fs::exists(work + "/rec/" + partial)) {
+                return;
+            }
+            held = true;
+            kill(later, SIGSTOP);
+            // Stopped while it records: its video has no final name yet.
+            EXPECT_FALSE(fs::exists(work + "/rec/" + video));
+            fs::create_directories(dir + "/third-streams");
+            third = runProgram(recordInto("rec/"), work, dir + "/third-streams");
+            fs::rename(work + "/first/" + video, work + "/rec/" + video);
+            kill(later, SIGCONT);
+        };
+        const Outcome later = runProgram(recordInto("rec/"), work, dir + "/streams", options);
+        ASSERT_TRUE(held) << later.out << later.err;
+
+        EXPECT_EQ(third.exitCode, 1) << third.err;
+        EXPECT_TRUE(hasLineStartingWith(third.err, "Error: record folder \"rec/\" already holds the unfinished "
+                                                   "recording \"" +
+                                                       partial + "\""))
+            << third.err;
+        EXPECT_FALSE(later.timedOut) << later.out << later.err;
+        EXPECT_EQ(later.exitCode, 1) << later.out << later.err;
+        EXPECT_TRUE(hasLineStartingWith(later.err, "Error: record folder \"" + work +
+                                                       "/rec/\" already holds the video "
+                                                       "file \"" +
+                                                       video + "\"; remove it or give --overwrite (-y)"))
+            << later.err;
+        for (const Outcome& run : {third, later}) {
+            EXPECT_EQ((run.out + run.err).find("Recorded "), std::string::npos) << run.out << run.err;
+        }
+        EXPECT_EQ(readFile(work + "/rec/" + video), firstVideo);
+        EXPECT_EQ(filesBelow(work + "/rec"), (std::vector<std::string>{video, partial}));
+        EXPECT_EQ(HalixTest::readVideo(work + "/rec/" + partial).frames.size(), 90u);
     }
 }
 

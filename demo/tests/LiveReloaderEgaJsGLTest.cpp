@@ -1,5 +1,6 @@
 // Live reload of an EgaJs script: the part is made again from its entry when its script is
-// saved, and a script that does not compile keeps the running one with the error shown.
+// saved, a script that does not compile keeps the running one with the error shown, and a script
+// that fails from the start leaves its part undrawn with the error shown until it is mended.
 
 #include <Halix/Tavorin/LiveReloader.h>
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Halix;
 
@@ -67,6 +69,46 @@ TEST_F(LiveReloaderTest, ASavedScriptRemakesItsPartAndABrokenOneKeepsTheLastGood
     saveFile(demo.path("js/fill.js"), fillScript(1), SaveStyle::DeleteAndCreate);
     ASSERT_TRUE(demo.runUntil(window, [&] { return near(demo.demoPixel(80, 45), 0, 0, 0xAA); }));
     EXPECT_FALSE(demo.reloader().hasErrors());
+}
+
+// The demo's script fails when the demo is made or in its first call: the program plays on with
+// the ground below the part and the strip naming the script, until the script is saved mended.
+TEST_F(LiveReloaderTest, AScriptThatFailsFromTheStartIsMendedWhileTheDemoPlays)
+{
+    struct Case
+    {
+        const char* name;
+        std::string script;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"syntax error", "function (t, fb) { fb[0] = ; }", "fill.js: SyntaxError"},
+        {"throw", "function (t, fb, first) { throw new Error('boom'); }", "fill.js: Error: boom"},
+        {"timeout while telling its error",
+         "function (t, fb, first) { throw { toString: function () { for (;;) {} } }; }",
+         "fill.js: RangeError: execution timeout"},
+    };
+    WindowOpengl& window = harness().getWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = demoText;
+        const std::string parts = R"("demoparts": [)";
+        text.replace(text.find(parts), parts.size(), parts + R"(
+    { "name": "ground", "type": "halix.clearscreen", "start": 0, "duration": 20, "priority": -1,
+      "params": { "clear": { "flag": "ColorDepth", "color": [0, 1, 0, 1] } } },)");
+        LiveReloadDemo demo("live-reload-egajs-failing", text);
+        demo.write("js/fill.js", c.script);
+        demo.create(window);
+        demo.frame(window);
+        demo.frame(window);
+        EXPECT_TRUE(near(demo.demoPixel(80, 45), 0, 0xFF, 0));
+        const std::string error = demo.reloader().getErrorText().c_str();
+        EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+
+        saveFile(demo.path("js/fill.js"), fillScript(1), SaveStyle::TemporaryAndRename);
+        ASSERT_TRUE(demo.runUntil(window, [&] { return near(demo.demoPixel(80, 45), 0, 0, 0xAA); }));
+        EXPECT_FALSE(demo.reloader().hasErrors()) << demo.reloader().getErrorText().c_str();
+    }
 }
 
 } // namespace

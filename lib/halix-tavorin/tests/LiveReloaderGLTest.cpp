@@ -174,6 +174,47 @@ TEST_F(LiveReloaderTest, ABrokenShaderKeepsTheOldPicturesAndShowsTheStripUntilFi
     EXPECT_TRUE(near(LiveReloadDemo::screenPixel(window(), 150, 2), 0, 0, 255));
 }
 
+// A shader that does not compile when the demo is made does not end the program: its part is not
+// drawn and the strip says why, the rest of the demo plays; the shader saved mended makes the part
+// and clears the strip.
+TEST_F(LiveReloaderTest, AShaderBrokenWhenTheDemoIsMadeIsMendedWhileItPlays)
+{
+    demo.reset();
+    demo = std::make_unique<LiveReloadDemo>("live-reload-broken-at-create", R"({
+  "format": "Tavorin04",
+  "paths": { "music": "../music", "shaders": "shaders", "shadersHalix": "../shaders/halix",
+             "gui": "../gui", "guiFonts": "../gui/fonts", "guiIcons": "../gui/icons", "guiStyles": "../gui/styles" },
+  "general": { "name": "Broken at create", "music": "tavorin.wav", "targetFps": 30, "duration": 40 },
+  "debug": { "playMode": "Development", "debugMode": "Fullscreen" },
+  "demoparts": [
+    { "name": "ground", "type": "halix.clearscreen", "start": 0, "duration": 40,
+      "params": { "clear": { "flag": "ColorDepth", "color": [0, 1, 0, 1] } } },
+    { "name": "toy", "type": "halix.shadertoy", "start": 0, "duration": 40, "priority": 1,
+      "params": { "shader": { "fragment": "toy.330.frag" }, "channel": [] } }
+  ]
+})");
+    demo->write("shaders/toy.330.frag", "#version 330 core\nout vec4 fragColor;\nvoid main() { oops }\n");
+    {
+        const HalixTest::StreamCapture err(std::cerr);
+        demo->create(window());
+        EXPECT_EQ(err.text().rfind("WARNING [halix-tavorin] Part \"toy\" is not drawn: Shader compilation failed", 0),
+                  0u)
+            << err.text();
+    }
+    LiveReloader& reloader = demo->reloader();
+    demo->frame(window());
+    EXPECT_TRUE(centreIs(0, 255, 0));
+    const std::string text = reloader.getErrorText().c_str();
+    EXPECT_NE(std::string::npos, text.find("toy.330.frag")) << text;
+    // The strip lies over the top of the window.
+    EXPECT_TRUE(near(LiveReloadDemo::screenPixel(window(), 150, 2), 140, 0, 0, 30));
+
+    saveFile(demo->path("shaders/toy.330.frag"), solidShader(1.0f, 0.0f, 0.0f), SaveStyle::TemporaryAndRename);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(255, 0, 0); }));
+    EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
+    EXPECT_TRUE(near(LiveReloadDemo::screenPixel(window(), 150, 2), 255, 0, 0));
+}
+
 TEST_F(LiveReloaderTest, ANewStartInTheDemoFileTakesEffectAtTheCurrentTime)
 {
     demo->runFor(window(), 0.2);

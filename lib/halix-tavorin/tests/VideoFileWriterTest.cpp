@@ -390,13 +390,29 @@ TEST_F(VideoFileWriterTest, RefusesWhatCannotBeWritten)
 
 // While it records, the video is only its unfinished file; the final name is taken at the end and
 // never from a file that appeared there meanwhile (another recording's): that is refused as the
-// record folder refuses it, and the unfinished file stays. Nor is an unfinished file that is there
-// already ever written: the writer refuses to start.
+// record folder refuses it, and the unfinished file stays; nor from one there at open when the
+// caller says it dealt with earlier files. Nor is an unfinished file that is there already ever
+// written: the writer refuses to start.
 TEST_F(VideoFileWriterTest, NeverReplacesAnotherRecordingsFile)
 {
     for (const auto& [format, name, partial] : {std::tuple{VideoFileFormat::Mp4, "demo.mp4", "demo.partial.mp4"},
                                                 std::tuple{VideoFileFormat::Mkv, "demo.mkv", "demo.partial.mkv"}}) {
         SCOPED_TRACE(name);
+        {
+            // The caller dealt with earlier files before: one there at open appeared since.
+            HalixTest::writeBytes(folder + name, "another recording");
+            VideoFileSettings video = settings(format, name);
+            video.replaceEarlier = false;
+            VideoFileWriter writer;
+            ASSERT_TRUE(writer.open(video)) << writer.getFailure();
+            writeFrames(writer, 3);
+            writer.finish();
+            EXPECT_TRUE(writer.wasRefused());
+            EXPECT_EQ(HalixTest::readBytes(folder + name), "another recording");
+            EXPECT_EQ(HalixTest::readVideo(folder + partial).frames.size(), 3u);
+        }
+        std::filesystem::remove(folder + name);
+        std::filesystem::remove(folder + partial);
         {
             VideoFileWriter writer;
             ASSERT_TRUE(writer.open(settings(format, name))) << writer.getFailure();

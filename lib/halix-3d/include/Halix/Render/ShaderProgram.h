@@ -54,7 +54,9 @@ public:
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
     // Reads and compiles both files; with bindStandardAttributes the five standard attribute
-    // names are bound to locations 0..4. Nothing is linked until linkProgram.
+    // names are bound to locations 0..4. Nothing is linked until linkProgram. Its files are not
+    // recorded as reads (LiveShaderPrograms tracks them), except when it fails to compile or link:
+    // then the thread's file read recorder learns of both, so that a save of them makes it again.
     void createFromFiles(const UString& vertPath, const UString& fragPath, bool bindStandardAttributes);
     void createFromStrings(const std::string& vert, const std::string& frag, bool bindStandardAttributes);
     // Live reload of a linked program made with createFromFiles: reads both files again, compiles
@@ -125,6 +127,8 @@ private:
     };
 
     void compile(const std::string& vert, const std::string& frag, bool bindStandardAttributes);
+    // Tells the thread's file read recorder of both files of a program from files that failed.
+    void noteFilesOfFailedProgram() const;
     void readActiveUniforms();
     // The uniform ready to be set with a value of `type` (`count` array elements), or null after
     // reporting as described above. Makes the program current.

@@ -432,7 +432,12 @@ void ShaderProgram::createFromFiles(const UString& vertPath, const UString& frag
     const std::string frag = readShaderFile(fragPath);
     vertName = vertPath;
     fragName = fragPath;
-    compile(vert, frag, bindStandardAttributes);
+    try {
+        compile(vert, frag, bindStandardAttributes);
+    } catch (...) {
+        noteFilesOfFailedProgram();
+        throw;
+    }
     fromFiles = true;
     LiveShaderPrograms::add(this);
 }
@@ -523,6 +528,14 @@ void ShaderProgram::bindAttribLocation(ShaderAttribute attribute)
     }
 }
 
+void ShaderProgram::noteFilesOfFailedProgram() const
+{
+    // No program tracks them now: whoever builds it learns of them instead, so that a save of the
+    // mended file makes it again.
+    FileReadRecorder::noteRead(vertName);
+    FileReadRecorder::noteRead(fragName);
+}
+
 void ShaderProgram::linkProgram()
 {
     HALIX_ASSERT_MSG("halix-3d", program != 0, "Shader program not created!");
@@ -531,6 +544,9 @@ void ShaderProgram::linkProgram()
     glGetProgramiv(program, GL_LINK_STATUS, &status);
     if (status != GL_TRUE) {
         const UString resources = getName() + ": " + programLog(program).c_str();
+        if (fromFiles) {
+            noteFilesOfFailedProgram();
+        }
         destroy();
         throw IllegalFormatException("halix-3d", "Shader program linking failed", __PRETTY_FUNCTION__, __FILE__,
                                      __LINE__, resources.c_str());

@@ -9,6 +9,8 @@
 #include <Halix/Window/FrameTimestamp.h>
 #include <Halix/Window/IWindowOpengl.h>
 
+#include <exception>
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -44,6 +46,12 @@ HALIX_TAVORIN_API bool DemoPartPtrSortPredicateForPriority(const DemoPart* a, co
 // Everything is public: the application object and the editor overlay read and change the
 // state directly (the overlay seeks, and pauses and resumes by setting `playState`). The player
 // itself allocates nothing in the per-frame operations (handleInput, handleEvent, render).
+//
+// A part's mistake (a file, format or parameter error that its create, reset, update, event or
+// render throws: a shader that does not compile, a script that throws) ends the player's
+// operation, unless a part failure handler is set (live reload sets one): then the part is
+// destroyed and set aside, the handler is told, and the demo plays on without it until it is
+// replaced (forgetFailedPart). Any other exception always goes on.
 class HALIX_TAVORIN_API DemoPlayer : public DemoPlayerSettings {
 public:
     // Set from outside; the player tells only Paused and Playing apart (PlayState).
@@ -66,11 +74,16 @@ public:
     // The demo is over: set when a production reaches its duration and by stopDemo, cleared by
     // startDemo. The application object quits when it is set.
     bool quitting = false;
+    // The parts set aside after a mistake: still in the description and the lists, never run.
+    std::vector<const DemoPart*> failedParts;
+
+    // Told of each part set aside, with what it threw.
+    using PartFailureHandler = std::function<void(const DemoPart& part, const std::exception_ptr& failure)>;
 
     DemoPlayer();
-    // Take over the description, the three lists and the audio manager (the source's lists are
-    // left empty, its manager null) and copy the states, both times and both flags. Assignment
-    // drops its own lists first; the description's own move assignment releases the target's
+    // Take over the description, the three lists, the parts set aside and the audio manager (the
+    // source's lists are left empty, its manager null; the failure handler stays unset) and copy the states, both times
+    // and both flags. Assignment drops its own lists first; the description's own move assignment releases the target's
     // parts. Assigning a player to itself changes nothing.
     DemoPlayer(DemoPlayer&& other);
     DemoPlayer& operator=(DemoPlayer&& other);
@@ -84,6 +97,11 @@ public:
     // folder followed by the general settings' musicFileName) as the track "main" and sets
     // maxStepSeconds. `audioManager` must outlive the player's use of it (until destroy).
     void createDemoParts(IWindowOpengl& window, IAudioManagerDemo& audioManager);
+    // Null: a part's mistake ends the operation that met it (the default).
+    void setPartFailureHandler(PartFailureHandler handler);
+    bool hasFailed(const DemoPart* part) const;
+    // The part is no longer set aside (it was replaced or deleted).
+    void forgetFailedPart(const DemoPart* part);
     // Starts the music and seeks to the start: the playback range's start in Development with an
     // enabled range, else 0. Clears `quitting`.
     void startDemo(IWindowOpengl& window);
@@ -153,6 +171,11 @@ private:
     // Throws ErrorException "createFromFile() must be called before this method." naming the
     // caller.
     void requirePlayerCreated(const char* function, long line) const;
+    // Runs `call` on `part`; with a handler set, a mistake it throws sets the part aside.
+    template <typename Call>
+    void runPart(DemoPart& part, Call&& call);
+
+    PartFailureHandler onPartFailure;
 };
 
 } // namespace Halix

@@ -12,10 +12,12 @@
 #include <Halix/Window/IWindowOpengl.h>
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <future>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Halix {
@@ -45,6 +47,10 @@ class TavorinUi;
 // the overlay's error strip. A part that cannot load a file it needs (a model, its textures, a
 // font) fails its rebuild rather than going on with a fallback. Every reload writes one INFO
 // line "Reloaded <file> (<what>) in <ms> ms", every failure one WARNING instead.
+//
+// A part that fails while the demo plays (setPartAside, the player's part failure handler), or
+// already while the demo is created, is not drawn; its error stays until the part is made again,
+// by a save of a file it read or of its entry, and fails again if the new part does.
 //
 // The application object drives it on the main thread: a FileReadRecorder alive while the demo is
 // created and handed to watchFilesRead after, update once a frame (a non-blocking look at the watcher), handleEvent for
@@ -116,7 +122,10 @@ public:
     // overlay's frame, which it builds anew).
     void requestReloadAll();
 
-    // The errors shown now, one line per failed file, or empty.
+    // For the player's part failure handler: `part` was set aside after `failure`.
+    void setPartAside(const DemoPart& part, const std::exception_ptr& failure);
+
+    // The errors shown now, one line per failed file or part set aside, or empty.
     const UString& getErrorText() const;
     bool hasErrors() const;
     const FileWatcher& getWatcher() const;
@@ -168,6 +177,8 @@ private:
     // file, or `cause` when not empty, loads again.
     void setError(const UString& fallback, const UString& text, const UString& cause);
     void clearError(const UString& file);
+    // `part` is gone: it is no longer set aside.
+    void forgetPart(const DemoPart* part);
     void updateErrorText();
     // The canonical name of the known file `text` names, spelled as the demo spells it.
     UString namedFile(const UString& text, const UString& fallback) const;
@@ -186,6 +197,8 @@ private:
     };
     // By the file each failure names.
     std::map<UString, Error> errors;
+    // The parts set aside, in the order they failed, with their errors.
+    std::vector<std::pair<const DemoPart*, UString>> partErrors;
     // Every name a known file was given, to its canonical name.
     std::map<UString, UString> spellings;
     // Canonical names of the files read by the rebuild under way.

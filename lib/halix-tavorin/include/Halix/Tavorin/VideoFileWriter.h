@@ -24,6 +24,10 @@ struct VideoFileSettings {
     // The file to make; one there at open is replaced only once the new one is complete, one that
     // appears later never.
     UString fileName;
+    // False when the caller has dealt with an earlier file already (the record folder removed or
+    // refused it): one there at open then appeared since, another recording's, and is never
+    // replaced either.
+    bool replaceEarlier = true;
     Vector2i size{0, 0};
     double fps = 0.0;
     // The music the sound track is cut from, and the music's time at the file's first sample.

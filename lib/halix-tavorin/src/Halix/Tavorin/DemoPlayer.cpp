@@ -2,6 +2,7 @@
 
 #include <Halix/Math/Rect.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/FileReadRecorder.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Time/Timestamp.h>
 
@@ -86,7 +87,9 @@ DemoPlayer::DemoPlayer(DemoPlayer&& other)
     , audioManager(other.audioManager)
     , playerCreated(other.playerCreated)
     , quitting(other.quitting)
+    , failedParts(std::move(other.failedParts))
 {
+    other.failedParts.clear();
     other.pastDemoParts.clear();
     other.currentDemoParts.clear();
     other.futureDemoParts.clear();
@@ -113,6 +116,8 @@ DemoPlayer& DemoPlayer::operator=(DemoPlayer&& other)
     other.audioManager = nullptr;
     playerCreated = other.playerCreated;
     quitting = other.quitting;
+    failedParts.swap(other.failedParts);
+    other.failedParts.clear();
     return *this;
 }
 
@@ -134,6 +139,51 @@ void DemoPlayer::requirePlayerCreated(const char* function, long line) const
 #define HALIX_REQUIRE_AUDIO_MANAGER()                                                                        \
     HALIX_ASSERT_MSG(component, audioManager != nullptr, "createDemoParts() must be called before this method.")
 
+template <typename Call>
+void DemoPlayer::runPart(DemoPart& part, Call&& call)
+{
+    if (!onPartFailure) {
+        call();
+        return;
+    }
+    // The families a demo's files and settings raise, as the program's entry point tells them.
+    std::exception_ptr failure;
+    try {
+        call();
+    } catch (const FileNotFoundException&) {
+        failure = std::current_exception();
+    } catch (const IllegalFormatException&) {
+        failure = std::current_exception();
+    } catch (const IllegalParametersException&) {
+        failure = std::current_exception();
+    } catch (const IoErrorException&) {
+        failure = std::current_exception();
+    } catch (const ObjectNotFoundException&) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        return;
+    }
+    part.destroy();
+    failedParts.push_back(&part);
+    onPartFailure(part, failure);
+}
+
+void DemoPlayer::setPartFailureHandler(PartFailureHandler handler)
+{
+    onPartFailure = std::move(handler);
+}
+
+bool DemoPlayer::hasFailed(const DemoPart* part) const
+{
+    return !failedParts.empty() && std::find(failedParts.begin(), failedParts.end(), part) != failedParts.end();
+}
+
+void DemoPlayer::forgetFailedPart(const DemoPart* part)
+{
+    failedParts.erase(std::remove(failedParts.begin(), failedParts.end(), part), failedParts.end());
+}
+
 void DemoPlayer::createFromFile(const UString& fileName)
 {
     DemoPlayerSettings::createFromFile(fileName);
@@ -144,7 +194,15 @@ void DemoPlayer::createDemoParts(IWindowOpengl& window, IAudioManagerDemo& manag
 {
     requirePlayerCreated(__PRETTY_FUNCTION__, __LINE__);
     audioManager = &manager;
-    DemoPlayerSettings::createDemoParts(window);
+    if (onPartFailure) {
+        for (DemoPart* part : demoParts) {
+            // Live reload learns which files each part reads, also those of a part that fails.
+            const FileReadRecorder::OwnerScope reads(part);
+            runPart(*part, [part, &window] { part->create(window); });
+        }
+    } else {
+        DemoPlayerSettings::createDemoParts(window);
+    }
     for (DemoPart* part : demoParts) {
         futureDemoParts.push_back(part);
     }
@@ -183,7 +241,9 @@ void DemoPlayer::handleEvent(IWindowOpengl& window, const FrameTimestamp& frameT
     requirePlayerCreated(__PRETTY_FUNCTION__, __LINE__);
     const FrameTimestamp time = partTimestamp(frameTimestamp.dt, currentSeconds, maxStepSeconds);
     for (DemoPart* part : currentDemoParts) {
-        part->handleEvent(window, time, event);
+        if (!hasFailed(part)) {
+            runPart(*part, [&] { part->handleEvent(window, time, event); });
+        }
     }
 }
 
@@ -191,10 +251,15 @@ void DemoPlayer::render(IWindowOpengl& window, const FrameTimestamp& frameTimest
 {
     requirePlayerCreated(__PRETTY_FUNCTION__, __LINE__);
     for (DemoPart* part : currentDemoParts) {
+        if (hasFailed(part)) {
+            continue;
+        }
         const Rect<float> viewport = window.getRenderViewport();
         window.applyRenderViewport(viewport);
-        part->render(window,
-                     partTimestamp(frameTimestamp.dt, currentSeconds - part->getStartSeconds(), maxStepSeconds));
+        runPart(*part, [&] {
+            part->render(window,
+                         partTimestamp(frameTimestamp.dt, currentSeconds - part->getStartSeconds(), maxStepSeconds));
+        });
     }
 }
 
@@ -297,7 +362,9 @@ bool DemoPlayer::updateFutureDemoPartsToCurrentDemoParts(IWindowOpengl& window, 
         }
         // Not below 0 for a start that counts as reached while a fraction of a microsecond later.
         part->addSurplusSeconds(std::max(time - part->getStartSeconds(), 0.0));
-        part->reset(window);
+        if (!hasFailed(part)) {
+            runPart(*part, [part, &window] { part->reset(window); });
+        }
         currentDemoParts.splice(currentDemoParts.end(), futureDemoParts, futureDemoParts.begin());
         moved = true;
     }
@@ -356,8 +423,12 @@ void DemoPlayer::runActiveDemoParts(IWindowOpengl& window, double delta, double 
         // leave a hair below 0 for a part that starts exactly at the end of the step.
         const double partDelta = start > stepStart ? std::max(time - start, 0.0) : delta;
         const Timestamp dt = Timestamp::seconds(partDelta);
-        part->update(window, FrameTimestamp(0, 0, dt, Timestamp::seconds(time), Timestamp::seconds(maxStepSeconds),
-                                            partDelta));
+        if (!hasFailed(part)) {
+            runPart(*part, [&] {
+                part->update(window, FrameTimestamp(0, 0, dt, Timestamp::seconds(time),
+                                                    Timestamp::seconds(maxStepSeconds), partDelta));
+            });
+        }
     }
 }
 
@@ -396,6 +467,7 @@ void DemoPlayer::destroyDemoParts()
     pastDemoParts.clear();
     currentDemoParts.clear();
     futureDemoParts.clear();
+    failedParts.clear();
     DemoPlayerSettings::destroyDemoParts();
     currentSeconds = 0.0;
 }

@@ -85,6 +85,9 @@ bool FrameRecorder::start(const DemoPlayerSettings& demo, uint64_t frames)
         VideoFileSettings settings;
         settings.format = videoFormat;
         settings.fileName = target;
+        // The record folder removed an earlier video (--overwrite) or refused to start: a file of
+        // that name now is another recording's, finished while this one loaded.
+        settings.replaceEarlier = false;
         settings.size = videoSize;
         settings.fps = fps;
         if (!demo.general.musicFileName.isEmpty()) {

@@ -579,6 +579,7 @@ void LiveReloader::replacePart(IWindowOpengl& window, DemoPart* old, DemoPart* f
     if (ui != nullptr && ui->selectedDemoPart == old) {
         ui->selectedDemoPart = fresh;
     }
+    forgetPart(old);
     old->destroy();
     delete old;
     if (std::find(player.currentDemoParts.begin(), player.currentDemoParts.end(), fresh) !=
@@ -760,6 +761,7 @@ UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& 
         removed += fate[j] == 0 ? 1 : 0;
         if (fate[j] != 1) {
             forgetOwner(previous[j]);
+            forgetPart(previous[j]);
             previous[j]->destroy();
             delete previous[j];
         }
@@ -922,6 +924,28 @@ void LiveReloader::setError(const UString& fallback, const UString& text, const 
     updateErrorText();
 }
 
+void LiveReloader::setPartAside(const DemoPart& part, const std::exception_ptr& failure)
+{
+    // A part without a name is known by its type.
+    const UString name = part.getName().isEmpty() ? part.getSettings().type : part.getName();
+    const UString text = "Part \"" + name + "\" is not drawn: " + describe(failure);
+    logWarning(text);
+    partErrors.emplace_back(&part, text);
+    updateErrorText();
+}
+
+void LiveReloader::forgetPart(const DemoPart* part)
+{
+    player.forgetFailedPart(part);
+    const size_t before = partErrors.size();
+    partErrors.erase(std::remove_if(partErrors.begin(), partErrors.end(),
+                                    [part](const std::pair<const DemoPart*, UString>& e) { return e.first == part; }),
+                     partErrors.end());
+    if (partErrors.size() != before) {
+        updateErrorText();
+    }
+}
+
 void LiveReloader::clearError(const UString& file)
 {
     bool cleared = false;
@@ -971,6 +995,12 @@ void LiveReloader::updateErrorText()
         }
         errorText.append(error.second.text);
     }
+    for (const auto& error : partErrors) {
+        if (!errorText.isEmpty()) {
+            errorText.append("\n");
+        }
+        errorText.append(error.second);
+    }
 }
 
 const UString& LiveReloader::getErrorText() const
@@ -980,7 +1010,7 @@ const UString& LiveReloader::getErrorText() const
 
 bool LiveReloader::hasErrors() const
 {
-    return !errors.empty();
+    return !errors.empty() || !partErrors.empty();
 }
 
 } // namespace Halix

@@ -51,6 +51,8 @@ TavorinDemo::TavorinDemo(TavorinDemo&& other)
     other.camera = nullptr;
     other.fbo = nullptr;
     other.reloader.reset();
+    // The handler told the source's live reload, which ends with it.
+    player.setPartFailureHandler(nullptr);
     rebindUi();
 }
 
@@ -73,6 +75,7 @@ TavorinDemo& TavorinDemo::operator=(TavorinDemo&& other)
         other.camera = nullptr;
         other.fbo = nullptr;
         other.reloader.reset();
+        player.setPartFailureHandler(nullptr);
         rebindUi();
     }
     return *this;
@@ -187,6 +190,12 @@ void TavorinDemo::create(IWindowOpengl& window)
     if (liveReloadEnabled && debug.playMode == PlayMode::Development) {
         reloader = std::make_unique<LiveReloader>(player, graph);
         reads = std::make_unique<FileReadRecorder>();
+        // A part's mistake, at create too, is the strip's to show while the rest plays on: its
+        // author mends it with the demo running.
+        LiveReloader* const partsReloader = reloader.get();
+        player.setPartFailureHandler([partsReloader](const DemoPart& part, const std::exception_ptr& failure) {
+            partsReloader->setPartAside(part, failure);
+        });
     }
     const DemoPaths& paths = player.paths;
     Render::create(window, paths.pathShaders(), paths.pathShadersHalix());
@@ -261,6 +270,7 @@ void TavorinDemo::destroy()
     if (!created) {
         return;
     }
+    player.setPartFailureHandler(nullptr);
     reloader.reset();
     player.stopDemo();
     SceneRegistry::instance().clear();

@@ -73,11 +73,11 @@ bool VideoFileWriter::open(const VideoFileSettings& settings)
     partialName = getPartialFileName(settings.fileName).c_str();
     format = settings.format;
     fps = settings.fps;
-    // A file of the final name that is there already is the caller's to replace; one that appears
-    // later is not.
+    // A file of the final name that is there already is the caller's to replace when it says so;
+    // one that appears later never is.
     struct stat earlier
     {};
-    if (lstat(fileName.c_str(), &earlier) == 0) {
+    if (settings.replaceEarlier && lstat(fileName.c_str(), &earlier) == 0) {
         earlierDevice = earlier.st_dev;
         earlierInode = earlier.st_ino;
         hasEarlier = true;
