@@ -270,14 +270,23 @@ TEST_F(KeyLaneViewTest, ACurveIsTheTrackAsItPlaysEasingIncluded)
     struct Case
     {
         const char* name;
+        double scrollSeconds;
         double partSeconds;
         double value;
     };
-    // EaseIn: at half the track's length a quarter of the way.
-    const Case cases[] = {{"half way", 1.0, 0.25}, {"three quarters", 1.5, 0.5625}};
+    // EaseIn: at half the track's length a quarter of the way; the same with the timeline
+    // scrolled on and back (the lane's curve follows the view).
+    const Case cases[] = {{"half way", 0.0, 1.0, 0.25},
+                          {"three quarters", 0.0, 1.5, 0.5625},
+                          {"three quarters, scrolled on", 3.0, 1.5, 0.5625},
+                          {"half way, scrolled back", 0.0, 1.0, 0.25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int x = static_cast<int>(xOf(10.0 + c.partSeconds));
+        if (TavorinUi::scrollPosSeconds != static_cast<float>(c.scrollSeconds)) {
+            TavorinUi::scrollPosSeconds = static_cast<float>(c.scrollSeconds);
+            renderFrame();
+        }
+        const int x = static_cast<int>(xOf(10.0 + c.partSeconds - c.scrollSeconds));
         double sum = 0.0;
         int count = 0;
         // Inside the lane's (yellow) border.
