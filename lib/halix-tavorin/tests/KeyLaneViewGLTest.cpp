@@ -8,11 +8,16 @@
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/EditorCommands.h>
 
+#include "support/LineDiff.h"
 #include "support/SyncOverlay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using namespace Halix;
 
@@ -106,6 +111,22 @@ TEST_F(KeyLaneViewTest, AFlashKeyedTypedDraggedOntoABeatAndEasedIsWhatTheDocumen
     EXPECT_NEAR(stripRed(1.5), 96, 6);
     EXPECT_NEAR(playedRed(1.5), 96, 2);
 
+    // Saved, the file differs from the one loaded by the track's easing and the new key alone.
+    DemoEditor& editor = ui->getCommands()->getEditor();
+    const std::string fileName = folder.path("sync.json");
+    ASSERT_TRUE(editor.save()) << editor.getError().c_str();
+    // The new key is written as the saver writes a new object; the track's object gains its
+    // easing after its last member; the keys around are kept as they were.
+    const std::vector<std::string> expected = {
+        "-                               { \"time\": 4, \"value\": [0, 0, 0, 1] } ] } } } },\n",
+        "+                               {\n",
+        "+                                 \"time\": 1.5,\n",
+        "+                                 \"value\": [1, 0, 0, 1]\n",
+        "+                               },\n",
+        "+                               { \"time\": 4, \"value\": [0, 0, 0, 1] } ], \"easingType\": \"EaseIn\" } } } "
+        "},\n"};
+    EXPECT_EQ(HalixTest::changedLines(HalixTest::syncDemoText(), HalixTest::readBytes(fileName)), expected);
+
     // Four steps: the key, its value, the drag, the easing.
     for (int step = 0; step < 4; ++step) {
         EXPECT_TRUE(undo()) << step;
@@ -113,6 +134,99 @@ TEST_F(KeyLaneViewTest, AFlashKeyedTypedDraggedOntoABeatAndEasedIsWhatTheDocumen
     EXPECT_EQ(documentParams(), originalParams);
     EXPECT_NEAR(stripRed(1.5), 0, 2);
     EXPECT_NEAR(playedRed(1.5), 0, 2);
+    ASSERT_TRUE(editor.save()) << editor.getError().c_str();
+    EXPECT_EQ(HalixTest::readBytes(fileName), HalixTest::syncDemoText());
+}
+
+TEST_F(KeyLaneViewTest, AnAuthorTimesAFlashToABeatFromTheKeyboardWellWithinTenSeconds)
+{
+    // One keystroke: a key pressed with a modifier (or none), or a character typed.
+    struct Keystroke
+    {
+        ImGuiKey key;
+        ImGuiKey modifier;
+        const char* text;
+    };
+    // The flash's red on the second bar's first beat (2 s at 120 bpm), from the demo as it loads,
+    // no part selected: the timeline takes the keyboard, the next part is selected, the playhead
+    // goes four beats on, a dark key there moves one frame early, a key on the beat is set to
+    // red, and one on the next beat back to black.
+    ui->selectedDemoPart = nullptr;
+    const ImGuiKey none = ImGuiKey_None;
+    const Keystroke keystrokes[] = {
+        {ImGuiKey_F6, none, nullptr},
+        {ImGuiKey_PageDown, none, nullptr},
+        {ImGuiKey_RightBracket, none, nullptr},
+        {ImGuiKey_RightBracket, none, nullptr},
+        {ImGuiKey_RightBracket, none, nullptr},
+        {ImGuiKey_RightBracket, none, nullptr},
+        {ImGuiKey_K, none, nullptr},
+        {ImGuiKey_LeftArrow, ImGuiMod_Ctrl, nullptr},
+        {ImGuiKey_RightBracket, none, nullptr},
+        {ImGuiKey_K, none, nullptr},
+        {ImGuiKey_Enter, none, nullptr},
+        {none, none, "1"},
+        {ImGuiKey_Enter, none, nullptr},
+        {ImGuiKey_RightBracket, none, nullptr},
+        {ImGuiKey_K, none, nullptr},
+        {ImGuiKey_Enter, none, nullptr},
+        {none, none, "0"},
+        {ImGuiKey_Enter, none, nullptr},
+    };
+    // The author's pace at 60 frames a second: a keystroke every 0.28 s, an average typist's, the
+    // key down for one frame. Whatever the overlay needs between two keystrokes (a popup opening,
+    // the part made again) must fit in the frames between them.
+    constexpr int framesPerKeystroke = 17;
+    for (const Keystroke& stroke : keystrokes) {
+        const int next = framesDrawn + framesPerKeystroke;
+        if (stroke.text != nullptr) {
+            io().AddInputCharactersUTF8(stroke.text);
+        } else {
+            if (stroke.modifier != none) {
+                io().AddKeyEvent(stroke.modifier, true);
+            }
+            io().AddKeyEvent(stroke.key, true);
+            renderFrame();
+            io().AddKeyEvent(stroke.key, false);
+            if (stroke.modifier != none) {
+                io().AddKeyEvent(stroke.modifier, false);
+            }
+        }
+        while (framesDrawn < next) {
+            renderFrame();
+        }
+    }
+    const int frames = framesDrawn;
+    RecordProperty("interactionFrames", frames);
+    std::printf("a flash timed to a beat: %zu keystrokes, %d frames at 60 fps (%.2f s)\n", std::size(keystrokes),
+                frames, frames / 60.0);
+    EXPECT_LE(frames, 600) << "ten seconds at 60 frames a second";
+    harness().savePng(::testing::TempDir() + "KeyLaneViewTest.beatFlash.png");
+
+    ASSERT_EQ(ui->selectedDemoPart, player.demoParts.at(0));
+    EXPECT_EQ(documentParams(),
+              R"({"clear":{"color":{"interpolationType":"Linear","keyframes":[{"time":0,"value":[0,0,0,1]},)"
+              R"({"time":1.966667,"value":[0,0,0,1]},{"time":2,"value":[1,0,0,1]},{"time":2.5,"value":[0,0,0,1]},)"
+              R"({"time":4,"value":[0,0,0,1]}]},"flag":"ColorDepthStencil"}})");
+    struct Case
+    {
+        const char* name;
+        double seconds;
+        int red;
+    };
+    // The frame before the beat dark, full red on it, fading to black on the next beat.
+    const Case cases[] = {{"a frame early", 2.0 - 1.0 / 30.0, 0},
+                          {"on the beat", 2.0, 255},
+                          {"half a beat on", 2.25, 128},
+                          {"the next beat", 2.5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(playedRed(c.seconds), c.red, 2);
+    }
+    // The lane's strip, sampled every other pixel column: dark before, a fifth of the way down
+    // from full red 0.1 s after the beat.
+    EXPECT_NEAR(stripRed(1.8), 0, 2);
+    EXPECT_NEAR(stripRed(2.1), 204, 30);
 }
 
 TEST_F(KeyLaneViewTest, TheKeyboardMovesBetweenKeysAndNudgesByFramesAndBeats)
@@ -156,14 +270,23 @@ TEST_F(KeyLaneViewTest, ACurveIsTheTrackAsItPlaysEasingIncluded)
     struct Case
     {
         const char* name;
+        double scrollSeconds;
         double partSeconds;
         double value;
     };
-    // EaseIn: at half the track's length a quarter of the way.
-    const Case cases[] = {{"half way", 1.0, 0.25}, {"three quarters", 1.5, 0.5625}};
+    // EaseIn: at half the track's length a quarter of the way; the same with the timeline
+    // scrolled on and back (the lane's curve follows the view).
+    const Case cases[] = {{"half way", 0.0, 1.0, 0.25},
+                          {"three quarters", 0.0, 1.5, 0.5625},
+                          {"three quarters, scrolled on", 3.0, 1.5, 0.5625},
+                          {"half way, scrolled back", 0.0, 1.0, 0.25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int x = static_cast<int>(xOf(10.0 + c.partSeconds));
+        if (TavorinUi::scrollPosSeconds != static_cast<float>(c.scrollSeconds)) {
+            TavorinUi::scrollPosSeconds = static_cast<float>(c.scrollSeconds);
+            renderFrame();
+        }
+        const int x = static_cast<int>(xOf(10.0 + c.partSeconds - c.scrollSeconds));
         double sum = 0.0;
         int count = 0;
         // Inside the lane's (yellow) border.

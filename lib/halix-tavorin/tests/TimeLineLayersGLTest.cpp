@@ -5,10 +5,12 @@
 
 #include "support/SyncOverlay.h"
 
+#include <AudioFixtures.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 using namespace Halix;
 
@@ -70,6 +72,62 @@ TEST_F(TimeLineLayersTest, TheWaveformAndTheBeatGridLieWhereTheMusicAndTheBeatsS
             EXPECT_GE(yellow, c.minimumYellow);
         } else {
             EXPECT_LT(yellow, 10);
+        }
+    }
+}
+
+TEST_F(TimeLineLayersTest, TheDemosCompressedMusicIsDrawnWhereItSounds)
+{
+    // 8 s of silence at 48 kHz around a full-scale square wave of 400 Hz from 5 to 6 s, in each
+    // compressed form the music reader takes; the demo names the file, the overlay decodes it.
+    const int rate = 48000;
+    std::vector<float> samples(8 * rate * 2, 0.0f);
+    for (std::size_t frame = 5 * rate; frame < 6 * rate; ++frame) {
+        const float value = (frame / 60) % 2 == 0 ? 1.0f : -1.0f;
+        samples[frame * 2] = value;
+        samples[frame * 2 + 1] = value;
+    }
+    player.paths.music = UString((folder.getFolder() + "/").c_str());
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        int format;
+    };
+    const Case cases[] = {{"Ogg Vorbis", "song.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+                          {"Ogg Opus", "song.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
+                          {"MP3", "song.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(AudioFixtures::writeAudio(folder.path(c.fileName), samples, 2, rate, c.format));
+        player.general.musicFileName = UString(c.fileName);
+        // A frame starts the decoding, one after it asks for the zoom level, a third draws it.
+        renderFrame();
+        ui->getWaveform()->waitUntilIdle();
+        ASSERT_TRUE(ui->getWaveform()->isReady()) << ui->getWaveform()->getError().c_str();
+        renderFrame();
+        ui->getWaveform()->waitUntilIdle();
+        renderFrame();
+        harness().savePng(::testing::TempDir() + "TimeLineLayersTest." + c.fileName + ".png");
+
+        // A pixel column is 26 ms: the coders' delays and the spread of the edges stay within 150 ms.
+        struct Time
+        {
+            const char* name;
+            double seconds;
+            bool loud;
+        };
+        const Time times[] = {{"before", 4.85, false},        {"just in", 5.15, true}, {"middle", 5.25, true},
+                              {"before the end", 5.85, true}, {"after", 6.15, false},  {"later", 7.25, false}};
+        for (const Time& t : times) {
+            SCOPED_TRACE(t.name);
+            const HalixTest::Pixel pixel = at(t.seconds);
+            if (t.loud) {
+                EXPECT_TRUE(harness().expectPixel(static_cast<int>(xOf(t.seconds)), gapY(),
+                                                  HalixTest::Pixel{70, 150, 170, 255}, 2));
+            } else {
+                EXPECT_NEAR(pixel.r, pixel.b, 10) << "nothing but the background where the music is silent";
+            }
         }
     }
 }

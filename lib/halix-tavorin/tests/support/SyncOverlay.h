@@ -82,6 +82,7 @@ protected:
         ui->selectedDemoPart = player.demoParts.at(0);
         renderFrame();
         renderFrame();
+        framesDrawn = 0;
     }
 
     void TearDown() override
@@ -92,8 +93,12 @@ protected:
         GlTest::TearDown();
     }
 
+    // The overlay frames drawn since SetUp ended.
+    int framesDrawn = 0;
+
     void renderFrame()
     {
+        ++framesDrawn;
         harness().bindTarget();
         ui->render(harness().getWindow(), FrameTimestamp());
     }

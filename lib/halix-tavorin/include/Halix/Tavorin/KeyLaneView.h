@@ -64,7 +64,32 @@ private:
         const BeatGrid* grid;
     };
 
+    // What a lane draws, in screen coordinates, kept while the track, the view and the lane's
+    // place stay as they were: the frames in between only hand it to the draw list.
+    struct LaneShape
+    {
+        std::uint64_t generation = 0;
+        ImVec4 rect;
+        float pixelsPerSecond = 0.0f;
+        float scrollSeconds = 0.0f;
+        float clipLeft = 0.0f;
+        float clipRight = 0.0f;
+        double start = 0.0;
+        // Curve lanes: the points of each component's curve, one after the other (`curveEnds`
+        // where each ends); colour lanes: runs of pixel columns of one colour.
+        std::vector<ImVec2> curves;
+        int curveEnds[4] = {};
+        std::vector<ImVec4> runs;
+        std::vector<ImU32> runColours;
+        // The keys in view: one point per key and drawn component; those closer than half a key's
+        // width to a neighbour apart.
+        std::vector<ImVec2> keys;
+        std::vector<ImVec2> crowdedKeys;
+    };
+
     void refresh(DemoEditor& editor, DemoPlayer& player, DemoPart* part);
+    // Makes `shape` again unless it holds lane `track` at `lane` in this view.
+    void shapeLane(const Context& context, int track, const ImRect& lane, LaneShape& shape);
     // Applies `change` to a copy of the part's params and hands it to the editor when it returns
     // true.
     bool edit(const Context& context, const std::function<bool(JSONValue&, const KeyTrackSet::Track&)>& change);
@@ -98,8 +123,13 @@ private:
     bool openValuePopup = false;
     float typedValues[4] = {};
     std::vector<ImVec4> laneRects;
-    // Reused for the curves' points.
-    std::vector<ImVec2> points;
+    // Each track's value range shown (low, high), read with the tracks.
+    std::vector<ImVec2> ranges;
+    std::vector<LaneShape> shapes;
+    // Counts the readings of the tracks: a shape of another reading is made again.
+    std::uint64_t generation = 0;
+    // Reused for the curves' samples.
+    std::vector<float> samples;
 };
 
 } // namespace Halix

@@ -22,6 +22,9 @@ namespace {
 constexpr float grabRadius = 6.0f;
 constexpr float dragThreshold = 3.0f;
 constexpr float keySize = 4.0f;
+// A whole number of pixels: ImGui draws such lines from its line texture, two vertices a point
+// (a fractional width costs four and twice the triangles).
+constexpr float curveThickness = 2.0f;
 
 const ImU32 componentColours[4] = {IM_COL32(240, 90, 90, 255), IM_COL32(90, 220, 110, 255),
                                    IM_COL32(100, 150, 255, 255), IM_COL32(230, 230, 230, 255)};
@@ -48,16 +51,54 @@ ImU32 toColour(const float values[4])
     return IM_COL32(channel(values[0]), channel(values[1]), channel(values[2]), 255);
 }
 
-// A key: a diamond with a dark rim, without anti-aliasing (the caller turns it off), eight vertices,
-// so that thousands of keys in view stay cheap.
-void drawKey(ImDrawList* drawList, float x, float y, bool selected)
+// Keys: diamonds, with a dark rim when `rim`, written straight into the draw list without
+// anti-aliasing (four or eight vertices a key), so that thousands of keys in view stay cheap.
+void drawKeys(ImDrawList* drawList, const ImVec2* points, std::size_t count, float size, ImU32 fill, bool rim)
 {
-    const float s = selected ? keySize + 1.5f : keySize;
-    const float r = s + 1.0f;
-    drawList->AddQuadFilled(ImVec2(x, y - r), ImVec2(x + r, y), ImVec2(x, y + r), ImVec2(x - r, y),
-                            IM_COL32(0, 0, 0, 255));
-    drawList->AddQuadFilled(ImVec2(x, y - s), ImVec2(x + s, y), ImVec2(x, y + s), ImVec2(x - s, y),
-                            selected ? IM_COL32(255, 220, 40, 255) : IM_COL32(245, 245, 245, 255));
+    const ImVec2 uv = drawList->_Data->TexUvWhitePixel;
+    const float rimSize = size + 1.0f;
+    const int quads = rim ? 2 : 1;
+    // Few enough vertices at once for 16-bit indices.
+    constexpr std::size_t chunk = 4096;
+    for (std::size_t begin = 0; begin < count; begin += chunk) {
+        const std::size_t end = std::min(count, begin + chunk);
+        drawList->PrimReserve(static_cast<int>(end - begin) * 6 * quads, static_cast<int>(end - begin) * 4 * quads);
+        for (std::size_t i = begin; i < end; ++i) {
+            const ImVec2 p = points[i];
+            if (rim) {
+                drawList->PrimQuadUV(ImVec2(p.x, p.y - rimSize), ImVec2(p.x + rimSize, p.y), ImVec2(p.x, p.y + rimSize),
+                                     ImVec2(p.x - rimSize, p.y), uv, uv, uv, uv, IM_COL32(0, 0, 0, 255));
+            }
+            drawList->PrimQuadUV(ImVec2(p.x, p.y - size), ImVec2(p.x + size, p.y), ImVec2(p.x, p.y + size),
+                                 ImVec2(p.x - size, p.y), uv, uv, uv, uv, fill);
+        }
+    }
+}
+
+// Appends `point` to the polyline that begins at `first`, dropping the points before it that lie
+// within a tenth of a pixel of the straight line from the last kept point (checked over at most
+// `maxRun` points), so that straight stretches cost two points.
+void appendSimplified(std::vector<ImVec2>& line, std::size_t first, std::size_t& anchor, ImVec2 point)
+{
+    constexpr std::size_t maxRun = 64;
+    const std::size_t size = line.size();
+    if (size >= first + 2 && size - anchor <= maxRun) {
+        const ImVec2 a = line[anchor];
+        const float dx = point.x - a.x;
+        bool straight = dx > 0.0f;
+        for (std::size_t i = anchor + 1; straight && i < size; ++i) {
+            const float expected = a.y + (point.y - a.y) * (line[i].x - a.x) / dx;
+            straight = std::abs(line[i].y - expected) <= 0.1f;
+        }
+        if (straight) {
+            line.back() = point;
+            return;
+        }
+    }
+    if (size > first) {
+        anchor = size - 1;
+    }
+    line.push_back(point);
 }
 
 bool isColourLane(const KeyTrackSet::Track& track)
@@ -129,7 +170,13 @@ void KeyLaneView::refresh(DemoEditor& editor, DemoPlayer& player, DemoPart* part
     } else {
         tracks.read(entry.entry->Child(L"params"));
     }
+    ++generation;
     const int count = static_cast<int>(tracks.getTracks().size());
+    ranges.resize(tracks.getTracks().size());
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        valueRange(tracks.getTracks()[i], ranges[i].x, ranges[i].y);
+    }
+    shapes.resize(std::max(shapes.size(), tracks.getTracks().size()));
     selectedTrack = std::clamp(selectedTrack, 0, std::max(count - 1, 0));
     if (count == 0 || selectedKey >= static_cast<int>(tracks.getTracks()[selectedTrack].getKeyCount())) {
         selectedKey = -1;
@@ -194,59 +241,133 @@ void KeyLaneView::valueRange(const KeyTrackSet::Track& track, float& low, float&
     high += margin;
 }
 
-void KeyLaneView::drawLane(const Context& context, int index, const ImRect& lane)
+void KeyLaneView::shapeLane(const Context& context, int index, const ImRect& lane, LaneShape& shape)
 {
     const TimeLineView& view = *context.view;
-    const KeyTrackSet::Track& track = tracks.getTracks()[static_cast<std::size_t>(index)];
-    ImDrawList* drawList = ImGui::GetWindowDrawList();
-    const bool selectedLane = index == selectedTrack;
-    drawList->AddRectFilled(lane.Min, lane.Max, IM_COL32(25, 25, 30, 200));
+    const ImDrawList* drawList = ImGui::GetWindowDrawList();
     const double start = partStart(context);
     const float partLeft = std::max(view.xOf(start), lane.Min.x);
     const float partRight = std::min(view.xOf(start + context.part->getSettings().duration), lane.Max.x);
     const float clipLeft = std::max(partLeft, drawList->GetClipRectMin().x);
     const float clipRight = std::min(partRight, drawList->GetClipRectMax().x);
+    const ImVec4 rect(lane.Min.x, lane.Min.y, lane.Max.x, lane.Max.y);
+    if (shape.generation == generation && shape.rect.x == rect.x && shape.rect.y == rect.y && shape.rect.z == rect.z &&
+        shape.rect.w == rect.w && shape.pixelsPerSecond == view.pixelsPerSecond &&
+        shape.scrollSeconds == view.scrollSeconds && shape.clipLeft == clipLeft && shape.clipRight == clipRight &&
+        shape.start == start) {
+        return;
+    }
+    shape.generation = generation;
+    shape.rect = rect;
+    shape.pixelsPerSecond = view.pixelsPerSecond;
+    shape.scrollSeconds = view.scrollSeconds;
+    shape.clipLeft = clipLeft;
+    shape.clipRight = clipRight;
+    shape.start = start;
+    shape.curves.clear();
+    shape.runs.clear();
+    shape.runColours.clear();
+    shape.keys.clear();
+    shape.crowdedKeys.clear();
+
+    const KeyTrackSet::Track& track = tracks.getTracks()[static_cast<std::size_t>(index)];
+    const float low = ranges[static_cast<std::size_t>(index)].x;
+    const float high = ranges[static_cast<std::size_t>(index)].y;
+    const float first = std::floor(clipLeft);
     float values[4];
-    float low = 0.0f;
-    float high = 1.0f;
+    // Each pixel column sampled once, at its middle for the strips, at its left edge for the curves.
     if (isColourLane(track)) {
-        for (float x = std::floor(clipLeft); x < clipRight; x += 2.0f) {
-            track.sample(view.secondsAt(x + 1.0f) - start, values);
-            drawList->AddRectFilled(ImVec2(x, lane.Min.y + 2.0f), ImVec2(x + 2.0f, lane.Max.y - 2.0f),
-                                    toColour(values));
+        for (float x = first; x < clipRight; x += 1.0f) {
+            track.sample(view.secondsAt(x + 0.5f) - start, values);
+            const ImU32 colour = toColour(values);
+            if (!shape.runs.empty() && shape.runColours.back() == colour && shape.runs.back().z == x) {
+                shape.runs.back().z = x + 1.0f;
+            } else {
+                shape.runs.emplace_back(x, lane.Min.y + 2.0f, x + 1.0f, lane.Max.y - 2.0f);
+                shape.runColours.push_back(colour);
+            }
         }
     } else {
-        valueRange(track, low, high);
+        samples.clear();
+        for (float x = first; x <= clipRight; x += 1.0f) {
+            track.sample(view.secondsAt(x) - start, values);
+            samples.insert(samples.end(), values, values + 4);
+        }
+        const std::size_t columns = samples.size() / 4;
         for (int c = 0; c < track.components; ++c) {
-            points.clear();
-            for (float x = std::floor(clipLeft); x <= clipRight; x += 2.0f) {
-                track.sample(view.secondsAt(x) - start, values);
-                points.emplace_back(x, yOf(lane, low, high, values[c]));
+            const std::size_t begin = shape.curves.size();
+            std::size_t anchor = begin;
+            for (std::size_t i = 0; i < columns; ++i) {
+                appendSimplified(shape.curves, begin, anchor,
+                                 ImVec2(first + static_cast<float>(i), yOf(lane, low, high, samples[i * 4 + c])));
             }
-            if (points.size() > 1) {
-                drawList->AddPolyline(points.data(), static_cast<int>(points.size()),
-                                      track.components == 1 ? IM_COL32(240, 200, 80, 255) : componentColours[c],
-                                      ImDrawFlags_None, 1.5f);
-            }
+            shape.curveEnds[c] = static_cast<int>(shape.curves.size());
         }
     }
-    const ImDrawListFlags flags = drawList->Flags;
-    drawList->Flags &= ~ImDrawListFlags_AntiAliasedFill;
-    for (std::size_t key = 0; key < track.getKeyCount(); ++key) {
-        const float x = view.xOf(start + track.getKeyTime(key));
+    // A key closer than half its width to a neighbour gets no rim: the rims of such keys would
+    // cover each other, and a crowd of keys costs half the vertices.
+    const std::size_t count = track.getKeyCount();
+    const auto xOfKey = [&](std::size_t key) { return view.xOf(start + track.getKeyTime(key)); };
+    for (std::size_t key = 0; key < count; ++key) {
+        const float x = xOfKey(key);
         if (x < lane.Min.x - keySize || x > lane.Max.x + keySize) {
             continue;
         }
-        const bool selectedOne = selectedLane && static_cast<int>(key) == selectedKey;
+        const bool crowded =
+            (key > 0 && x - xOfKey(key - 1) < keySize) || (key + 1 < count && xOfKey(key + 1) - x < keySize);
+        std::vector<ImVec2>& into = crowded ? shape.crowdedKeys : shape.keys;
         if (isColourLane(track)) {
-            drawKey(drawList, x, lane.GetCenter().y, selectedOne);
+            into.emplace_back(x, lane.GetCenter().y);
             continue;
         }
         for (int c = 0; c < track.components; ++c) {
-            drawKey(drawList, x, yOf(lane, low, high, track.getKeyValue(key, c)), selectedOne);
+            into.emplace_back(x, yOf(lane, low, high, track.getKeyValue(key, c)));
         }
     }
-    drawList->Flags = flags;
+}
+
+void KeyLaneView::drawLane(const Context& context, int index, const ImRect& lane)
+{
+    const KeyTrackSet::Track& track = tracks.getTracks()[static_cast<std::size_t>(index)];
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const bool selectedLane = index == selectedTrack;
+    drawList->AddRectFilled(lane.Min, lane.Max, IM_COL32(25, 25, 30, 200));
+    LaneShape& shape = shapes[static_cast<std::size_t>(index)];
+    shapeLane(context, index, lane, shape);
+    if (isColourLane(track)) {
+        for (std::size_t i = 0; i < shape.runs.size(); ++i) {
+            const ImVec4& run = shape.runs[i];
+            drawList->AddRectFilled(ImVec2(run.x, run.y), ImVec2(run.z, run.w), shape.runColours[i]);
+        }
+    } else {
+        int begin = 0;
+        for (int c = 0; c < track.components; ++c) {
+            if (shape.curveEnds[c] - begin > 1) {
+                drawList->AddPolyline(shape.curves.data() + begin, shape.curveEnds[c] - begin,
+                                      track.components == 1 ? IM_COL32(240, 200, 80, 255) : componentColours[c],
+                                      ImDrawFlags_None, curveThickness);
+            }
+            begin = shape.curveEnds[c];
+        }
+    }
+    const ImU32 keyColour = IM_COL32(245, 245, 245, 255);
+    drawKeys(drawList, shape.crowdedKeys.data(), shape.crowdedKeys.size(), keySize, keyColour, false);
+    drawKeys(drawList, shape.keys.data(), shape.keys.size(), keySize, keyColour, true);
+    // The selected key on top of its neighbours.
+    if (selectedLane && selectedKey >= 0 && static_cast<std::size_t>(selectedKey) < track.getKeyCount()) {
+        const auto key = static_cast<std::size_t>(selectedKey);
+        const float x = context.view->xOf(partStart(context) + track.getKeyTime(key));
+        const int drawn = isColourLane(track) ? 1 : track.components;
+        if (x >= lane.Min.x - keySize && x <= lane.Max.x + keySize) {
+            for (int c = 0; c < drawn; ++c) {
+                const ImVec2 point(x, isColourLane(track)
+                                          ? lane.GetCenter().y
+                                          : yOf(lane, ranges[static_cast<std::size_t>(index)].x,
+                                                ranges[static_cast<std::size_t>(index)].y, track.getKeyValue(key, c)));
+                drawKeys(drawList, &point, 1, keySize + 1.5f, IM_COL32(255, 220, 40, 255), true);
+            }
+        }
+    }
     drawList->AddRect(lane.Min, lane.Max, selectedLane ? IM_COL32(255, 220, 40, 255) : IM_COL32(90, 90, 100, 255));
     char label[160];
     std::snprintf(label, sizeof(label), "%s  %s %s%s", track.label.c_str(),
@@ -276,11 +397,8 @@ void KeyLaneView::mouse(const Context& context, int index, const ImRect& lane)
     const KeyTrackSet::Track& track = tracks.getTracks()[static_cast<std::size_t>(index)];
     const TimeLineView& view = *context.view;
     const double start = partStart(context);
-    float low = 0.0f;
-    float high = 1.0f;
-    if (!isColourLane(track)) {
-        valueRange(track, low, high);
-    }
+    const float low = ranges[static_cast<std::size_t>(index)].x;
+    const float high = ranges[static_cast<std::size_t>(index)].y;
     if (pressed) {
         selectedTrack = index;
         selectedKey = -1;
