@@ -319,7 +319,7 @@ TEST_F(FrameRecorderTest, ASignalStopsTheRecordingAfterTheFrameInProgress)
 // The bundled demo's first second at 320x180 as PNG frames, Mp4 and Mkv: the videos hold the same
 // frames at the demo's 60 fps and last exactly the second; Mkv keeps every pixel and, in its
 // FLAC track, every sample of the music from 1/60 s on (the sound of frame 1); Mp4 keeps each
-// frame above 40 dB and carries the music as AAC for as long as the picture.
+// frame above 40 dB (48 dB in its yuv420p) and carries the music as AAC for as long as the picture.
 TEST_F(FrameRecorderTest, RecordsTheDemoToAVideoWithItsMusic)
 {
     const auto bundled = [this](const std::string& format) {
@@ -369,6 +369,14 @@ TEST_F(FrameRecorderTest, RecordsTheDemoToAVideoWithItsMusic)
             const std::vector<uint8_t> expected(image.getPixelData(), image.getPixelData() + 320 * 180 * 3);
             const double psnr = HalixTest::psnr(video.frames[frame - 1], expected);
             EXPECT_GE(psnr, std::string(c.format) == "Mkv" ? 99.0 : 40.0) << "frame " << frame;
+            if (std::string(c.format) == "Mp4") {
+                // In the file's own colour format the encoder's loss alone shows.
+                ASSERT_EQ(video.yuvFrames.size(), 60u);
+                EXPECT_GE(
+                    HalixTest::psnr(video.yuvFrames[frame - 1], HalixTest::toYuv420(expected.data(), 3, 320, 180)),
+                    48.0)
+                    << "frame " << frame;
+            }
         }
 
         ASSERT_TRUE(video.hasAudio);

@@ -3,6 +3,7 @@
 #include <Halix/Image/Image.h>
 #include <Halix/Math/Vector2.h>
 #include <Halix/System/UString.h>
+#include <Halix/Tavorin/FrameReadback.h>
 #include <Halix/Tavorin/InterruptSignals.h>
 #include <Halix/Tavorin/RecordFrameSink.h>
 #include <Halix/Tavorin/RecordProgress.h>
@@ -17,8 +18,9 @@ namespace Halix {
 class DemoPlayerSettings;
 class TavorinDemo;
 
-// Record mode of the main loop. Every rendered frame is read back and handed to a
-// RecordFrameSink: image files (RecordFrameSaver, written on worker threads) or one video file
+// Record mode of the main loop. Every rendered frame is read back (FrameReadback: converted on the
+// GPU and read a few frames behind the render thread, which meanwhile draws the next ones) and
+// handed to a RecordFrameSink: image files (RecordFrameSaver, written on worker threads) or one video file
 // with the music (VideoFileWriter, encoded on its own threads); the user sees a RecordProgress on
 // standard error; SIGINT and SIGTERM (caught by the program's InterruptSignals from the start) end
 // the recording after the frame in hand. finish waits for the frames and tells how the recording
@@ -40,7 +42,11 @@ public:
     // Frames of `size` go to the video file `folder` + `videoName` of `format` (prepared by
     // RecordFolder::prepareVideo); `signals` lives longer than this.
     FrameRecorder(const UString& folder, VideoFileFormat format, const UString& videoName, const Vector2i& size,
-                  const InterruptSignals& signals);
+                  const InterruptSignals& signals, VideoPreset preset = VideoPreset::Normal);
+    // Releases the read-back's GL objects: on the render thread, while its context is current.
+    ~FrameRecorder();
+    FrameRecorder(const FrameRecorder&) = delete;
+    FrameRecorder& operator=(const FrameRecorder&) = delete;
 
     // Once the demo is loaded: `frames` frames (numbered from 1) of `demo` at its "targetFps" are
     // to come. A video file is made now, with the music from the recorded range on. False when
@@ -48,16 +54,18 @@ public:
     // made (finish reports it).
     bool start(const DemoPlayerSettings& demo, uint64_t frames);
 
-    // After frame `frame` was rendered: reads it back from `app` into a free buffer (waiting for
-    // one) and queues it. False when the recording is over: that was the last frame, a frame could
-    // not be saved, or SIGINT or SIGTERM came.
+    // After frame `frame` was rendered: starts reading it back from `app`, and hands the oldest
+    // frame in flight to the sink (waiting for it and for a free buffer) when the read-back is
+    // full. False when the recording is over: that was the last frame, a frame could not be
+    // saved, or SIGINT or SIGTERM came.
     bool addFrame(const TavorinDemo& app, uint64_t frame);
 
     // The run ends before the last frame for a reason of the user's ("quit event", "window
     // closed", "Escape"); the first reason given is kept.
     void stop(const char* reason);
 
-    // Waits for every queued frame, then reports and returns the exit code:
+    // Hands the frames still in flight to the sink, waits for every queued frame, then reports and returns the exit
+    // code:
     // - a frame could not be saved: ERROR "Cannot save recorded frame "<file>": <reason>" (a
     //   video: "Cannot write video file "<file>": <the library's reason>"), 1;
     // - fewer frames than announced were written: "Recording stopped after N of M frames (<why>)"
@@ -67,11 +75,15 @@ public:
     int finish();
 
 private:
+    // Waits for the oldest frame in flight and queues it in the sink.
+    void passOldestFrame();
+
     UString absoluteFolder;
     // The closing line's target: the folder, or the video file in it.
     UString target;
     VideoFileFormat videoFormat = VideoFileFormat::Unset;
     Vector2i videoSize{0, 0};
+    VideoPreset videoPreset = VideoPreset::Normal;
     double fps = 0.0;
     uint64_t frames = 0;
     const InterruptSignals& signals;
@@ -79,6 +91,7 @@ private:
     std::unique_ptr<RecordFrameSink> sink;
     // The sink when it is a video file, else null.
     VideoFileWriter* video = nullptr;
+    FrameReadback readback;
     RecordProgress progress{stderr, 0, Timestamp()};
     Vector2i resolution{0, 0};
 };

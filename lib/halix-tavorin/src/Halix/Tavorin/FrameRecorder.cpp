@@ -1,5 +1,6 @@
 #include <Halix/Tavorin/FrameRecorder.h>
 
+#include <Halix/Gpu/Texture.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/DemoPlayerSettings.h>
@@ -35,6 +36,9 @@ UString absoluteFolderOf(const UString& folder)
 // The exit code of a run the user ended: as the shell reports Ctrl-C.
 constexpr int exitStoppedByUser = 130;
 
+// Frames in flight: the render thread draws the next two while the oldest is read back.
+constexpr size_t readAhead = 3;
+
 } // namespace
 
 double FrameRecorder::getRecordedSeconds(const DemoPlayerSettings& settings)
@@ -62,17 +66,20 @@ FrameRecorder::FrameRecorder(const UString& folder, ImageSaveFormat format, cons
 }
 
 FrameRecorder::FrameRecorder(const UString& folder, VideoFileFormat format, const UString& videoName,
-                             const Vector2i& size, const InterruptSignals& signals)
+                             const Vector2i& size, const InterruptSignals& signals, VideoPreset preset)
     : absoluteFolder(absoluteFolderOf(folder))
     , target(absoluteFolder + videoName)
     , videoFormat(format)
     , videoSize(size)
+    , videoPreset(preset)
     , signals(signals)
 {
     auto writer = std::make_unique<VideoFileWriter>();
     video = writer.get();
     sink = std::move(writer);
 }
+
+FrameRecorder::~FrameRecorder() = default;
 
 bool FrameRecorder::start(const DemoPlayerSettings& demo, uint64_t frames)
 {
@@ -87,6 +94,8 @@ bool FrameRecorder::start(const DemoPlayerSettings& demo, uint64_t frames)
         settings.fileName = target;
         settings.size = videoSize;
         settings.fps = fps;
+        settings.preset = videoPreset;
+        settings.yuv420Frames = videoFormat == VideoFileFormat::Mp4;
         if (!demo.general.musicFileName.isEmpty()) {
             settings.musicFile = demo.paths.pathMusic() + demo.general.musicFileName;
         }
@@ -102,13 +111,29 @@ bool FrameRecorder::start(const DemoPlayerSettings& demo, uint64_t frames)
 
 bool FrameRecorder::addFrame(const TavorinDemo& app, uint64_t frame)
 {
-    Image& image = sink->acquire();
-    const bool read = app.readRenderFrame(image);
-    HALIX_ASSERT_MSG("halix-tavorin", read, "The rendered frame cannot be read back");
-    resolution = image.getResolutioni();
-    sink->submit(frame);
+    const Texture* colour = app.getRenderFrameTexture();
+    HALIX_ASSERT_MSG("halix-tavorin", colour != nullptr, "The rendered frame cannot be read back");
+    if (!readback.isCreated()) {
+        const RecordFramePixels pixels = videoFormat == VideoFileFormat::Mp4 ? RecordFramePixels::Yuv420
+                                         : colour->getPixelFormat() == TexturePixelFormat::Rgb
+                                             ? RecordFramePixels::Rgb
+                                             : RecordFramePixels::Rgba;
+        readback.create(colour->getResolution(), pixels, readAhead);
+    }
+    if (readback.isFull()) {
+        passOldestFrame();
+    }
+    readback.queue(*colour, frame);
+    resolution = colour->getResolution();
     progress.frameDone(frame, Clock::instance().getElapsed());
     return frame < frames && !sink->hasFailed() && signals.getSignal() == 0;
+}
+
+void FrameRecorder::passOldestFrame()
+{
+    Image& image = sink->acquire();
+    const uint64_t frame = readback.take(image);
+    sink->submit(frame);
 }
 
 void FrameRecorder::stop(const char* reason)
@@ -120,6 +145,10 @@ void FrameRecorder::stop(const char* reason)
 
 int FrameRecorder::finish()
 {
+    while (!readback.isEmpty()) {
+        passOldestFrame();
+    }
+    readback.destroy();
     sink->finish();
     if (sink->hasFailed()) {
         LOG_ERROR("demo", sink->getFailure().c_str());

@@ -1,0 +1,304 @@
+#include <Halix/Tavorin/FrameReadback.h>
+
+#include <Halix/Gpu/Texture.h>
+#include <Halix/Render/ShaderProgram.h>
+#include <Halix/System/Exceptions.h>
+
+#include <epoxy/gl.h>
+
+#include <cstring>
+
+namespace Halix {
+
+namespace {
+
+constexpr const char* vertexShader = R"(#version 330 core
+void main()
+{
+    // One triangle covering the viewport.
+    vec2 corner = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1)) - 1.0;
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+// Target texel (x, y) holds the picture's row y counted from the top. For yuv420p the target is
+// one byte wide per texel and its texels, row after row, are the bytes of the three planes.
+constexpr const char* fragmentShader = R"(#version 330 core
+uniform sampler2D uFrame;
+uniform int uYuv420;
+out vec4 outColor;
+
+const vec3 lumaWeights = vec3(0.2126, 0.7152, 0.0722);
+
+vec3 pictureAt(int x, int yFromTop, int height)
+{
+    return texelFetch(uFrame, ivec2(x, height - 1 - yFromTop), 0).rgb;
+}
+
+void main()
+{
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    ivec2 size = textureSize(uFrame, 0);
+    if (uYuv420 == 0) {
+        outColor = texelFetch(uFrame, ivec2(texel.x, size.y - 1 - texel.y), 0);
+        return;
+    }
+    int offset = texel.y * size.x + texel.x;
+    int lumaBytes = size.x * size.y;
+    if (offset < lumaBytes) {
+        int x = offset % size.x;
+        int y = offset / size.x;
+        float luma = dot(lumaWeights, pictureAt(x, y, size.y));
+        outColor = vec4((16.0 + 219.0 * luma) / 255.0);
+        return;
+    }
+    // Each colour sample is the mean of its 2 x 2 pixels (centred siting).
+    int chromaWidth = size.x / 2;
+    int planeBytes = chromaWidth * (size.y / 2);
+    offset -= lumaBytes;
+    int plane = offset / planeBytes;
+    offset -= plane * planeBytes;
+    int x = 2 * (offset % chromaWidth);
+    int y = 2 * (offset / chromaWidth);
+    vec3 rgb = 0.25 * (pictureAt(x, y, size.y) + pictureAt(x + 1, y, size.y) + pictureAt(x, y + 1, size.y) +
+                       pictureAt(x + 1, y + 1, size.y));
+    float luma = dot(lumaWeights, rgb);
+    float chroma = plane == 0 ? (rgb.b - luma) / 1.8556 : (rgb.r - luma) / 1.5748;
+    outColor = vec4((128.0 + 224.0 * chroma) / 255.0);
+}
+)";
+
+// The GL state a readback changes, as it was before, put back by the destructor.
+class SavedState
+{
+public:
+    SavedState()
+    {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+        glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+        glGetIntegerv(GL_PACK_ROW_LENGTH, &packRowLength);
+        for (size_t i = 0; i < sizeof(capabilities) / sizeof(capabilities[0]); ++i) {
+            enabled[i] = glIsEnabled(capabilities[i]);
+            glDisable(capabilities[i]);
+        }
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    ~SavedState()
+    {
+        glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+        for (size_t i = 0; i < sizeof(capabilities) / sizeof(capabilities[0]); ++i) {
+            if (enabled[i]) {
+                glEnable(capabilities[i]);
+            }
+        }
+        glPixelStorei(GL_PACK_ROW_LENGTH, packRowLength);
+        glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+        glActiveTexture(static_cast<GLenum>(activeTexture));
+        glBindVertexArray(static_cast<GLuint>(vertexArray));
+        glUseProgram(static_cast<GLuint>(program));
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+    }
+    SavedState(const SavedState&) = delete;
+    SavedState& operator=(const SavedState&) = delete;
+
+private:
+    static constexpr GLenum capabilities[] = {GL_DEPTH_TEST, GL_BLEND,        GL_SCISSOR_TEST,
+                                              GL_CULL_FACE,  GL_STENCIL_TEST, GL_FRAMEBUFFER_SRGB};
+    GLint drawFramebuffer = 0;
+    GLint readFramebuffer = 0;
+    GLint viewport[4] = {};
+    GLint program = 0;
+    GLint vertexArray = 0;
+    GLint activeTexture = GL_TEXTURE0;
+    GLint texture = 0;
+    GLint packBuffer = 0;
+    GLint packAlignment = 4;
+    GLint packRowLength = 0;
+    GLboolean enabled[sizeof(capabilities) / sizeof(capabilities[0])] = {};
+    GLboolean colourMask[4] = {};
+};
+
+} // namespace
+
+FrameReadback::FrameReadback() = default;
+
+FrameReadback::~FrameReadback()
+{
+    destroy();
+}
+
+Vector2i FrameReadback::getImageSize(const Vector2i& size, RecordFramePixels pixels)
+{
+    return pixels == RecordFramePixels::Yuv420 ? Vector2i(size.x / 2, size.y) : size;
+}
+
+void FrameReadback::create(const Vector2i& frameSize, RecordFramePixels framePixels, size_t depth)
+{
+    HALIX_ASSERT_MSG("halix-tavorin", !isCreated(), "create() twice");
+    HALIX_ASSERT_MSG("halix-tavorin", depth >= 1 && frameSize.x > 0 && frameSize.y > 0, "no frames to read");
+    const bool yuv = framePixels == RecordFramePixels::Yuv420;
+    HALIX_ASSERT_MSG("halix-tavorin", !yuv || (frameSize.x % 2 == 0 && frameSize.y % 2 == 0),
+                     "yuv420p needs even sides");
+    size = frameSize;
+    pixels = framePixels;
+    // yuv420p's 1.5 bytes a pixel are 1.5 rows of one-byte texels a picture row.
+    targetSize = yuv ? Vector2i(size.x, size.y + size.y / 2) : size;
+    const size_t bytesPerTexel = yuv ? 1 : pixels == RecordFramePixels::Rgb ? 3 : 4;
+    frameBytes = static_cast<size_t>(targetSize.x) * static_cast<size_t>(targetSize.y) * bytesPerTexel;
+
+    program = std::make_unique<ShaderProgram>();
+    program->createFromStrings(vertexShader, fragmentShader, false);
+    program->linkProgram();
+    const GLuint handle = program->getHandle();
+    yuvLocation = glGetUniformLocation(handle, "uYuv420");
+    GLint previousProgram = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
+    glUseProgram(handle);
+    glUniform1i(glGetUniformLocation(handle, "uFrame"), 0);
+    glUniform1i(yuvLocation, yuv ? 1 : 0);
+    glUseProgram(static_cast<GLuint>(previousProgram));
+
+    GLint previousTexture = 0;
+    GLint previousFramebuffer = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    // RGB frames are read as RGB from an RGBA target: RGB8 need not be renderable.
+    glTexImage2D(GL_TEXTURE_2D, 0, yuv ? GL_R8 : GL_RGBA8, targetSize.x, targetSize.y, 0, yuv ? GL_RED : GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+    glGenVertexArrays(1, &vertexArray);
+
+    GLint previousBuffer = 0;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousBuffer);
+    slots.assign(depth, Slot());
+    for (Slot& slot : slots) {
+        glGenBuffers(1, &slot.buffer);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
+        glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(frameBytes), nullptr, GL_STREAM_READ);
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previousBuffer));
+    head = 0;
+    count = 0;
+    HALIX_ASSERT_MSG("halix-tavorin", status == GL_FRAMEBUFFER_COMPLETE, "the read-back target is not complete");
+}
+
+void FrameReadback::destroy()
+{
+    for (Slot& slot : slots) {
+        if (slot.fence != nullptr) {
+            glDeleteSync(static_cast<GLsync>(slot.fence));
+        }
+        glDeleteBuffers(1, &slot.buffer);
+    }
+    slots.clear();
+    head = 0;
+    count = 0;
+    if (vertexArray != 0) {
+        glDeleteVertexArrays(1, &vertexArray);
+        vertexArray = 0;
+    }
+    if (framebuffer != 0) {
+        glDeleteFramebuffers(1, &framebuffer);
+        framebuffer = 0;
+    }
+    if (target != 0) {
+        glDeleteTextures(1, &target);
+        target = 0;
+    }
+    program.reset();
+}
+
+void FrameReadback::queue(const Texture& colour, uint64_t frame)
+{
+    HALIX_ASSERT_MSG("halix-tavorin", isCreated() && !isFull(), "queue() on a full or not created readback");
+    const Vector2i colourSize = colour.getResolution();
+    HALIX_ASSERT_MSG("halix-tavorin", colourSize.x == size.x && colourSize.y == size.y,
+                     "the frame's size is not the recording's");
+    Slot& slot = slots[(head + count) % slots.size()];
+    {
+        const SavedState saved;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, targetSize.x, targetSize.y);
+        glUseProgram(program->getHandle());
+        glBindVertexArray(vertexArray);
+        glBindTexture(GL_TEXTURE_2D, colour.getHandle());
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        const GLenum format = pixels == RecordFramePixels::Yuv420 ? GL_RED
+                              : pixels == RecordFramePixels::Rgb  ? GL_RGB
+                                                                  : GL_RGBA;
+        glReadPixels(0, 0, targetSize.x, targetSize.y, format, GL_UNSIGNED_BYTE, nullptr);
+    }
+    slot.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    slot.frame = frame;
+    ++count;
+    // Hands the frame to the rasteriser now, so that it is drawn while the next one is built.
+    glFlush();
+}
+
+uint64_t FrameReadback::take(Image& image)
+{
+    HALIX_ASSERT_MSG("halix-tavorin", !isEmpty(), "take() with no frame in flight");
+    Slot& slot = slots[head];
+    const GLsync fence = static_cast<GLsync>(slot.fence);
+    for (;;) {
+        const GLenum waited = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        HALIX_ASSERT_MSG("halix-tavorin", waited != GL_WAIT_FAILED, "waiting for a read-back frame failed");
+        if (waited != GL_TIMEOUT_EXPIRED) {
+            break;
+        }
+    }
+    glDeleteSync(fence);
+    slot.fence = nullptr;
+
+    const Vector2i imageSize = getImageSize(size, pixels);
+    const bool alpha = pixels == RecordFramePixels::Rgba;
+    if (image.isCreated() && (image.getResolutioni().x != imageSize.x || image.getResolutioni().y != imageSize.y ||
+                              (image.getBytesPerPixel() == 4) != alpha)) {
+        image.destroy();
+        image = Image();
+    }
+    if (!image.isCreated()) {
+        image.create(imageSize, alpha, AspectRatio(), RgbaColorf(0.0f, 0.0f, 0.0f, 0.0f));
+    }
+    GLint previousBuffer = 0;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousBuffer);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
+    const void* mapped =
+        glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(frameBytes), GL_MAP_READ_BIT);
+    HALIX_ASSERT_MSG("halix-tavorin", mapped != nullptr, "a read-back frame cannot be mapped");
+    std::memcpy(image.getPixelData(), mapped, frameBytes);
+    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previousBuffer));
+
+    const uint64_t frame = slot.frame;
+    head = (head + 1) % slots.size();
+    --count;
+    return frame;
+}
+
+} // namespace Halix
