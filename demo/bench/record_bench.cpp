@@ -167,8 +167,8 @@ void openBenchWindow(Halix::WindowOpengl& window)
 {
     using namespace Halix;
     const std::vector<Display> displays = Display::getDisplays();
-    window.create(DisplayMode::getDesktopMode(displays.at(0).index), displays.at(0), "Bench", 8,
-                  RenderDownscaleRatio(), AspectRatio(0.0f, ""), PixelAspectRatio(),
+    window.create(DisplayMode::getDesktopMode(displays.at(0).index), displays.at(0), "Bench", 8, RenderDownscaleRatio(),
+                  AspectRatio(0.0f, ""), PixelAspectRatio(),
                   ContextSettings(3, 3, MultisampleAntialiasLevel::MsaaOff(), 24, 8, false), 0,
                   Vector2i(width, height));
     window.makeActive();
