@@ -171,7 +171,7 @@ protected:
 // with the music at `musicStart` and is as long as the picture; the picture needs no edit list for
 // that (read both ways; AAC's own priming and padding are trimmed by one, so its sound is read
 // with edit lists applied and decodes up to the rest of its last 1024-sample frame beyond the
-// picture). Mkv keeps every pixel; Mp4 stays above 40 dB.
+// picture). Mkv keeps every pixel; Mp4 stays above 40 dB, and above 48 dB in its own yuv420p.
 TEST_F(VideoFileWriterTest, WritesFramesAndTheMusicInStep)
 {
     struct Case {
@@ -244,7 +244,7 @@ TEST_F(VideoFileWriterTest, WritesFramesAndTheMusicInStep)
                     ASSERT_EQ(back.yuvFrames.size(), frames);
                     EXPECT_GE(HalixTest::psnr(back.yuvFrames[frame - 1],
                                               HalixTest::toYuv420(expected.data(), 3, width, height)),
-                              c.yuv420 ? 48.0 : 44.0)
+                              48.0)
                         << frame;
                 }
             }
