@@ -29,9 +29,11 @@ enum class RecordFramePixels : uint8_t
 
 // Reads rendered frames back without stalling the render thread: each frame is converted into
 // its pixels on the GPU (upside down, so the rows come top first; for Yuv420 also into the colour
-// planes) and read into one of a ring of pixel-buffer objects, guarded by a fence. The render
-// thread goes on drawing while the frames in flight are read; take waits only for the oldest one.
-// Frames leave in the order they were queued, each as it was when queued.
+// planes) in one of a ring of render targets, guarded by a fence. The render thread goes on
+// drawing while the frames in flight are finished; take waits only for the oldest one and then
+// copies it out. (A pixel-buffer download would cost Mesa's software rasteriser a shader pass per
+// pixel on top; a finished target is read with a plain copy.) Frames leave in the order they were
+// queued, each as it was when queued.
 //
 // All calls on the thread whose OpenGL context was current at create. The per-frame calls (queue,
 // take) allocate nothing once each target image has its size; GL state they touch is restored.
@@ -64,7 +66,9 @@ public:
 private:
     struct Slot
     {
-        uint32_t buffer = 0;
+        // The converted picture.
+        uint32_t target = 0;
+        uint32_t framebuffer = 0;
         void* fence = nullptr;
         uint64_t frame = 0;
     };
@@ -72,11 +76,8 @@ private:
     Vector2i size{0, 0};
     RecordFramePixels pixels = RecordFramePixels::Rgb;
     Vector2i targetSize{0, 0};
-    size_t frameBytes = 0;
     std::unique_ptr<ShaderProgram> program;
     int yuvLocation = -1;
-    uint32_t target = 0;
-    uint32_t framebuffer = 0;
     uint32_t vertexArray = 0;
     std::vector<Slot> slots;
     size_t head = 0;

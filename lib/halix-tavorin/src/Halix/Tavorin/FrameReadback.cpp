@@ -6,8 +6,6 @@
 
 #include <epoxy/gl.h>
 
-#include <cstring>
-
 namespace Halix {
 
 namespace {
@@ -22,7 +20,8 @@ void main()
 )";
 
 // Target texel (x, y) holds the picture's row y counted from the top. For yuv420p the target is
-// one byte wide per texel and its texels, row after row, are the bytes of the three planes.
+// one byte a texel: the Y plane in the picture's rows, and below it the U plane (left half) beside
+// the V plane (right half), each read back into its place in the packed planes.
 constexpr const char* fragmentShader = R"(#version 330 core
 uniform sampler2D uFrame;
 uniform int uYuv420;
@@ -43,27 +42,20 @@ void main()
         outColor = texelFetch(uFrame, ivec2(texel.x, size.y - 1 - texel.y), 0);
         return;
     }
-    int offset = texel.y * size.x + texel.x;
-    int lumaBytes = size.x * size.y;
-    if (offset < lumaBytes) {
-        int x = offset % size.x;
-        int y = offset / size.x;
-        float luma = dot(lumaWeights, pictureAt(x, y, size.y));
+    if (texel.y < size.y) {
+        float luma = dot(lumaWeights, pictureAt(texel.x, texel.y, size.y));
         outColor = vec4((16.0 + 219.0 * luma) / 255.0);
         return;
     }
     // Each colour sample is the mean of its 2 x 2 pixels (centred siting).
-    int chromaWidth = size.x / 2;
-    int planeBytes = chromaWidth * (size.y / 2);
-    offset -= lumaBytes;
-    int plane = offset / planeBytes;
-    offset -= plane * planeBytes;
-    int x = 2 * (offset % chromaWidth);
-    int y = 2 * (offset / chromaWidth);
+    int halfWidth = size.x / 2;
+    bool red = texel.x >= halfWidth;
+    int x = 2 * (red ? texel.x - halfWidth : texel.x);
+    int y = 2 * (texel.y - size.y);
     vec3 rgb = 0.25 * (pictureAt(x, y, size.y) + pictureAt(x + 1, y, size.y) + pictureAt(x, y + 1, size.y) +
                        pictureAt(x + 1, y + 1, size.y));
     float luma = dot(lumaWeights, rgb);
-    float chroma = plane == 0 ? (rgb.b - luma) / 1.8556 : (rgb.r - luma) / 1.5748;
+    float chroma = red ? (rgb.r - luma) / 1.5748 : (rgb.b - luma) / 1.8556;
     outColor = vec4((128.0 + 224.0 * chroma) / 255.0);
 }
 )";
@@ -154,10 +146,8 @@ void FrameReadback::create(const Vector2i& frameSize, RecordFramePixels framePix
                      "yuv420p needs even sides");
     size = frameSize;
     pixels = framePixels;
-    // yuv420p's 1.5 bytes a pixel are 1.5 rows of one-byte texels a picture row.
+    // yuv420p's planes: Y above, U beside V below it.
     targetSize = yuv ? Vector2i(size.x, size.y + size.y / 2) : size;
-    const size_t bytesPerTexel = yuv ? 1 : pixels == RecordFramePixels::Rgb ? 3 : 4;
-    frameBytes = static_cast<size_t>(targetSize.x) * static_cast<size_t>(targetSize.y) * bytesPerTexel;
 
     program = std::make_unique<ShaderProgram>();
     program->createFromStrings(vertexShader, fragmentShader, false);
@@ -175,30 +165,26 @@ void FrameReadback::create(const Vector2i& frameSize, RecordFramePixels framePix
     GLint previousFramebuffer = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFramebuffer);
-    glGenTextures(1, &target);
-    glBindTexture(GL_TEXTURE_2D, target);
-    // RGB frames are read as RGB from an RGBA target: RGB8 need not be renderable.
-    glTexImage2D(GL_TEXTURE_2D, 0, yuv ? GL_R8 : GL_RGBA8, targetSize.x, targetSize.y, 0, yuv ? GL_RED : GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-    const GLenum status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
-    glGenVertexArrays(1, &vertexArray);
-
-    GLint previousBuffer = 0;
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousBuffer);
+    GLenum status = GL_FRAMEBUFFER_COMPLETE;
     slots.assign(depth, Slot());
     for (Slot& slot : slots) {
-        glGenBuffers(1, &slot.buffer);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
-        glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(frameBytes), nullptr, GL_STREAM_READ);
+        glGenTextures(1, &slot.target);
+        glBindTexture(GL_TEXTURE_2D, slot.target);
+        // RGB frames are read as RGB from an RGBA target: RGB8 need not be renderable.
+        glTexImage2D(GL_TEXTURE_2D, 0, yuv ? GL_R8 : GL_RGBA8, targetSize.x, targetSize.y, 0, yuv ? GL_RED : GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenFramebuffers(1, &slot.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, slot.framebuffer);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, slot.target, 0);
+        if (status == GL_FRAMEBUFFER_COMPLETE) {
+            status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
+        }
     }
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previousBuffer));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+    glGenVertexArrays(1, &vertexArray);
     head = 0;
     count = 0;
     HALIX_ASSERT_MSG("halix-tavorin", status == GL_FRAMEBUFFER_COMPLETE, "the read-back target is not complete");
@@ -210,7 +196,8 @@ void FrameReadback::destroy()
         if (slot.fence != nullptr) {
             glDeleteSync(static_cast<GLsync>(slot.fence));
         }
-        glDeleteBuffers(1, &slot.buffer);
+        glDeleteFramebuffers(1, &slot.framebuffer);
+        glDeleteTextures(1, &slot.target);
     }
     slots.clear();
     head = 0;
@@ -218,14 +205,6 @@ void FrameReadback::destroy()
     if (vertexArray != 0) {
         glDeleteVertexArrays(1, &vertexArray);
         vertexArray = 0;
-    }
-    if (framebuffer != 0) {
-        glDeleteFramebuffers(1, &framebuffer);
-        framebuffer = 0;
-    }
-    if (target != 0) {
-        glDeleteTextures(1, &target);
-        target = 0;
     }
     program.reset();
 }
@@ -239,19 +218,12 @@ void FrameReadback::queue(const Texture& colour, uint64_t frame)
     Slot& slot = slots[(head + count) % slots.size()];
     {
         const SavedState saved;
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, slot.framebuffer);
         glViewport(0, 0, targetSize.x, targetSize.y);
         glUseProgram(program->getHandle());
         glBindVertexArray(vertexArray);
         glBindTexture(GL_TEXTURE_2D, colour.getHandle());
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        const GLenum format = pixels == RecordFramePixels::Yuv420 ? GL_RED
-                              : pixels == RecordFramePixels::Rgb  ? GL_RGB
-                                                                  : GL_RGBA;
-        glReadPixels(0, 0, targetSize.x, targetSize.y, format, GL_UNSIGNED_BYTE, nullptr);
     }
     slot.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     slot.frame = frame;
@@ -285,15 +257,28 @@ uint64_t FrameReadback::take(Image& image)
     if (!image.isCreated()) {
         image.create(imageSize, alpha, AspectRatio(), RgbaColorf(0.0f, 0.0f, 0.0f, 0.0f));
     }
-    GLint previousBuffer = 0;
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousBuffer);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
-    const void* mapped =
-        glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(frameBytes), GL_MAP_READ_BIT);
-    HALIX_ASSERT_MSG("halix-tavorin", mapped != nullptr, "a read-back frame cannot be mapped");
-    std::memcpy(image.getPixelData(), mapped, frameBytes);
-    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previousBuffer));
+    {
+        // The picture is finished: reading it is a copy, with no wait for the rasteriser.
+        const SavedState saved;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, slot.framebuffer);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        uint8_t* target = image.getPixelData();
+        if (pixels == RecordFramePixels::Yuv420) {
+            // Y, then U and V: each plane's rows packed after the previous plane.
+            const GLsizei halfWidth = size.x / 2;
+            const GLsizei halfHeight = size.y / 2;
+            uint8_t* planeU = target + static_cast<size_t>(size.x) * static_cast<size_t>(size.y);
+            uint8_t* planeV = planeU + static_cast<size_t>(halfWidth) * static_cast<size_t>(halfHeight);
+            glReadPixels(0, 0, size.x, size.y, GL_RED, GL_UNSIGNED_BYTE, target);
+            glReadPixels(0, size.y, halfWidth, halfHeight, GL_RED, GL_UNSIGNED_BYTE, planeU);
+            glReadPixels(halfWidth, size.y, halfWidth, halfHeight, GL_RED, GL_UNSIGNED_BYTE, planeV);
+        } else {
+            glReadPixels(0, 0, size.x, size.y, pixels == RecordFramePixels::Rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE,
+                         target);
+        }
+    }
 
     const uint64_t frame = slot.frame;
     head = (head + 1) % slots.size();
