@@ -28,6 +28,10 @@ class TavorinDemo;
 // complete.
 class HALIX_TAVORIN_API FrameRecorder {
 public:
+    // Frames in flight in the read-back: the render thread draws the next two while the oldest is
+    // finished. A frame reaches the sink this many frames - 1 after it was rendered.
+    static constexpr size_t readAhead = 3;
+
     // The demo time a recording of the loaded demo covers: its enabled playback range (the player
     // starts there), else its whole duration.
     static double getRecordedSeconds(const DemoPlayerSettings& settings);

@@ -36,9 +36,6 @@ UString absoluteFolderOf(const UString& folder)
 // The exit code of a run the user ended: as the shell reports Ctrl-C.
 constexpr int exitStoppedByUser = 130;
 
-// Frames in flight: the render thread draws the next two while the oldest is read back.
-constexpr size_t readAhead = 3;
-
 } // namespace
 
 double FrameRecorder::getRecordedSeconds(const DemoPlayerSettings& settings)
