@@ -52,14 +52,18 @@ set_target_properties(dear-imgui PROPERTIES
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON)
 
-# Duktape: a static library built with its execution-timeout check, and the duk_config.h it was
-# compiled with (every user must see that one: the options change the engine's structures).
-set(HALIX_DUKTAPE_DIR "${CMAKE_SOURCE_DIR}/.deps/duktape" CACHE PATH "Duktape built by scripts/setup-deps")
-if(NOT EXISTS "${HALIX_DUKTAPE_DIR}/lib/libduktape.a" OR NOT EXISTS "${HALIX_DUKTAPE_DIR}/include/duk_config.h")
+# Duktape: a static library built here from the source scripts/setup-deps keeps (with the edits of
+# DuktapeSource.cmake) against the duk_config.h it configured with the execution-timeout check
+# (every user must see that one: the options change the engine's structures).
+set(HALIX_DUKTAPE_DIR "${CMAKE_SOURCE_DIR}/.deps/duktape" CACHE PATH "Duktape prepared by scripts/setup-deps")
+if(NOT EXISTS "${HALIX_DUKTAPE_DIR}/src/duktape.c" OR NOT EXISTS "${HALIX_DUKTAPE_DIR}/include/duk_config.h")
   message(FATAL_ERROR "Duktape not found in ${HALIX_DUKTAPE_DIR}: run scripts/setup-deps first")
 endif()
-add_library(duktape STATIC IMPORTED)
-set_target_properties(duktape PROPERTIES
-  IMPORTED_LOCATION "${HALIX_DUKTAPE_DIR}/lib/libduktape.a"
-  INTERFACE_INCLUDE_DIRECTORIES "${HALIX_DUKTAPE_DIR}/include"
-  INTERFACE_LINK_LIBRARIES m)
+include(DuktapeSource)
+add_library(duktape STATIC "${HALIX_DUKTAPE_SOURCE}")
+target_include_directories(duktape SYSTEM PUBLIC "${HALIX_DUKTAPE_DIR}/include")
+# The engine's own warnings are not the project's. It offsets null pointers by zero as a matter of
+# course (from its heap's creation on), which the sanitizer would report on every script.
+target_compile_options(duktape PRIVATE -w -fno-sanitize=pointer-overflow)
+set_target_properties(duktape PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_link_libraries(duktape PUBLIC m)

@@ -2,20 +2,26 @@
 //
 //   halixdemo [player options]
 //   halixdemo ... --analyze <input.wav> <output.beats.json> [bpmHint]
+//   halixdemo --describe [TYPE | --markdown]
 //
 // Tool mode exits 0 on success, 1 when the analysis fails (one line naming the reason) and 2 when
 // the file names are missing or the hint is no number; it opens no window, plays nothing and reads
-// no demo file.
+// no demo file. "--describe" prints the effect reference (DemoPartReference) to standard output:
+// the list of types, one type's params, or all of it as Markdown (docs/effects.md); an unknown
+// type exits 2.
 
 #include "halixdemo/BeatAnalyzer.h"
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 #include <Halix/Tavorin/TavorinMain.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -57,6 +63,32 @@ int runAnalyzer(int argc, char** argv, int at)
     }
 }
 
+int runDescribe(int argc, char** argv, int at)
+{
+    const Halix::DemoPartReference& reference = Halix::DemoPartReference::instance();
+    try {
+        if (at + 1 >= argc) {
+            std::fputs(reference.describeTypes().c_str(), stdout);
+            return 0;
+        }
+        const std::string what = argv[at + 1];
+        if (what == "--markdown") {
+            std::fputs(reference.describeAllAsMarkdown().c_str(), stdout);
+            return 0;
+        }
+        if (Halix::DemoPartFactory::instance().creators.count(what) == 0) {
+            std::fprintf(stderr, "Error: unknown effect type '%s'; '%s --describe' lists them\n", what.c_str(),
+                         argv[0]);
+            return 2;
+        }
+        std::fputs(reference.describeType(what).c_str(), stdout);
+        return 0;
+    } catch (const Halix::ExceptionInterface& e) {
+        std::fprintf(stderr, "Error: %s [%s]\n", e.getMessage().c_str(), e.getResources().c_str());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,8 +97,13 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--analyze") == 0) {
             return runAnalyzer(argc, argv, i);
         }
+        if (std::strcmp(argv[i], "--describe") == 0) {
+            return runDescribe(argc, argv, i);
+        }
     }
     return Halix::tavorin_main(argc, argv, "data/tavorin.json", "Tavorin", "Tessul Tavorin",
                                " --analyze <input.wav> <output.beats.json> [bpmHint]   Write the beats file of a music "
-                               "file (and exit; no window, no demo)");
+                               "file (and exit; no window, no demo)\n"
+                               " --describe [TYPE | --markdown]   List the effect types, or the params of one type "
+                               "(or all of them as Markdown), and exit");
 }

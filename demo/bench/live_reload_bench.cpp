@@ -1,18 +1,24 @@
-// Live reload: how long from closing a saved file to the first frame drawn with it, and what
-// watching costs a frame.
+// Live reload: how long from a saved file to the first frame drawn with it, the longest frame
+// while it reloads, and what watching costs a frame.
 //
-// shaderSaveToFrame: the bundled demo at 1280x720 in development play mode, its plasma part's
-// fragment shader replaced by a copy the benchmark saves 20 times, alternating a red and a green
-// picture. After each save it runs frames (each one read back, as the frame that is presented)
-// until the middle of the picture shows the new colour. Reported: the median, shortest and
-// longest milliseconds from the close of the file to that frame ("median_ms", ...), the frames
-// that took longer than twice the demo's frame budget while a reload ran ("slow_frames", over all
-// 20), and the median wall time of those frames ("frame_median_ms": on a loaded machine the
-// 1280x720 software-rendered frame alone may pass the budget).
+// Every ...SaveToFrame benchmark saves a file 20 times and after each save runs frames (each one
+// read back, as the frame that is presented) until the frame shows the change. Reported: the
+// median, 90th percentile and longest milliseconds from the save to that frame ("median_ms",
+// "p90_ms", "max_ms"), the longest single frame while a reload was awaited ("longest_frame_ms":
+// the freeze a viewer sees), the frames that took longer than twice the demo's frame budget
+// ("slow_frames", over all 20) and the median wall time of the frames ("frame_median_ms": on a
+// loaded machine the 1280x720 software-rendered frame alone may pass the budget).
 //
-// demoFileEditToFrame: the same for data/every-effect.json, its orange "clearscreen" part turned
-// green and red in turn by editing its params in the demo file (written to a temporary file and renamed
-// over it, as editors do).
+//   shaderSaveToFrame: the bundled demo at 1280x720 in development play mode, its plasma part's
+//     fragment shader replaced by a copy saved alternately red and green.
+//   demoFileEditToFrame: data/every-effect.json, its orange "clearscreen" part turned green and
+//     red in turn by editing its params in the demo file.
+//   pictureSaveToFrame: a 4096x4096 picture shown over the whole frame, saved red and green (8
+//     times: a reload of it takes seconds with a software renderer).
+//   fontSaveToFrame: a text part's font file saved again; the frame counts once the part is made
+//     again with it.
+//   f5EveryEffect: F5 on data/every-effect.json, until every part is made again (5 times).
+// Every file is written to a temporary file and renamed over the old one, as editors do.
 //
 // frameWatching/on and /off: a frame of the bundled demo (1280x720, read back) with live reload's
 // watching on and off.
@@ -21,6 +27,7 @@
 #include <Halix/Image/Image.h>
 #include <Halix/Input/InputManager.h>
 #include <Halix/System/File.h>
+#include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPlayer.h>
 #include <Halix/Tavorin/LiveReloader.h>
 #include <Halix/Tavorin/TavorinDemo.h>
@@ -112,10 +119,16 @@ public:
         return const_cast<Halix::DemoPlayer&>(static_cast<const Halix::DemoPlayer&>(*app->getDemoPlayerSettings()));
     }
 
-    // One frame of the demo's frame budget, read back; returns its wall time in seconds.
+    // One frame of the demo's frame budget, read back; returns its wall time in seconds. A
+    // pressed F5 is handled in it, as the key's event is.
     double frame()
     {
         const Clock::time_point start = Clock::now();
+        if (pressF5) {
+            pressF5 = false;
+            app->handleEvent(harness.getWindow(), Halix::FrameTimestamp(),
+                             Halix::Event::key(0, 0x4000003E, 62, 0, true, false));
+        }
         Halix::FrameTimestamp time;
         time.dt = Halix::Timestamp::seconds(budget());
         app->handleInput(harness.getWindow(), time);
@@ -139,6 +152,7 @@ public:
 
     Halix::GlHarness& harness;
     std::unique_ptr<Halix::TavorinDemo> app;
+    bool pressF5 = false;
     Halix::Image image;
 };
 
@@ -149,13 +163,13 @@ struct Latencies {
     std::vector<double> frameMs;
 };
 
-// Saves with `save(red)` and runs frames until the picture shows it, `saves` times.
-template <typename Save, typename Seek>
-Latencies measure(Demo& demo, Save save, Seek seek)
+// After each of `count` calls of `save(red)`, runs frames until `shows(red)` holds.
+template <typename Save, typename Shows, typename Seek>
+Latencies measure(Demo& demo, Save save, Shows shows, Seek seek, int count = saves)
 {
     Latencies result;
     bool red = false;
-    for (int i = 0; i < saves; ++i) {
+    for (int i = 0; i < count; ++i) {
         seek();
         demo.frame();
         save(red);
@@ -166,7 +180,7 @@ Latencies measure(Demo& demo, Save save, Seek seek)
             if (seconds > 2.0 * demo.budget()) {
                 ++result.slowFrames;
             }
-            if (demo.middleIsRed() == (red ? 1 : 0)) {
+            if (shows(red)) {
                 break;
             }
         }
@@ -176,6 +190,14 @@ Latencies measure(Demo& demo, Save save, Seek seek)
     return result;
 }
 
+// The picture's middle turned to the saved colour.
+template <typename Save, typename Seek>
+Latencies measureColour(Demo& demo, Save save, Seek seek, int count = saves)
+{
+    return measure(
+        demo, save, [&](bool red) { return demo.middleIsRed() == (red ? 1 : 0); }, seek, count);
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -183,13 +205,25 @@ double median(std::vector<double> values)
     return n > 0 ? (values[(n - 1) / 2] + values[n / 2]) / 2.0 : 0.0;
 }
 
+// The value below which 90 % of the sorted `values` lie (nearest rank).
+double percentile90(const std::vector<double>& sorted)
+{
+    if (sorted.empty()) {
+        return 0.0;
+    }
+    const size_t rank = (sorted.size() * 9 + 9) / 10;
+    return sorted[std::min(rank, sorted.size()) - 1];
+}
+
 void report(benchmark::State& state, Latencies latencies)
 {
     std::sort(latencies.ms.begin(), latencies.ms.end());
     const size_t n = latencies.ms.size();
     state.counters["frame_median_ms"] = median(latencies.frameMs);
+    state.counters["longest_frame_ms"] =
+        latencies.frameMs.empty() ? 0.0 : *std::max_element(latencies.frameMs.begin(), latencies.frameMs.end());
     state.counters["median_ms"] = median(latencies.ms);
-    state.counters["min_ms"] = n > 0 ? latencies.ms.front() : 0.0;
+    state.counters["p90_ms"] = percentile90(latencies.ms);
     state.counters["max_ms"] = n > 0 ? latencies.ms.back() : 0.0;
     state.counters["slow_frames"] = latencies.slowFrames;
 }
@@ -202,7 +236,7 @@ void shaderSaveToFrame(benchmark::State& state)
     Demo demo(harness, writeTavorinCopy("live-reload-bench.330.frag"), true);
     Latencies latencies;
     for (auto _ : state) {
-        latencies = measure(
+        latencies = measureColour(
             demo, [&](bool red) { writeByRename(shader, solidShader(red)); },
             [&] { demo.player().gotoAbsolute(harness.getWindow(), 3.0); });
     }
@@ -212,18 +246,25 @@ void shaderSaveToFrame(benchmark::State& state)
     std::filesystem::remove(dataFolder() + "live-reload-bench.json");
 }
 
-void demoFileEditToFrame(benchmark::State& state)
+// data/every-effect.json in development play mode, as `file` in the data folder.
+std::string writeEveryEffectCopy(const std::string& file)
 {
     std::string text = readText(dataFolder() + "every-effect.json");
     replaceOnce(text, "\"playMode\": \"Production\"", "\"playMode\": \"Development\"");
+    std::ofstream(dataFolder() + file) << text;
+    return text;
+}
+
+void demoFileEditToFrame(benchmark::State& state)
+{
+    const std::string text = writeEveryEffectCopy("live-reload-bench-every-effect.json");
     const std::string orange = "\"color\": [1, 0.5, 0, 1] } } },";
     const std::string file = dataFolder() + "live-reload-bench-every-effect.json";
-    std::ofstream(file) << text;
     Halix::GlHarness harness(Halix::Vector2i(width, height));
     Demo demo(harness, "data/live-reload-bench-every-effect.json", true);
     Latencies latencies;
     for (auto _ : state) {
-        latencies = measure(
+        latencies = measureColour(
             demo,
             [&](bool red) {
                 std::string edited = text;
@@ -236,6 +277,130 @@ void demoFileEditToFrame(benchmark::State& state)
     report(state, latencies);
     demo.app.reset();
     std::filesystem::remove(file);
+}
+
+// A picture over the whole frame and a text part over its top left corner, from files of their
+// own in the data folder.
+const char* const partsDemo = R"({
+  "format": "Tavorin04",
+  "general": { "name": "Live reload bench", "targetFps": 60, "duration": 60, "loop": true },
+  "debug": { "playMode": "Development", "debugMode": "Fullscreen" },
+  "demoparts": [
+    { "name": "picture", "type": "halix.imageviewer", "start": 0, "duration": 60,
+      "params": { "clear": { "flag": "ColorDepth", "color": [0, 0, 0, 1] },
+                  "texture": { "source": "live-reload-bench.png" }, "refScale": "ViewportSize", "relSize": [1, 1] } },
+    { "name": "text", "type": "halix.truetype", "start": 0, "duration": 60, "priority": 2,
+      "params": { "clear": { "flag": "None" }, "text": "Reload", "relativePosition": [0.15, 0.1],
+                  "font": { "source": "live-reload-bench.ttf" } } }
+  ]
+})";
+
+struct PartsFiles
+{
+    PartsFiles()
+    {
+        std::ofstream(dataFolder() + "live-reload-bench-parts.json") << partsDemo;
+        for (int red = 0; red < 2; ++red) {
+            Halix::Image image;
+            image.create(Halix::Vector2i(4096, 4096), false, Halix::AspectRatio(), Halix::RgbaColorf());
+            uint8_t* p = image.getPixelData();
+            for (size_t i = 0; i < size_t(4096) * 4096; ++i) {
+                // A little noise, so that the file is not mostly one repeated run.
+                p[3 * i] = static_cast<uint8_t>(red ? 230 + i % 17 : i % 13);
+                p[3 * i + 1] = static_cast<uint8_t>(red ? i % 13 : 230 + i % 17);
+                p[3 * i + 2] = static_cast<uint8_t>(i % 7);
+            }
+            image.saveToFile(picture(red != 0).c_str(), Halix::ImageSaveFormat::Png, false);
+        }
+        std::filesystem::copy_file(picture(true), pictureFile(), std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(dataFolder() + "fonts/RobotoCondensed-Regular.ttf", fontFile(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    ~PartsFiles()
+    {
+        for (const std::string& file : {pictureFile(), picture(true), picture(false), fontFile(),
+                                        dataFolder() + "live-reload-bench-parts.json"}) {
+            std::filesystem::remove(file);
+        }
+    }
+    static std::string picture(bool red)
+    {
+        return dataFolder() + (red ? "textures/live-reload-bench-red.png" : "textures/live-reload-bench-green.png");
+    }
+    static std::string pictureFile() { return dataFolder() + "textures/live-reload-bench.png"; }
+    static std::string fontFile() { return dataFolder() + "fonts/live-reload-bench.ttf"; }
+    // A copy of `from` renamed over `to`.
+    static void saveCopy(const std::string& from, const std::string& to)
+    {
+        const std::string temporary = to + ".tmp~";
+        std::filesystem::copy_file(from, temporary, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(temporary, to);
+    }
+};
+
+void pictureSaveToFrame(benchmark::State& state)
+{
+    const PartsFiles files;
+    Halix::GlHarness harness(Halix::Vector2i(width, height));
+    Demo demo(harness, "data/live-reload-bench-parts.json", true);
+    Latencies latencies;
+    for (auto _ : state) {
+        latencies = measureColour(
+            demo, [&](bool red) { PartsFiles::saveCopy(PartsFiles::picture(red), PartsFiles::pictureFile()); }, [] {},
+            8);
+    }
+    report(state, latencies);
+    demo.app.reset();
+}
+
+void fontSaveToFrame(benchmark::State& state)
+{
+    const PartsFiles files;
+    Halix::GlHarness harness(Halix::Vector2i(width, height));
+    Demo demo(harness, "data/live-reload-bench-parts.json", true);
+    const Halix::DemoPart* text = nullptr;
+    Latencies latencies;
+    for (auto _ : state) {
+        latencies = measure(
+            demo,
+            [&](bool) {
+                text = demo.player().demoParts[1];
+                PartsFiles::saveCopy(dataFolder() + "fonts/RobotoCondensed-Regular.ttf", PartsFiles::fontFile());
+            },
+            [&](bool) { return demo.player().demoParts[1] != text; }, [] {});
+    }
+    report(state, latencies);
+    demo.app.reset();
+}
+
+void f5EveryEffect(benchmark::State& state)
+{
+    writeEveryEffectCopy("live-reload-bench-f5.json");
+    Halix::GlHarness harness(Halix::Vector2i(width, height));
+    Demo demo(harness, "data/live-reload-bench-f5.json", true);
+    std::vector<const Halix::DemoPart*> before;
+    Latencies latencies;
+    for (auto _ : state) {
+        latencies = measure(
+            demo,
+            [&](bool) {
+                before.assign(demo.player().demoParts.begin(), demo.player().demoParts.end());
+                demo.pressF5 = true;
+            },
+            [&](bool) {
+                const std::vector<Halix::DemoPart*>& now = demo.player().demoParts;
+                for (size_t i = 0; i < now.size(); ++i) {
+                    if (std::find(before.begin(), before.end(), now[i]) != before.end()) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            [&] { demo.player().gotoAbsolute(harness.getWindow(), 0.5); }, 5);
+    }
+    report(state, latencies);
+    demo.app.reset();
+    std::filesystem::remove(dataFolder() + "live-reload-bench-f5.json");
 }
 
 void frameWatching(benchmark::State& state)
@@ -262,4 +427,7 @@ void frameWatching(benchmark::State& state)
 
 BENCHMARK(shaderSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(demoFileEditToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(pictureSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(fontSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(f5EveryEffect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(frameWatching)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Repetitions(3);

@@ -12,6 +12,7 @@
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include <epoxy/gl.h>
 
@@ -178,6 +179,10 @@ bool registerTunnel()
     DemoPartFactory::instance().creators["corvodrift.tunnel"] =
         [](const DemoPaths* paths, const JsonPath& partJson, int jsonOrder, double startOffset,
            int priorityOffset) -> DemoPart* { return new Tunnel(paths, partJson, jsonOrder, startOffset, priorityOffset); };
+    DemoPartReference::instance().meanings["corvodrift.tunnel"] = {
+        "rings of turning quads, scattered sprites and spinning textured cubes on pink, seen by a wobbling free-flying "
+        "camera.",
+        {}};
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include <utility>
 
@@ -130,6 +131,7 @@ bool registerObj()
            int priorityOffset) -> DemoPart* {
         return new Obj(paths, json, jsonOrder, startOffset, priorityOffset);
     };
+    DemoPartReference::instance().meanings["druvo.obj"] = {"a textured OBJ boat over the debug grid on grey.", {}};
     return true;
 }
 

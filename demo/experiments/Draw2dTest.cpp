@@ -11,6 +11,7 @@
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 #include <Halix/Window/Event.h>
 
 #include <epoxy/gl.h>
@@ -282,6 +283,10 @@ bool registerDraw2dTest()
            int priorityOffset) -> DemoPart* {
         return new Draw2dTest(paths, partJson, jsonOrder, startOffset, priorityOffset);
     };
+    DemoPartReference::instance().meanings["experiments.draw2dtest"] = {
+        "2D images in the layouts and scales the keyboard cycles through (drawn outside the picture in its default "
+        "layout).",
+        {}};
     return true;
 }
 

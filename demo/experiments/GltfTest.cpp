@@ -1,6 +1,7 @@
 #include "experiments/GltfTest.h"
 
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include <utility>
 
@@ -69,6 +70,8 @@ bool registerGltfTest()
            int priorityOffset) -> DemoPart* {
         return new GltfTest(paths, partJson, jsonOrder, startOffset, priorityOffset);
     };
+    DemoPartReference::instance().meanings["experiments.gltftest"] = {"one glTF cube spinning about a tilted axis.",
+                                                                      {}};
     return true;
 }
 

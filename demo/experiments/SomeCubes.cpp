@@ -1,6 +1,7 @@
 #include "experiments/SomeCubes.h"
 
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include <utility>
 
@@ -72,6 +73,8 @@ bool registerSomeCubes()
            int priorityOffset) -> DemoPart* {
         return new SomeCubes(paths, partJson, jsonOrder, startOffset, priorityOffset);
     };
+    DemoPartReference::instance().meanings["experiments.somecubes"] = {
+        "ten textured cubes spinning about a tilted axis, seen by a free-flying camera.", {}};
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <Halix/Render/VaoGenerator.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include <epoxy/gl.h>
 
@@ -147,6 +148,8 @@ bool registerSomeLines()
            int priorityOffset) -> DemoPart* {
         return new SomeLines(paths, partJson, jsonOrder, startOffset, priorityOffset);
     };
+    DemoPartReference::instance().meanings["experiments.somelines"] = {
+        "nested diamonds and cubes drawn as orange outlines, changing every half second.", {}};
     return true;
 }
 

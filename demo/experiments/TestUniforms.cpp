@@ -9,6 +9,7 @@
 #include <Halix/Render/VaoGenerator.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include <algorithm>
 #include <string>
@@ -256,6 +257,8 @@ bool registerTestUniforms()
            int priorityOffset) -> DemoPart* {
         return new TestUniforms(paths, partJson, jsonOrder, startOffset, priorityOffset);
     };
+    DemoPartReference::instance().meanings["experiments.testuniforms"] = {
+        "a Shadertoy-style shader fed one uniform of every type, for checking them.", {}};
     return true;
 }
 

@@ -7,7 +7,8 @@
 // the texture's CPU copy, uploaded and drawn as a keyframed 2D sprite.
 //
 // Script errors, syntax errors included, are caught by the engine's protected calls and leave
-// create or render as ErrorException "Duktape JavaScript error" with the engine's message as
+// create or render as IllegalFormatException "Duktape JavaScript error" (a mistake in the demo's
+// script, not a fault of the program) with the script's file name and the engine's message as
 // resources; the engine stays usable. Indices 16..255 show `offPaletteColor` (opaque magenta),
 // and the index equal to "transparentColor" is drawn with alpha 0. The script runs in an
 // EgaJsScript: a call that runs longer than 2 s is stopped and fails the same way, its resources
@@ -35,6 +36,7 @@
 #include <Halix/System/JsonHelper3d.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include "frostane2022/EgaJsScript.h"
 
@@ -80,6 +82,9 @@ constexpr uint8_t egaPalette[paletteSize][3] = {
 
 // What an index without a palette entry (16..255) shows: a colour no EGA picture contains.
 constexpr uint8_t offPaletteColor[3] = {0xFF, 0x00, 0xFF};
+
+// The message of EgaJsScript's failures that the script caused.
+constexpr const char* scriptErrorMessage = "Duktape JavaScript error";
 
 // Where the part's failures say they come from: the operation the player called.
 constexpr const char* createFunction = "virtual void Halix::EgaJs::create(Halix::IWindowOpengl&)";
@@ -191,7 +196,11 @@ public:
     {
         const float t = partSeconds(time);
 
-        engine->call(t, firstFrame, renderFunction);
+        try {
+            engine->call(t, firstFrame, renderFunction);
+        } catch (const ErrorException& e) {
+            throwScriptError(e);
+        }
         firstFrame = false;
 
         uint8_t* pixels = texture->getPixelData();
@@ -250,12 +259,27 @@ private:
         }
     }
 
+    // The engine's failure of the script's own making (every one but an engine that cannot start),
+    // told as an error in the script's file.
+    [[noreturn]] void throwScriptError(const ErrorException& e) const
+    {
+        if (e.getMessage() != scriptErrorMessage) {
+            throw e;
+        }
+        throw IllegalFormatException(e.getComponent(), e.getMessage(), e.getFunction(), e.getFileName(), e.getLine(),
+                                     std::string(source.c_str()) + ": " + e.getResources());
+    }
+
     // create's steps after the camera; on failure release() frees what was made.
     void createResources(IWindowOpengl& window)
     {
         loadScript();
         framebuffer = new uint8_t[pixelCount()]();
-        engine = std::make_unique<EgaJsScript>(script.c_str(), framebuffer, pixelCount(), createFunction);
+        try {
+            engine = std::make_unique<EgaJsScript>(script.c_str(), framebuffer, pixelCount(), createFunction);
+        } catch (const ErrorException& e) {
+            throwScriptError(e);
+        }
 
         buildExpansion();
         const AspectRatio aspectRatio(resolution, "4:3");
@@ -285,8 +309,8 @@ private:
         }
         std::string bytes;
         std::string reason;
-        if (!FileReader::read(path, bytes, reason)) {
-            throw IoErrorException(component, "Cannot load JavaScript. File found, but could not be loaded!",
+        if (!EgaJsScript::readSource(path, bytes, reason)) {
+            throw IoErrorException(component, "Cannot load JavaScript. File found, but could not be loaded: " + reason,
                                    createFunction, __FILE__, __LINE__, source.c_str());
         }
         script = UString();
@@ -415,6 +439,22 @@ bool registerEgaJs()
                                      Vector3fKeyframes(defaultCameraDesiredUp), FloatKeyframes(90.0f),
                                      defaultCameraNearFarPlane, false, FloatKeyframes(1.0f), FloatKeyframes(0.0f),
                                      -1.0f, 1.0f, -1.0f, 1.0f);
+    DemoPartReference::instance().meanings["frostane311.egajs"] = {
+        "a 16-colour EGA-style framebuffer drawn by a JavaScript function every frame.",
+        {
+            {"position", "Where the picture sits: a fraction of the view, 0..1 from the top-left corner."},
+            {"alignFromPosition", "Which point of the picture sits at \"position\"."},
+            {"relSize", "The picture's size, relative to what \"refScale\" names."},
+            {"refScale", "Which size relSize is relative to: the image's or the viewport's, keeping its aspect ratio "
+                         "or not (see demo-file.md)."},
+            {"angle", "Counter-clockwise turn about the aligned point, degrees."},
+            {"alpha", "Opacity, 0..1."},
+            {"source", "The script file (one function expression), in the javascript folder."},
+            {"initialFramebufferSource",
+             "An image in the textures folder that fills the framebuffer before the first frame; \"\": all 0."},
+            {"resolution", "Framebuffer width and height, pixels."},
+            {"transparentColor", "The palette index drawn transparent; 256: none."},
+        }};
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "frostane2022/EgaJsScript.h"
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/FileReader.h>
 
 #include <cstddef>
 #include <type_traits>
@@ -42,6 +43,11 @@ duk_ret_t callFunction(duk_context* ctx, void* userData)
 }
 
 } // namespace
+
+bool EgaJsScript::readSource(const UString& path, std::string& text, std::string& reason)
+{
+    return FileReader::read(path, text, reason, FileReader::maxScriptFileSize);
+}
 
 EgaJsScript::EgaJsScript(const std::string& text, uint8_t* framebuffer, std::size_t size, const char* function)
     : context(nullptr)

@@ -14,6 +14,8 @@
 #include "frostane2022/ScriptDeadline.h"
 #include "frostane2022/ScriptMemory.h"
 
+#include <Halix/System/UString.h>
+
 #include <duktape.h>
 
 #include <cstddef>
@@ -24,6 +26,10 @@ namespace Halix {
 
 class EgaJsScript {
 public:
+    // The text of a script file (a regular file of at most FileReader::maxScriptFileSize bytes),
+    // or false with `reason` set ("Permission denied", the size against the bound, ...).
+    static bool readSource(const UString& path, std::string& text, std::string& reason);
+
     // Compiles `text`, up to its first NUL byte, as one function expression (named "function" in
     // the engine's messages) and makes one buffer object over `framebuffer` (`size` bytes, which
     // must outlive the script) for every call. A failure throws, naming `function`.

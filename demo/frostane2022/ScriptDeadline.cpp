@@ -15,6 +15,23 @@ namespace {
 
 std::chrono::microseconds callLimit = std::chrono::seconds(2);
 
+std::chrono::nanoseconds readClock(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+std::chrono::nanoseconds threadProcessorTime()
+{
+    return readClock(CLOCK_THREAD_CPUTIME_ID);
+}
+
+std::chrono::nanoseconds coarseTime()
+{
+    return readClock(CLOCK_MONOTONIC_COARSE);
+}
+
 } // namespace
 
 std::chrono::microseconds ScriptDeadline::getLimit()
@@ -28,11 +45,13 @@ void ScriptDeadline::setLimit(std::chrono::microseconds limit)
 }
 
 ScriptDeadline::ScriptDeadline()
-    : checkFunction(&ScriptDeadline::check),
-      checkOftenFunction(&ScriptDeadline::checkOften),
-      limit(callLimit),
-      running(false),
-      expired(false)
+    : checkFunction(&ScriptDeadline::check)
+    , checkOftenFunction(&ScriptDeadline::checkOften)
+    , processorStarted(0)
+    , lastLook(0)
+    , limit(callLimit)
+    , running(false)
+    , expired(false)
 {
     static_assert(std::is_standard_layout_v<ScriptDeadline> && offsetof(ScriptDeadline, checkFunction) == 0 &&
                       offsetof(ScriptDeadline, checkOftenFunction) == sizeof(checkFunction),
@@ -42,7 +61,9 @@ ScriptDeadline::ScriptDeadline()
 void ScriptDeadline::start()
 {
     limit = callLimit;
-    deadline = std::chrono::steady_clock::now() + limit;
+    started = std::chrono::steady_clock::now();
+    processorStarted = threadProcessorTime();
+    lastLook = std::chrono::nanoseconds(0);
     running = true;
     expired = false;
 }
@@ -64,10 +85,20 @@ std::string ScriptDeadline::describeLimit() const
     return text.str();
 }
 
+bool ScriptDeadline::isOver() const
+{
+    const auto wall = std::chrono::steady_clock::now() - started;
+    // A thread cannot have used more processor time than has passed.
+    if (wall <= limit) {
+        return false;
+    }
+    return wall > backstopFactor * limit || threadProcessorTime() - processorStarted > limit;
+}
+
 duk_bool_t ScriptDeadline::check(void* self)
 {
     ScriptDeadline& deadline = *static_cast<ScriptDeadline*>(self);
-    if (deadline.running && std::chrono::steady_clock::now() > deadline.deadline) {
+    if (deadline.running && !deadline.expired && deadline.isOver()) {
         deadline.expired = true;
     }
     return deadline.running && deadline.expired ? 1 : 0;
@@ -82,12 +113,12 @@ duk_bool_t ScriptDeadline::checkOften(void* self)
     if (!deadline.expired) {
         // The coarse clock costs a few nanoseconds, so it is read at every check: one native step (a
         // large buffer filled, a backtrack) may take long. It counts from the same start as the
-        // steady clock and trails it by a tick of a few milliseconds at most.
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-        const auto coarse = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-        if (coarse > deadline.deadline.time_since_epoch()) {
-            deadline.expired = true;
+        // steady clock and trails it by a tick of a few milliseconds at most; the accurate clocks
+        // are read once the limit has passed by it, and then once a tick.
+        const std::chrono::nanoseconds now = coarseTime();
+        if (now - deadline.started.time_since_epoch() > deadline.limit && now != deadline.lastLook) {
+            deadline.lastLook = now;
+            deadline.expired = deadline.isOver();
         }
     }
     return deadline.expired ? 1 : 0;

@@ -12,6 +12,7 @@
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/BeatClock.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include <epoxy/gl.h>
 
@@ -198,6 +199,20 @@ bool registerBeatSync()
            int priorityOffset) -> DemoPart* {
         return new BeatSync(paths, partJson, jsonOrder, startOffset, priorityOffset);
     };
+    DemoPartReference::instance().meanings["tellvik.beatsync"] = {
+        "a full-frame shader driven by the beat clock and a pattern schedule.",
+        {
+            {"beats", "A beats file in the music folder, loaded when the demo names none."},
+            {"shaderFrag", "The fragment shader, in the shaders folder."},
+            {"shaderVert", "The vertex shader, in the shaders folder."},
+            {"kickPulse", "How strongly the kick drives the picture."},
+            {"strobe", "How strongly the beat flashes the picture."},
+            {"colorShift", "How far the colours shift with the bars."},
+            {"pattern", "The pattern drawn when the schedule is empty; -1 lets the shader choose."},
+            {"patternSchedule", "Pattern changes over demo time."},
+            {"patternSchedule[].pattern", "The pattern from \"time\" on."},
+            {"patternSchedule[].time", "Demo time of the change, seconds."},
+        }};
     return true;
 }
 

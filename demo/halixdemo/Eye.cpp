@@ -11,6 +11,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/BeatClock.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include <epoxy/gl.h>
 
@@ -180,6 +181,18 @@ bool registerEye()
     DemoPartFactory::instance().creators["tellvik.eye"] =
         [](const DemoPaths* paths, const JsonPath& json, int jsonOrder, double startOffset,
            int priorityOffset) -> DemoPart* { return new Eye(paths, json, jsonOrder, startOffset, priorityOffset); };
+    DemoPartReference::instance().meanings["tellvik.eye"] = {
+        "a shader-drawn eye whose gaze jumps on the beat.",
+        {
+            {"shaderFrag", "The fragment shader, in the shaders folder."},
+            {"shaderVert", "The vertex shader, in the shaders folder."},
+            {"gazeAmount", "How far the gaze jumps."},
+            {"gazeEveryBeats", "Beats between two jumps."},
+            {"musicOffset", "Seconds added to the shader's \"iTime\"."},
+            {"fadeIn", "Fade-in at the part's start, seconds; 0 or less: none."},
+            {"fadeOut", "Fade-out at the part's end, seconds; 0 or less: none."},
+            {"alpha", "Opacity."},
+        }};
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/BeatClock.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include <epoxy/gl.h>
 
@@ -280,6 +281,29 @@ bool registerHead()
     DemoPartFactory::instance().creators["tellvik.head"] =
         [](const DemoPaths* paths, const JsonPath& json, int jsonOrder, double startOffset,
            int priorityOffset) -> DemoPart* { return new Head(paths, json, jsonOrder, startOffset, priorityOffset); };
+    DemoPartReference::instance().meanings["tellvik.head"] = {
+        "a glTF head in physically based shading, turning on the beat.",
+        {
+            {"model", "The model file, in the models folder."},
+            {"pivot", "The model point it turns about."},
+            {"position", "Where the pivot stands."},
+            {"scale", "Uniform scale."},
+            {"cameraStart", "Camera position at the part's start."},
+            {"cameraEnd", "Camera position at the part's end."},
+            {"cameraTarget", "The point the camera looks at."},
+            {"fov", "Vertical field of view, degrees."},
+            {"zoomWobble", "How far the beat pulse wobbles the camera."},
+            {"baseYaw", "Yaw all turns are around, degrees."},
+            {"yawRange", "Largest random yaw away from baseYaw, degrees."},
+            {"pitchRange", "Largest random pitch, degrees."},
+            {"rollRange", "Largest random roll, degrees."},
+            {"beatsPerTurn", "Beats between two turns."},
+            {"noise", "Shader noise strength."},
+            {"harsh", "Contrast of the lighting."},
+            {"lightFrontBias", "How much the random light favours the front."},
+            {"alpha", "Opacity; below 0.999 the head blends over earlier parts."},
+            {"tonemap", "\"none\", \"reinhard\", anything else ACES (letter case ignored)."},
+        }};
     return true;
 }
 

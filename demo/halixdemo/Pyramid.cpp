@@ -12,6 +12,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/BeatClock.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include <epoxy/gl.h>
 
@@ -238,6 +239,26 @@ bool registerPyramid()
     DemoPartFactory::instance().creators["tellvik.pyramid"] =
         [](const DemoPaths* paths, const JsonPath& json, int jsonOrder, double startOffset,
            int priorityOffset) -> DemoPart* { return new Pyramid(paths, json, jsonOrder, startOffset, priorityOffset); };
+    DemoPartReference::instance().meanings["tellvik.pyramid"] = {
+        "a pyramid of 4901 stones spun in steps on the beat.",
+        {
+            {"texture", "The stones' image, in the textures folder."},
+            {"cameraStart", "Camera position at the part's start."},
+            {"cameraEnd", "Camera position at the part's end."},
+            {"cameraTarget", "The point the camera looks at (and the spin's centre)."},
+            {"fov", "Vertical field of view, degrees."},
+            {"zoomWobble", "How far the beat pulse wobbles the camera."},
+            {"lightDir", "Direction the light shines in."},
+            {"alpha", "Opacity between beats."},
+            {"alphaBeat", "Opacity added by the kick."},
+            {"noise", "Shader noise between beats."},
+            {"noiseBeat", "Shader noise added by the kick."},
+            {"spinStart", "Demo time the spinning starts, seconds; negative: no spin."},
+            {"spinDegrees", "Turn per step, degrees."},
+            {"spinEveryBeats", "Beats per step."},
+            {"spinAxis", "Axis of the turn; zero-length: no spin."},
+            {"spinTurnFraction", "Share of a step spent turning."},
+        }};
     return true;
 }
 

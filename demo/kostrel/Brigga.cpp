@@ -11,6 +11,7 @@
 #include <Halix/Render/VaoGenerator.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include <epoxy/gl.h>
 
@@ -253,6 +254,8 @@ bool registerBrigga()
            int priorityOffset) -> DemoPart* {
         return new Brigga(paths, partJson, jsonOrder, startOffset, priorityOffset);
     };
+    DemoPartReference::instance().meanings["kostrel.brigga"] = {
+        "ferry sprites on a sine-wave sea with a sun and overlays.", {}};
     return true;
 }
 

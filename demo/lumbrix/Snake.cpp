@@ -13,6 +13,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include <epoxy/gl.h>
 
@@ -247,6 +248,35 @@ bool registerSnake()
     DemoPartFactory::instance().creators["lumbrix.snake"] =
         [](const DemoPaths* paths, const JsonPath& json, int jsonOrder, double startOffset,
            int priorityOffset) -> DemoPart* { return new Snake(paths, json, jsonOrder, startOffset, priorityOffset); };
+    DemoPartReference::instance().meanings["lumbrix.snake"] = {
+        "a procedural snake shaped and coloured by its shaders' uniforms.",
+        {
+            {"radius", "Body radius."},
+            {"bodyLength", "Body length."},
+            {"amplitude", "Sideways swing of the wave."},
+            {"waveLength", "Length of one wave along the body."},
+            {"speed", "Travel speed along the path, units per second."},
+            {"startX", "Where the head starts on x."},
+            {"depthWobble", "Swing of the wave in depth."},
+            {"patternRepeats", "Pattern repeats along the body."},
+            {"outlineWidth", "Width of the dark rim; 0: none."},
+            {"pathDrift", "How far the path drifts sideways."},
+            {"pathDriftY", "How far the path drifts up and down."},
+            {"pathAmpX", "Swing of the path along x."},
+            {"pathFreqX", "Frequency of that swing, per second."},
+            {"pathPhaseX", "Phase of the path along x."},
+            {"pathPhaseY", "Phase of the path along y."},
+            {"baseY", "Height of the path."},
+            {"baseZ", "Depth of the path."},
+            {"eyes", "Whether eyes are drawn."},
+            {"pattern", "Whether the back pattern is drawn."},
+            {"glint", "Strength of the highlights."},
+            {"bodyColor", "Body colour."},
+            {"patternColor", "Pattern colour."},
+            {"bellyColor", "Belly colour."},
+            {"outlineColor", "Rim colour."},
+            {"cameraPosition", "Where the camera stands (it looks at the origin)."},
+        }};
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include <utility>
 
@@ -137,6 +138,13 @@ bool registerQuennetPyramid()
            int priorityOffset) -> DemoPart* {
         return new QuennetPyramid(paths, json, jsonOrder, startOffset, priorityOffset);
     };
+    DemoPartReference::instance().meanings["plintor.quennetpyramid"] = {
+        "a lit desert with the stone pyramid and a textured sphere above it under a starry sky box, seen by a "
+        "free-flying camera.",
+        {
+            {"cameraKeyframes",
+             "A camera flight: keys of time, position, direction and up; none: the built-in flight."},
+        }};
     return true;
 }
 

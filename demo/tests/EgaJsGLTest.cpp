@@ -265,7 +265,7 @@ TEST_F(EgaJsTest, ScriptErrorsBecomeExceptionsAndLeaveTheEngineUsable)
         try {
             harness.create();
             ADD_FAILURE() << "create did not throw";
-        } catch (const ErrorException& e) {
+        } catch (const IllegalFormatException& e) {
             EXPECT_EQ(e.getMessage(), "Duktape JavaScript error");
             EXPECT_NE(e.getResources().find(c.engineMessage), std::string::npos) << e.getResources();
             EXPECT_EQ(e.getComponent(), "halix-3d");
@@ -288,7 +288,7 @@ TEST_F(EgaJsTest, ScriptErrorsBecomeExceptionsAndLeaveTheEngineUsable)
         try {
             harness.render(t);
             ADD_FAILURE() << "render did not throw at " << t;
-        } catch (const ErrorException& e) {
+        } catch (const IllegalFormatException& e) {
             EXPECT_EQ(e.getMessage(), "Duktape JavaScript error");
             EXPECT_EQ(e.getFunction(),
                       "virtual void Halix::EgaJs::render(Halix::IWindowOpengl&, const Halix::FrameTimestamp&)");
@@ -375,9 +375,9 @@ TEST_F(EgaJsTimeoutTest, ACallThatRunsTooLongIsStoppedAndLaterFramesStillDraw)
         try {
             harness.render(1.0);
             ADD_FAILURE() << "render did not throw";
-        } catch (const ErrorException& e) {
+        } catch (const IllegalFormatException& e) {
             EXPECT_EQ(e.getMessage(), "Duktape JavaScript error");
-            EXPECT_EQ(e.getResources(), "RangeError: execution timeout (the call ran longer than 0.1 s)");
+            EXPECT_EQ(e.getResources(), source + ": RangeError: execution timeout (the call ran longer than 0.1 s)");
             EXPECT_EQ(e.getFunction(),
                       "virtual void Halix::EgaJs::render(Halix::IWindowOpengl&, const Halix::FrameTimestamp&)");
         }

@@ -53,6 +53,20 @@ protected:
         }
     }
 
+    // `body` runs in the first frame and is stopped by the deadline; the next frame runs as usual.
+    // The bound on the time is loose, for loaded machines: what it tells apart is a hang.
+    void expectStoppedAndUsable(const std::string& body)
+    {
+        EgaJsScript script("function (t, fb, first) { if (t >= 1) { " + body + " } fb[0] = 5; }", framebuffer,
+                           sizeof(framebuffer), function);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(frameError(script, 1.0, true), timeout);
+        EXPECT_LT(secondsSince(start), 5.0);
+        framebuffer[0] = 0;
+        EXPECT_EQ(frameError(script, 0.0, false), "");
+        EXPECT_EQ(framebuffer[0], 5);
+    }
+
     const std::chrono::microseconds programLimit = ScriptDeadline::getLimit();
     const std::size_t programBudget = ScriptMemory::getBudget();
     static constexpr std::size_t budget = std::size_t(16) << 20;
@@ -71,8 +85,7 @@ TEST_F(EgaJsScriptTest, ScriptCodeOutsideTheFrameFunctionIsStoppedByTheSameDeadl
         const char* name;
         const char* body;
     };
-    // Each hangs for ever or for many seconds without the deadline around that code; the bound on the
-    // time is loose, for loaded machines: what it tells apart is a hang.
+    // Each hangs for ever or for many seconds without the deadline around that code.
     const std::vector<Case> cases = {
         {"thrown value whose toString loops", "throw {toString: function () { for (;;) {} }};"},
         {"error with a looping message getter",
@@ -96,15 +109,50 @@ TEST_F(EgaJsScriptTest, ScriptCodeOutsideTheFrameFunctionIsStoppedByTheSameDeadl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EgaJsScript script(std::string("function (t, fb, first) { if (t >= 1) { ") + c.body + " } fb[0] = 5; }",
-                           framebuffer, sizeof(framebuffer), function);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(frameError(script, 1.0, true), timeout);
-        EXPECT_LT(secondsSince(start), 5.0);
-        // The script stays usable.
-        framebuffer[0] = 0;
-        EXPECT_EQ(frameError(script, 0.0, false), "");
-        EXPECT_EQ(framebuffer[0], 5);
+        expectStoppedAndUsable(c.body);
+    }
+}
+
+// One native step of the engine, not a loop of the script, that would run for minutes or hours (a
+// quadratic search, billions of property reads over a sparse length) or seconds (a sort).
+TEST_F(EgaJsScriptTest, NativeStepsThatRunLongAreStoppedByTheDeadline)
+{
+    struct Case
+    {
+        const char* name;
+        const char* body;
+    };
+    const std::string setup = "var s = 'a'.repeat(4 << 20); var n = 'a'.repeat(256 << 10) + 'b'; ";
+    const std::vector<Case> cases = {
+        {"indexOf of a long needle", "s.indexOf(n);"},
+        {"lastIndexOf of a long needle", "s.lastIndexOf(n);"},
+        {"split by a long separator", "s.split(n);"},
+        {"replace of a long pattern", "s.replace(n, '');"},
+        {"indexOf over a length of 2^31 - 1", "Array.prototype.indexOf.call({length: 2147483647}, 1);"},
+        {"join of a length of 2^32 - 1 without a separator", "Array.prototype.join.call({length: 4294967295}, '');"},
+        {"sort of 300,000 numbers as strings",
+         "var a = []; for (var i = 0; i < 300000; i++) a.push(i * 7919 % 300007); a.sort();"},
+        {"JSON.parse of 100,000 nested brackets, retried",
+         "var text = '['.repeat(100000); for (;;) { try { JSON.parse(text); } catch (e) {} }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectStoppedAndUsable(setup + c.body);
+    }
+}
+
+// A number that is no array index (negative, fractional, 2^32 and beyond, NaN) names no byte of the
+// framebuffer: nothing is written, and reading it gives no byte either.
+TEST_F(EgaJsScriptTest, KeysThatAreNoIndexWriteNoByte)
+{
+    EgaJsScript script("function (t, fb, first) { var keys = [-1, -0.5, 4294967295, 4294967296, 1e300, -1e300, NaN]; "
+                       "for (var i = 0; i < keys.length; i++) { fb[keys[i]] = 5; if (fb[keys[i]] === 5) fb[1] = 1; } "
+                       "fb[-0] = 7; }",
+                       framebuffer, sizeof(framebuffer), function);
+    EXPECT_EQ(frameError(script, 0.0, true), "");
+    EXPECT_EQ(framebuffer[0], 7) << "-0 is index 0";
+    for (size_t i = 1; i < sizeof(framebuffer); ++i) {
+        EXPECT_EQ(framebuffer[i], 0) << i;
     }
 }
 

@@ -150,6 +150,9 @@ protected:
         argv.push_back(nullptr);
         const pid_t child = fork();
         if (child == 0) {
+            // A test run as a shell's background job inherits an ignored SIGINT, which the program
+            // would keep ignoring.
+            std::signal(SIGINT, SIG_DFL);
             if (fileSizeLimit > 0) {
                 const rlimit limit{fileSizeLimit, fileSizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
@@ -210,7 +213,7 @@ void expectNoCrash(const RunResult& result)
     EXPECT_EQ(result.out.find("crashed"), std::string::npos) << result.out;
 }
 
-// The folder is made before the demo loads; a folder that cannot be used (here a plain file; a
+// The folder is made before the demo is built; a folder that cannot be used (here a plain file; a
 // folder under a plain file is HalixdemoRecordTest's) ends the run there.
 TEST_F(FrameRecorderTest, AFolderThatCannotBeUsedEndsTheRunBeforeAnythingIsRendered)
 {
@@ -219,9 +222,8 @@ TEST_F(FrameRecorderTest, AFolderThatCannotBeUsedEndsTheRunBeforeAnythingIsRende
     const RunResult result = run(recordArgs(plainFile));
     ASSERT_TRUE(result.exited) << result.err;
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("ERROR [demo] Cannot use record folder \"" + plainFile + "/\": Not a directory"),
-              std::string::npos)
-        << result.err;
+    // One line, as for every mistake of the user's: no source location of the program's.
+    EXPECT_EQ(result.err, "Error: cannot use record folder \"" + plainFile + "/\": Not a directory\n");
     EXPECT_EQ(result.out.find("Demo create"), std::string::npos) << result.out;
     expectNoCrash(result);
 }
@@ -393,37 +395,102 @@ TEST_F(FrameRecorderTest, RecordsTheDemoToAVideoWithItsMusic)
     }
 }
 
-// SIGINT and SIGTERM during a video recording: the file is finished with the frames written so
-// far, its sound as long as its picture, and the exit code is still 128 + the signal.
-TEST_F(FrameRecorderTest, ASignalLeavesAVideoOfTheFramesSoFar)
+// The test demo's picture at demo time t in a decoded video frame (RGB, 320x180), as
+// expectDemoTime; the video's colour conversion allows a little more.
+void expectVideoFrameTime(const std::vector<uint8_t>& frame, double t)
 {
-    for (int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal);
-        const std::string folder = scratch.file("video-signal-" + std::to_string(signal) + "/");
-        std::vector<std::string> args = recordArgs(folder, "record-minute.json");
-        args[6] = "Mp4";
-        // Some frames are in the file being written.
-        const auto encoding = [&folder] {
-            std::error_code ignored;
-            for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
-                if (entry.file_size(ignored) > 40000) {
-                    return true;
-                }
+    ASSERT_EQ(frame.size(), 320u * 180u * 3u);
+    const auto at = [&frame](int x, int y, int channel) { return frame[(y * 320 + x) * 3 + channel] / 255.0; };
+    const double tolerance = 6.0 / 255.0;
+    const double fade = std::min(t / 2.0, 1.0);
+    EXPECT_NEAR(at(80, 90, 0), fade, tolerance) << "t " << t;
+    EXPECT_NEAR(at(80, 90, 2), 1.0 - fade, tolerance) << "t " << t;
+    EXPECT_NEAR(at(240, 90, 0), std::max(0.0, 1.0 - t / 2.0), tolerance) << "t " << t;
+}
+
+// A video that holds `frames` frames of the test demo from its start, in order at 30 fps.
+void expectFramesFromTheStart(const HalixTest::ReadBackVideo& video, size_t frames)
+{
+    ASSERT_EQ(video.frames.size(), frames);
+    for (size_t k = 0; k < frames; ++k) {
+        EXPECT_NEAR(video.frameTimes[k], k / 30.0, 1e-3) << "frame " << k + 1;
+    }
+    for (size_t k : {size_t{0}, frames / 2, frames - 1}) {
+        if (k < frames) {
+            expectVideoFrameTime(video.frames[k], (k + 1) / 30.0);
+        }
+    }
+}
+
+// However a video recording is stopped, what it leaves plays the frames it recorded. SIGINT and
+// SIGTERM: the recorder says it is finishing, encodes the frames in flight, and leaves the final
+// file (no unfinished one) holding exactly the frames its stop line names, its sound as long as
+// its picture. SIGKILL: the unfinished file, which plays every frame up to its last fragment or
+// cluster. The moments: as soon as the unfinished file holds something, and once many frames are in it.
+TEST_F(FrameRecorderTest, AStoppedVideoRecordingAlwaysLeavesAPlayableFile)
+{
+    struct Case
+    {
+        const char* format;
+        int signal;
+        // Bytes the unfinished file holds when the signal is sent (1: as soon as something is in it,
+        // its header and for Mp4 the first fragment).
+        uintmax_t bytes;
+    };
+    std::vector<Case> cases;
+    for (const char* format : {"Mp4", "Mkv"}) {
+        for (int signal : {SIGINT, SIGTERM, SIGKILL}) {
+            if (signal != SIGKILL) {
+                cases.push_back({format, signal, 1});
             }
-            return false;
+            cases.push_back({format, signal, 100000});
+        }
+    }
+    for (const Case& c : cases) {
+        const std::string extension = std::string(c.format) == "Mp4" ? "mp4" : "mkv";
+        SCOPED_TRACE(std::string(c.format) + " signal " + std::to_string(c.signal) + " at " + std::to_string(c.bytes) +
+                     " bytes");
+        const std::string folder =
+            scratch.file("stop-" + extension + "-" + std::to_string(c.signal) + "-" + std::to_string(c.bytes) + "/");
+        std::vector<std::string> args = recordArgs(folder, "record-minute.json");
+        args[6] = c.format;
+        const std::string partial = folder + "record-minute.partial." + extension;
+        const uintmax_t bytes = c.bytes;
+        const auto ready = [&partial, bytes] {
+            std::error_code ignored;
+            const uintmax_t size = std::filesystem::file_size(partial, ignored);
+            return !ignored && size >= bytes;
         };
-        const RunResult result = run(args, signal, encoding);
-        const int saved = framesBeforeTheSignal(result, signal, 1800);
-        EXPECT_GT(saved, 0);
-        EXPECT_LT(saved, 1800);
-        EXPECT_EQ(framesIn(folder), std::vector<std::string>{"record-minute.mp4"});
-        const HalixTest::ReadBackVideo video = HalixTest::readVideo(folder + "record-minute.mp4");
-        EXPECT_EQ(video.frames.size(), static_cast<size_t>(saved));
+        const RunResult result = run(args, c.signal, ready);
+        expectNoCrash(result);
+        if (c.signal == SIGKILL) {
+            EXPECT_EQ(result.signal, SIGKILL);
+            ASSERT_EQ(framesIn(folder), std::vector<std::string>{"record-minute.partial." + extension});
+            const HalixTest::ReadBackVideo video = HalixTest::readVideo(partial);
+            EXPECT_GT(video.frames.size(), 0u);
+            expectFramesFromTheStart(video, video.frames.size());
+            continue;
+        }
+        const int saved = framesBeforeTheSignal(result, c.signal, 1800);
+        if (saved == 0) {
+            // Stopped before the first frame: nothing to play, nothing left.
+            EXPECT_TRUE(framesIn(folder).empty());
+            EXPECT_EQ(result.err.find("Finishing "), std::string::npos) << result.err;
+            continue;
+        }
+        const std::string file = "record-minute." + extension;
+        EXPECT_NE(result.err.find("Finishing " + std::filesystem::canonical(folder).string() + "/" + file + " (" +
+                                  std::to_string(saved) + " frames)...\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(framesIn(folder), std::vector<std::string>{file});
+        const HalixTest::ReadBackVideo video = HalixTest::readVideo(folder + file);
+        expectFramesFromTheStart(video, static_cast<size_t>(saved));
         EXPECT_NEAR(video.duration, saved / 30.0, 0.002);
         ASSERT_TRUE(video.hasAudio);
+        EXPECT_NEAR(video.audioStart, 0.0, 1e-6);
         EXPECT_GE(video.audioSeconds(), saved / 30.0 - 1e-6);
         EXPECT_LE(video.audioSeconds(), saved / 30.0 + 1024.0 / 44100 + 1e-6);
-        expectNoCrash(result);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -63,8 +64,10 @@ struct Outcome {
     int exitCode = -1;
     int signal = 0;
     bool timedOut = false;
-    // From the signal sent (RunOptions) to the end of the program.
+    // From the signal sent (RunOptions) to the end of the program, and the longest time one of its
+    // threads spent meanwhile ready to run but waiting for a processor (a busy machine's share).
     std::chrono::milliseconds afterSignal{0};
+    std::chrono::milliseconds waitedForAProcessor{0};
     std::string out;
     std::string err;
 };
@@ -74,11 +77,29 @@ struct RunOptions {
     std::vector<std::string> program = {HALIXDEMO_PROGRAM};
     // Added to the headless environment ("NAME=value").
     std::vector<std::string> environment = {};
-    // When not 0: sent `signalAfter` after the start.
+    // When not 0: sent `signalAfter` after the start, once `signalWhen` (when set) holds.
     int signal = 0;
     std::chrono::milliseconds signalAfter{0};
+    std::function<bool()> signalWhen = nullptr;
     std::chrono::seconds timeout{60};
 };
+
+// Per thread of `process`, the nanoseconds it has spent ready to run but waiting for a processor
+// (the second field of its schedstat), kept at the largest value seen in `waits`.
+void readProcessorWaits(pid_t process, std::map<std::string, long long>& waits)
+{
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(process) + "/task";
+    for (fs::directory_iterator task(tasks, error), end; !error && task != end; task.increment(error)) {
+        std::ifstream stats(task->path() / "schedstat");
+        long long running = 0;
+        long long waiting = 0;
+        if (stats >> running >> waiting) {
+            long long& kept = waits[task->path().filename().string()];
+            kept = std::max(kept, waiting);
+        }
+    }
+}
 
 // Runs the program in `workingFolder`; its streams go to files in `streamsFolder`. A run that
 // outlives `timeout` is killed (a window nobody sees would wait for ever).
@@ -117,12 +138,19 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& work
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + options.timeout;
     std::chrono::steady_clock::time_point signalled{};
+    // Per thread: the processor waits when the signal was sent, and the latest seen since.
+    std::map<std::string, long long> waitsAtSignal;
+    std::map<std::string, long long> waits;
     while (waitpid(child, &status, WNOHANG) == 0) {
         const auto now = std::chrono::steady_clock::now();
         if (options.signal != 0 && signalled == std::chrono::steady_clock::time_point{} &&
-            now >= start + options.signalAfter) {
+            now >= start + options.signalAfter && (!options.signalWhen || options.signalWhen())) {
+            readProcessorWaits(child, waitsAtSignal);
+            waits = waitsAtSignal;
             kill(child, options.signal);
             signalled = now;
+        } else if (signalled != std::chrono::steady_clock::time_point{}) {
+            readProcessorWaits(child, waits);
         }
         if (now > deadline) {
             kill(child, SIGKILL);
@@ -135,6 +163,13 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& work
     if (signalled != std::chrono::steady_clock::time_point{}) {
         run.afterSignal =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+        long long longest = 0;
+        for (const auto& [thread, waited] : waits) {
+            const auto before = waitsAtSignal.find(thread);
+            longest = std::max(longest, waited - (before == waitsAtSignal.end() ? 0 : before->second));
+        }
+        run.waitedForAProcessor =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(longest));
     }
     run.exited = WIFEXITED(status);
     run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
@@ -277,6 +312,11 @@ protected:
         for (const char* crash : {"Tavorin crashed!", "Stack trace:", "Sanitizer", "runtime error"}) {
             EXPECT_EQ(output.find(crash), std::string::npos) << crash << "\n" << output;
         }
+        if (c.exitCode == 1) {
+            // A mistake is told once, in one line, without the program's own source locations.
+            EXPECT_EQ(countLinesContaining(run.err, "Error:"), 1u) << run.err;
+            EXPECT_FALSE(hasLineStartingWith(run.err, "  in ")) << run.err;
+        }
         // What went wrong is told where people and scripts look for it.
         for (const char* problem : {"Error:", "ERROR ", "WARNING ", "usage: "}) {
             if (c.exitCode == 0 && std::string(problem) == "usage: ") {
@@ -340,6 +380,29 @@ TEST_F(HalixdemoProgramTest, CommandLineMistakesNameTheArgumentAndExit2)
     for (const Case& c : cases) {
         check(c);
     }
+}
+
+// The three-frame demo with `part` as its one part entry.
+std::string withPart(const std::string& part)
+{
+    return replaceAll(threeFrames, R"({ "type": "halix.clearscreen", "duration": 1 })", part);
+}
+
+// The three-frame demo drawn by the EgaJs script js/`source`.
+std::string withScript(const std::string& source)
+{
+    return withPart(R"({ "type": "frostane311.egajs", "duration": 1,
+                         "params": { "source": ")" +
+                    source + R"(", "resolution": [16, 9] } })");
+}
+
+// Writes `text` into {dir}/`name`, its folders made.
+std::function<void(const std::string&)> writing(const std::string& name, const std::string& text)
+{
+    return [name, text](const std::string& dir) {
+        fs::create_directories(fs::path(dir + "/" + name).parent_path());
+        std::ofstream(dir + "/" + name) << text;
+    };
 }
 
 TEST_F(HalixdemoProgramTest, MistakesInTheDemoEndWithOneLineAndExit1)
@@ -418,12 +481,44 @@ TEST_F(HalixdemoProgramTest, MistakesInTheDemoEndWithOneLineAndExit1)
          {},
          replaceAll(threeFrames, "short.wav", "fifo.wav"),
          [](const std::string& dir) { ASSERT_EQ(mkfifo((dir + "/music/fifo.wav").c_str(), 0600), 0); }},
+        {"negative duration",
+         recordDemo("demo.json"),
+         1,
+         "Error: IllegalFormatException: Invalid value (-5) in field \"root.general.duration\"! Must be 0 or more "
+         "seconds. [{dir}/demo.json]",
+         {},
+         replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": -5")},
         {"music that is no audio",
          recordDemo("demo.json"),
          1,
          "Error: IllegalFormatException: Cannot decode audio file",
          {},
          replaceAll(threeFrames, "short.wav", "../shaders/halix/render/2d/blit.330.frag")},
+        // The author's shaders and scripts are the demo's files too: their mistakes are not crashes.
+        {"shader with a syntax error",
+         recordDemo("demo.json"),
+         1,
+         "Error: IllegalFormatException: Shader compilation failed [{dir}/shaders/broken.330.frag (fragment "
+         "shader): 0:3(",
+         {},
+         withPart(R"({ "type": "halix.shadertoy", "duration": 1,
+                       "params": { "shader": { "fragment": "broken.330.frag" }, "channel": [] } })"),
+         writing("shaders/broken.330.frag", "#version 330 core\nout vec4 fragColor;\nvoid main() { oops }\n")},
+        {"script that throws",
+         recordDemo("demo.json"),
+         1,
+         "Error: IllegalFormatException: Duktape JavaScript error [throws.js: Error: boom]",
+         {},
+         withScript("throws.js"),
+         writing("js/throws.js", "function (t, fb, first) { throw new Error('boom'); }")},
+        {"script whose error runs out of time when told",
+         recordDemo("demo.json"),
+         1,
+         "Error: IllegalFormatException: Duktape JavaScript error [endless.js: RangeError: execution timeout (the "
+         "call ran longer than 2 s)]",
+         {},
+         withScript("endless.js"),
+         writing("js/endless.js", "function (t, fb, first) { throw { toString: function () { for (;;) {} } }; }")},
     };
     for (const Case& c : cases) {
         check(c);
@@ -547,7 +642,7 @@ TEST_F(HalixdemoProgramTest, ARecordFolderWithEarlierFramesIsRefusedOrCleared)
 }
 
 // A video recording is one file named after the demo: an earlier file of that name is refused
-// before anything is loaded; --overwrite removes exactly it (never a folder of that name), and
+// before anything is rendered; --overwrite removes exactly it (never a folder of that name), and
 // nothing else in the folder is touched.
 TEST_F(HalixdemoProgramTest, AnEarlierVideoOfTheDemoIsRefusedOrReplaced)
 {
@@ -604,7 +699,7 @@ TEST_F(HalixdemoProgramTest, AnEarlierVideoOfTheDemoIsRefusedOrReplaced)
         {"a folder of that name stays",
          with(mp4, "-y"),
          1,
-         "ERROR [demo] Cannot remove earlier video file \"rec/demo.mp4\": Is a directory",
+         "Error: cannot remove earlier video file \"rec/demo.mp4\": Is a directory",
          {},
          threeFrames,
          [](const std::string& dir) { fs::create_directories(dir + "/rec/demo.mp4"); }},
@@ -624,6 +719,7 @@ TEST_F(HalixdemoProgramTest, PlaybackRangesThatRecordNothingAreMistakes)
         return args;
     };
     const std::vector<std::string> play = {"-U", "-w", "-p", "Production", "-i", "demo.json", "-r"};
+    const auto noRecordFolder = [](const std::string& dir) { EXPECT_FALSE(fs::exists(dir + "/rec")); };
     const std::vector<Case> cases = {
         {"reversed",
          withRange(record, "5:3"),
@@ -637,12 +733,25 @@ TEST_F(HalixdemoProgramTest, PlaybackRangesThatRecordNothingAreMistakes)
          "Error: Invalid argument for --playbackrange: 0:0 (the range is empty)",
          {},
          threeFrames},
+        // Checked before anything is made: no record folder is left.
         {"past the end",
          withRange(record, "100"),
          2,
          "Error: Invalid argument for --playbackrange: 100 (starts at or after the demo's end, 0.1 s)",
          {},
-         threeFrames},
+         threeFrames,
+         nullptr,
+         {},
+         noRecordFolder},
+        {"ending past the end",
+         withRange(record, "0:5"),
+         2,
+         "Error: Invalid argument for --playbackrange: 0:5 (ends after the demo's end, 0.1 s)",
+         {},
+         threeFrames,
+         nullptr,
+         {},
+         noRecordFolder},
         {"at the end",
          withRange(record, "0.1:5"),
          2,
@@ -683,6 +792,41 @@ TEST_F(HalixdemoProgramTest, AMemberOfTheWrongKindIsReported)
     const std::string dir = prepare(c);
     const Outcome run = runProgram(c.args, dir + "/work", dir + "/streams");
     EXPECT_EQ(countLinesContaining(run.err, "WARNING"), 1u) << run.err;
+}
+
+// What `cmake --install` gives runs from its prefix: it finds every library it loads (SDL3 from the
+// dependencies' private prefix too) and its own data there, and records a demo kept elsewhere that
+// brings nothing of the engine's (no shaders, no fallback texture) without an error.
+TEST_F(HalixdemoProgramTest, TheInstalledProgramRunsFromItsPrefix)
+{
+    const std::string prefix = scratch.file("prefix");
+    const std::string work = scratch.file("installed-work");
+    fs::create_directories(work + "/music");
+    fs::create_directories(scratch.file("installed-streams"));
+    const std::string streams = scratch.file("installed-streams");
+    RunOptions install;
+    install.program = {HALIX_CMAKE_COMMAND, "--install", HALIX_BUILD_DIR, "--prefix", prefix};
+    install.timeout = std::chrono::seconds(300);
+    const Outcome installed = runProgram({}, work, streams, install);
+    ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+
+    RunOptions fromPrefix;
+    fromPrefix.program = {prefix + "/bin/halixdemo"};
+    const Outcome help = runProgram({"--help"}, work, streams, fromPrefix);
+    EXPECT_EQ(help.exitCode, 0) << help.out << help.err;
+    EXPECT_TRUE(hasLineStartingWith(help.out, "usage: Tavorin")) << help.out << help.err;
+
+    TestAudio::writeWav(work + "/music/short.wav", std::vector<float>(8820, 0.0f), 1, 44100);
+    // 0.1 s at 20 fps: two frames.
+    std::ofstream(work + "/demo.json") << replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 20");
+    const Outcome record =
+        runProgram({"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"}, work, streams, fromPrefix);
+    EXPECT_EQ(record.exitCode, 0) << record.out << record.err;
+    EXPECT_TRUE(hasLineStartingWith(record.err, "Recorded 2 frames of 32x18 at 20 fps to ") ||
+                hasLineStartingWith(record.out, "Recorded 2 frames of 32x18 at 20 fps to "))
+        << record.out << record.err;
+    EXPECT_EQ(record.err.find("ERROR"), std::string::npos) << record.err;
+    EXPECT_EQ(filesBelow(work + "/rec"), std::vector<std::string>({"frame-00000001.png", "frame-00000002.png"}));
 }
 
 // A driver the user named that cannot start is a setting to mend: one line, exit 1.
@@ -727,6 +871,15 @@ TEST_F(HalixdemoProgramTest, ARecordingTheUserEndsSaysSoAndExits130)
     }
 }
 
+// A signal ends a run within two seconds of the time the program could act: on a busy machine the
+// time its threads wait for a processor comes on top, as the README says (what the thread that
+// waited longest waited is left out). The half second more is this test's own polling, itself
+// slowed by such a machine.
+bool endsInTime(const Outcome& run)
+{
+    return run.afterSignal - run.waitedForAProcessor < std::chrono::milliseconds(2500);
+}
+
 // Whenever SIGINT comes, from the start of the program on, the run ends as interrupted: never with
 // 0, never with a summary of success, never with a crash report.
 TEST_F(HalixdemoProgramTest, SigintAtAnyMomentNeverEndsAsSuccess)
@@ -745,27 +898,35 @@ TEST_F(HalixdemoProgramTest, SigintAtAnyMomentNeverEndsAsSuccess)
         EXPECT_TRUE((run.exited && run.exitCode == 130) || run.signal == SIGINT)
             << run.exitCode << " " << run.signal << "\n"
             << run.out << run.err;
-        EXPECT_LT(run.afterSignal.count(), 2000);
+        EXPECT_TRUE(endsInTime(run)) << run.afterSignal.count() << " ms after the signal, a thread waited "
+                                     << run.waitedForAProcessor.count() << " ms of them for a processor";
         EXPECT_EQ((run.out + run.err).find("Recorded "), std::string::npos) << run.err;
         EXPECT_EQ((run.out + run.err).find("crashed"), std::string::npos) << run.err;
+        // Ended by the program: before the recording began, the load was what the signal stopped.
+        if (run.exited && run.err.find("Recording stopped after ") == std::string::npos) {
+            EXPECT_EQ(countLinesContaining(run.err, "Stopped while loading the demo (SIGINT)"), 1u) << run.err;
+        }
     }
 }
 
 // SIGTERM ends a run in time whatever it is doing. A FIFO named as the demo file no longer blocks
-// (only regular files are opened: it is refused at once), so the run here is busy recording.
+// (only regular files are opened: it is refused at once), so the run here is busy recording: the
+// signal comes once it has written frames (however long a busy machine took to get there).
 TEST_F(HalixdemoProgramTest, OneSigtermEndsABusyRunWithin2Seconds)
 {
     const Case c{"busy", {}, 143, "", {}, tenSeconds()};
     const std::string dir = prepare(c);
     RunOptions options;
     options.signal = SIGTERM;
-    options.signalAfter = std::chrono::milliseconds(1500);
+    const std::string fifthFrame = dir + "/work/rec/frame-00000005.png";
+    options.signalWhen = [fifthFrame] { return fs::exists(fifthFrame); };
     const Outcome run =
         runProgram({"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"}, dir + "/work", dir + "/streams", options);
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     EXPECT_TRUE(run.exited) << run.signal;
     EXPECT_EQ(run.exitCode, 143) << run.out << run.err;
-    EXPECT_LT(run.afterSignal.count(), 2000);
+    EXPECT_TRUE(endsInTime(run)) << run.afterSignal.count() << " ms after the signal, a thread waited "
+                                 << run.waitedForAProcessor.count() << " ms of them for a processor";
     EXPECT_EQ((run.out + run.err).find("Recorded "), std::string::npos) << run.err;
 }
 

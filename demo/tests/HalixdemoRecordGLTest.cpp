@@ -140,7 +140,7 @@ TEST_F(HalixdemoRecordTest, ARecordFolderThatCannotBeCreatedIsReported)
     const RunResult result = run(recordArgs("record-test.json", recordDir));
     ASSERT_TRUE(result.exited) << result.err;
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("ERROR [demo] Cannot use record folder \"" + recordDir + "\": Not a directory"),
+    EXPECT_NE(result.err.find("Error: cannot use record folder \"" + recordDir + "\": Not a directory"),
               std::string::npos)
         << result.err;
     EXPECT_EQ(result.out.find("Demo create"), std::string::npos) << result.out;
@@ -158,7 +158,13 @@ TEST_F(HalixdemoRecordTest, BadArgumentsPrintTheHelpAndTheError)
         {{"-k", "--audio", "No such device"}, "Error: Invalid argument for --audio: No such device"},
         {{"-k", "--record", "wide", "180"}, "Error: invalid --record size 'wide 180'"},
         {{"-k", "--recordformat", "png"}, "Error: Invalid argument for --recordformat: png"},
-        {{"-k", "-e", "321", "181", "-E", "Mp4"}, "Error: invalid --record size '321 181' for Mp4"},
+        {{"-k", "-e", "321", "181", "-E", "Mp4"},
+         "Error: invalid --record size '321 181' for Mp4 (H.264 in yuv420p needs even sides: use '320 180' or "
+         "'322 182')\n"},
+        {{"-k", "-e", "5", "30", "-E", "Mkv"},
+         "Error: invalid --record size '5 30' for Mkv (FFV1 needs at least 6x4: use '6 30')\n"},
+        {{"-k", "-e", "1", "1", "-E", "Mp4"},
+         "Error: invalid --record size '1 1' for Mp4 (H.264 in yuv420p needs even sides: use '2 2')\n"},
         {{"-k", "--playbackrange", "10:x"},
          "Error: Invalid argument for --playbackrange: 10:x (use START or START:END in seconds)"},
         {{"-k", "-i", "data/\xff.json"}, "Error: "},

@@ -12,6 +12,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include "scenes/SceneLights.h"
 
@@ -164,6 +165,8 @@ bool registerZarimo()
            int priorityOffset) -> DemoPart* {
         return new Zarimo(paths, partJson, jsonOrder, startOffset, priorityOffset);
     };
+    DemoPartReference::instance().meanings["zarimo.zarimo"] = {
+        "a lit sea of heightmap-displaced grids under circling lights.", {}};
     return true;
 }
 

@@ -21,17 +21,20 @@ public:
 };
 
 // Runs `load`; true when it returned, false when it refused the input with an exception of the
-// family. An assertion is a fault (an unchecked value reached a precondition) and passes on, as
-// does everything outside the family.
+// family (its message then in `refusal` when given). An assertion is a fault (an unchecked value
+// reached a precondition) and passes on, as does everything outside the family.
 template <typename Load>
-bool loadOrRefuse(Load&& load)
+bool loadOrRefuse(Load&& load, std::string* refusal = nullptr)
 {
     try {
         std::forward<Load>(load)();
         return true;
     } catch (const AssertException&) {
         throw;
-    } catch (const ExceptionInterface&) {
+    } catch (const ExceptionInterface& e) {
+        if (refusal != nullptr) {
+            *refusal = e.getMessage();
+        }
         return false;
     }
 }

@@ -18,7 +18,8 @@ namespace Halix::Fuzz {
 
 using EntryFunction = int (*)(const uint8_t* data, size_t size);
 
-// JSON text: read, written compact and indented, read back; every number written as %.15g.
+// JSON text: read, written compact and indented, read back; every number written as the shortest text
+// that reads back as it.
 int fuzzJsonText(const uint8_t* data, size_t size);
 // A demo file's text: every settings block and part constructed; a loaded file is written back,
 // described, and its written form loads again.

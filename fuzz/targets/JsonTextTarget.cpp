@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,8 @@ std::string narrow(const std::wstring& ascii)
     return std::string(ascii.begin(), ascii.end());
 }
 
-// The writer formats numbers by hand for speed; its text must stay that of %.15g.
+// A written number is the shortest text of its double: it reads back as that double and is never
+// longer than its 17 significant digits.
 void checkNumbers(const JSONValue& value)
 {
     if (value.IsNumber()) {
@@ -26,11 +28,13 @@ void checkNumbers(const JSONValue& value)
         if (!std::isfinite(number)) {
             return;
         }
-        char expected[64];
-        std::snprintf(expected, sizeof(expected), "%.15g", number);
-        const std::string written = narrow(JSONValue(number).Stringify(false));
-        if (written != expected) {
-            throw FuzzFinding("json", "number written as " + written + ", %.15g gives " + expected);
+        const std::wstring written = JSONValue(number).Stringify(false);
+        const std::unique_ptr<JSONValue> reread(JSON::Parse(written.c_str()));
+        char longest[64];
+        std::snprintf(longest, sizeof(longest), "%.17g", number);
+        if (reread == nullptr || !reread->IsNumber() || reread->AsNumber() != number ||
+            std::signbit(reread->AsNumber()) != std::signbit(number) || written.size() > std::strlen(longest)) {
+            throw FuzzFinding("json", "number written as " + narrow(written) + " for " + longest);
         }
     } else if (value.IsArray()) {
         for (const JSONValue* item : value.AsArray()) {

@@ -200,7 +200,7 @@ TEST_F(ShaderProgramTest, FailuresNameTheFileAndKeepNoProgram)
         try {
             program.createFromFiles(vert.c_str(), broken.c_str(), true);
             ADD_FAILURE() << "compiled";
-        } catch (const ErrorException& e) {
+        } catch (const IllegalFormatException& e) {
             EXPECT_EQ(e.getMessage(), "Shader compilation failed");
             EXPECT_EQ(e.getResources().rfind(broken + " (fragment shader): ", 0), 0u) << e.getResources();
             EXPECT_GT(e.getResources().size(), broken.size() + 25) << "the driver's log is missing";
@@ -233,7 +233,7 @@ TEST_F(ShaderProgramTest, FailuresNameTheFileAndKeepNoProgram)
         try {
             program.linkProgram();
             ADD_FAILURE() << "linked";
-        } catch (const ErrorException& e) {
+        } catch (const IllegalFormatException& e) {
             EXPECT_EQ(e.getMessage(), "Shader program linking failed");
             EXPECT_NE(e.getResources().find("<vertex shader text> + <fragment shader text>"), std::string::npos);
         }
@@ -305,7 +305,7 @@ TEST_F(ShaderProgramTest, ReloadFromFilesKeepsUniformValuesAndAFailureKeepsThePr
     EXPECT_EQ(4.0f, f1);
 
     std::ofstream(frag) << "#version 330 core\nout vec4 c;\nvoid main() { c = ; }\n";
-    EXPECT_THROW(program.reloadFromFiles(), ErrorException);
+    EXPECT_THROW(program.reloadFromFiles(), IllegalFormatException);
     EXPECT_EQ(handle, program.getHandle());
     EXPECT_TRUE(program.isLinked());
     std::filesystem::remove(frag);

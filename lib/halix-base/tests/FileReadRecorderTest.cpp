@@ -27,7 +27,7 @@ protected:
     {
         std::string bytes;
         std::string reason;
-        FileReader::read(path.c_str(), bytes, reason);
+        FileReader::read(path.c_str(), bytes, reason, FileReader::maxTextFileSize);
     }
 };
 
@@ -64,6 +64,31 @@ TEST_F(FileReadRecorderTest, ReadsGoToTheInnermostRecorderUnderTheirOwner)
     EXPECT_EQ(&partA, outer.getReads()[1].owner);
     EXPECT_EQ(UString(file.c_str()), outer.getReads()[1].path);
     EXPECT_EQ(UString((file + ".missing").c_str()), outer.getReads()[2].path);
+}
+
+TEST_F(FileReadRecorderTest, FailuresGoOnlyToTheInnermostRecorderThatNotesThem)
+{
+    const int part = 0;
+    // Without a recorder, or with one that does not note failures, the caller's fallback stands.
+    EXPECT_FALSE(FileReadRecorder::noteFailure("a.png", "Cannot decode a.png"));
+    FileReadRecorder outer;
+    EXPECT_FALSE(FileReadRecorder::noteFailure("a.png", "Cannot decode a.png"));
+    {
+        FileReadRecorder noting;
+        noting.setNotesFailures(true);
+        const FileReadRecorder::OwnerScope owner(&part);
+        EXPECT_TRUE(FileReadRecorder::noteFailure("b.ttf", "Cannot use font b.ttf"));
+        {
+            // A recorder nested inside one that notes failures decides for itself.
+            FileReadRecorder inner;
+            EXPECT_FALSE(FileReadRecorder::noteFailure("c.obj", "Cannot load c.obj"));
+        }
+        ASSERT_EQ(1u, noting.getFailures().size());
+        EXPECT_EQ(&part, noting.getFailures()[0].owner);
+        EXPECT_EQ(UString("b.ttf"), noting.getFailures()[0].path);
+        EXPECT_EQ(UString("Cannot use font b.ttf"), noting.getFailures()[0].message);
+    }
+    EXPECT_TRUE(outer.getFailures().empty());
 }
 
 } // namespace

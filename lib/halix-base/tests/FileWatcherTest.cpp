@@ -49,7 +49,7 @@ protected:
     }
 };
 
-TEST_F(FileWatcherTest, EveryWayOfSavingCountsOnceAndOnlyForWatchedFiles)
+TEST_F(FileWatcherTest, EveryWayOfSavingCountsOnceAtTheNextPollAndOnlyForWatchedFiles)
 {
     struct Case {
         const char* name;
@@ -70,7 +70,9 @@ TEST_F(FileWatcherTest, EveryWayOfSavingCountsOnceAndOnlyForWatchedFiles)
     };
     FileWatcher watcher;
     ASSERT_TRUE(watcher.isOpen());
-    watcher.setQuietPeriodMicroseconds(20000);
+    // A quiet period no test waits for: each save ends with a close after writing or a rename
+    // onto the name, which is reported at the next poll.
+    watcher.setQuietPeriodMicroseconds(3600000000);
     // Spelled with a detour: the watcher's name is the canonical one.
     watcher.watch((path("sub") + "/../a.txt").c_str());
     EXPECT_TRUE(watcher.isWatched(canonical("a.txt")));
@@ -88,19 +90,55 @@ TEST_F(FileWatcherTest, EveryWayOfSavingCountsOnceAndOnlyForWatchedFiles)
     }
 }
 
-TEST_F(FileWatcherTest, ABurstOfWritesCountsOnceWhenItIsOver)
+TEST_F(FileWatcherTest, AWriterThatKeepsTheFileOpenCountsOnceItsWritesStop)
 {
     FileWatcher watcher;
     watcher.setQuietPeriodMicroseconds(100000);
     watcher.watch(path("a.txt").c_str());
     std::vector<UString> changed;
+    std::ofstream out(path("a.txt"), std::ios::trunc);
     for (int i = 0; i < 5; ++i) {
-        std::ofstream(path("a.txt"), std::ios::trunc) << i;
+        out << i << std::flush;
         EXPECT_FALSE(watcher.poll(changed)) << "reported during the burst, at write " << i;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     changed = next(watcher);
     EXPECT_EQ(1u, changed.size());
+    // Closing it is final.
+    out.close();
+    changed = next(watcher);
+    EXPECT_EQ(1u, changed.size());
+}
+
+TEST_F(FileWatcherTest, ALinkCountsAsChangedWhenItOrWhatItPointsToChanges)
+{
+    std::filesystem::create_directories(folder / "links");
+    std::filesystem::create_symlink(folder / "sub/c.txt", folder / "links/link.txt");
+    FileWatcher watcher;
+    watcher.setQuietPeriodMicroseconds(10000);
+    watcher.watch(path("links/link.txt").c_str());
+    const UString link = canonical("links/link.txt");
+
+    write("sub/c.txt", "edited through the target");
+    std::vector<UString> changed = next(watcher);
+    ASSERT_EQ(1u, changed.size());
+    EXPECT_EQ(link, changed[0]);
+
+    // Pointed elsewhere as "ln -sf" does it: a new link renamed over the old one.
+    std::filesystem::create_symlink(folder / "b.txt", folder / "links/link.tmp");
+    std::filesystem::rename(folder / "links/link.tmp", folder / "links/link.txt");
+    changed = next(watcher);
+    ASSERT_EQ(1u, changed.size());
+    EXPECT_EQ(link, changed[0]);
+    // Watched again after the reload, it follows the new target only.
+    watcher.watch(path("links/link.txt").c_str());
+    write("sub/c.txt", "no longer linked");
+    write("b.txt", "linked now");
+    changed = next(watcher);
+    ASSERT_EQ(1u, changed.size());
+    EXPECT_EQ(link, changed[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(watcher.poll(changed));
 }
 
 TEST_F(FileWatcherTest, AFolderThatGoesAndComesBackIsWatchedAgain)

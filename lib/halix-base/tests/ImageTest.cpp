@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -265,6 +267,68 @@ TEST_F(ImageTest, LoadRefusesPicturesLargerThan16384PixelsOnASide)
         }
         EXPECT_FALSE(image.isCreated());
     }
+}
+
+// A picture file is read past its first 16 MB only when the header there allows its size: files
+// of zeros and a small header in front of gigabytes are refused without reading them (sparse here).
+TEST_F(ImageTest, LoadReadsAFileOnlyUpToWhatItsHeaderAllows)
+{
+    const int64_t megabyte = int64_t(1) << 20;
+    const struct
+    {
+        const char* name;
+        std::string start;
+        int64_t size;
+        const char* reason; // null: loads
+    } cases[] = {
+        {"beyond what the decoder takes", "", int64_t(4) << 30,
+         "it is 4294967296 bytes, more than the 2147483647 allowed"},
+        {"zeros", "", 100 * megabyte,
+         "it is 104857600 bytes, with no picture header in its first 16777216 bytes (unknown image type)"},
+        {"a 10x10 header in front", tinyPictureFile("bmp", 10, 10), 100 * megabyte,
+         "it is 104857600 bytes, more than the 67110464 allowed for its declared 10x10 picture"},
+        // 18 MB of rows: past the head, within the bound.
+        {"a 3000x2000 picture", tinyPictureFile("bmp", 3000, 2000), 54 + 3000 * 2000 * 3, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UString file = path("picture.bmp");
+        std::ofstream(file.c_str(), std::ios::binary | std::ios::trunc) << c.start;
+        std::filesystem::resize_file(file.c_str(), std::uintmax_t(c.size));
+        Image image;
+        try {
+            image.createFromFile(file, false, AspectRatio());
+            EXPECT_EQ(c.reason, nullptr);
+            EXPECT_EQ(image.getResolutioni().x, 3000);
+        } catch (const IoErrorException& e) {
+            EXPECT_EQ(e.getMessage(), std::string("Cannot load image: ") + (c.reason ? c.reason : ""));
+            EXPECT_EQ(e.getResources(), file.c_str());
+        }
+    }
+}
+
+// Tests run as root, for whom a file's mode does not count: the child acts as an unprivileged user.
+TEST_F(ImageTest, LoadSaysWhyAFileThatIsThereCannotBeRead)
+{
+    const UString file = path("unreadable.png");
+    std::ofstream(file.c_str()) << "x";
+    ASSERT_EQ(chmod(file.c_str(), 0), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+                std::_Exit(2);
+            }
+            Image image;
+            try {
+                image.createFromFile(file, false, AspectRatio());
+            } catch (const FileNotFoundException& e) {
+                std::fprintf(stderr, "%s\n", e.getMessage().c_str());
+                std::_Exit(e.getMessage() == "Cannot load image: Permission denied" ? 0 : 3);
+            }
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 namespace {

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"HugeNegativeExponentIsZero", "1e-999999999", L"0"},
         AcceptedCase{"ZeroWithHugeExponent", "0e99999999999999999999999999", L"0"},
         AcceptedCase{"ExponentCountBeyondDouble", "[2e400000000000000000000000000000000000000000]", L"[1.79769313486232e+308]"},
-        AcceptedCase{"ManyIntegerDigits", "123456789012345678901234567890", L"1.23456789012346e+29"},
+        AcceptedCase{"ManyIntegerDigits", "123456789012345678901234567890", L"1.2345678901234568e+29"},
         AcceptedCase{"NestedArraysKeepTheirShape", "[[1],[2]]", L"[[1],[2]]"},
         AcceptedCase{"LastDuplicateKeyWins", "{\"a\":1,\"a\":2}", L"{\"a\": 2}"},
         AcceptedCase{"KeysInCodeUnitOrder", "{\"b\":1,\"ab\":2,\"a\":3,\"B\":4}",
@@ -241,60 +241,52 @@ TEST(JSONTest, StringContents)
     EXPECT_EQ(pair->Child(std::size_t{1})->AsString(), expected);
 }
 
-// The reader computes numbers digit by digit in double arithmetic, not as the nearest double.
-TEST(JSONTest, NumbersAreComputedDigitByDigit)
+// Numbers read as the nearest double, however many digits, through both entries.
+TEST(JSONTest, NumbersReadAsTheNearestDouble)
 {
-    struct Case {
-        const char* text;
-        double expected;
-    };
-    const Case cases[] = {
-        {"0.3", 3 * 0.1},
-        {"1e-2", 1.0 / 10.0 / 10.0},
-        {"12.5e1", 125.0},
-        {"0.125", 1 * 0.1 + 2 * (0.1 * 0.1) + 5 * (0.1 * 0.1 * 0.1)},
-        {"1e0", 1.0},
-    };
-    for (const Case& c : cases) {
-        Value value = parse(c.text);
-        ASSERT_NE(value, nullptr) << c.text;
-        ASSERT_TRUE(value->IsNumber()) << c.text;
-        EXPECT_EQ(value->AsNumber(), c.expected) << c.text;
+    const char* const texts[] = {"0.3",
+                                 "1e-2",
+                                 "12.5e1",
+                                 "0.125",
+                                 "1e0",
+                                 "0.35",
+                                 "3.141592653589793",
+                                 "0.3333333333333333",
+                                 "123456789012345678",
+                                 "9007199254740993",
+                                 "1e-7",
+                                 "2.2250738585072011e-308",
+                                 "4.9e-324",
+                                 "1.7976931348623157e308"};
+    const char* const integers[] = {"999999999999999", "1234567890123456", "98765432109876543",
+                                    "12345678901234567890123"};
+    const char* const fractions[] = {"123456789012345", "12345678901234567890123", "123456789012345678901234",
+                                     "1234567890123456789012345", "3333333333333333333333333333333333333333"};
+    std::vector<std::string> cases(std::begin(texts), std::end(texts));
+    for (const char* integer : integers) {
+        for (const char* fraction : fractions) {
+            cases.push_back(std::string("-") + integer + "." + fraction);
+        }
     }
-    EXPECT_NE(parse("0.3")->AsNumber(), 0.3);
+    for (const std::string& text : cases) {
+        const double expected = std::strtod(text.c_str(), nullptr);
+        const std::string array = "[" + text + "]";
+        Value bytes = parse(array.c_str());
+        Value wide = parse(widen(array).c_str());
+        ASSERT_NE(bytes, nullptr) << text;
+        ASSERT_NE(wide, nullptr) << text;
+        EXPECT_EQ(bytes->Child(std::size_t{0})->AsNumber(), expected) << text;
+        EXPECT_EQ(wide->Child(std::size_t{0})->AsNumber(), expected) << text;
+    }
 
     Value negativeZero = parse("-0");
     EXPECT_EQ(negativeZero->AsNumber(), 0.0);
     EXPECT_TRUE(std::signbit(negativeZero->AsNumber()));
     EXPECT_TRUE(std::isinf(parse("1e999999999")->AsNumber()));
     EXPECT_TRUE(std::isinf(parse("-1e999999999")->AsNumber()));
+    EXPECT_TRUE(std::isinf(parse("0.0001e400")->AsNumber()));
     EXPECT_EQ(parse("1e-999999999")->AsNumber(), 0.0);
-}
-
-// Long digit runs follow the scanners' arithmetic exactly, through both entries.
-TEST(JSONTest, LongDigitRunsMatchTheScanners)
-{
-    const char* const integers[] = {"999999999999999", "1234567890123456", "98765432109876543", "12345678901234567890123"};
-    const char* const fractions[] = {"123456789012345", "12345678901234567890123", "123456789012345678901234",
-                                     "1234567890123456789012345", "3333333333333333333333333333333333333333"};
-    for (const char* integer : integers) {
-        for (const char* fraction : fractions) {
-            const std::wstring wideInteger = widen(integer);
-            const std::wstring wideFraction = widen(fraction);
-            const wchar_t* cursor = wideInteger.c_str();
-            double expected = JSON::ParseInt(&cursor);
-            cursor = wideFraction.c_str();
-            expected += JSON::ParseDecimal(&cursor);
-
-            const std::string text = std::string("[-") + integer + "." + fraction + "]";
-            Value bytes = parse(text.c_str());
-            Value wide = parse(widen(text).c_str());
-            ASSERT_NE(bytes, nullptr) << text;
-            ASSERT_NE(wide, nullptr) << text;
-            EXPECT_EQ(bytes->Child(std::size_t{0})->AsNumber(), -expected) << text;
-            EXPECT_EQ(wide->Child(std::size_t{0})->AsNumber(), -expected) << text;
-        }
-    }
+    EXPECT_TRUE(std::signbit(parse("-1e-400")->AsNumber()));
 }
 
 TEST(JSONTest, ScannersStopAtTheFirstForeignCharacter)
@@ -446,15 +438,16 @@ TEST(JSONTest, NumberForms)
         {-2.25, L"-2.25"},
         {1e15, L"1e+15"},
         {123456789012345.0, L"123456789012345"},
-        {1234567890123456.0, L"1.23456789012346e+15"},
-        {0.0001, L"0.0001"},
+        {1234567890123456.0, L"1234567890123456"},
+        {0.0001, L"1e-04"},
         {0.00001, L"1e-05"},
-        {1.0 / 3.0, L"0.333333333333333"},
-        {0.1 + 0.2, L"0.3"},
+        {1.0 / 3.0, L"0.3333333333333333"},
+        {0.1 + 0.2, L"0.30000000000000004"},
+        {0.2f, L"0.20000000298023224"},
         {-0.0, L"-0"},
         {1e100, L"1e+100"},
-        {std::numeric_limits<double>::max(), L"1.79769313486232e+308"},
-        {std::numeric_limits<double>::denorm_min(), L"4.94065645841247e-324"},
+        {std::numeric_limits<double>::max(), L"1.7976931348623157e+308"},
+        {std::numeric_limits<double>::denorm_min(), L"5e-324"},
         {std::numeric_limits<double>::quiet_NaN(), L"null"},
         {std::numeric_limits<double>::infinity(), L"1.79769313486232e+308"},
         {-std::numeric_limits<double>::infinity(), L"-1.79769313486232e+308"},
@@ -464,9 +457,9 @@ TEST(JSONTest, NumberForms)
     }
 }
 
-// The writer's number form is exactly C's %.15g (what a wide stream of precision 15 writes),
-// including round-half-to-even ties and values next to the bounds of the fixed notation.
-TEST(JSONTest, NumberFormIsPrintfsFifteenDigitForm)
+// A written number reads back as the same double and is never longer than its 17 significant
+// digits, next to powers of ten, at ties and for any bit pattern.
+TEST(JSONTest, WrittenNumbersReadBackAsTheSameDouble)
 {
     std::vector<double> values;
     for (int k = -6; k <= 16; ++k) {
@@ -496,9 +489,14 @@ TEST(JSONTest, NumberFormIsPrintfsFifteenDigitForm)
         if (!std::isfinite(value)) {
             continue;
         }
-        char expected[40];
-        std::snprintf(expected, sizeof(expected), "%.15g", value);
-        ASSERT_EQ(JSONValue(value).Stringify(false), widen(expected)) << expected;
+        const std::wstring written = JSONValue(value).Stringify(false);
+        const Value reread = parse(written.c_str());
+        ASSERT_NE(reread, nullptr) << value;
+        ASSERT_EQ(reread->AsNumber(), value) << Halix::UString(written).c_str();
+        ASSERT_EQ(std::signbit(reread->AsNumber()), std::signbit(value)) << value;
+        char longest[40];
+        std::snprintf(longest, sizeof(longest), "%.17g", value);
+        ASSERT_LE(written.size(), std::strlen(longest)) << longest;
     }
 }
 

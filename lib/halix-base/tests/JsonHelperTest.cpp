@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -250,6 +251,7 @@ TEST_F(JsonHelperTest, SavedFilesLoadBackToTheSameTree)
 struct SaveFailureCase {
     const char* name;
     const char* target;  // relative to the test folder
+    const char* reason;
 };
 
 void PrintTo(const SaveFailureCase& c, std::ostream* os)
@@ -273,7 +275,7 @@ TEST_P(JsonHelperSaveFailureTest, ThrowsIoErrorAndLeavesNothing)
         FAIL() << "no exception";
     } catch (const Halix::IoErrorException& e) {
         EXPECT_EQ(e.getComponent(), "halix-base");
-        EXPECT_EQ(e.getMessage(), "Cannot save JSON file!");
+        EXPECT_EQ(e.getMessage(), std::string("Cannot save JSON file: ") + GetParam().reason);
         EXPECT_EQ(e.getResources(), fileName);
         EXPECT_EQ(e.getFunction(), "void Halix::JsonHelper::saveToFile(const Halix::UString&, JSONValue*, bool)");
     }
@@ -282,13 +284,12 @@ TEST_P(JsonHelperSaveFailureTest, ThrowsIoErrorAndLeavesNothing)
     EXPECT_EQ(readFile(path("folder/inside")), "x");
 }
 
-INSTANTIATE_TEST_SUITE_P(JsonHelperTest, JsonHelperSaveFailureTest,
-                         ::testing::Values(SaveFailureCase{"MissingFolder", "nowhere/demo.json"},
-                                           SaveFailureCase{"FolderIsAFile", "plain/demo.json"},
-                                           SaveFailureCase{"TargetIsAFolder", "folder"}),
-                         [](const ::testing::TestParamInfo<SaveFailureCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    JsonHelperTest, JsonHelperSaveFailureTest,
+    ::testing::Values(SaveFailureCase{"MissingFolder", "nowhere/demo.json", "no such file or directory"},
+                      SaveFailureCase{"FolderIsAFile", "plain/demo.json", "not a directory"},
+                      SaveFailureCase{"TargetIsAFolder", "folder", "is a directory"}),
+    [](const ::testing::TestParamInfo<SaveFailureCase>& info) { return std::string(info.param.name); });
 
 // A write that fails half-way (here: the file size limit) must not cost the previous file.
 TEST_F(JsonHelperTest, FailedWriteKeepsThePreviousFile)
@@ -306,16 +307,16 @@ TEST_F(JsonHelperTest, FailedWriteKeepsThePreviousFile)
     limited.rlim_cur = 4096;
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    bool threw = false;
+    std::string message;
     try {
         JsonHelper::saveToFile(path("demo.json").c_str(), const_cast<JSONValue*>(&large), false);
-    } catch (const Halix::IoErrorException&) {
-        threw = true;
+    } catch (const Halix::IoErrorException& e) {
+        message = e.getMessage();
     }
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
-    EXPECT_TRUE(threw);
+    EXPECT_EQ(message, "Cannot save JSON file: file too large");
     EXPECT_EQ(readFile(path("demo.json")), "{\"previous\": true}");
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"demo.json"});
 }
@@ -343,6 +344,82 @@ TEST_F(JsonHelperTest, SaveIntoAReadOnlyFolderKeepsThePreviousFile)
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"demo.json"});
+}
+
+// A file without read permission, or in a folder that cannot be searched, is there: it says the
+// system's reason instead of "Cannot find JSON file!". Run as an unprivileged user, as above.
+TEST_F(JsonHelperTest, LoadSaysWhyAFileThatIsThereCannotBeRead)
+{
+    writeFile("unreadable.json", "[1]");
+    fs::create_directory(path("closed"));
+    writeFile("closed/hidden.json", "[1]");
+    ASSERT_EQ(chmod(path("unreadable.json").c_str(), 0), 0);
+    ASSERT_EQ(chmod(path("closed").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    const std::string files[] = {path("unreadable.json"), path("closed/hidden.json")};
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+                std::_Exit(2);
+            }
+            int failures = 0;
+            for (const std::string& file : files) {
+                try {
+                    JsonHelper::loadAndParse(file.c_str());
+                    ++failures;
+                } catch (const Halix::FileNotFoundException& e) {
+                    if (e.getMessage() != "Cannot read JSON file: Permission denied") {
+                        std::fprintf(stderr, "%s: %s\n", file.c_str(), e.getMessage().c_str());
+                        ++failures;
+                    }
+                }
+            }
+            std::_Exit(failures);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A save through a symbolic link (relative, absolute, a link to a link) replaces the file it leads
+// to, beside that file; the link stays a link.
+TEST_F(JsonHelperTest, SaveThroughALinkReplacesTheLinkedFile)
+{
+    fs::create_directory(path("real"));
+    writeFile("real/demo.json", "[1]");
+    ASSERT_EQ(chmod(path("real/demo.json").c_str(), 0640), 0);
+    fs::create_symlink("real/demo.json", path("relative.json"));
+    fs::create_symlink(path("real/demo.json"), path("absolute.json"));
+    fs::create_symlink("relative.json", path("chained.json"));
+    int round = 0;
+    for (const char* link : {"relative.json", "absolute.json", "chained.json"}) {
+        const std::string text = "[" + std::to_string(++round) + "0]";
+        JsonHelper::saveTextToFile(path(link).c_str(), text);
+        EXPECT_TRUE(fs::is_symlink(path(link))) << link;
+        EXPECT_EQ(readFile(path("real/demo.json")), text) << link;
+    }
+    EXPECT_EQ(fs::status(path("real/demo.json")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"absolute.json", "chained.json", "real", "relative.json"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("real")), fs::directory_iterator()), 1);
+}
+
+// A file without write permission is the author's protection: it is refused even where the
+// folder would allow replacing it (and for root).
+TEST_F(JsonHelperTest, AReadOnlyFileIsNeverReplaced)
+{
+    writeFile("demo.json", "[1]");
+    ASSERT_EQ(chmod(path("demo.json").c_str(), 0444), 0);
+    fs::create_symlink("demo.json", path("link.json"));
+    for (const char* name : {"demo.json", "link.json"}) {
+        try {
+            JsonHelper::saveTextToFile(path(name).c_str(), "[2]");
+            ADD_FAILURE() << name << ": no exception";
+        } catch (const Halix::IoErrorException& e) {
+            EXPECT_EQ(e.getMessage(), "Cannot save JSON file: the file is read-only") << name;
+            EXPECT_EQ(e.getResources(), path(name));
+        }
+    }
+    EXPECT_EQ(readFile(path("demo.json")), "[1]");
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"demo.json", "link.json"}));
 }
 
 TEST_F(JsonHelperTest, FreeOfAPathWithoutValueDoesNothing)

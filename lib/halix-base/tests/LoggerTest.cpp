@@ -18,10 +18,11 @@ using HalixTest::runInChild;
 
 namespace {
 
-constexpr long ErrorEntryLine = __LINE__ + 3;
+constexpr long ErrorEntryLine = __LINE__ + 4;
 void writeErrorEntry()
 {
     LOG_ERROR("demo", "bad " << "thing");
+    LOG_ERROR_AT_SOURCE("demo", "broken program " << 2);
 }
 
 } // namespace
@@ -39,6 +40,7 @@ TEST(LoggerTest, WritesBannersAndDecoratedLinesByteForByte)
               "INFO [halix-base] answer 42 1.5 text [N ms]\n"
               "undecorated\n"
               "ERROR [demo] bad thing [N ms]\n"
+              "ERROR [demo] broken program 2 [N ms]\n"
               "  in void {anonymous}::writeErrorEntry() at \"lib/halix-base/tests/LoggerTest.cpp\":" +
                   std::to_string(ErrorEntryLine) +
                   "\n"
@@ -46,8 +48,8 @@ TEST(LoggerTest, WritesBannersAndDecoratedLinesByteForByte)
               normalizeLog(child.output));
 }
 
-// What went wrong goes where people and scripts look for it: ERROR entries (with their second line)
-// and WARNING lines on standard error, INFO lines on standard output.
+// What went wrong goes where people and scripts look for it: ERROR entries (with the second line of
+// a program fault) and WARNING lines on standard error, INFO lines on standard output.
 TEST(LoggerTest, ErrorsAndWarningsGoToStandardError)
 {
     const HalixTest::ChildResult child = runInChild([] {

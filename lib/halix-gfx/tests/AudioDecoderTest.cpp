@@ -1,13 +1,18 @@
 #include "support/AudioFixtures.h"
 
 #include <Halix/Audio/AudioDecoder.h>
+#include <Halix/Audio/MusicReader.h>
 #include <Halix/System/Exceptions.h>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <limits>
 
 namespace Halix {
@@ -145,8 +150,8 @@ TEST(AudioDecoderTest, WhatIsNotARegularFileIsRefusedWithoutWaiting)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string sub = folder.file("folder.ogg");
     ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
-    for (const auto& [path, reason] : {std::pair<std::string, std::string>{fifo, "it is not a regular file"},
-                                       {sub, "it is a folder"}}) {
+    for (const auto& [path, reason] :
+         {std::pair<std::string, std::string>{fifo, "it is not a regular file"}, {sub, "it is a folder"}}) {
         SCOPED_TRACE(path);
         AudioDecoder decoder;
         EXPECT_FALSE(decoder.open(path.c_str()));
@@ -158,6 +163,41 @@ TEST(AudioDecoderTest, WhatIsNotARegularFileIsRefusedWithoutWaiting)
             EXPECT_EQ(e.getMessage(), "Cannot decode audio file: " + reason);
         }
     }
+}
+
+// Music that is there but cannot be read (no read permission) says the system's reason instead of
+// "Cannot load audio file", through every way music is loaded. Run as an unprivileged user, since
+// permissions do not hold for root.
+TEST(AudioDecoderTest, MusicThatIsThereButCannotBeReadSaysWhy)
+{
+    ScratchFolder folder;
+    const std::string path = folder.file("locked.wav");
+    ASSERT_TRUE(writeAudio(path, stereoTone(0.1, 8000), 2, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    const std::vector<std::pair<const char*, std::function<void()>>> loads = {
+        {"decodeFile", [&] { AudioDecoder::decodeFile(path.c_str()); }},
+        {"MusicReader", [&] { MusicReader().open(path.c_str(), 44100); }},
+    };
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                std::_Exit(2);
+            int failures = 0;
+            for (const auto& [name, load] : loads) {
+                try {
+                    load();
+                    ++failures;
+                } catch (const FileNotFoundException& e) {
+                    if (e.getMessage() != "Cannot read audio file: Permission denied" || e.getResources() != path) {
+                        std::fprintf(stderr, "%s: %s\n", name, e.getMessage().c_str());
+                        ++failures;
+                    }
+                }
+            }
+            std::_Exit(failures);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -384,19 +384,25 @@ std::string loadOutcome(AudioManagerDemoBass& audio, const std::string& path)
     }
 }
 
-// 8 channels of a minute: 92 MB of floats decoded whole, 22 MB as the stereo the mixer keeps.
-TEST_F(AudioManagerDemoBassTest, ManyChannelsAreMixedToStereoWhileDecoding)
+// 8 channels of a minute: 92 MB of floats decoded whole, 22 MB as stereo. Music is decoded a few
+// seconds ahead of where it plays, so the memory it takes does not grow with its length.
+TEST_F(AudioManagerDemoBassTest, MusicIsDecodedWhileItPlaysInBoundedMemory)
 {
     const std::string eight = folder.file("eight-channels.flac");
     ASSERT_TRUE(writeSilentFlac(eight, 8, 48000, 60.0));
     ASSERT_TRUE(audio.create(NoSound, 48000));
-    const ChildRun run = runInChild([&] { return loadOutcome(audio, eight); });
+    const ChildRun run = runInChild([&] {
+        const std::string outcome = loadOutcome(audio, eight);
+        audio.playAudio("music", 1.0);
+        audio.setAudioPosition("music", 45.0);
+        std::this_thread::sleep_for(50ms);
+        return outcome;
+    });
     EXPECT_EQ(run.outcome, "loaded 60 s");
 #if !defined(__SANITIZE_ADDRESS__)
     // (The address sanitizer keeps freed blocks in its quarantine, resident: its figure tells nothing.)
-    const long stereoKb = 60L * 48000 * 2 * 4 / 1024;
     EXPECT_GE(run.peakGrowthKb, 0);
-    EXPECT_LT(run.peakGrowthKb, stereoKb + 32 * 1024);
+    EXPECT_LT(run.peakGrowthKb, 16 * 1024);
 #endif
 
     // Longer than an hour: refused as the file says so, before any sample is decoded.
@@ -407,18 +413,22 @@ TEST_F(AudioManagerDemoBassTest, ManyChannelsAreMixedToStereoWhileDecoding)
 
 #if !defined(__SANITIZE_ADDRESS__)
 // (The address sanitizer reserves terabytes of address space: no cap can be set under it.)
+// Music that does not tell its length is decoded whole, and memory can run out there.
 TEST_F(AudioManagerDemoBassTest, MemoryThatRunsOutIsTheLoadersError)
 {
     const std::string eight = folder.file("eight-channels.flac");
     ASSERT_TRUE(writeSilentFlac(eight, 8, 48000, 60.0));
     // At the highest output rate the minute is 184 MB of stereo; the child may take 64 MB more.
     ASSERT_TRUE(audio.create(NoSound, 384000));
-    const ChildRun run = runInChild([&] {
+    const auto underCap = [&] {
         const rlimit cap{rlim_t(statusKilobytes("VmSize") + 64 * 1024) * 1024, RLIM_INFINITY};
         ::setrlimit(RLIMIT_AS, &cap);
         return loadOutcome(audio, eight);
-    });
-    EXPECT_EQ(run.outcome, "IllegalFormatException: Cannot decode audio file: not enough memory for its samples");
+    };
+    EXPECT_EQ(runInChild(underCap).outcome, "loaded 60 s") << "decoded while it plays";
+    setFlacClaimedFrames(eight, 0);
+    EXPECT_EQ(runInChild(underCap).outcome,
+              "IllegalFormatException: Cannot decode audio file: not enough memory for its samples");
 }
 #endif
 

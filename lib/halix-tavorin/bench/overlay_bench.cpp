@@ -1,12 +1,19 @@
 // One frame of the editor overlay at 1280x720 in the editor view (menu bar, main view, controls,
 // right panel and the timeline): a demo of 2,000 parts against a demo of one part, in the same
-// run. glFinish ends every iteration, so the figures include the GPU's work.
+// run; a selected part whose key lane holds 0, 200 or 2,000 keys in view. glFinish ends every
+// iteration, so the figures include the GPU's work.
+//
+// And the timeline's waveform of a 10-minute song: from decoded samples to the first drawable
+// zoom level, with overlay frames drawn meanwhile (the longest of them reported).
 //
 // Runs headless (SDL's offscreen driver unless SDL_VIDEO_DRIVER says otherwise).
 
+#include <Halix/Audio/AudioDecoder.h>
 #include <Halix/Input/InputManager.h>
 #include <Halix/System/File.h>
 #include <Halix/Tavorin/DemoPlayer.h>
+#include <Halix/Tavorin/KeyLaneView.h>
+#include <Halix/Tavorin/MusicWaveform.h>
 #include <Halix/Tavorin/TavorinUi.h>
 
 #include "support/OverlayFakes.h"
@@ -16,6 +23,9 @@
 #include <imgui.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +72,25 @@ struct Context {
         return "data/" + folder.filename().string() + "/" + name;
     }
 
+    // One 100-second part whose "alpha" track holds `keys` keys (at least two) spread over it.
+    std::string writeKeyedDemo(int keys)
+    {
+        const std::string name = "keys-" + std::to_string(keys) + ".json";
+        std::ofstream out(folder / name);
+        out << "{ \"format\": \"Tavorin04\", \"general\": { \"duration\": 100 },\n"
+            << "  \"paths\": { \"gui\": \"../gui\", \"guiFonts\": \"../gui/fonts\", \"guiIcons\": \"../gui/icons\","
+            << " \"guiStyles\": \"../gui/styles\" },\n  \"demoparts\": [\n"
+            << "    { \"name\": \"keyed\", \"type\": \"halix.clearscreen\", \"start\": 0, \"duration\": 100,"
+            << " \"params\": { \"alpha\": { \"interpolationType\": \"Linear\", \"keyframes\": [";
+        const int count = std::max(keys, 2);
+        for (int i = 0; i < count; ++i) {
+            out << (i > 0 ? ", " : "") << "{ \"time\": " << 100.0 * i / count << ", \"value\": " << (i % 7) * 0.1
+                << " }";
+        }
+        out << "] } } }\n  ]\n}\n";
+        return "data/" + folder.filename().string() + "/" + name;
+    }
+
     std::unique_ptr<GlHarness> harness;
     std::filesystem::path folder;
 };
@@ -70,6 +99,28 @@ Context& context()
 {
     static Context instance;
     return instance;
+}
+
+// The benchmark's iterations: one overlay frame each, the timeline showing `viewWidth` seconds from 0
+// (set again in the warm-up frames, the first of which sets the process's first view width).
+void measureFrames(benchmark::State& state, Context& c, TavorinUi& ui, float viewWidth)
+{
+    WindowOpengl& window = c.harness->getWindow();
+    FrameTimestamp time;
+    for (int i = 0; i < 3; ++i) {
+        TavorinUi::viewWidthSeconds = viewWidth;
+        TavorinUi::scrollPosSeconds = 0.0f;
+        c.harness->bindTarget();
+        ui.render(window, time);
+    }
+    glFinish();
+    for (auto _ : state) {
+        c.harness->bindTarget();
+        ui.render(window, time);
+        glFinish();
+    }
+    ImGui::SetCurrentContext(ui.getImGuiContext());
+    state.counters["vertices"] = static_cast<double>(ImGui::GetDrawData()->TotalVtxCount);
 }
 
 void overlayFrame(benchmark::State& state)
@@ -83,20 +134,85 @@ void overlayFrame(benchmark::State& state)
     WindowOpengl& window = c.harness->getWindow();
     ui.create(window);
     // The whole demo in view: every bar is drawn.
-    TavorinUi::viewWidthSeconds = static_cast<float>(parts) * 1.15f;
+    measureFrames(state, c, ui, static_cast<float>(parts) * 1.15f);
+    ui.destroy();
+    player.destroy();
+}
+
+void overlayKeysFrame(benchmark::State& state)
+{
+    Context& c = context();
+    const int keys = static_cast<int>(state.range(0));
+    DemoPlayer player;
+    player.createFromFile(keys > 0 ? c.writeKeyedDemo(keys).c_str() : c.writeDemo(1).c_str());
+    HalixTest::FakeApp app;
+    TavorinUi ui(app, player);
+    WindowOpengl& window = c.harness->getWindow();
+    ui.create(window);
+    ui.selectedDemoPart = player.demoParts.front();
+    measureFrames(state, c, ui, 115.0f);
+    const KeyTrackSet& tracks = ui.getKeyLanes()->getTracks();
+    state.counters["keys"] =
+        tracks.getTracks().empty() ? 0.0 : static_cast<double>(tracks.getTracks()[0].getKeyCount());
+    ui.destroy();
+    player.destroy();
+}
+
+// Ten minutes of stereo at 44.1 kHz: a tone whose loudness rises and falls every few seconds.
+const DecodedAudio& tenMinuteSong()
+{
+    static const DecodedAudio song = [] {
+        DecodedAudio audio;
+        audio.sampleRate = 44100;
+        audio.channels = 2;
+        const std::size_t frames = 600u * 44100u;
+        audio.samples.resize(frames * 2);
+        for (std::size_t f = 0; f < frames; ++f) {
+            const double t = static_cast<double>(f) / 44100.0;
+            const auto value = static_cast<float>(std::sin(t * 2764.6) * (0.5 + 0.5 * std::sin(t * 1.3)));
+            audio.samples[f * 2] = value;
+            audio.samples[f * 2 + 1] = value * 0.5f;
+        }
+        return audio;
+    }();
+    return song;
+}
+
+void waveformPreparation(benchmark::State& state)
+{
+    Context& c = context();
+    DemoPlayer player;
+    player.createFromFile(c.writeDemo(1).c_str());
+    player.general.duration = 600.0;
+    HalixTest::FakeApp app;
+    TavorinUi ui(app, player);
+    WindowOpengl& window = c.harness->getWindow();
+    ui.create(window);
     FrameTimestamp time;
-    for (int i = 0; i < 3; ++i) {
-        c.harness->bindTarget();
-        ui.render(window, time);
-    }
-    glFinish();
+    c.harness->bindTarget();
+    ui.render(window, time);
+    TavorinUi::viewWidthSeconds = 690.0f;
+    TavorinUi::scrollPosSeconds = 0.0f;
+    double longestFrame = 0.0;
     for (auto _ : state) {
-        c.harness->bindTarget();
-        ui.render(window, time);
-        glFinish();
+        state.PauseTiming();
+        DecodedAudio song = tenMinuteSong();
+        state.ResumeTiming();
+        // From the load until a frame draws the waveform, frames go on being drawn.
+        ui.getWaveform()->load(std::move(song));
+        for (;;) {
+            const auto start = std::chrono::steady_clock::now();
+            c.harness->bindTarget();
+            ui.render(window, time);
+            glFinish();
+            const std::chrono::duration<double, std::milli> frame = std::chrono::steady_clock::now() - start;
+            longestFrame = std::max(longestFrame, frame.count());
+            if (ui.getWaveform()->getColumns(690.0 / 1280.0, 0.0) != nullptr) {
+                break;
+            }
+        }
     }
-    ImGui::SetCurrentContext(ui.getImGuiContext());
-    state.counters["vertices"] = static_cast<double>(ImGui::GetDrawData()->TotalVtxCount);
+    state.counters["longestFrameMs"] = longestFrame;
     ui.destroy();
     player.destroy();
 }
@@ -104,3 +220,5 @@ void overlayFrame(benchmark::State& state)
 } // namespace
 
 BENCHMARK(overlayFrame)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(overlayKeysFrame)->Arg(0)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(waveformPreparation)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -26,11 +26,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <tuple>
+
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace Halix;
@@ -154,6 +158,26 @@ protected:
         io.AddMouseButtonEvent(0, true);
         renderFrame();
         io.AddMouseButtonEvent(0, false);
+        renderFrame();
+    }
+
+    // Ctrl and `key` pressed for a frame; their release reaches the next frame.
+    void pressCtrl(ImGuiKey key)
+    {
+        ImGui::SetCurrentContext(ui->getImGuiContext());
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddKeyEvent(ImGuiMod_Ctrl, true);
+        io.AddKeyEvent(key, true);
+        renderFrame();
+        io.AddKeyEvent(key, false);
+        io.AddKeyEvent(ImGuiMod_Ctrl, false);
+    }
+
+    // Ctrl+S as the overlay's shortcut, and a frame for what it opens.
+    void pressCtrlS()
+    {
+        pressCtrl(ImGuiKey_S);
+        renderFrame();
         renderFrame();
     }
 
@@ -489,7 +513,10 @@ TEST_F(DemoEditorTest, OpenLoadsAnotherDemoAndOneThatFailsKeepsTheCurrent)
     EXPECT_NE(nullptr, part("other layer"));
     EXPECT_EQ(nullptr, part("tuned"));
     EXPECT_EQ(UString("Tavorin04"), UString(editor().getDocument().getRoot()->Child(L"format")->AsString()));
-    ASSERT_EQ(1u, editor().getRecentFiles().size());
+    // The opened demo first, then the one the program started with.
+    ASSERT_EQ(2u, editor().getRecentFiles().size());
+    EXPECT_EQ(UString(other.c_str()), editor().getRecentFiles()[0]);
+    EXPECT_EQ(UString(fileName.c_str()), editor().getRecentFiles()[1]);
     EXPECT_FALSE(editor().getHistory().canUndo());
 
     // Save As writes the new name, which later saves use.
@@ -497,7 +524,7 @@ TEST_F(DemoEditorTest, OpenLoadsAnotherDemoAndOneThatFailsKeepsTheCurrent)
     ASSERT_TRUE(editor().saveAs(copy.c_str()));
     EXPECT_EQ(UString(copy.c_str()), editor().getFileName());
     EXPECT_TRUE(std::filesystem::exists(copy));
-    EXPECT_EQ(2u, editor().getRecentFiles().size());
+    EXPECT_EQ(3u, editor().getRecentFiles().size());
 }
 
 TEST_F(EditorTransportTest, KeysAndControlsMoveTheDemoTimeAndState)
@@ -686,7 +713,7 @@ TEST_F(EditorCommandsTest, OpeningWithUnsavedEditsAsksFirstAndTheOpenedDemoIsRec
     EXPECT_NE(nullptr, part("other layer"));
     EXPECT_EQ(nullptr, ui->selectedDemoPart);
     EXPECT_FALSE(editor().isModified());
-    ASSERT_EQ(1u, editor().getRecentFiles().size());
+    ASSERT_EQ(2u, editor().getRecentFiles().size());
 
     // Without edits the open happens at the end of the frame that asked.
     commands().askToOpen(fileName.c_str());
@@ -704,12 +731,8 @@ TEST_F(EditorCommandsTest, SaveAsAsksBeforeReplacingAFile)
     renderFrame();
     ASSERT_EQ(1, openPopups());
     // The name field has the keyboard: its text replaced by the other file's name, then Enter.
+    pressCtrl(ImGuiKey_A);
     ImGuiIO& io = ImGui::GetIO();
-    io.AddKeyEvent(ImGuiMod_Ctrl, true);
-    io.AddKeyEvent(ImGuiKey_A, true);
-    renderFrame();
-    io.AddKeyEvent(ImGuiKey_A, false);
-    io.AddKeyEvent(ImGuiMod_Ctrl, false);
     io.AddInputCharactersUTF8(other.c_str());
     renderFrame();
     io.AddKeyEvent(ImGuiKey_Enter, true);
@@ -759,3 +782,120 @@ TEST_F(EditorCommandsTest, DiscardQuitsWithoutSavingAndNoEditsQuitAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// The name of the dialog shown on top, or "" when none is.
+std::string topPopup()
+{
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    return context->OpenPopupStack.Size > 0 ? context->OpenPopupStack.back().Window->Name : "";
+}
+
+} // namespace
+
+// Save as the author meets it: through a link, onto a file the author made read-only, on a disk that
+// takes no more, each with the reason on the menu bar and the edits kept.
+TEST_F(EditorCommandsTest, SaveWritesThroughALinkAndSaysWhyItCannot)
+{
+    const std::string real = folder.path("real.json");
+    std::filesystem::rename(fileName, real);
+    std::filesystem::create_symlink("real.json", fileName);
+    const std::string original = HalixTest::readBytes(real);
+    const auto edit = [&](const char* name) {
+        step([&] {
+            player.general.name = name;
+            editor().demoSettingsChanged();
+        });
+    };
+
+    edit("Linked");
+    EXPECT_TRUE(editor().save());
+    EXPECT_TRUE(std::filesystem::is_symlink(fileName));
+    EXPECT_NE(std::string::npos, HalixTest::readBytes(real).find("\"name\": \"Linked\""));
+
+    // Read-only: refused with its reason, and Save As is offered.
+    std::filesystem::permissions(real, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    const std::string linked = HalixTest::readBytes(real);
+    edit("Protected");
+    pressCtrlS();
+    EXPECT_EQ(DemoEditor::SaveProblem::ReadOnly, editor().getSaveProblem());
+    EXPECT_EQ(UString("Cannot save JSON file: the file is read-only (") + fileName.c_str() + ")", editor().getError());
+    EXPECT_EQ("Save As", topPopup());
+    EXPECT_STREQ(" *", commands().getUnsavedMarker());
+    EXPECT_EQ(linked, HalixTest::readBytes(real));
+    ui->requestQuit(true);
+    renderFrame();
+
+    // No space for the file: a file-size limit below its size (the signal it sends ignored).
+    std::filesystem::permissions(real, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    struct rlimit saved;
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+    struct rlimit limited = saved;
+    limited.rlim_cur = 64;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
+    const bool saved64 = editor().save();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(saved64);
+    EXPECT_EQ(DemoEditor::SaveProblem::Failed, editor().getSaveProblem());
+    EXPECT_EQ(UString("Cannot save JSON file: file too large (") + fileName.c_str() + ")", editor().getError());
+    EXPECT_EQ(linked, HalixTest::readBytes(real));
+    EXPECT_TRUE(editor().save());
+    EXPECT_NE(std::string::npos, HalixTest::readBytes(real).find("\"name\": \"Protected\""));
+    EXPECT_NE(original, linked);
+}
+
+// The demo file changed from outside while edits are unsaved: Save asks first, and each answer does
+// what it says.
+TEST_F(EditorCommandsTest, SaveOverAnOutsideChangeAsksReloadOrKeepMine)
+{
+    std::string outside = HalixTest::readBytes(fileName);
+    outside.replace(outside.find("Editor fixture"), 14, "Outside change");
+    for (const bool keep : {true, false}) {
+        step([&] {
+            player.general.name = "Mine";
+            editor().demoSettingsChanged();
+        });
+        HalixTest::writeBytes(fileName, outside);
+        pressCtrlS();
+        ASSERT_EQ("Changed on disk", topPopup()) << keep;
+        EXPECT_EQ(outside, HalixTest::readBytes(fileName)) << keep;
+        // "Reload (lose your edits)" first, "Keep mine" after it on the same line.
+        ImGuiWindow* question = ImGui::GetCurrentContext()->OpenPopupStack.back().Window;
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float reloadWidth = ImGui::CalcTextSize("Reload (lose your edits)").x + 2.0f * style.FramePadding.x;
+        const ImVec2 buttons(question->DC.CursorStartPos.x, question->DC.CursorStartPos.y + ImGui::GetTextLineHeight() +
+                                                                style.ItemSpacing.y + ImGui::GetFrameHeight() * 0.5f);
+        click(ImVec2(buttons.x + (keep ? reloadWidth + style.ItemSpacing.x + 4.0f : 4.0f), buttons.y));
+        EXPECT_EQ("", topPopup()) << keep;
+        const std::string now = HalixTest::readBytes(fileName);
+        if (keep) {
+            // The editor's version is written over the outside change, and the next save needs no question.
+            EXPECT_NE(std::string::npos, now.find("\"Mine\"")) << now;
+            EXPECT_STREQ("", commands().getUnsavedMarker());
+            EXPECT_TRUE(editor().save());
+        } else {
+            EXPECT_EQ(outside, now);
+            EXPECT_EQ(UString("Outside change"), player.general.name);
+            EXPECT_STREQ("", commands().getUnsavedMarker());
+            EXPECT_FALSE(editor().getHistory().canUndo());
+        }
+    }
+}
+
+TEST_F(EditorTransportTest, StepsStayInThePlayedRange)
+{
+    player.debug.playbackRange = Ranged(10.0, 20.0);
+    player.debug.playbackRangeEnabled = true;
+    for (const auto& [from, direction, expected] : {std::tuple<double, int, double>{10.0, -1, 10.0},
+                                                    {10.01, -1, 10.0},
+                                                    {20.0, 1, 20.0},
+                                                    {15.0, -1, 15.0 - 0.02}}) {
+        player.gotoAbsolute(window(), from);
+        EditorTransport::step(window(), player, direction);
+        EXPECT_NEAR(expected, player.currentSeconds, 1e-9) << from << " " << direction;
+    }
+}

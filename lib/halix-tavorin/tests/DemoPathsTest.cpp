@@ -144,6 +144,12 @@ TEST(DemoPathsTest, ADemoOutsideTheBasePathFindsTheEnginesDataInTheProgramsFolde
     DemoPaths named;
     named.importJson(fixture().path("every"), (folder + "demo.json").c_str());
     EXPECT_EQ(str(named.shadersHalix).rfind(folder, 0), 0u) << str(named.shadersHalix);
+
+    // The fallback texture: the program's while the demo's textures folder has none, then its own.
+    EXPECT_EQ(str(paths.pathFallbackTexture()), base() + "data/textures/fallback.png");
+    std::filesystem::create_directories(folder + "textures");
+    std::filesystem::copy_file(base() + "data/textures/fallback.png", folder + "textures/fallback.png");
+    EXPECT_EQ(str(paths.pathFallbackTexture()), folder + "textures/fallback.png");
     std::filesystem::remove_all(folder);
 }
 

@@ -206,13 +206,14 @@ TEST(DemoPlayerSettingsTest, FailedSaveThrowsAndLeavesTheOldFile)
         std::string target;
         std::string watched;
         std::string watchedBytes;
+        const char* reason;
     } cases[] = {
-        {"folder is a file", notAFolder + "/demo.json", notAFolder, "not a folder"},
-        {"no room for the temporary", longName, longName, "old demo"},
+        {"folder is a file", notAFolder + "/demo.json", notAFolder, "not a folder", "not a directory"},
+        {"no room for the temporary", longName, longName, "old demo", "file name too long"},
     };
     for (const auto& c : cases) {
         const auto e = HalixTest::caughtException<IoErrorException>([&] { settings->saveToJson(c.target.c_str()); });
-        EXPECT_EQ(e.getMessage(), "Cannot save JSON file!") << c.name;
+        EXPECT_EQ(e.getMessage(), std::string("Cannot save JSON file: ") + c.reason) << c.name;
         EXPECT_EQ(e.getResources(), c.target) << c.name;
         EXPECT_EQ(readBytes(c.watched), c.watchedBytes) << c.name;
     }

@@ -3,6 +3,7 @@
 
 #include <Halix/Tavorin/EditorDocument.h>
 
+#include <Halix/System/JSON.h>
 #include <Halix/System/JsonHelper.h>
 #include <Halix/System/JsonPath.h>
 #include <Halix/Tavorin/DemoPart.h>
@@ -14,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace Halix;
 using HalixTest::demoFile;
@@ -51,7 +55,7 @@ protected:
     DemoPartSettings& part(int index) { return settings.demoParts[static_cast<size_t>(index)]->getSettings(); }
 };
 
-TEST(EditorDocumentSaveTest, EveryBundledDemoSavesToTheSameTreeAndTheSameBytesTwice)
+TEST(EditorDocumentSaveTest, EveryBundledDemoSavesToItsOwnBytes)
 {
     HalixTest::TempFolder folder;
     int demos = 0;
@@ -64,18 +68,198 @@ TEST(EditorDocumentSaveTest, EveryBundledDemoSavesToTheSameTreeAndTheSameBytesTw
         // The productions' part types are not in this program: the document is saved as parsed.
         DemoPlayerSettings settings;
         settings.json = JsonHelper::loadAndParse(entry.path().string().c_str());
-        const std::string original = text(settings.json.value);
         EditorDocument document(settings);
         document.saveToFile(folder.path("first.json").c_str());
         document.saveToFile(folder.path("second.json").c_str());
 
+        EXPECT_EQ(HalixTest::readBytes(entry.path().string()), HalixTest::readBytes(folder.path("first.json"))) << name;
         EXPECT_EQ(HalixTest::readBytes(folder.path("first.json")), HalixTest::readBytes(folder.path("second.json")))
             << name;
-        const JsonPath saved = JsonHelper::loadAndParse(folder.path("first.json").c_str());
-        EXPECT_EQ(original, text(saved.value)) << name;
-        JsonHelper::free(saved);
     }
     EXPECT_GT(demos, 0);
+}
+
+// The lines of `after` that differ from `before`: "-" for a line only `before` has, "+" for one
+// only `after` has, in file order (a longest common subsequence of lines). Line ends stay on
+// their lines, so a changed line end shows as a change.
+std::vector<std::string> changedLines(const std::string& before, const std::string& after)
+{
+    const auto split = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::size_t begin = 0;
+        while (begin < text.size()) {
+            const std::size_t end = std::min(text.find('\n', begin), text.size() - 1);
+            lines.push_back(text.substr(begin, end + 1 - begin));
+            begin = end + 1;
+        }
+        return lines;
+    };
+    const std::vector<std::string> a = split(before);
+    const std::vector<std::string> b = split(after);
+    std::vector<std::vector<std::size_t>> common(a.size() + 1, std::vector<std::size_t>(b.size() + 1, 0));
+    for (std::size_t i = a.size(); i-- > 0;) {
+        for (std::size_t j = b.size(); j-- > 0;) {
+            common[i][j] = a[i] == b[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+        }
+    }
+    std::vector<std::string> changes;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() || j < b.size()) {
+        if (i < a.size() && j < b.size() && a[i] == b[j]) {
+            ++i;
+            ++j;
+        } else if (i < a.size() && (j == b.size() || common[i + 1][j] >= common[i][j + 1])) {
+            changes.push_back("-" + a[i++]);
+        } else {
+            changes.push_back("+" + b[j++]);
+        }
+    }
+    return changes;
+}
+
+// A demo as an author writes one by hand: keys in no order, numbers spelled many ways (17 digits,
+// 1e-7, -0.0, integers beyond 2^53), escapes and UTF-8, deep nesting, empty containers, members
+// the program does not read, a group. Written with tabs and with the given line end.
+std::string authoredDemo(const std::string& end)
+{
+    const char* const lines[] = {
+        "{",
+        "\t\"format\": \"Tavorin04\",",
+        "\t\"general\": { \"name\": \"Authored \\u00e9t\\u00e9 \xe2\x80\x94 \xc3\xbcn\xc3\xaf" "code\", \"duration\": 60, "
+        "\"targetFps\": 50 },",
+        "\t\"debug\": {\"playMode\": \"Development\", \"debugMode\": \"Editor\"},",
+        "\t\"unread\": { \"big\": 123456789012345678, \"pi\": 3.141592653589793, \"third\": 0.3333333333333333,",
+        "\t\t\"tiny\": 1e-7, \"negZero\": -0.0, \"beyond\": 9007199254740993, \"deep\": [[[[[[{\"x\": [[[]]]}]]]]]],",
+        "\t\t\"empty\": {}, \"none\": [ ] },",
+        "\t\"demoparts\": [",
+        "\t\t{ \"type\": \"test.probe\", \"name\": \"first\", \"start\": 0.10, \"duration\": 2.0, \"priority\": 0,",
+        "\t\t  \"params\": { \"tintColor\": [0.05, 0.05, 0.1, 1], \"label\": \"caf\\u00e9\" } },",
+        "\t\t{ \"type\": \"halix.group\", \"name\": \"group\", \"start\": 20, \"demoparts\": [",
+        "\t\t\t{ \"type\": \"test.probe\", \"name\": \"inner a\", \"start\": 1, \"duration\": 5 },",
+        "\t\t\t{ \"type\": \"test.probe\", \"name\": \"inner b\", \"start\": 2, \"duration\": 5 }",
+        "\t\t] },",
+        "\t\t{ \"type\": \"test.probe\", \"name\": \"last\", \"start\": 10, \"duration\": 10, \"priority\": 1 }",
+        "\t]",
+        "}",
+    };
+    std::string text;
+    for (const char* line : lines) {
+        text += line + end;
+    }
+    return text;
+}
+
+// Each kind of edit the editor makes, written through the document's own calls, changes exactly
+// its own lines of a hand-written demo, with LF and with CRLF line ends.
+TEST(EditorDocumentSaveTest, EachEditChangesExactlyItsOwnLines)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(EditorDocument&, DemoPlayerSettings&)> edit;
+        std::vector<std::string> changes; // with "~" for the line end
+    };
+    const auto params = [](EditorDocument& document, int index) {
+        EditorDocument::PartEntry found;
+        EXPECT_TRUE(document.findPartEntry(index, found));
+        return std::unique_ptr<JSONValue>(new JSONValue(*found.entry->Child(L"params")));
+    };
+    const Case cases[] = {
+        {"NoEdit", [](EditorDocument&, DemoPlayerSettings&) {}, {}},
+        {"Number",
+         [](EditorDocument& document, DemoPlayerSettings& settings) {
+             DemoPartSettings& part = settings.demoParts[0]->getSettings();
+             part.start = 0.25;
+             document.writePartSettings(0, part);
+         },
+         {"-\t\t{ \"type\": \"test.probe\", \"name\": \"first\", \"start\": 0.10, \"duration\": 2.0, \"priority\": 0,~",
+          "+\t\t{ \"type\": \"test.probe\", \"name\": \"first\", \"start\": 0.25, \"duration\": 2.0, \"priority\": "
+          "0,~"}},
+        {"ColourChannel",
+         [&](EditorDocument& document, DemoPlayerSettings&) {
+             std::unique_ptr<JSONValue> changed = params(document, 0);
+             JSONValue* color = changed->Child(L"tintColor");
+             delete color->TakeChild(0);
+             color->InsertChild(0, new JSONValue(0.2));
+             document.writePartParams(0, *changed);
+         },
+         {"-\t\t  \"params\": { \"tintColor\": [0.05, 0.05, 0.1, 1], \"label\": \"caf\\u00e9\" } },~",
+          "+\t\t  \"params\": { \"tintColor\": [0.2, 0.05, 0.1, 1], \"label\": \"caf\\u00e9\" } },~"}},
+        {"String",
+         [](EditorDocument& document, DemoPlayerSettings& settings) {
+             DemoPartSettings& part = settings.demoParts[3]->getSettings();
+             part.name = UString("\xc3\xa9" "nd");
+             document.writePartSettings(3, part);
+         },
+         {"-\t\t{ \"type\": \"test.probe\", \"name\": \"last\", \"start\": 10, \"duration\": 10, \"priority\": 1 }~",
+          "+\t\t{ \"type\": \"test.probe\", \"name\": \"\xc3\xa9" "nd\", \"start\": 10, \"duration\": 10, \"priority\": 1 "
+          "}~"}},
+        {"AddMember",
+         [](EditorDocument& document, DemoPlayerSettings& settings) {
+             settings.general.loop = true;
+             document.writeBlocks();
+         },
+         {"-\t\"general\": { \"name\": \"Authored \\u00e9t\\u00e9 \xe2\x80\x94 \xc3\xbcn\xc3\xaf" "code\", \"duration\": "
+          "60, \"targetFps\": 50 },~",
+          "+\t\"general\": { \"name\": \"Authored \\u00e9t\\u00e9 \xe2\x80\x94 \xc3\xbcn\xc3\xaf" "code\", \"duration\": "
+          "60, \"targetFps\": 50, \"loop\": true },~"}},
+        {"RemoveMember",
+         [&](EditorDocument& document, DemoPlayerSettings&) {
+             std::unique_ptr<JSONValue> changed = params(document, 0);
+             changed->RemoveChild(L"label");
+             document.writePartParams(0, *changed);
+         },
+         {"-\t\t  \"params\": { \"tintColor\": [0.05, 0.05, 0.1, 1], \"label\": \"caf\\u00e9\" } },~",
+          "+\t\t  \"params\": { \"tintColor\": [0.05, 0.05, 0.1, 1] } },~"}},
+        {"AddPart",
+         [](EditorDocument& document, DemoPlayerSettings&) {
+             document.appendPartEntry(JSON::Parse(L"{\"type\": \"test.probe\", \"name\": \"new\", \"start\": 1}"));
+         },
+         {"-\t\t{ \"type\": \"test.probe\", \"name\": \"last\", \"start\": 10, \"duration\": 10, \"priority\": 1 }~",
+          "+\t\t{ \"type\": \"test.probe\", \"name\": \"last\", \"start\": 10, \"duration\": 10, \"priority\": 1 },~",
+          "+\t\t{~", "+\t\t\t\"name\": \"new\",~", "+\t\t\t\"start\": 1,~", "+\t\t\t\"type\": \"test.probe\"~",
+          "+\t\t}~"}},
+        {"RemovePart",
+         [](EditorDocument& document, DemoPlayerSettings&) { document.removePartEntry(3); },
+         {"-\t\t] },~",
+          "-\t\t{ \"type\": \"test.probe\", \"name\": \"last\", \"start\": 10, \"duration\": 10, \"priority\": 1 }~",
+          "+\t\t] }~"}},
+        {"RemoveGroupMember",
+         [](EditorDocument& document, DemoPlayerSettings&) { document.removePartEntry(1); },
+         {"-\t\t\t{ \"type\": \"test.probe\", \"name\": \"inner a\", \"start\": 1, \"duration\": 5 },~"}},
+        {"CutAndPastePart",
+         [](EditorDocument& document, DemoPlayerSettings&) {
+             std::unique_ptr<JSONValue> cut = document.copyPartEntry(0);
+             document.removePartEntry(0);
+             cut->SetChild(L"start", new JSONValue(12.5));
+             document.appendPartEntry(cut.release());
+         },
+         {"-\t\t{ \"type\": \"test.probe\", \"name\": \"first\", \"start\": 0.10, \"duration\": 2.0, \"priority\": 0,~",
+          "-\t\t  \"params\": { \"tintColor\": [0.05, 0.05, 0.1, 1], \"label\": \"caf\\u00e9\" } },~",
+          "-\t\t{ \"type\": \"test.probe\", \"name\": \"last\", \"start\": 10, \"duration\": 10, \"priority\": 1 }~",
+          "+\t\t{ \"type\": \"test.probe\", \"name\": \"last\", \"start\": 10, \"duration\": 10, \"priority\": 1 },~",
+          "+\t\t{ \"type\": \"test.probe\", \"name\": \"first\", \"start\": 12.5, \"duration\": 2.0, \"priority\": 0,~",
+          "+\t\t  \"params\": { \"tintColor\": [0.05, 0.05, 0.1, 1], \"label\": \"caf\\u00e9\" } }~"}},
+    };
+    HalixTest::TempFolder folder;
+    for (const std::string end : {"\n", "\r\n"}) {
+        const std::string original = authoredDemo(end);
+        for (const Case& c : cases) {
+            const std::string label = std::string(c.name) + (end == "\n" ? " (LF)" : " (CRLF)");
+            HalixTest::writeBytes(folder.path("authored.json"), original);
+            DemoPlayerSettings settings;
+            settings.createFromFile(HalixTest::relativeToBasePath(folder.path("authored.json")).c_str());
+            EditorDocument document(settings);
+            c.edit(document, settings);
+            document.saveToFile(folder.path("saved.json").c_str());
+            std::vector<std::string> expected;
+            for (std::string line : c.changes) {
+                expected.push_back(line.replace(line.size() - 1, 1, end));
+            }
+            EXPECT_EQ(expected, changedLines(original, HalixTest::readBytes(folder.path("saved.json")))) << label;
+        }
+    }
 }
 
 TEST_F(EditorDocumentTest, PartEditsLandInTheirEntryRelativeToTheEnclosingGroups)

@@ -10,12 +10,18 @@
 #include <Halix/Tavorin/EditorCommands.h>
 #include <Halix/Tavorin/TavorinUi.h>
 
+#include "support/DemoFiles.h"
+#include "CapturedLog.h"
 #include "support/LiveReloadDemo.h"
 
 #include <GlHarness.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -30,6 +36,7 @@ std::string demoText(double lateStart = 15.0, const std::string& extra = "")
     return R"({
   "format": "Tavorin04",
   "paths": { "music": "../music", "textures": "textures", "shaders": "shaders", "shadersHalix": "../shaders/halix",
+             "models": "models", "fonts": "fonts",
              "gui": "../gui", "guiFonts": "../gui/fonts", "guiIcons": "../gui/icons", "guiStyles": "../gui/styles" },
   "general": { "name": "Reload test", "music": "tavorin.wav", "targetFps": 30, "duration": 40 },
   "debug": { "playMode": "Development", "debugMode": "Fullscreen" },
@@ -39,12 +46,32 @@ std::string demoText(double lateStart = 15.0, const std::string& extra = "")
     { "name": "late", "type": "halix.clearscreen", "start": )" +
            std::to_string(lateStart) + R"(, "duration": 5, "priority": 2,
       "params": { "clear": { "flag": "ColorDepth", "color": [0, 0, 1, 1] } } },
+    { "name": "model", "type": "halix.object3d", "start": 20, "duration": 10, "priority": 4,
+      "params": { "model": "quad.obj" } },
+    { "name": "text", "type": "halix.truetype", "start": 20, "duration": 10, "priority": 5,
+      "params": { "clear": { "flag": "None" }, "text": "Text", "relativePosition": [0.1, 0.1],
+                  "font": { "source": "text.ttf", "pixelHeight": 32 } } },
     { "name": "picture", "type": "halix.imageviewer", "start": 30, "duration": 5, "priority": 3,
       "params": { "clear": { "flag": "ColorDepth", "color": [0, 0, 0, 1] }, "texture": { "source": "pic.png" },
                   "refScale": "ViewportSize", "relSize": [1, 1] } })" +
            extra + R"(
   ]
 })";
+}
+
+// A square in front of the part's own camera, wider than its view, textured with quad.png.
+std::string quadObj(int lastCorner = 4)
+{
+    return "mtllib quad.mtl\nv -20 -20 0\nv 20 -20 0\nv 20 20 0\nv -20 20 0\n"
+           "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\nusemtl quad\n"
+           "f 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 " +
+           std::to_string(lastCorner) + "/4/1\n";
+}
+
+std::string readBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string solidShader(float r, float g, float b)
@@ -68,8 +95,13 @@ protected:
         demo->write("shaders/toy.330.frag", solidShader(1.0f, 0.0f, 0.0f));
         std::filesystem::create_directories(demo->path("textures"));
         demo->writeImage(demo->path("textures/pic.png"), 255, 0, 0);
-        std::filesystem::copy_file(std::filesystem::path(File::getBasePath().c_str()) / "data/textures/fallback.png",
-                                   demo->path("textures/fallback.png"));
+        const std::filesystem::path data = std::filesystem::path(File::getBasePath().c_str()) / "data";
+        std::filesystem::copy_file(data / "textures/fallback.png", demo->path("textures/fallback.png"));
+        demo->write("models/quad.obj", quadObj());
+        demo->write("models/quad.mtl", "newmtl quad\nKd 1 1 1\nmap_Kd quad.png\n");
+        demo->writeImage(demo->path("models/quad.png"), 255, 0, 0);
+        std::filesystem::create_directories(demo->path("fonts"));
+        std::filesystem::copy_file(data / "fonts/RobotoCondensed-Regular.ttf", demo->path("fonts/text.ttf"));
         demo->create(window());
         demo->frame(window());
     }
@@ -115,9 +147,17 @@ TEST_F(LiveReloaderTest, ASavedShaderShowsInTheNextFramesWithoutATimeJump)
 TEST_F(LiveReloaderTest, ABrokenShaderKeepsTheOldPicturesAndShowsTheStripUntilFixed)
 {
     LiveReloader& reloader = demo->reloader();
-    saveFile(demo->path("shaders/toy.330.frag"), "#version 330 core\nout vec4 fragColor;\nvoid main() { oops }\n",
-             SaveStyle::TemporaryAndRename);
-    ASSERT_TRUE(demo->runUntil(window(), [&] { return reloader.hasErrors(); }));
+    {
+        const HalixTest::StreamCapture out(std::cout);
+        const HalixTest::StreamCapture err(std::cerr);
+        saveFile(demo->path("shaders/toy.330.frag"), "#version 330 core\nout vec4 fragColor;\nvoid main() { oops }\n",
+                 SaveStyle::TemporaryAndRename);
+        ASSERT_TRUE(demo->runUntil(window(), [&] { return reloader.hasErrors(); }));
+        // Logged once, where warnings go.
+        EXPECT_EQ(out.text().find("WARNING"), std::string::npos) << out.text();
+        EXPECT_EQ(err.text().rfind("WARNING [halix-tavorin] Reload failed: ", 0), 0u) << err.text();
+        EXPECT_EQ(err.text().find("WARNING", 1), std::string::npos) << err.text();
+    }
     demo->frame(window());
     EXPECT_TRUE(centreIs(255, 0, 0));
     const std::string text = reloader.getErrorText().c_str();
@@ -168,7 +208,7 @@ TEST_F(LiveReloaderTest, AJsonSyntaxErrorInTheDemoFileKeepsTheDemoPlaying)
     demo->runFor(window(), 0.1);
     EXPECT_GT(player.currentSeconds, at);
     EXPECT_EQ(toy, player.demoParts[0]);
-    EXPECT_EQ(3u, player.demoParts.size());
+    EXPECT_EQ(5u, player.demoParts.size());
     EXPECT_TRUE(centreIs(255, 0, 0));
     const std::string text = demo->reloader().getErrorText().c_str();
     EXPECT_NE(std::string::npos, text.find("demo.json")) << text;
@@ -185,15 +225,15 @@ TEST_F(LiveReloaderTest, ATextureReplacedByRenameRemakesItsPart)
     player.gotoAbsolute(window(), 31.0);
     demo->frame(window());
     ASSERT_TRUE(centreIs(255, 0, 0));
-    DemoPart* picture = player.demoParts[2];
+    DemoPart* picture = player.demoParts[4];
     const uint64_t id = picture->getInstanceId();
 
     const std::filesystem::path temporary = demo->path("textures/pic.new.png");
     demo->writeImage(temporary, 0, 255, 0);
     std::filesystem::rename(temporary, demo->path("textures/pic.png"));
     ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 255, 0); }));
-    EXPECT_NE(picture, player.demoParts[2]);
-    EXPECT_EQ(id, player.demoParts[2]->getInstanceId());
+    EXPECT_NE(picture, player.demoParts[4]);
+    EXPECT_EQ(id, player.demoParts[4]->getInstanceId());
     EXPECT_GT(player.currentSeconds, 31.0);
     EXPECT_LT(player.currentSeconds, 36.0);
     EXPECT_TRUE(harness().expectNoGlError());
@@ -250,6 +290,146 @@ TEST_F(LiveReloaderTest, TheEditorsOwnSaveIsNotReloadedButALaterSaveFromOutsideI
     ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
     EXPECT_NE(loaded, player.json.value);
     EXPECT_FALSE(demo->reloader().hasErrors());
+}
+
+size_t countOf(const std::string& text, const std::string& word)
+{
+    size_t count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(LiveReloaderTest, APartThatCannotLoadWhatItNeedsStaysAsItWasWithTheStripUntilFixed)
+{
+    struct Case
+    {
+        const char* name;
+        int part;
+        const char* file;
+        std::string broken;
+    };
+    const Case cases[] = {
+        {"model with a face index out of range", 2, "models/quad.obj", quadObj(9)},
+        {"model texture that does not decode", 2, "models/quad.png", "not a picture"},
+        {"font that is no font", 3, "fonts/text.ttf", "not a font"},
+    };
+    DemoPlayer& player = demo->player();
+    LiveReloader& reloader = demo->reloader();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.gotoAbsolute(window(), 21.0);
+        demo->frame(window());
+        demo->app->readRenderFrame(demo->image);
+        Image before = demo->image;
+        DemoPart* part = player.demoParts[static_cast<size_t>(c.part)];
+        const std::string good = readBytes(demo->path(c.file));
+
+        HalixTest::captureLog();
+        saveFile(demo->path(c.file), c.broken, SaveStyle::TemporaryAndRename);
+        const bool failed = demo->runUntil(window(), [&] { return reloader.hasErrors(); });
+        demo->frame(window());
+        const std::string log = HalixTest::capturedLog();
+        ASSERT_TRUE(failed) << log;
+        EXPECT_EQ(part, player.demoParts[static_cast<size_t>(c.part)]);
+        demo->app->readRenderFrame(demo->image);
+        const Vector2i size = before.getResolutioni();
+        ASSERT_EQ(size.x, demo->image.getResolutioni().x);
+        ASSERT_EQ(size.y, demo->image.getResolutioni().y);
+        const size_t bytes = static_cast<size_t>(size.x) * size.y * 3;
+        EXPECT_EQ(0, std::memcmp(before.getPixelData(), demo->image.getPixelData(), bytes))
+            << "the part's picture changed";
+        const std::string text = reloader.getErrorText().c_str();
+        EXPECT_NE(std::string::npos, text.find(std::filesystem::path(c.file).filename().string())) << text;
+        EXPECT_EQ(1u, countOf(log, "WARNING")) << log;
+        EXPECT_EQ(0u, countOf(log, "ERROR")) << log;
+        EXPECT_EQ(0u, countOf(log, "Reloaded")) << log;
+
+        saveFile(demo->path(c.file), good, SaveStyle::InPlace);
+        EXPECT_TRUE(demo->runUntil(window(), [&] { return !reloader.hasErrors(); })) << reloader.getErrorText().c_str();
+        EXPECT_NE(part, player.demoParts[static_cast<size_t>(c.part)]);
+    }
+    // The fixed parts draw as they did at first: the model's texture is red.
+    player.gotoAbsolute(window(), 21.0);
+    demo->frame(window());
+    const Pixel middle = centre();
+    EXPECT_GT(middle.r, 2 * middle.g + 40);
+}
+
+TEST_F(LiveReloaderTest, AnErrorLeavesTheStripWhenTheFileItNamesLoadsAgainAfterF5)
+{
+    LiveReloader& reloader = demo->reloader();
+    saveFile(demo->path("shaders/toy.330.frag"), "#version 330 core\nvoid main() { oops }\n", SaveStyle::InPlace);
+    demo->app->handleEvent(window(), FrameTimestamp(), Event::key(0, 0x4000003E, 62, 0, true, false));
+    ASSERT_TRUE(reloader.hasErrors());
+    EXPECT_NE(std::string::npos, std::string(reloader.getErrorText().c_str()).find("toy.330.frag"));
+    demo->runFor(window(), 0.1);
+
+    saveFile(demo->path("shaders/toy.330.frag"), solidShader(0.0f, 0.0f, 1.0f), SaveStyle::TemporaryAndRename);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
+    EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
+}
+
+TEST_F(LiveReloaderTest, TheOverlaysIconAtlasesStayWatchedAfterTheOverlayIsRebuilt)
+{
+    LiveReloader& reloader = demo->reloader();
+    const std::filesystem::path data = std::filesystem::path(File::getBasePath().c_str()) / "data";
+    const std::vector<UString> theme{(data / "gui/styles/blue-and-white.json").c_str()};
+    const std::vector<UString> icons{(data / "gui/icons/icon-av-white.png").c_str()};
+    // The theme's reload rebuilds the overlay; the icon atlases' pictures are still its files after.
+    HalixTest::captureLog();
+    reloader.reloadFiles(window(), theme);
+    reloader.reloadFiles(window(), icons);
+    const std::string log = HalixTest::capturedLog();
+    EXPECT_EQ(2u, countOf(log, "(overlay)")) << log;
+    EXPECT_EQ(0u, countOf(log, "(nothing)")) << log;
+}
+
+TEST_F(LiveReloaderTest, AFileReadThroughALinkReloadsWhenTheLinkOrItsTargetChanges)
+{
+    DemoPlayer& player = demo->player();
+    player.gotoAbsolute(window(), 31.0);
+    demo->frame(window());
+    ASSERT_TRUE(centreIs(255, 0, 0));
+    std::filesystem::create_directories(demo->path("elsewhere"));
+    demo->writeImage(demo->path("elsewhere/picture.png"), 0, 255, 0);
+
+    // The picture's name becomes a link to a file in another folder.
+    std::filesystem::create_symlink(demo->path("elsewhere/picture.png"), demo->path("textures/pic.link~"));
+    std::filesystem::rename(demo->path("textures/pic.link~"), demo->path("textures/pic.png"));
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 255, 0); }));
+
+    // The target is saved as editors do, in its own folder.
+    const std::filesystem::path temporary = demo->path("elsewhere/picture.new.png");
+    demo->writeImage(temporary, 0, 0, 255);
+    std::filesystem::rename(temporary, demo->path("elsewhere/picture.png"));
+    EXPECT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
+    EXPECT_FALSE(demo->reloader().hasErrors()) << demo->reloader().getErrorText().c_str();
+}
+
+// Unsaved edits are never reloaded away: an outside change of the demo file is held back, the demo
+// plays on with the edits and the overlay asks what to do.
+TEST_F(LiveReloaderTest, AnOutsideChangeOverUnsavedEditsIsHeldBackAndAsked)
+{
+    DemoPlayer& player = demo->player();
+    TavorinUi& ui = *demo->app->getUi();
+    ui.enableUi = true;
+    DemoEditor& editor = ui.getCommands()->getEditor();
+    player.general.name = "Mine";
+    editor.demoSettingsChanged();
+    demo->frame(window());
+    ASSERT_TRUE(editor.isModified());
+    const JSONValue* loaded = player.json.value;
+
+    saveFile(demo->path("demo.json"), demoText(0.0), SaveStyle::TemporaryAndRename);
+    demo->runFor(window(), 0.5);
+    EXPECT_EQ(loaded, player.json.value);
+    EXPECT_EQ(UString("Mine"), player.general.name);
+    EXPECT_TRUE(editor.isModified());
+    ImGui::SetCurrentContext(ui.getImGuiContext());
+    ASSERT_EQ(1, ImGui::GetCurrentContext()->OpenPopupStack.Size);
+    EXPECT_STREQ("Changed on disk", ImGui::GetCurrentContext()->OpenPopupStack.back().Window->Name);
 }
 
 // Live GL objects of the current context: the names up to one past the newest of each kind that

@@ -184,7 +184,7 @@ TEST(TavorinSetupDialogSettingsTest, ExportWritesEveryKeyAndTheTheme)
          "\"quitButtonText\": \"Cancel\",\n\"startButtonText\": \"Start\",\n\"windowTitle\": \"Demo Setup\"}"},
         {"block of a demo file", demoFile().path("setupDialog"),
          // The colour is held in floats: 0.2 comes back as the float nearest to it.
-         "{\"backgroundColor\": [0.200000002980232,0.400000005960464,0.600000023841858,0.5],\n"
+         "{\"backgroundColor\": [0.20000000298023224,0.4000000059604645,0.6000000238418579,0.5],\n"
          "\"font\": \"Inter.ttf\",\n\"logo\": \"logo.png\",\n"
          "\"quitButtonText\": \"Quit\",\n\"startButtonText\": \"Go\",\n\"windowTitle\": \"Tessul Setup\"}"},
     };

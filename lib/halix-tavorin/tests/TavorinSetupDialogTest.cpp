@@ -90,7 +90,7 @@ TEST_F(TavorinSetupDialogTest, RecordingImpliesNoVsyncMuteAndNoDialog)
     EXPECT_EQ(dialog.debugModeOverride, DebugMode::Editor);
 }
 
-// A video format makes the recording one file; Mkv keeps RGB and takes any size, Mp4's yuv420p
+// A video format makes the recording one file; Mkv keeps RGB and takes odd sizes, Mp4's yuv420p
 // needs even sides. Mp4 takes an encoding preset.
 TEST_F(TavorinSetupDialogTest, VideoFormatsAndTheirSizes)
 {

@@ -177,7 +177,7 @@ TEST(TruetypeTest, SectionFilesReplaceTheFillOrFailCreate)
         FAIL() << "no exception";
     } catch (const IoErrorException& e) {
         EXPECT_EQ(e.getComponent(), "halix-tavorin");
-        EXPECT_EQ(e.getMessage(), "halix.truetype: cannot read shader file");
+        EXPECT_EQ(e.getMessage(), "halix.truetype: cannot read shader file: not found");
         EXPECT_EQ(e.getResources(), std::string(h.paths().pathShaders().c_str()) + "no-such-fill.glsl");
     }
     EXPECT_FALSE(part.isCreated());
@@ -209,7 +209,7 @@ TEST(TruetypeTest, FoldersNamedAsFontOrShaderSectionFailCleanly)
             h.create();
             ADD_FAILURE() << "no exception";
         } catch (const IoErrorException& e) {
-            EXPECT_EQ(e.getMessage(), "halix.truetype: cannot read shader file");
+            EXPECT_EQ(e.getMessage(), "halix.truetype: cannot read shader file: it is a folder");
             EXPECT_EQ(e.getResources(), std::string(h.paths().pathShaders().c_str()) + ".");
         }
         EXPECT_FALSE(part.isCreated());

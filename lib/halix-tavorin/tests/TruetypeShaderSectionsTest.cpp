@@ -70,7 +70,7 @@ TEST(TruetypeShaderSectionsTest, UnreadableFileThrowsWithThePath)
         FAIL() << "no exception";
     } catch (const IoErrorException& e) {
         EXPECT_EQ(e.getComponent(), "halix-tavorin");
-        EXPECT_EQ(e.getMessage(), "halix.truetype: cannot read shader file");
+        EXPECT_EQ(e.getMessage(), "halix.truetype: cannot read shader file: not found");
         EXPECT_EQ(e.getResources(), "/nonexistent/fill.glsl");
     }
 }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace Halix;
@@ -68,20 +69,22 @@ void fillYuv420Frame(Image& image, const std::vector<uint8_t>& planes)
     std::copy(planes.begin(), planes.end(), image.getPixelData());
 }
 
-// 16-bit stereo PCM, silent but for 50 ms bursts of 1 kHz (left and right alike) at `bursts` s.
-void writeMusic(const std::string& path, double seconds, const std::vector<double>& bursts)
+// 16-bit PCM (stereo unless `channels` says otherwise), silent but for 50 ms bursts of 1 kHz (every
+// channel alike) at `bursts` s.
+void writeMusic(const std::string& path, double seconds, const std::vector<double>& bursts, uint16_t channels = 2)
 {
     const uint32_t frames = static_cast<uint32_t>(seconds * musicRate);
-    std::vector<int16_t> samples(static_cast<size_t>(frames) * 2, 0);
+    std::vector<int16_t> samples(static_cast<size_t>(frames) * channels, 0);
     for (double start : bursts) {
         const uint32_t first = static_cast<uint32_t>(std::lround(start * musicRate));
         for (uint32_t n = 0; n < musicRate / 20 && first + n < frames; ++n) {
             const auto value = static_cast<int16_t>(16000.0 * std::sin(2.0 * M_PI * 1000.0 * n / musicRate));
-            samples[2 * (first + n)] = value;
-            samples[2 * (first + n) + 1] = value;
+            for (uint16_t channel = 0; channel < channels; ++channel) {
+                samples[static_cast<size_t>(first + n) * channels + channel] = value;
+            }
         }
     }
-    const uint32_t bytes = frames * 4;
+    const uint32_t bytes = frames * 2u * channels;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     const auto put32 = [file](uint32_t value) { std::fwrite(&value, 4, 1, file); };
@@ -91,10 +94,10 @@ void writeMusic(const std::string& path, double seconds, const std::vector<doubl
     std::fputs("WAVEfmt ", file);
     put32(16);
     put16(1);
-    put16(2);
+    put16(channels);
     put32(musicRate);
-    put32(musicRate * 4);
-    put16(4);
+    put32(musicRate * 2u * channels);
+    put16(static_cast<uint16_t>(2u * channels));
     put16(16);
     std::fputs("data", file);
     put32(bytes);
@@ -265,28 +268,64 @@ TEST_F(VideoFileWriterTest, WritesFramesAndTheMusicInStep)
 }
 
 // A recording stopped early is a complete file of the frames written; music shorter than the
-// picture is followed by silence to the picture's end.
+// picture is followed by silence to the picture's end. At 124 frames the sound's last AAC frame
+// holds 8 samples: the Mp4 index must still reach it (a millisecond clock ends the sound before it).
 TEST_F(VideoFileWriterTest, EndsTheSoundWithThePicture)
 {
     const std::string music = folder + "short.wav";
     writeMusic(music, 0.25, {0.1});
     for (VideoFileFormat format : {VideoFileFormat::Mp4, VideoFileFormat::Mkv}) {
+        for (uint64_t frames : {17u, 124u}) {
+            SCOPED_TRACE(std::string(videoFileFormatToString(format).c_str()) + " " + std::to_string(frames) + " frames");
+            const std::string name = std::string("stopped.") + videoFileExtension(format);
+            {
+                VideoFileWriter writer;
+                ASSERT_TRUE(writer.open(settings(format, name, music))) << writer.getFailure();
+                writeFrames(writer, frames);
+            }
+            const HalixTest::ReadBackVideo back = HalixTest::readVideo(folder + name);
+            const double seconds = static_cast<double>(frames) / fps;
+            EXPECT_EQ(back.frames.size(), frames);
+            EXPECT_NEAR(back.duration, seconds, 0.002);
+            ASSERT_TRUE(back.hasAudio);
+            EXPECT_GE(back.audioSeconds(), seconds - 1e-6);
+            EXPECT_LE(back.audioSeconds(),
+                      seconds + (format == VideoFileFormat::Mp4 ? 1024.0 / musicRate : 0.0) + 1e-6);
+            EXPECT_NEAR(firstBurst(back), 0.1, 0.003);
+            EXPECT_LT(firstBurst(back, 0.2), 0.0) << "the music ended at 0.25 s";
+            std::filesystem::remove(folder + name);
+        }
+    }
+}
+
+// Music of more channels than two is mixed down alike for both formats and never past full scale
+// (each channel alone is at half of it, so a plain sum would clip).
+TEST_F(VideoFileWriterTest, MixesManyChannelsDownWithoutClipping)
+{
+    const std::string music = folder + "eight.wav";
+    writeMusic(music, 0.5, {0.1}, 8);
+    std::vector<float> peaks;
+    for (VideoFileFormat format : {VideoFileFormat::Mp4, VideoFileFormat::Mkv}) {
         SCOPED_TRACE(videoFileFormatToString(format).c_str());
-        const std::string name = std::string("stopped.") + videoFileExtension(format);
+        const std::string name = std::string("eight.") + videoFileExtension(format);
         {
             VideoFileWriter writer;
             ASSERT_TRUE(writer.open(settings(format, name, music))) << writer.getFailure();
-            writeFrames(writer, 17);
+            writeFrames(writer, 12);
         }
         const HalixTest::ReadBackVideo back = HalixTest::readVideo(folder + name);
-        EXPECT_EQ(back.frames.size(), 17u);
-        EXPECT_NEAR(back.duration, 17.0 / fps, 0.002);
         ASSERT_TRUE(back.hasAudio);
-        EXPECT_GE(back.audioSeconds(), 17.0 / fps - 1e-6);
-        EXPECT_LE(back.audioSeconds(), 17.0 / fps + (format == VideoFileFormat::Mp4 ? 1024.0 / musicRate : 0.0) + 1e-6);
-        EXPECT_NEAR(firstBurst(back), 0.1, 0.003);
-        EXPECT_LT(firstBurst(back, 0.2), 0.0) << "the music ended at 0.25 s";
+        EXPECT_EQ(back.channels, 2);
+        float peak = 0.0f;
+        for (float sample : back.audio) {
+            peak = std::max(peak, std::fabs(sample));
+        }
+        EXPECT_LT(peak, 0.95f);
+        EXPECT_GT(peak, 0.2f);
+        peaks.push_back(peak);
     }
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_NEAR(peaks[0], peaks[1], 0.05f);
 }
 
 // No music: no audio stream. Music the decoder refuses: no audio stream either, and a WARNING.
@@ -336,12 +375,16 @@ TEST_F(VideoFileWriterTest, RefusesWhatCannotBeWritten)
     };
     VideoFileSettings oddSize = settings(VideoFileFormat::Mp4, "odd.mp4");
     oddSize.size = Vector2i(63, 36);
+    VideoFileSettings tinyMaster = settings(VideoFileFormat::Mkv, "tiny.mkv");
+    tinyMaster.size = Vector2i(5, 4);
     VideoFileSettings oddMaster = settings(VideoFileFormat::Mkv, "odd.mkv");
     oddMaster.size = Vector2i(63, 35);
     const std::vector<Case> cases = {
         {"missing folder", settings(VideoFileFormat::Mp4, "missing/demo.mp4"),
          "Cannot write video file \"" + folder + "missing/demo.mp4\": No such file or directory"},
         {"odd size", oddSize, "Cannot write video file \"" + folder + "odd.mp4\": invalid frame size or rate"},
+        {"below FFV1's smallest", tinyMaster,
+         "Cannot write video file \"" + folder + "tiny.mkv\": invalid frame size or rate"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,9 +394,66 @@ TEST_F(VideoFileWriterTest, RefusesWhatCannotBeWritten)
         EXPECT_EQ(writer.getFailure().c_str(), c.failure);
         EXPECT_TRUE(filesIn(folder).empty());
     }
-    // FFV1 keeps RGB whole: odd sides are fine there.
-    VideoFileWriter writer;
-    EXPECT_TRUE(writer.open(oddMaster)) << writer.getFailure();
+    // FFV1 keeps RGB whole: odd sides are fine there, down to its smallest frame.
+    for (const Vector2i& size : {Vector2i(63, 35), Vector2i(7, 5)}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        oddMaster.size = size;
+        {
+            VideoFileWriter writer;
+            ASSERT_TRUE(writer.open(oddMaster)) << writer.getFailure();
+            for (uint64_t frame = 1; frame <= 2; ++frame) {
+                writer.acquire().create(size.x, size.y, false, AspectRatio(),
+                                        RgbaColorf(0.2f * static_cast<float>(frame), 0.6f, 1.0f, 1.0f));
+                writer.submit(frame);
+            }
+            writer.finish();
+            EXPECT_FALSE(writer.hasFailed()) << writer.getFailure();
+        }
+        const HalixTest::ReadBackVideo back = HalixTest::readVideo(folder + "odd.mkv");
+        ASSERT_EQ(back.frames.size(), 2u);
+        EXPECT_EQ(back.width, size.x);
+        EXPECT_EQ(back.frames[1][0], 102) << "red of frame 2";
+        std::filesystem::remove(folder + "odd.mkv");
+    }
+}
+
+// While it records, the video is only its unfinished file; the final name is taken at the end and
+// never from a file that appeared there meanwhile (another recording's): that is refused as the
+// record folder refuses it, and the unfinished file stays. Nor is an unfinished file that is there
+// already ever written: the writer refuses to start.
+TEST_F(VideoFileWriterTest, NeverReplacesAnotherRecordingsFile)
+{
+    for (const auto& [format, name, partial] : {std::tuple{VideoFileFormat::Mp4, "demo.mp4", "demo.partial.mp4"},
+                                                std::tuple{VideoFileFormat::Mkv, "demo.mkv", "demo.partial.mkv"}}) {
+        SCOPED_TRACE(name);
+        {
+            VideoFileWriter writer;
+            ASSERT_TRUE(writer.open(settings(format, name))) << writer.getFailure();
+            writeFrames(writer, 3);
+            EXPECT_EQ(filesIn(folder), std::vector<std::string>{partial});
+            HalixTest::writeBytes(folder + name, "another recording");
+            writer.finish();
+            EXPECT_TRUE(writer.wasRefused());
+            EXPECT_EQ(writer.getFailure().c_str(), "record folder \"" + folder + "\" already holds the video file \"" +
+                                                       name +
+                                                       "\"; remove it or give --overwrite (-y) to have it removed");
+            EXPECT_EQ(HalixTest::readBytes(folder + name), "another recording");
+            EXPECT_EQ(filesIn(folder), (std::vector<std::string>{name, partial}));
+            EXPECT_EQ(HalixTest::readVideo(folder + partial).frames.size(), 3u);
+        }
+        std::filesystem::remove(folder + name);
+        HalixTest::writeBytes(folder + partial, "another recording");
+        VideoFileWriter writer;
+        EXPECT_FALSE(writer.open(settings(format, name)));
+        EXPECT_TRUE(writer.wasRefused());
+        EXPECT_EQ(writer.getFailure().c_str(), "record folder \"" + folder +
+                                                   "\" already holds the unfinished recording \"" + partial +
+                                                   "\"; remove it or give --overwrite (-y) to have it removed");
+        writer.finish();
+        EXPECT_EQ(HalixTest::readBytes(folder + partial), "another recording");
+        EXPECT_EQ(filesIn(folder), std::vector<std::string>{partial});
+        std::filesystem::remove(folder + partial);
+    }
 }
 
 // A frame of another size than the video's fails the file, which is removed.

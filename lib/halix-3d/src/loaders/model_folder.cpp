@@ -88,7 +88,7 @@ bool ModelFolder::read(const std::string& name, std::vector<uint8_t>& bytes, std
     switch (find(name, detail)) {
     case Lookup::Inside:
         // The name as resolved and checked.
-        return FileReader::read(UString(detail.c_str()), bytes, reason);
+        return FileReader::read(UString(detail.c_str()), bytes, reason, FileReader::maxModelFileSize);
     case Lookup::Outside:
         reason = "outside the model's folder";
         return false;

@@ -71,7 +71,10 @@ ModelFormat detectModelFormat(const std::vector<uint8_t>& bytes)
 
 ModelData loadModelFile(const UString& path)
 {
-    const std::string file = FileReader::readOrThrow(path, "halix-3d", "Cannot load model file");
+    // The bound of model files is that of parsed text as well, so a glTF file's JSON is within it.
+    static_assert(FileReader::maxModelFileSize <= FileReader::maxTextFileSize);
+    const std::string file =
+        FileReader::readOrThrow(path, "halix-3d", "Cannot load model file", FileReader::maxModelFileSize);
     const std::vector<uint8_t> bytes(file.begin(), file.end());
     const std::string text = path.c_str();
     const size_t slash = text.rfind('/');
@@ -82,12 +85,6 @@ ModelData loadModelFile(const UString& path)
         case ModelFormat::Glb:
             return loadGltf(bytes, true, folder, path);
         case ModelFormat::GltfJson:
-            if (int64_t(bytes.size()) > FileReader::maxTextFileSize) {
-                throw IoErrorException("halix-3d",
-                                       "Cannot load glTF model: " +
-                                           FileReader::describeTooLarge(int64_t(bytes.size()), FileReader::maxTextFileSize),
-                                       __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
-            }
             return loadGltf(bytes, false, folder, path);
         default:
             return loadObj(bytes, folder, path);

@@ -5,6 +5,7 @@
 #include "loaders/model_folder.h"
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/Logger.h>
 #include <Halix/System/MessageText.h>
 
@@ -42,9 +43,12 @@ public:
             if (folder.isOutside(name)) {
                 refused = name;
             } else {
-                LOG_ERROR("halix-3d", "Cannot read material library " << MessageText::quote(name) << " of model "
-                                                                       << MessageText::quote(fileName.c_str()) << ": "
-                                                                       << reason);
+                std::ostringstream text;
+                text << "Cannot read material library " << MessageText::quote(name) << " of model "
+                     << MessageText::quote(fileName.c_str()) << ": " << reason;
+                if (!FileReadRecorder::noteFailure(fileName, UString(text.str().c_str()))) {
+                    LOG_ERROR("halix-3d", text.str());
+                }
             }
             return false;
         }

@@ -105,4 +105,24 @@ private:
     std::streambuf* previousErr;
 };
 
+// Everything written through one stream (std::cout or std::cerr) while it lives.
+class StreamCapture
+{
+public:
+    explicit StreamCapture(std::ostream& stream)
+        : stream(stream)
+        , previous(stream.rdbuf(captured.rdbuf()))
+    {}
+    StreamCapture(const StreamCapture&) = delete;
+    StreamCapture& operator=(const StreamCapture&) = delete;
+    ~StreamCapture() { stream.rdbuf(previous); }
+
+    std::string text() const { return captured.str(); }
+
+private:
+    std::ostream& stream;
+    std::ostringstream captured;
+    std::streambuf* previous;
+};
+
 } // namespace HalixTest

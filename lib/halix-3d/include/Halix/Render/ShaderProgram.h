@@ -24,9 +24,9 @@ namespace Halix {
 // Failures throw (component "halix-3d") and release everything made so far: a missing file
 // FileNotFoundException "Cannot load shader file" (the path), a folder or anything else that is not
 // a readable file the same with the reason added ("Cannot load shader file: it is a folder"); a
-// compile error ErrorException
-// "Shader compilation failed" (resources: the file, the stage and the driver's log); a link error
-// ErrorException "Shader program linking failed" (both files and the log).
+// compile error IllegalFormatException "Shader compilation failed" (resources: the file, the stage
+// and the driver's log); a link error IllegalFormatException "Shader program linking failed" (both
+// files and the log). Both are mistakes in the shader files, not faults of the program.
 //
 // Uniform setters take (name, value, required). They make this program current first when it is
 // not, and never throw: a uniform the program lacks is skipped silently unless `required`, then

@@ -1,6 +1,7 @@
 #include <Halix/Camera/CameraParam.h>
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/JsonReadRecorder.h>
 
 #include "Halix/Param/ParamReader.h"
 
@@ -19,7 +20,7 @@ CameraType readCameraType(const JsonPath& camera, CameraType fallback)
     if (camera.isNumber("type") && camera.readNumberd("type", false, -1.0) == 0.0) {
         return CameraType::Unset;
     }
-    int value = 0;
+    int value = static_cast<int>(fallback);
     return ParamReader::read(camera, "type", cameraTypeNames, true, value) ? static_cast<CameraType>(value)
                                                                           : fallback;
 }
@@ -111,6 +112,8 @@ UString CameraParam::toString(const UString& indent) const
 
 CameraParam CameraParam::parseObject(const JsonPath& camera, const CameraParam& defaults)
 {
+    const JsonReadRecorder::Scope noted(
+        camera, "", false, "object", [] { return std::string("{}"); }, JsonReadRecorder::Shape::Object);
     if (camera.value == nullptr) {
         return defaults;
     }
@@ -118,9 +121,16 @@ CameraParam CameraParam::parseObject(const JsonPath& camera, const CameraParam& 
 
     CameraParam param = defaults;
     param.type = readCameraType(camera, defaults.type);
-    int projection = 0;
-    if (camera.isString("projection") && ParamReader::read(camera, "projection", projectionNames, false, projection)) {
-        param.projection = static_cast<ProjectionType>(projection);
+    {
+        int projection = static_cast<int>(defaults.projection);
+        // Noted here because a projection that is no name is skipped without being read.
+        const JsonReadRecorder::Scope noted(
+            camera, "projection", false, [] { return ParamReader::namesKind(projectionNames, 2); },
+            [&] { return "\"" + std::string(projectionName(defaults.projection)) + "\""; });
+        if (camera.isString("projection") &&
+            ParamReader::read(camera, "projection", projectionNames, false, projection)) {
+            param.projection = static_cast<ProjectionType>(projection);
+        }
     }
     param.position = camera.readVector3fKeyframes("position", false, defaults.position);
     param.target = camera.readVector3fKeyframes("target", false, defaults.target);

@@ -14,7 +14,7 @@ namespace Halix {
 bool FontFile::read(const UString& path, std::vector<uint8_t>& bytes, std::string& error)
 {
     // Refuses anything but a regular file before opening it, with the reason ("it is a folder").
-    return FileReader::read(path, bytes, error);
+    return FileReader::read(path, bytes, error, FileReader::maxFontFileSize);
 }
 
 bool FontFile::check(const std::vector<uint8_t>& bytes, std::string& error)

@@ -1,9 +1,11 @@
 #include <Halix/Font/SdfFont.h>
 
 #include <Halix/Font/FontFile.h>
+#include <Halix/Font/PreparedFonts.h>
 #include <Halix/Camera/ICamera.h>
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Render/ShaderProgram.h>
+#include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/FileReader.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Window/IWindowOpengl.h>
@@ -24,6 +26,20 @@ struct SdfFont::State {
     uint32_t tabSize = 4;
 };
 
+namespace {
+
+// The ERROR line of a font the text goes without, unless the file read recorder of a live reload
+// takes the failure.
+void reportFailure(const char* what, const UString& path, const std::string& reason)
+{
+    const UString text = UString(what) + " \"" + path + "\": " + reason.c_str();
+    if (!FileReadRecorder::noteFailure(path, text)) {
+        LOG_ERROR("halix-3d", text);
+    }
+}
+
+} // namespace
+
 SdfFont::SdfFont() = default;
 
 SdfFont::~SdfFont()
@@ -36,18 +52,26 @@ bool SdfFont::createFromFile(IWindowOpengl& window, const UString& path, float p
                              int atlasWidth, uint32_t tabSize)
 {
     destroy();
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!FontFile::read(path, bytes, error)) {
-        LOG_ERROR("halix-3d", "Cannot read font file \"" << path.c_str() << "\": " << error);
-        return false;
-    }
+    const PreparedFonts::Settings settings{pixelHeight, firstCodepoint,   count,     sdfPadding,
+                                           onedgeValue, pixelDistScale, atlasWidth};
     auto next = std::make_unique<State>();
-    if (!sdf::buildAtlas(bytes, pixelHeight, firstCodepoint, count, sdfPadding, onedgeValue, pixelDistScale,
-                         atlasWidth, next->atlas, error)) {
-        LOG_ERROR("halix-3d", "Cannot use font file \"" << path.c_str() << "\": " << error);
-        return false;
+    if (PreparedFonts::take(path, settings, next->atlas)) {
+        // Built on another thread, for this font's users as much as a build here would be.
+        FileReadRecorder::noteRead(path);
+    } else {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!FontFile::read(path, bytes, error)) {
+            reportFailure("Cannot read font file", path, error);
+            return false;
+        }
+        if (!sdf::buildAtlas(bytes, pixelHeight, firstCodepoint, count, sdfPadding, onedgeValue, pixelDistScale,
+                             atlasWidth, next->atlas, error)) {
+            reportFailure("Cannot use font file", path, error);
+            return false;
+        }
     }
+    PreparedFonts::remember(path, settings);
     // The distance goes to every colour channel: samplers read it from .r.
     const TextureParameters parameters("halix.sdffont/atlas", TexturePixelFormat::Rgb, MinFilter::Linear,
                                        MagFilter::Linear, WrapStyle::ClampToEdge, WrapStyle::ClampToEdge, false);

@@ -40,7 +40,7 @@ const UniformNames& uniformNames()
 
 std::string readShaderFile(const UString& path)
 {
-    return FileReader::readOrThrow(path, "halix-3d", "Cannot load shader file");
+    return FileReader::readOrThrow(path, "halix-3d", "Cannot load shader file", FileReader::maxShaderFileSize);
 }
 
 // The preamble goes on the line after "#version ...", which must stay first.

@@ -7,6 +7,7 @@
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/Render/Vao.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/Logger.h>
 #include <Halix/System/MessageText.h>
 #include <Halix/Window/IWindowOpengl.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 
 namespace Halix {
 
@@ -67,6 +69,23 @@ struct Model3d::State {
 
 Model3d::Model3d(const UString& id) : id(id) {}
 
+namespace {
+
+// The ERROR line of a base colour image the model goes on without, unless the file read recorder
+// of a live reload takes the failure.
+void reportImageFailure(const char* what, const UString& path, const loaders::ModelImage& source,
+                        const std::string& reason)
+{
+    std::ostringstream text;
+    text << what << " base colour image " << MessageText::quote(source.name) << " of model "
+         << MessageText::quote(path.c_str()) << ": " << reason;
+    if (!FileReadRecorder::noteFailure(path, UString(text.str().c_str()))) {
+        LOG_ERROR("halix-3d", text.str());
+    }
+}
+
+} // namespace
+
 // Decodes the images the materials use as base colour. A picture that could not be read or does
 // not decode leaves its materials untextured, with an ERROR line: the model itself still loads.
 void Model3d::loadBaseColorImages(IWindowOpengl& window, const UString& path, State& state)
@@ -80,9 +99,7 @@ void Model3d::loadBaseColorImages(IWindowOpengl& window, const UString& path, St
         }
         const loaders::ModelImage& source = state.data.images[size_t(index)];
         if (!source.error.empty()) {
-            LOG_ERROR("halix-3d", "Cannot read base colour image " << MessageText::quote(source.name) << " of model "
-                                                                  << MessageText::quote(path.c_str()) << ": "
-                                                                  << source.error);
+            reportImageFailure("Cannot read", path, source, source.error);
             continue;
         }
         Image image;
@@ -90,9 +107,7 @@ void Model3d::loadBaseColorImages(IWindowOpengl& window, const UString& path, St
             const ImageDecoder::Decoded decoded = ImageDecoder::decode(source.encoded, source.name.c_str(), 4, maxSide);
             image.createFromMemory(decoded.width, decoded.height, true, decoded.pixels.get(), AspectRatio());
         } catch (const IllegalFormatException& e) {
-            LOG_ERROR("halix-3d", "Cannot decode base colour image " << MessageText::quote(source.name)
-                                                                    << " of model " << MessageText::quote(path.c_str())
-                                                                    << ": " << e.getMessage());
+            reportImageFailure("Cannot decode", path, source, e.getMessage());
             continue;
         }
         const TextureParameters parameters(id + "/baseColor", TexturePixelFormat::Auto, MinFilter::LinearMipmapLinear,
@@ -101,9 +116,7 @@ void Model3d::loadBaseColorImages(IWindowOpengl& window, const UString& path, St
         try {
             texture->createFromImage(window, image, parameters, false);
         } catch (const ExceptionInterface& e) {
-            LOG_ERROR("halix-3d", "Cannot upload base colour image " << MessageText::quote(source.name)
-                                                                    << " of model " << MessageText::quote(path.c_str())
-                                                                    << ": " << e.getMessage());
+            reportImageFailure("Cannot upload", path, source, e.getMessage());
             continue;
         }
         state.imageTextures[size_t(index)] = std::move(texture);
@@ -126,7 +139,10 @@ bool Model3d::createFromFile(IWindowOpengl& window, const UString& path)
     try {
         next->data = loaders::loadModelFile(path);
     } catch (const ExceptionInterface& e) {
-        LOG_ERROR("halix-3d", "Cannot load model \"" << path.c_str() << "\": " << e.getMessage());
+        const UString text = UString("Cannot load model \"") + path + "\": " + e.getMessage().c_str();
+        if (!FileReadRecorder::noteFailure(path, text)) {
+            LOG_ERROR("halix-3d", text);
+        }
         return false;
     }
     for (const loaders::ModelMesh& mesh : next->data.meshes) {

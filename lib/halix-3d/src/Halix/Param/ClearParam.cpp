@@ -22,7 +22,7 @@ ClearParam ClearParam::parseAttributeAsObject(const JsonPath& params, const UStr
     }
 
     ClearParam param = defaultValue;
-    int flag = 0;
+    int flag = static_cast<int>(defaultValue.flag);
     if (ParamReader::read(object, "flag", names, true, flag)) {
         param.flag = static_cast<ClearFlag>(flag);
     }

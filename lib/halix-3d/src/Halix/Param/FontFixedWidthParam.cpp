@@ -1,8 +1,10 @@
 #include <Halix/Param/FontFixedWidthParam.h>
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/JsonReadRecorder.h>
 
 #include <cmath>
+#include <string>
 
 namespace Halix {
 
@@ -12,6 +14,9 @@ const char* const defaultFontTexture = "font-fixed-16x16.png";
 
 uint64_t readCount(const JsonPath& object, const char* key, uint64_t current, double maximum)
 {
+    const JsonReadRecorder::Scope noted(
+        object, key, false, [&] { return "integer 0.." + std::to_string(uint64_t(maximum)); },
+        [&] { return std::to_string(current); });
     if (!object.isDefined(key) || object.isNull(key)) {
         return current;
     }

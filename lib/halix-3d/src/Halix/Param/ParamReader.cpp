@@ -4,8 +4,10 @@
 
 #include <Halix/Math/KeyframeSampling.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/JsonReadRecorder.h>
 
 #include <cmath>
+#include <string>
 
 namespace Halix {
 namespace ParamReader {
@@ -23,8 +25,27 @@ void fail(const JsonPath& object, const UString& key, const UString* text, const
                                  object.fileName.c_str());
 }
 
+std::string namesKind(const Entry* entries, int count)
+{
+    std::string kind = "name: ";
+    for (int i = 0; i < count; ++i) {
+        kind += std::string(i > 0 ? " | " : "") + entries[i].name;
+    }
+    return kind;
+}
+
 bool read(const JsonPath& object, const UString& key, const Entry* entries, int count, bool allowNumbers, int& value)
 {
+    const JsonReadRecorder::Scope noted(
+        object, key, false, [&] { return namesKind(entries, count); },
+        [&] {
+            for (int i = 0; i < count; ++i) {
+                if (entries[i].value == value) {
+                    return "\"" + std::string(entries[i].name) + "\"";
+                }
+            }
+            return std::string("unset");
+        });
     const JSONValue* member = object.readValue(key, false);
     if (member == nullptr || member->IsNull()) {
         return false;
@@ -77,6 +98,8 @@ UString describe(const RgbaColorfKeyframes& track, const UString& indent)
 
 bool findObject(const JsonPath& params, const UString& name, bool required, JsonPath& object)
 {
+    const JsonReadRecorder::Scope noted(
+        params, name, required, "object", [] { return std::string("{}"); }, JsonReadRecorder::Shape::Object);
     object = params.getAttribute(name, required);
     if (object.value == nullptr || object.value->IsNull()) {
         if (required) {

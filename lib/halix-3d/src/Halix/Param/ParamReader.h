@@ -7,6 +7,8 @@
 #include <Halix/System/JsonPath.h>
 #include <Halix/System/UString.h>
 
+#include <string>
+
 namespace Halix {
 namespace ParamReader {
 
@@ -24,8 +26,11 @@ struct Entry {
 // The member `key` of `object` as one of the names: true with `value` set when it is a listed
 // name; false when it is absent or JSON null (the caller keeps its default). Any other string,
 // or another kind unless `allowNumbers` and a number equal to one of the values, fails.
+// `value` holds the caller's default on entry: the effect reference names it.
 bool read(const JsonPath& object, const UString& key, const Entry* entries, int count, bool allowNumbers,
           int& value);
+// "name: A | B | C".
+std::string namesKind(const Entry* entries, int count);
 
 // The object `name` of `params`: false when it is absent or JSON null (a required one then fails
 // with the JSON layer's "Cannot read required field"); a present value that is not an object fails

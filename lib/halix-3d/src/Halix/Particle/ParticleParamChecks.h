@@ -5,6 +5,7 @@
 #include <Halix/Math/Vector3.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/JsonPath.h>
+#include <Halix/System/JsonReadRecorder.h>
 
 #include <cmath>
 #include <initializer_list>
@@ -21,6 +22,8 @@ namespace Halix::particleparams {
 // The object at `name`, or a path without value when it is absent and optional.
 inline JsonPath objectAt(const JsonPath& params, const UString& name, bool required)
 {
+    const JsonReadRecorder::Scope noted(
+        params, name, required, "object", [] { return std::string("{}"); }, JsonReadRecorder::Shape::Object);
     JsonPath object = params.getAttribute(name, required);
     if (object.value != nullptr) {
         object.asObject("");

@@ -12,7 +12,8 @@ void ParticlesParam::parseAttributeAsObject(const JsonPath& params, const UStrin
     if (object.value == nullptr) {
         return;
     }
-    if (object.isDefined("maxParticles")) {
+    // Absent, it reads the current value, which is in range.
+    {
         const double value = object.readNumberd("maxParticles", false, maxParticles);
         if (!(value >= 1.0 && value <= 1048576.0)) {
             particleparams::failValue(object, "maxParticles", "Must be 1..1048576");

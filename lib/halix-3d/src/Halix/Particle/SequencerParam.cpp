@@ -15,7 +15,8 @@ void SequencerParam::parseAttributeAsObject(const JsonPath& params, const UStrin
     }
     type = particleparams::readTypeName(object, type, {"Constant", "Burst"});
     rate = particleparams::readFinite(object, "rate", rate, 0.0f);
-    if (object.isDefined("burstCount")) {
+    // Absent, it reads the current value, which is in range.
+    {
         const double count = object.readNumberd("burstCount", false, burstCount);
         if (!(count >= 0.0 && count <= 1048576.0)) {
             particleparams::failValue(object, "burstCount", "Must be 0..1048576");

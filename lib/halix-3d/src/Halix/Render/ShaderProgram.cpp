@@ -25,7 +25,7 @@ namespace {
 std::string readShaderFile(const UString& path)
 {
     const FileReadRecorder::Pause notRecorded;
-    return FileReader::readOrThrow(path, "halix-3d", "Cannot load shader file");
+    return FileReader::readOrThrow(path, "halix-3d", "Cannot load shader file", FileReader::maxShaderFileSize);
 }
 
 bool isSampler(uint32_t type);
@@ -503,8 +503,8 @@ void ShaderProgram::compile(const std::string& vert, const std::string& frag, bo
         if (status != GL_TRUE) {
             const UString resources = *s.file + " (" + s.stageName + " shader): " + shaderLog(shader).c_str();
             destroy();
-            throw ErrorException("halix-3d", "Shader compilation failed", __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                 resources.c_str());
+            throw IllegalFormatException("halix-3d", "Shader compilation failed", __PRETTY_FUNCTION__, __FILE__,
+                                         __LINE__, resources.c_str());
         }
         glAttachShader(program, shader);
     }
@@ -532,8 +532,8 @@ void ShaderProgram::linkProgram()
     if (status != GL_TRUE) {
         const UString resources = getName() + ": " + programLog(program).c_str();
         destroy();
-        throw ErrorException("halix-3d", "Shader program linking failed", __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                             resources.c_str());
+        throw IllegalFormatException("halix-3d", "Shader program linking failed", __PRETTY_FUNCTION__, __FILE__,
+                                     __LINE__, resources.c_str());
     }
     linked = true;
     readActiveUniforms();

@@ -12,7 +12,7 @@ BlendMode readBlendMode(const JsonPath& params, const UString& name, bool requir
                                              {"Additive", 3},
                                              {"Subtractive", 4},
                                              {"ReverseSubtractive", 5}};
-    int value = 0;
+    int value = static_cast<int>(defaultValue);
     if (ParamReader::read(params, name, names, false, value)) {
         return static_cast<BlendMode>(value);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Halix/System/BaseExport.h>
+#include <Halix/System/FileReader.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +62,15 @@ public:
 
     // Pixels of the decoded pictures not yet released.
     static int64_t getPixelsInUse();
+
+    // How much of a picture file FileReader reads for decode(). A file longer than headBytes is read
+    // on only when its first headBytes hold a picture header, and then only when it is at most
+    // bytesPerDeclaredPixel per pixel that header declares plus metadataBytes (other chunks,
+    // further GIF frames); never beyond what decode() takes (2 GB - 1).
+    static constexpr int64_t headBytes = int64_t(16) << 20;
+    static constexpr int64_t bytesPerDeclaredPixel = 16; // four 16-bit samples, twice over
+    static constexpr int64_t metadataBytes = int64_t(64) << 20;
+    static FileReader::Limit getFileLimit();
 };
 
 } // namespace Halix

@@ -24,6 +24,14 @@ public:
         UString path;
     };
 
+    // A file a reader could not use while it went on without it (a model drawn untextured, text
+    // without its font), and why.
+    struct Failure {
+        Owner owner;
+        UString path;
+        UString message;
+    };
+
     FileReadRecorder();
     ~FileReadRecorder();
     FileReadRecorder(const FileReadRecorder&) = delete;
@@ -34,6 +42,15 @@ public:
 
     // Tells the thread's current recorder, if any and not paused, that `path` was read.
     static void noteRead(const UString& path);
+
+    // Failures are noted only by a recorder that asks for them (live reload, which keeps the last
+    // good version rather than a fallback); elsewhere the readers' fallbacks stand.
+    void setNotesFailures(bool notes);
+    const std::vector<Failure>& getFailures() const;
+    // Tells the thread's current recorder, when it notes failures, that `path` could not be used
+    // (`message` says so in full). True when it was noted: the caller then leaves the report to
+    // whoever made the recorder; false when the caller's fallback stands and it reports as before.
+    static bool noteFailure(const UString& path, const UString& message);
 
     // Attributes the reads to `owner` while it lives, then restores the owner before it. Does
     // nothing while the thread has no recorder.
@@ -62,7 +79,9 @@ public:
 private:
     FileReadRecorder* previousRecorder;
     Owner owner = nullptr;
+    bool notesFailures = false;
     std::vector<Read> reads;
+    std::vector<Failure> failures;
 };
 
 } // namespace Halix

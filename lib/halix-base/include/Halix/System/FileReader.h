@@ -4,7 +4,6 @@
 #include <Halix/System/UString.h>
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,17 +19,53 @@ namespace Halix {
 //
 // The reason given for a refusal says what lies at the path: "not found", "it is a folder", "it is
 // not a regular file", the size against the caller's limit, or the system's text for an open or
-// read that failed ("Permission denied").
+// read that failed ("Permission denied"). Every read has a size limit, checked with fstat on the
+// open file before its first byte is read.
 class HALIX_BASE_API FileReader
 {
 public:
     enum class Kind { Missing, RegularFile, Folder, Other };
 
-    // Files the program parses as text (demo, beats, theme, glTF JSON) are refused above this size.
+    // Every reader passes one of these bounds (the README's "Limits on input" says why each is what
+    // it is). Files the program parses as text (demo, beats, theme, glTF JSON) are refused above
+    // this size.
     static constexpr int64_t maxTextFileSize = int64_t(256) << 20;
-    static constexpr int64_t noLimit = std::numeric_limits<int64_t>::max();
+    // Shader sources: the engine's largest is 5 KB, and a compiler takes seconds and hundreds of MB
+    // for ten MB of source.
+    static constexpr int64_t maxShaderFileSize = int64_t(1) << 20;
+    // EgaJs scripts: the bundled one is 2 KB; the whole source is compiled at once.
+    static constexpr int64_t maxScriptFileSize = int64_t(4) << 20;
+    // Model files (OBJ, glTF, GLB) and the files they name (material libraries, buffers, textures).
+    static constexpr int64_t maxModelFileSize = int64_t(256) << 20;
+    // Font files: large CJK fonts take a few tens of MB.
+    static constexpr int64_t maxFontFileSize = int64_t(64) << 20;
 
-    // What the path names now (after following links); Missing also when it cannot be examined.
+    // The largest size a file may have judged from its start, for formats whose header declares how
+    // much data follows. Called with the first bytes of a file longer than them; returns the bound,
+    // with `note` (empty on entry) added to the refusal of a longer file, or -1 to refuse the file
+    // without reading on, the refusal then being "it is N bytes, " + `note`.
+    using HeadBound = int64_t (*)(const uint8_t* head, size_t size, std::string& note);
+
+    // How much of a file is read: never more than `maxSize` bytes; with `fromHead`, a file longer
+    // than `headSize` bytes is read only up to its first `headSize` until `fromHead` has bounded it.
+    struct Limit
+    {
+        // A plain size is a limit of its own.
+        Limit(int64_t maxSize)
+            : maxSize(maxSize)
+        {}
+        Limit(int64_t maxSize, int64_t headSize, HeadBound fromHead)
+            : maxSize(maxSize)
+            , headSize(headSize)
+            , fromHead(fromHead)
+        {}
+        int64_t maxSize;
+        int64_t headSize = 0;
+        HeadBound fromHead = nullptr;
+    };
+
+    // What the path names now (after following links); Missing when nothing is there (the name or
+    // a folder on its way does not exist), Other also when it cannot be examined (no permission).
     static Kind getKind(const UString& path);
 
     // A descriptor open for reading on the regular file at `path` (close it with ::close), or -1
@@ -38,17 +73,18 @@ public:
     static int open(const UString& path, std::string& reason);
 
     // The whole file into `bytes` (replaced). False with `reason` set and `bytes` empty when the
-    // path is not a readable regular file or the file is longer than `maxSize` bytes.
-    static bool read(const UString& path, std::string& bytes, std::string& reason, int64_t maxSize = noLimit);
-    static bool read(const UString& path, std::vector<uint8_t>& bytes, std::string& reason,
-                     int64_t maxSize = noLimit);
+    // path is not a readable regular file or the file is longer than `limit` allows. The size is
+    // checked on the open file before anything is read, and again while reading (a file may grow).
+    static bool read(const UString& path, std::string& bytes, std::string& reason, const Limit& limit);
+    static bool read(const UString& path, std::vector<uint8_t>& bytes, std::string& reason, const Limit& limit);
 
     // The whole file, or the family's exception with `component` and the path as resources (cut by
     // MessageText::cut): FileNotFoundException with `message` as it is when nothing is at the path, with
     // `message` + ": " + the reason when something else than a readable regular file is there;
-    // IoErrorException (same text) when reading an opened file fails or it is longer than `maxSize`.
+    // IoErrorException (same text) when reading an opened file fails or it is longer than `limit`
+    // allows.
     static std::string readOrThrow(const UString& path, const char* component, const std::string& message,
-                                   int64_t maxSize = noLimit);
+                                   const Limit& limit);
 
     // The reason given for `size` bytes where at most `maxSize` are taken: "it is 300000000 bytes,
     // more than the 268435456 (256 MB) allowed".

@@ -14,11 +14,15 @@ namespace Halix {
 //
 // It watches the folders that hold the files rather than the files themselves: editors save by
 // writing in place, by writing a new file and renaming it over the old one, or by deleting and
-// creating the file again, and a watch on the old file would not see the last two. A file counts
-// as changed when it is closed after writing, created, or renamed into its name. Changes of one
-// file that follow each other within the quiet period (50 ms unless set) count once, when the
-// period has passed without another one. A watched folder that is deleted or moved away is looked
-// for again on later polls; once it is back, each of its watched files counts as changed.
+// creating the file again, and a watch on the old file would not see the last two. A close after
+// writing and a rename into the name are final: the file counts as changed at the next poll. A
+// file created or written without being closed (a writer that keeps it open) counts once its
+// changes have stopped for the quiet period (50 ms unless set). A watched folder that is deleted
+// or moved away is looked for again on later polls; once it is back, each of its watched files
+// counts as changed.
+//
+// A watched name that is a symbolic link also counts as changed when what it points to does:
+// the target's folder is watched too, and the link is followed again each time it is watched.
 //
 // Files are named by canonicalPath: the real path of the folder, a slash and the file's name
 // (the file itself need not exist). Main thread only; not copyable.
@@ -36,7 +40,8 @@ public:
     static UString canonicalPath(const UString& path);
 
     // Adds a file (any spelling; canonicalPath is applied). A file whose folder does not exist
-    // yet is kept and its folder looked for on later polls.
+    // yet is kept and its folder looked for on later polls. Watching a known file again follows
+    // it anew when it is a symbolic link.
     void watch(const UString& path);
     // Forgets every file and folder.
     void clear();
@@ -50,13 +55,27 @@ public:
     bool poll(std::vector<UString>& changed);
 
 private:
+    // A file of the folder that a watched symbolic link points to.
+    struct LinkTarget {
+        UString name;
+        // The link's canonical name, which counts as changed.
+        UString link;
+    };
     struct Folder {
         // -1 while the folder cannot be watched (missing, or gone since).
         int watchId = -1;
         std::vector<UString> names;
+        std::vector<LinkTarget> targets;
+    };
+    struct Change {
+        int64_t time = 0;
+        // A close after writing or a rename into the name: no quiet period.
+        bool final = false;
     };
 
     void arm(const UString& folder, Folder& entry);
+    void followLink(const UString& link);
+    void noteChange(const UString& folder, const char* name, bool final, int64_t now);
     void readEvents(int64_t now);
     void retryLostFolders(int64_t now);
 
@@ -65,8 +84,8 @@ private:
     int64_t lastRetry = 0;
     std::map<UString, Folder> folders;
     std::unordered_map<int, UString> folderByWatchId;
-    // Canonical file name to the time of its last change, until it is handed out.
-    std::map<UString, int64_t> pending;
+    // Canonical file name to its last change, until it is handed out.
+    std::map<UString, Change> pending;
 };
 
 } // namespace Halix

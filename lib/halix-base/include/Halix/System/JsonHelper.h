@@ -23,13 +23,19 @@ namespace JsonHelper {
 // character at which the text stops being JSON as resources.
 HALIX_BASE_API JsonPath loadAndParse(const UString& fileName);
 
-// Writes the text of `root` (indented when `pretty`) to the file; the text is ASCII only and has
-// no final line feed. The file is replaced as a whole: the text goes to a new temporary file in
-// the same folder, which is renamed onto the name only when every write and the close succeeded.
-// A replaced file's permission bits are kept; a new file gets 0666 minus the umask. On any failure
-// the temporary is removed, an existing file is left untouched and IoErrorException "Cannot save
-// JSON file!" is thrown with the file name as resources. The tree stays the caller's.
+// Writes the text of `root` (indented when `pretty`) to the file as saveTextToFile does; the text is
+// ASCII only and has no final line feed. The tree stays the caller's.
 HALIX_BASE_API void saveToFile(const UString& fileName, JSONValue* root, bool pretty);
+
+// Writes `text` to the file, replacing it as a whole: the text goes to a new temporary file in the
+// folder of the file the name leads to (a symbolic link is followed and stays a link), which is
+// renamed onto that file only when every write and the close succeeded. A replaced file's
+// permission bits are kept; a new file gets 0666 minus the umask. A file without any write
+// permission is never replaced. On any failure the temporary is removed, an existing file is left
+// untouched and IoErrorException "Cannot save JSON file: " + the reason ("the file is read-only",
+// "read-only file system", "no space left on device", "permission denied", ...) is thrown with the
+// file name as resources.
+HALIX_BASE_API void saveTextToFile(const UString& fileName, const std::string& text);
 
 // Deletes the tree behind a root path made by loadAndParse; nothing for a path without value.
 // Every path into the tree is invalid afterwards.

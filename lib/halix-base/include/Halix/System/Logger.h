@@ -123,9 +123,20 @@ private:
         halixLogger.endLine();                                                                                         \
     } while (false)
 
-// As LOG_INFO on standard error, plus a second line with the calling function's signature, source
-// path and line.
+// One ERROR line on standard error: something the program was asked to use failed (a file of the
+// demo, a device, a font) and it goes on without it. A user's mistake is told in that one line.
 #define LOG_ERROR(component, message)                                                                                  \
+    do {                                                                                                               \
+        ::Halix::Logger& halixLogger = ::Halix::Logger::instance();                                                    \
+        std::ostream& halixLogStream = halixLogger.getErr();                                                           \
+        halixLogStream << "ERROR"                                                                                      \
+                       << " [" << (component) << "] " << message;                                                      \
+        halixLogger.endLine(halixLogStream);                                                                           \
+    } while (false)
+
+// As LOG_ERROR, plus a second line with the calling function's signature, source path and line: for
+// crash reports and faults of the program itself, where that is what its developer needs.
+#define LOG_ERROR_AT_SOURCE(component, message)                                                                        \
     do {                                                                                                               \
         ::Halix::Logger& halixLogger = ::Halix::Logger::instance();                                                    \
         halixLogger.getErr() << "ERROR"                                                                                \

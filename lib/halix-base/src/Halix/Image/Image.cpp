@@ -171,11 +171,9 @@ bool Image::createFromFile(const UString& fileName, bool alpha, const AspectRati
 {
     HALIX_ASSERT_MSG(kComponent, isCreated() == false, "Already created!");
 
-    // Nothing readable at the path is told apart from what is there but cannot be used.
-    if (!File::exists(fileName)) {
-        throw FileNotFoundException(kComponent, "Cannot load image", __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
-    }
-    const std::string encoded = FileReader::readOrThrow(fileName, kComponent, "Cannot load image");
+    // Nothing at the path is told apart from what is there but cannot be used, which says why.
+    const std::string encoded =
+        FileReader::readOrThrow(fileName, kComponent, "Cannot load image", PictureDecoder::getFileLimit());
     PictureDecoder::Picture picture;
     std::string reason;
     switch (PictureDecoder::decode(reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size(), alpha ? 4 : 3,

@@ -2,6 +2,7 @@
 
 #include <Halix/Image/JpegHuffmanTables.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
@@ -116,6 +117,32 @@ std::string sizeText(int64_t width, int64_t height)
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
+// FileReader's HeadBound for pictures: the size the header at the file's start allows.
+int64_t boundFromHeader(const uint8_t* head, size_t size, std::string& note)
+{
+    int width = 0;
+    int height = 0;
+    int fileChannels = 0;
+    if (size > size_t(INT_MAX) || !JpegHuffmanTables::fitDecoder(head, size)) {
+        note = JpegHuffmanTables::refusal;
+        return -1;
+    }
+    stbi__g_failure_reason = nullptr;
+    if (!stbi_info_from_memory(head, int(size), &width, &height, &fileChannels)) {
+        const char* why = stbi__g_failure_reason != nullptr ? stbi__g_failure_reason : "unknown image type";
+        note = "with no picture header in its first " + std::to_string(size) + " bytes (" + why + ")";
+        return -1;
+    }
+    note = " for its declared " + sizeText(width, height) + " picture";
+    // Sides below 2^31 multiply below 2^62; any side over the decoder's limits takes the cap.
+    const int64_t pixels = int64_t(width) * int64_t(height);
+    const int64_t cap = INT_MAX;
+    if (pixels >= cap / PictureDecoder::bytesPerDeclaredPixel) {
+        return cap;
+    }
+    return std::min(cap, pixels * PictureDecoder::bytesPerDeclaredPixel + PictureDecoder::metadataBytes);
+}
+
 } // namespace
 
 void PictureDecoder::PixelRelease::operator()(uint8_t* decoded) const
@@ -127,6 +154,11 @@ void PictureDecoder::PixelRelease::operator()(uint8_t* decoded) const
 int64_t PictureDecoder::getPixelsInUse()
 {
     return pixelsInUse.load();
+}
+
+FileReader::Limit PictureDecoder::getFileLimit()
+{
+    return FileReader::Limit(INT_MAX, headBytes, &boundFromHeader);
 }
 
 PictureDecoder::Result PictureDecoder::decode(const uint8_t* bytes, size_t size, int channels, int maxSide,

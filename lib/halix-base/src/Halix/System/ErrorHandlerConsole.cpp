@@ -36,22 +36,22 @@ void errorHandlerConsoleEnable()
             }
             catch (const ExceptionInterface& e)
             {
-                LOG_ERROR("halix-base", "Catched exception \"" << e.getType() << "\"");
+                LOG_ERROR_AT_SOURCE("halix-base", "Catched exception \"" << e.getType() << "\"");
                 Logger::instance().getErr() << e.toString() << std::endl;
             }
             catch (const std::runtime_error& e)
             {
-                LOG_ERROR("halix-base", "Catched exception \"" << "std::runtime_error" << "\"");
+                LOG_ERROR_AT_SOURCE("halix-base", "Catched exception \"std::runtime_error\"");
                 Logger::instance().getErr() << "  Message: " << e.what() << std::endl;
             }
             catch (const std::exception& e)
             {
-                LOG_ERROR("halix-base", "Catched exception \"" << "std::exception" << "\"");
+                LOG_ERROR_AT_SOURCE("halix-base", "Catched exception \"std::exception\"");
                 Logger::instance().getErr() << "  Message: " << e.what() << std::endl;
             }
             catch (...)
             {
-                LOG_ERROR("halix-base", "Catched exception \"" << "unknown exception" << "\"");
+                LOG_ERROR_AT_SOURCE("halix-base", "Catched exception \"unknown exception\"");
                 Logger::instance().getErr() << "  Message: check debugger for more information" << std::endl;
             }
         }

@@ -153,8 +153,7 @@ char* File::loadBytes(const char* path, size_t& size)
     size = static_cast<size_t>(getSize(path));
     std::string bytes;
     std::string reason;
-    if (!FileReader::read(UString(path), bytes, reason))
-    {
+    if (!FileReader::read(UString(path), bytes, reason, FileReader::maxTextFileSize)) {
         return nullptr;
     }
     // The file may have changed since it was measured.
@@ -332,8 +331,7 @@ bool File::loadToString(UString& text)
         // FIFO nor reads a device without end.
         std::string bytes;
         std::string reason;
-        if (fileName.isEmpty() || !FileReader::read(fileName, bytes, reason))
-        {
+        if (fileName.isEmpty() || !FileReader::read(fileName, bytes, reason, FileReader::maxTextFileSize)) {
             return false;
         }
         text = UString();

@@ -39,6 +39,26 @@ void FileReadRecorder::noteRead(const UString& path)
     recorder->reads.push_back(Read{recorder->owner, path});
 }
 
+void FileReadRecorder::setNotesFailures(bool notes)
+{
+    notesFailures = notes;
+}
+
+const std::vector<FileReadRecorder::Failure>& FileReadRecorder::getFailures() const
+{
+    return failures;
+}
+
+bool FileReadRecorder::noteFailure(const UString& path, const UString& message)
+{
+    FileReadRecorder* recorder = currentRecorder;
+    if (recorder == nullptr || !recorder->notesFailures) {
+        return false;
+    }
+    recorder->failures.push_back(Failure{recorder->owner, path, message});
+    return true;
+}
+
 FileReadRecorder::OwnerScope::OwnerScope(Owner owner)
     : recorder(currentRecorder)
     , previous(recorder != nullptr ? recorder->owner : nullptr)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -94,9 +95,41 @@ int openRegular(const UString& path, struct stat& status, Outcome& outcome, std:
     return std::exchange(file.fd, -1);
 }
 
+// Reads on from `used` until the end of the file or until `used` reaches `stop`, growing `bytes`
+// as needed from `hint` (the size the stat gave). False with `reason` set when a read fails; `ended`
+// tells whether the end of the file was met.
+template <typename Bytes>
+bool readUpTo(int fd, Bytes& bytes, size_t& used, size_t stop, size_t hint, bool& ended, std::string& reason)
+{
+    ended = false;
+    // Room to see the end at once.
+    if (bytes.size() < std::min(hint + 1, stop)) {
+        bytes.resize(std::min(hint + 1, stop));
+    }
+    while (used < stop) {
+        if (used == bytes.size()) {
+            bytes.resize(std::min(used * 2, stop));
+        }
+        const ssize_t count = ::read(fd, reinterpret_cast<char*>(&bytes[used]), bytes.size() - used);
+        if (count == 0) {
+            ended = true;
+            return true;
+        }
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            reason = std::strerror(errno);
+            return false;
+        }
+        used += static_cast<size_t>(count);
+    }
+    return true;
+}
+
 // `bytes` is a std::string or a byte vector; it stays empty on failure.
 template <typename Bytes>
-Outcome readInto(const UString& path, Bytes& bytes, std::string& reason, int64_t maxSize)
+Outcome readInto(const UString& path, Bytes& bytes, std::string& reason, const FileReader::Limit& limit)
 {
     bytes.clear();
     struct stat status;
@@ -105,6 +138,7 @@ Outcome readInto(const UString& path, Bytes& bytes, std::string& reason, int64_t
     if (file.fd < 0) {
         return outcome;
     }
+    int64_t maxSize = std::max<int64_t>(limit.maxSize, 0);
     if (status.st_size > maxSize) {
         reason = FileReader::describeTooLarge(status.st_size, maxSize);
         return Outcome::ReadFailed;
@@ -112,34 +146,45 @@ Outcome readInto(const UString& path, Bytes& bytes, std::string& reason, int64_t
     // Read straight into `bytes`, sized from the stat; the size is a hint only: the file is read
     // to its end, however long it has become, up to one byte past the limit. A size beyond memory
     // is a failure, not an exception.
-    const size_t limit = static_cast<size_t>(std::min<int64_t>(maxSize, std::numeric_limits<int64_t>::max() - 1)) + 1;
+    const size_t hint = static_cast<size_t>(status.st_size);
     try {
         size_t used = 0;
-        bytes.resize(std::min(static_cast<size_t>(status.st_size) + 1, limit)); // room to see the end at once
-        for (;;) {
-            if (used == bytes.size()) {
-                if (used == limit) {
-                    reason = FileReader::describeTooLarge(static_cast<int64_t>(used), maxSize);
-                    bytes.clear();
-                    return Outcome::ReadFailed;
-                }
-                bytes.resize(std::min(used * 2, limit));
-            }
-            const ssize_t count = ::read(file.fd, reinterpret_cast<char*>(&bytes[used]), bytes.size() - used);
-            if (count == 0) {
-                bytes.resize(used);
-                return Outcome::Read;
-            }
-            if (count < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                reason = std::strerror(errno);
+        bool ended = false;
+        std::string note;
+        if (limit.fromHead != nullptr && status.st_size > limit.headSize) {
+            const size_t head = static_cast<size_t>(std::max<int64_t>(limit.headSize, 0));
+            if (!readUpTo(file.fd, bytes, used, head, head, ended, reason)) {
                 bytes.clear();
                 return Outcome::ReadFailed;
             }
-            used += static_cast<size_t>(count);
+            if (!ended) {
+                const int64_t bound = limit.fromHead(reinterpret_cast<const uint8_t*>(bytes.data()), used, note);
+                if (bound < 0) {
+                    reason = "it is " + std::to_string(status.st_size) + " bytes, " + note;
+                    bytes.clear();
+                    return Outcome::ReadFailed;
+                }
+                maxSize = std::min(maxSize, bound);
+                if (status.st_size > maxSize) {
+                    reason = FileReader::describeTooLarge(status.st_size, maxSize) + note;
+                    bytes.clear();
+                    return Outcome::ReadFailed;
+                }
+            }
         }
+        const size_t stop =
+            static_cast<size_t>(std::min<int64_t>(maxSize, std::numeric_limits<int64_t>::max() - 1)) + 1;
+        if (!ended && !readUpTo(file.fd, bytes, used, stop, hint, ended, reason)) {
+            bytes.clear();
+            return Outcome::ReadFailed;
+        }
+        if (!ended) {
+            reason = FileReader::describeTooLarge(static_cast<int64_t>(used), maxSize) + note;
+            bytes.clear();
+            return Outcome::ReadFailed;
+        }
+        bytes.resize(used);
+        return Outcome::Read;
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
@@ -154,7 +199,10 @@ Outcome readInto(const UString& path, Bytes& bytes, std::string& reason, int64_t
 FileReader::Kind FileReader::getKind(const UString& path)
 {
     struct stat status;
-    return ::stat(path.c_str(), &status) == 0 ? kindOf(status) : Kind::Missing;
+    if (::stat(path.c_str(), &status) == 0) {
+        return kindOf(status);
+    }
+    return errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Other;
 }
 
 int FileReader::open(const UString& path, std::string& reason)
@@ -164,14 +212,14 @@ int FileReader::open(const UString& path, std::string& reason)
     return openRegular(path, status, outcome, reason);
 }
 
-bool FileReader::read(const UString& path, std::string& bytes, std::string& reason, int64_t maxSize)
+bool FileReader::read(const UString& path, std::string& bytes, std::string& reason, const Limit& limit)
 {
-    return readInto(path, bytes, reason, maxSize) == Outcome::Read;
+    return readInto(path, bytes, reason, limit) == Outcome::Read;
 }
 
-bool FileReader::read(const UString& path, std::vector<uint8_t>& bytes, std::string& reason, int64_t maxSize)
+bool FileReader::read(const UString& path, std::vector<uint8_t>& bytes, std::string& reason, const Limit& limit)
 {
-    return readInto(path, bytes, reason, maxSize) == Outcome::Read;
+    return readInto(path, bytes, reason, limit) == Outcome::Read;
 }
 
 std::string FileReader::describeTooLarge(int64_t size, int64_t maxSize)
@@ -184,11 +232,11 @@ std::string FileReader::describeTooLarge(int64_t size, int64_t maxSize)
 }
 
 std::string FileReader::readOrThrow(const UString& path, const char* component, const std::string& message,
-                                    int64_t maxSize)
+                                    const Limit& limit)
 {
     std::string bytes;
     std::string reason;
-    const Outcome outcome = readInto(path, bytes, reason, maxSize);
+    const Outcome outcome = readInto(path, bytes, reason, limit);
     // A name taken from a file may be any length; the message shows its start and length.
     const std::string resources = MessageText::cut(path.c_str());
     switch (outcome) {

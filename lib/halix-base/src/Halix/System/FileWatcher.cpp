@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Halix {
@@ -19,7 +20,9 @@ namespace {
 // What a folder watch asks for: the ways a file gets new content under its name, and the folder
 // itself going away (the watch then ends and has to be made again).
 constexpr uint32_t folderEvents =
-    IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_MODIFY | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// The events after which a file's new content is complete.
+constexpr uint32_t finalEvents = IN_CLOSE_WRITE | IN_MOVED_TO;
 
 // How often folders that went away are looked for again.
 constexpr int64_t retryMicros = 250000;
@@ -45,9 +48,8 @@ FileWatcher::FileWatcher()
     : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
 {
     if (fd < 0) {
-        Logger& logger = Logger::instance();
-        logger.getOut() << "WARNING [halix-base] File watching is not available: " << std::strerror(errno);
-        logger.endLine();
+        const int error = errno;
+        LOG_WARNING("halix-base", "File watching is not available: " << std::strerror(error));
     }
 }
 
@@ -107,9 +109,40 @@ void FileWatcher::watch(const UString& path)
     splitPath(canonical, folder, name);
     Folder& entry = folders[folder];
     if (std::find(entry.names.begin(), entry.names.end(), name) != entry.names.end()) {
+        followLink(canonical);
         return;
     }
     entry.names.push_back(name);
+    if (entry.watchId < 0) {
+        arm(folder, entry);
+    }
+    followLink(canonical);
+}
+
+void FileWatcher::followLink(const UString& link)
+{
+    for (auto& folder : folders) {
+        auto& targets = folder.second.targets;
+        targets.erase(std::remove_if(targets.begin(), targets.end(),
+                                     [&link](const LinkTarget& target) { return target.link == link; }),
+                      targets.end());
+    }
+    struct stat status {};
+    char resolved[PATH_MAX];
+    if (::lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode) ||
+        ::realpath(link.c_str(), resolved) == nullptr) {
+        // Not a link, or one that points nowhere yet: its own folder's watch sees it made.
+        return;
+    }
+    const UString target(resolved);
+    if (target == link) {
+        return;
+    }
+    UString folder;
+    UString name;
+    splitPath(target, folder, name);
+    Folder& entry = folders[folder];
+    entry.targets.push_back(LinkTarget{name, link});
     if (entry.watchId < 0) {
         arm(folder, entry);
     }
@@ -138,6 +171,35 @@ void FileWatcher::clear()
     folders.clear();
     folderByWatchId.clear();
     pending.clear();
+}
+
+void FileWatcher::noteChange(const UString& folder, const char* name, bool final, int64_t now)
+{
+    const auto found = folders.find(folder);
+    if (found == folders.end()) {
+        return;
+    }
+    const auto mark = [&](const UString& path) {
+        Change& change = pending[path];
+        change.time = now;
+        change.final = final;
+    };
+    for (const UString& watched : found->second.names) {
+        if (std::strcmp(watched.c_str(), name) == 0) {
+            UString path = folder;
+            if (!(path == UString("/"))) {
+                path.append("/");
+            }
+            path.append(watched);
+            mark(path);
+            break;
+        }
+    }
+    for (const LinkTarget& target : found->second.targets) {
+        if (std::strcmp(target.name.c_str(), name) == 0) {
+            mark(target.link);
+        }
+    }
 }
 
 bool FileWatcher::isWatched(const UString& canonical) const
@@ -196,18 +258,7 @@ void FileWatcher::readEvents(int64_t now)
             if (event->len == 0) {
                 continue;
             }
-            const char* name = event->name;
-            for (const UString& watched : folder->second.names) {
-                if (std::strcmp(watched.c_str(), name) == 0) {
-                    UString path = folder->first;
-                    if (!(path == UString("/"))) {
-                        path.append("/");
-                    }
-                    path.append(watched);
-                    pending[path] = now;
-                    break;
-                }
-            }
+            noteChange(folder->first, event->name, (event->mask & finalEvents) != 0, now);
         }
     }
 }
@@ -226,10 +277,10 @@ void FileWatcher::retryLostFolders(int64_t now)
         if (folder.second.watchId >= 0) {
             // What is in the folder now may differ from what was read.
             for (const UString& name : folder.second.names) {
-                UString path = folder.first;
-                path.append("/");
-                path.append(name);
-                pending[path] = now;
+                noteChange(folder.first, name.c_str(), false, now);
+            }
+            for (const LinkTarget& target : folder.second.targets) {
+                noteChange(folder.first, target.name.c_str(), false, now);
             }
         }
     }
@@ -245,7 +296,7 @@ bool FileWatcher::poll(std::vector<UString>& changed)
     readEvents(now);
     retryLostFolders(now);
     for (auto it = pending.begin(); it != pending.end();) {
-        if (now - it->second >= quietMicros) {
+        if (it->second.final || now - it->second.time >= quietMicros) {
             changed.push_back(it->first);
             it = pending.erase(it);
         } else {

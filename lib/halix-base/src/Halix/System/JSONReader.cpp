@@ -10,9 +10,13 @@
 
 #include "JSONNodePool.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -145,62 +149,6 @@ bool decodeSequence(const wchar_t*& text, std::wstring& out)
 {
     out += *text++;
     return true;
-}
-
-// A run of decimal digits as value * 10 + digit in double arithmetic. Up to 15 digits every step
-// of that sum is an exact integer below 2^53, so they are summed as integers and converted once.
-template <typename Char>
-double readDigits(const Char*& p)
-{
-    std::uint64_t exact = 0;
-    int count = 0;
-    while (count < 15 && isDigit(*p)) {
-        exact = exact * 10 + static_cast<std::uint64_t>(*p - '0');
-        ++count;
-        ++p;
-    }
-    double value = static_cast<double>(exact);
-    while (isDigit(*p)) {
-        value = value * 10.0 + static_cast<double>(*p - '0');
-        ++p;
-    }
-    return value;
-}
-
-// The weights of the fraction digits, 0.1, 0.1 * 0.1, ..., each the product of the one before and
-// 0.1 (not an exact power of ten); the text's later digits continue the product.
-struct FractionWeights {
-    static constexpr int count = 24;
-    double weight[count];
-    FractionWeights()
-    {
-        double w = 0.1;
-        for (double& slot : weight) {
-            slot = w;
-            w *= 0.1;
-        }
-    }
-};
-
-const FractionWeights fractionWeights;
-
-template <typename Char>
-double readFraction(const Char*& p)
-{
-    double sum = 0.0;
-    int index = 0;
-    while (index < FractionWeights::count && isDigit(*p)) {
-        sum += static_cast<double>(*p - '0') * fractionWeights.weight[index];
-        ++index;
-        ++p;
-    }
-    double weight = fractionWeights.weight[FractionWeights::count - 1] * 0.1;
-    while (isDigit(*p)) {
-        sum += static_cast<double>(*p - '0') * weight;
-        weight *= 0.1;
-        ++p;
-    }
-    return sum;
 }
 
 // Deletes the elements an array has put on the pending stack unless they were handed over.
@@ -344,9 +292,13 @@ JSONValue* JSONReader<Char>::value(int depth)
 // Digit by digit in double arithmetic, as files written by earlier versions were read; the
 // exponent is applied one factor of ten at a time and stops once the value is 0 or infinite, so
 // an exponent of any size ends after at most a few hundred steps.
+// The number's text was checked to be JSON's; it is read as the nearest double (the shortest text
+// the writer gives a double reads back as that double). Beyond the range of doubles it reads as
+// the infinity of its sign, below it as zero.
 template <typename Char>
 JSONValue* JSONReader<Char>::number()
 {
+    const Char* const start = p;
     const bool negative = *p == '-';
     if (negative) {
         ++p;
@@ -354,18 +306,31 @@ JSONValue* JSONReader<Char>::number()
     if (!isDigit(*p)) {
         return nullptr;
     }
-    double value = 0.0;
+    // The power of ten of the first significant digit, for values beyond the range.
+    long magnitude = 0;
+    bool significant = false;
     if (*p == '0') {
         ++p;  // a leading 0 ends the integer part: "01" leaves "1" for the caller to reject
     } else {
-        value = readDigits(p);
+        while (isDigit(*p)) {
+            magnitude += magnitude < 1000000000L ? 1 : 0;
+            ++p;
+        }
+        significant = true;
     }
     if (*p == '.') {
         ++p;
         if (!isDigit(*p)) {
             return nullptr;
         }
-        value += readFraction(p);
+        while (isDigit(*p)) {
+            if (!significant && *p == '0') {
+                magnitude -= magnitude > -1000000000L ? 1 : 0;
+            } else {
+                significant = true;
+            }
+            ++p;
+        }
     }
     if (*p == 'e' || *p == 'E') {
         ++p;
@@ -377,15 +342,31 @@ JSONValue* JSONReader<Char>::number()
         if (!isDigit(*p)) {
             return nullptr;
         }
-        const double count = readDigits(p);
-        for (double step = 0.0; step < count; step += 1.0) {
-            if (value == 0.0 || std::isinf(value)) {
-                break;
-            }
-            value = negativeExponent ? value / 10.0 : value * 10.0;
+        long exponent = 0;
+        while (isDigit(*p)) {
+            exponent = std::min(exponent * 10 + static_cast<long>(*p - '0'), 1000000000L);
+            ++p;
         }
+        magnitude += negativeExponent ? -exponent : exponent;
     }
-    return new JSONValue(negative ? -value : value);
+    char local[64];
+    std::string longText;
+    const std::size_t length = static_cast<std::size_t>(p - start);
+    char* text = local;
+    if (length > sizeof local) {
+        longText.resize(length);
+        text = longText.data();
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        text[i] = static_cast<char>(start[i]);
+    }
+    double value = 0.0;
+    const std::from_chars_result read = std::from_chars(text, text + length, value);
+    if (read.ec == std::errc::result_out_of_range) {
+        value = significant && magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        value = negative ? -value : value;
+    }
+    return new JSONValue(value);
 }
 
 // [SECTION] Strings

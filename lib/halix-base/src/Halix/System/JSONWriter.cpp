@@ -168,148 +168,45 @@ void JSONWriter::writeValue(const JSONValue& value, std::size_t level)
     }
 }
 
-namespace {
-
-constexpr std::uint64_t powersOfTen[] = {1ull,
-                                         10ull,
-                                         100ull,
-                                         1000ull,
-                                         10000ull,
-                                         100000ull,
-                                         1000000ull,
-                                         10000000ull,
-                                         100000000ull,
-                                         1000000000ull,
-                                         10000000000ull,
-                                         100000000000ull,
-                                         1000000000000ull,
-                                         10000000000000ull,
-                                         100000000000000ull,
-                                         1000000000000000ull,
-                                         10000000000000000ull,
-                                         100000000000000000ull,
-                                         1000000000000000000ull};
-
-constexpr char digitPairs[] = "00010203040506070809"
-                               "10111213141516171819"
-                               "20212223242526272829"
-                               "30313233343536373839"
-                               "40414243444546474849"
-                               "50515253545556575859"
-                               "60616263646566676869"
-                               "70717273747576777879"
-                               "80818283848586878889"
-                               "90919293949596979899";
-
-// The 8 decimal digits of a value below 10^8, leading zeros included, two at a time.
-void writeEightDigits(char* out, std::uint32_t value)
-{
-    const std::uint32_t high = value / 10000;
-    const std::uint32_t low = value % 10000;
-    std::memcpy(out, digitPairs + 2 * (high / 100), 2);
-    std::memcpy(out + 2, digitPairs + 2 * (high % 100), 2);
-    std::memcpy(out + 4, digitPairs + 2 * (low / 100), 2);
-    std::memcpy(out + 6, digitPairs + 2 * (low % 100), 2);
-}
-
-// %.15g of a finite, non-zero value whose rounded decimal exponent lies in -4..14, the fixed
-// notation that nearly every number of a demo file takes; false for every other value. The 15
-// digits are the exact value rounded half to even, computed in 128-bit integers: the value is
-// mantissa / 2^shift, so its digits at exponent X are mantissa * 10^(14 - X) / 2^shift.
-bool writeFixedNotation(double value, char*& cursor)
-{
-    const double magnitude = std::fabs(value);
-    if (!(magnitude >= 5e-5 && magnitude < 1e15)) {
-        return false;
-    }
-    // A normal double in this range: magnitude = mantissa * 2^(binaryExponent - 53), with the
-    // implicit leading bit set in the 53-bit mantissa.
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &magnitude, sizeof bits);
-    const auto mantissa = (bits & ((1ull << 52) - 1)) | (1ull << 52);
-    const int binaryExponent = static_cast<int>(bits >> 52) - 1022;
-    const int shift = 53 - binaryExponent;  // 3..68 in this range
-    // floor(log10(2^(binaryExponent - 1))): the decimal exponent or one below it.
-    int exponent = ((binaryExponent - 1) * 78913) >> 18;
-    std::uint64_t digits = 0;
-    for (int attempt = 0;; ++attempt) {
-        if (exponent < -4 || exponent > 14 || attempt == 3) {
-            return false;
-        }
-        const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * powersOfTen[14 - exponent];
-        digits = static_cast<std::uint64_t>(scaled >> shift);
-        const unsigned __int128 rest = scaled - (static_cast<unsigned __int128>(digits) << shift);
-        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-        if (rest > half || (rest == half && (digits & 1) != 0)) {
-            ++digits;
-        }
-        if (digits < powersOfTen[14]) {
-            --exponent;
-        } else if (digits >= powersOfTen[15]) {
-            ++exponent;  // the exponent was one too low, or rounding carried into a new digit
-        } else {
-            break;
-        }
-    }
-    // Digits 1..15 of the 16 written; the first of those is the 0 in front of the 7 high digits.
-    char padded[16];
-    writeEightDigits(padded, static_cast<std::uint32_t>(digits / powersOfTen[8]));
-    writeEightDigits(padded + 8, static_cast<std::uint32_t>(digits % powersOfTen[8]));
-    const char* text = padded + 1;
-    int length = 15;
-    while (text[length - 1] == '0') {
-        --length;  // the first digit is never 0
-    }
-    char* out = cursor;
-    if (value < 0) {
-        *out++ = '-';
-    }
-    if (exponent >= 0) {
-        const int whole = exponent + 1;
-        std::memcpy(out, text, static_cast<std::size_t>(whole));
-        out += whole;
-        if (length > whole) {
-            *out++ = '.';
-            std::memcpy(out, text + whole, static_cast<std::size_t>(length - whole));
-            out += length - whole;
-        }
-    } else {
-        *out++ = '0';
-        *out++ = '.';
-        for (int i = -1; i > exponent; --i) {
-            *out++ = '0';
-        }
-        std::memcpy(out, text, static_cast<std::size_t>(length));
-        out += length;
-    }
-    cursor = out;
-    return true;
-}
-
-}  // namespace
-
-// As a wide stream with precision 15 and no flags writes it in the "C" locale (%.15g): 15
-// significant digits, scientific notation outside exponents -4..14, no trailing zeros. The reader
-// knows no infinity, so an infinite number is written as the largest finite value at this
-// precision, which reads back as infinity with its sign; not-a-number is written as null.
-void JSONWriter::writeNumber(double value)
+char* JSONWriter::formatNumber(double value, char* out)
 {
     if (std::isnan(value)) {
-        writeAscii("null");
-        return;
+        std::memcpy(out, "null", 4);
+        return out + 4;
     }
     if (std::isinf(value)) {
-        if (value < 0) {
-            writeAscii("-1.79769313486232e+308");
-        } else {
-            writeAscii("1.79769313486232e+308");
-        }
-        return;
+        // Just beyond the largest double: it reads back as the infinity.
+        const char* text = value < 0 ? "-1.79769313486232e+308" : "1.79769313486232e+308";
+        const std::size_t length = std::strlen(text);
+        std::memcpy(out, text, length);
+        return out + length;
     }
-    reserve(32);  // "-1.79769313486232e+308" and "-0.000123456789012345" are the longest forms
-    if (!writeFixedNotation(value, cursor)) {
-        cursor = std::to_chars(cursor, limit, value, std::chars_format::general, 15).ptr;
+    return std::to_chars(out, out + maxNumberLength, value).ptr;
+}
+
+void JSONWriter::appendUtf8(std::uint32_t code, std::string& out)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | ((code >> 18) & 0x07));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
     }
+}
+
+void JSONWriter::writeNumber(double value)
+{
+    reserve(maxNumberLength); // "-1.7976931348623157e+308" and "-2.2250738585072014e-308" are the longest forms
+    cursor = formatNumber(value, cursor);
 }
 
 // Only printable ASCII is written as itself; everything else is escaped, so written text is

@@ -8,6 +8,7 @@
 #include <Halix/System/JSONValue.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,15 @@ public:
     void writeString(const std::wstring& text);
     // Nothing for level 0 and 1, otherwise 2 * (level - 1) spaces.
     void writeIndent(std::size_t level);
+
+    // The longest text of formatNumber.
+    static constexpr std::size_t maxNumberLength = 32;
+    // The shortest text that reads back to the same double; null for NaN and, for an infinity,
+    // a number just beyond the largest double (JSON has neither). Returns the end of the text at `out`.
+    static char* formatNumber(double value, char* out);
+
+    // The UTF-8 bytes of a code point (at most U+10FFFF).
+    static void appendUtf8(std::uint32_t code, std::string& out);
 
     // Everything written so far.
     std::wstring text() const;

@@ -4,16 +4,22 @@
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
+#include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/FileReader.h>
 #include <Halix/System/JSON.h>
+#include <Halix/System/PreparedDocuments.h>
 
 #include "JSONReader.h"
+#include "JSONWriter.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,22 +55,7 @@ std::string encodeUtf8(const std::wstring& text)
     std::string bytes;
     bytes.reserve(text.size());
     for (wchar_t c : text) {
-        const auto u = static_cast<std::uint32_t>(c);
-        if (u < 0x80) {
-            bytes += static_cast<char>(u);
-        } else if (u < 0x800) {
-            bytes += static_cast<char>(0xC0 | (u >> 6));
-            bytes += static_cast<char>(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            bytes += static_cast<char>(0xE0 | (u >> 12));
-            bytes += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xF0 | ((u >> 18) & 0x07));
-            bytes += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            bytes += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (u & 0x3F));
-        }
+        JSONWriter::appendUtf8(static_cast<std::uint32_t>(c), bytes);
     }
     return bytes;
 }
@@ -112,15 +103,61 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
-// Writes the temporary and renames it onto the name; false after removing the temporary.
-bool replaceFile(const UString& fileName, const std::string& bytes)
+// What a failed call says, as part of a sentence ("no space left on device").
+std::string describeError(int error)
 {
+    std::string text = std::strerror(error);
+    if (!text.empty()) {
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    }
+    return text;
+}
+
+// The file a name leads to: links followed, a relative link against its own folder, so that a save
+// replaces the linked file and the link stays. The name itself when it is no link.
+std::string followLinks(const std::string& name)
+{
+    std::string path = name;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat link;
+        if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            break;
+        }
+        std::vector<char> target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 4096) + 1);
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+            break;
+        }
+        std::string next(target.data(), static_cast<std::size_t>(length));
+        const std::size_t slash = path.rfind('/');
+        if (next[0] != '/' && slash != std::string::npos) {
+            next = path.substr(0, slash + 1) + next;
+        }
+        path = next;
+    }
+    return path;
+}
+
+// Writes the temporary beside the file the name leads to and renames it onto that file; on
+// failure the temporary is removed and `reason` says why. A file nobody may write is refused.
+bool replaceFile(const UString& fileName, const std::string& bytes, std::string& reason)
+{
+    const UString target(followLinks(fileName.c_str()).c_str());
     struct stat existing;
-    const bool replacing = stat(fileName.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool replacing = stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    if (replacing && (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        reason = "the file is read-only";
+        return false;
+    }
+    if (replacing && access(target.c_str(), W_OK) != 0) {
+        reason = describeError(errno);
+        return false;
+    }
 
     std::string tempName;
-    const int fd = createTemporary(fileName, tempName);
+    const int fd = createTemporary(target, tempName);
     if (fd < 0) {
+        reason = describeError(errno);
         return false;
     }
     if (replacing) {
@@ -128,9 +165,17 @@ bool replaceFile(const UString& fileName, const std::string& bytes)
     }
     bool ok = writeAll(fd, bytes);
     ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && std::rename(tempName.c_str(), fileName.c_str()) == 0;
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(tempName.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
+        reason = describeError(error);
         unlink(tempName.c_str());
     }
     return ok;
@@ -142,11 +187,18 @@ namespace JsonHelper {
 
 JsonPath loadAndParse(const UString& fileName)
 {
-    if (!File::exists(fileName)) {
+    if (JSONValue* prepared = PreparedDocuments::take(fileName)) {
+        // Parsed on another thread from the file as it is now: read for its users all the same.
+        FileReadRecorder::noteRead(fileName);
+        return JsonPath(prepared, "root", fileName);
+    }
+    // Only a missing file goes without a reason: one that cannot be read says why below.
+    if (FileReader::getKind(fileName) == FileReader::Kind::Missing) {
         throw FileNotFoundException(component, "Cannot find JSON file!", __PRETTY_FUNCTION__, __FILE__, __LINE__,
                                     fileName.c_str());
     }
-    // A folder, FIFO or device says what it is; so does a file over the size limit for text.
+    // A folder, FIFO or device says what it is; so do a file over the size limit for text and one
+    // without read permission.
     const std::string bytes =
         FileReader::readOrThrow(fileName, component, "Cannot read JSON file", FileReader::maxTextFileSize);
     std::string resources = fileName.c_str();
@@ -165,8 +217,18 @@ JsonPath loadAndParse(const UString& fileName)
 void saveToFile(const UString& fileName, JSONValue* root, bool pretty)
 {
     HALIX_ASSERT(component, root != nullptr);
-    if (!replaceFile(fileName, encodeUtf8(root->Stringify(pretty)))) {
-        throw IoErrorException(component, "Cannot save JSON file!", __PRETTY_FUNCTION__, __FILE__, __LINE__,
+    std::string reason;
+    if (!replaceFile(fileName, encodeUtf8(root->Stringify(pretty)), reason)) {
+        throw IoErrorException(component, "Cannot save JSON file: " + reason, __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                               fileName.c_str());
+    }
+}
+
+void saveTextToFile(const UString& fileName, const std::string& text)
+{
+    std::string reason;
+    if (!replaceFile(fileName, text, reason)) {
+        throw IoErrorException(component, "Cannot save JSON file: " + reason, __PRETTY_FUNCTION__, __FILE__, __LINE__,
                                fileName.c_str());
     }
 }

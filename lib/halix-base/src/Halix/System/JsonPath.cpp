@@ -1,4 +1,5 @@
 #include <Halix/System/JsonPath.h>
+#include <Halix/System/JsonReadRecorder.h>
 
 #include "JsonPathErrors.h"
 
@@ -127,12 +128,18 @@ bool JsonPath::isNull(const UString& name) const
 
 bool JsonPath::isObject(const UString& name) const
 {
+    // A part that looks whether the member is there reads it next.
+    const JsonReadRecorder::Scope noted(
+        *this, name, false, "object", [] { return std::string("{}"); }, JsonReadRecorder::Shape::Object);
     const JSONValue* member = findMember(name);
     return member != nullptr && member->IsObject();
 }
 
 bool JsonPath::isArray(const UString& name) const
 {
+    // A part that looks whether the member is there reads it next.
+    const JsonReadRecorder::Scope noted(
+        *this, name, false, "array", [] { return std::string("[]"); }, JsonReadRecorder::Shape::Array);
     const JSONValue* member = findMember(name);
     return member != nullptr && member->IsArray();
 }
@@ -151,6 +158,8 @@ bool JsonPath::isNumber(const UString& name) const
 
 bool JsonPath::isString(const UString& name) const
 {
+    // An array of strings looks at its items this way before reading them.
+    const JsonReadRecorder::Scope noted(*this, name, false, "string", [] { return std::string("\"\""); });
     const JSONValue* member = findMember(name);
     return member != nullptr && member->IsString();
 }
@@ -205,6 +214,8 @@ bool JsonPath::isVector3fArrayFormat(const UString& name) const
 
 const JSONObject& JsonPath::asObject(const UString& name) const
 {
+    const JsonReadRecorder::Scope noted(
+        *this, name, true, "object", [] { return std::string("{}"); }, JsonReadRecorder::Shape::Object);
     const JSONValue* member = readValue(name, true);
     if (member == nullptr) {
         throw HALIX_JSON_FORMAT_ERROR("Expected object but current JsonPath is null at \"" + currentPath + "\"!",
@@ -218,6 +229,8 @@ const JSONObject& JsonPath::asObject(const UString& name) const
 
 const JSONObject& JsonPath::readObject(const UString& name, bool required) const
 {
+    const JsonReadRecorder::Scope noted(
+        *this, name, required, "object", [] { return std::string("{}"); }, JsonReadRecorder::Shape::Object);
     const JSONValue* member = readValue(name, false);
     if (member != nullptr && member->IsObject()) {
         return member->AsObject();
@@ -230,6 +243,8 @@ const JSONObject& JsonPath::readObject(const UString& name, bool required) const
 
 const JSONArray& JsonPath::readArray(const UString& name, bool required) const
 {
+    const JsonReadRecorder::Scope noted(
+        *this, name, required, "array", [] { return std::string("[]"); }, JsonReadRecorder::Shape::Array);
     const JSONValue* member = readValue(name, false);
     if (member != nullptr && member->IsArray()) {
         return member->AsArray();
@@ -242,6 +257,8 @@ const JSONArray& JsonPath::readArray(const UString& name, bool required) const
 
 JsonPathArray JsonPath::asArray(const UString& name, int minLength, int maxLength) const
 {
+    const JsonReadRecorder::Scope noted(
+        *this, name, true, "array", [] { return std::string("[]"); }, JsonReadRecorder::Shape::Array);
     const bool hasMin = minLength >= 0;
     const bool hasMax = maxLength >= 0;
     UString head("Expected array ");

@@ -7,6 +7,9 @@
 // of what callers see and are kept.
 
 #include <Halix/System/JsonPath.h>
+#include <Halix/System/JsonReadRecorder.h>
+
+#include "JsonReadText.h"
 
 #include "JsonPathErrors.h"
 
@@ -173,6 +176,8 @@ typename Form::Track readTrackObject(const JsonPath& path, const UString& name, 
 FloatKeyframes JsonPath::readFloatKeyframes(const UString& name, bool required,
                                             const FloatKeyframes& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "number track",
+                                        [&] { return JsonReadText::track(defaultValue); });
     if (FloatTrackForm::isPlain(*this, name)) {
         return FloatKeyframes(FloatTrackForm::read(*this, name, required, FloatTrackForm::zero()));
     }
@@ -188,6 +193,8 @@ FloatKeyframes JsonPath::readFloatKeyframes(const UString& name, bool required,
 
 IntKeyframes JsonPath::readIntKeyframes(const UString& name, bool required, const IntKeyframes& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "integer track",
+                                        [&] { return JsonReadText::track(defaultValue); });
     if (IntTrackForm::isPlain(*this, name)) {
         return IntKeyframes(IntTrackForm::read(*this, name, required, IntTrackForm::zero()));
     }
@@ -203,6 +210,8 @@ IntKeyframes JsonPath::readIntKeyframes(const UString& name, bool required, cons
 RgbaColorfKeyframes JsonPath::readRgbaColorfKeyframes(const UString& name, bool required,
                                                       const RgbaColorfKeyframes& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "colour track",
+                                        [&] { return JsonReadText::track(defaultValue); });
     if (RgbaColorfTrackForm::isPlain(*this, name)) {
         return RgbaColorfKeyframes(RgbaColorfTrackForm::read(*this, name, required, RgbaColorfTrackForm::zero()));
     }
@@ -218,6 +227,8 @@ RgbaColorfKeyframes JsonPath::readRgbaColorfKeyframes(const UString& name, bool 
 Vector2fKeyframes JsonPath::readVector2fKeyframes(const UString& name, bool required,
                                                   const Vector2fKeyframes& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "vector [x, y] track",
+                                        [&] { return JsonReadText::track(defaultValue); });
     if (Vector2fTrackForm::isPlain(*this, name)) {
         return Vector2fKeyframes(Vector2fTrackForm::read(*this, name, required, Vector2fTrackForm::zero()));
     }
@@ -233,6 +244,8 @@ Vector2fKeyframes JsonPath::readVector2fKeyframes(const UString& name, bool requ
 Vector3fKeyframes JsonPath::readVector3fKeyframes(const UString& name, bool required,
                                                   const Vector3fKeyframes& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "vector [x, y, z] track",
+                                        [&] { return JsonReadText::track(defaultValue); });
     if (Vector3fTrackForm::isPlain(*this, name)) {
         return Vector3fKeyframes(Vector3fTrackForm::read(*this, name, required, Vector3fTrackForm::zero()));
     }
@@ -261,6 +274,11 @@ Vector3f normalised(const Vector3f& vector)
 CameraKeyframes JsonPath::readCameraKeyframes(const UString& name, bool required,
                                               const CameraKeyframes& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(
+        *this, name, required, "camera keys [{time, position, direction, up}, ...]", [&] {
+            return (defaultValue.data.empty() ? std::string("no keys")
+                                              : JsonReadText::number(defaultValue.data.size()) + " keys");
+        });
     if (!isArray(name)) {
         if (required) {
             throw HALIX_JSON_FORMAT_ERROR("Expected array at \"" + memberPath(name) + "\"!", fileName);

@@ -2,10 +2,14 @@
 // given as a string or as an array of string pieces.
 
 #include <Halix/System/JsonPath.h>
+#include <Halix/System/JsonReadRecorder.h>
+
+#include "JsonReadText.h"
 
 #include "JsonPathErrors.h"
 
 #include <cstddef>
+#include <string>
 
 namespace Halix {
 
@@ -55,6 +59,29 @@ int findName(const NamedValue (&table)[N], const UString& text)
     return 0;
 }
 
+// "one of A, B, C": the kind of an enumeration member in the effect reference.
+template <std::size_t N>
+std::string namesKind(const NamedValue (&table)[N])
+{
+    std::string kind = "name: ";
+    for (std::size_t i = 0; i < N; ++i) {
+        kind += std::string(i > 0 ? " | " : "") + table[i].name;
+    }
+    return kind;
+}
+
+// The quoted name of `value`, or "unset" for the value 0 that no name reads.
+template <std::size_t N>
+std::string nameOf(const NamedValue (&table)[N], int value)
+{
+    for (const NamedValue& entry : table) {
+        if (entry.value == value) {
+            return std::string("\"") + entry.name + "\"";
+        }
+    }
+    return "unset";
+}
+
 // "Unknown value (<text>) in field \"<field>\"! Must be one of: \"A\", \"B\"."
 template <std::size_t N>
 UString unknownValueMessage(const NamedValue (&table)[N], const UString& text, const UString& field)
@@ -78,6 +105,9 @@ UString unknownValueMessage(const NamedValue (&table)[N], const UString& text, c
 
 RefScale JsonPath::readRefScale(const UString& name, bool required, const RefScale& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(
+        *this, name, required, [] { return namesKind(refScaleNames); },
+        [&] { return nameOf(refScaleNames, static_cast<int>(defaultValue)); });
     const UString text = readString(name, required, UString(""));
     if (text.isEmpty()) {
         if (required) {
@@ -94,6 +124,9 @@ RefScale JsonPath::readRefScale(const UString& name, bool required, const RefSca
 
 EasingType JsonPath::readEasingType(const UString& name, bool required, const EasingType& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(
+        *this, name, required, [] { return namesKind(easingTypeNames); },
+        [&] { return nameOf(easingTypeNames, static_cast<int>(defaultValue)); });
     const UString text = readString(name, required, UString(""));
     if (text.isEmpty()) {
         if (required) {
@@ -111,6 +144,9 @@ EasingType JsonPath::readEasingType(const UString& name, bool required, const Ea
 InterpolationType JsonPath::readInterpolationType(const UString& name, bool required,
                                                   const InterpolationType& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(
+        *this, name, required, [] { return namesKind(interpolationTypeNames); },
+        [&] { return nameOf(interpolationTypeNames, static_cast<int>(defaultValue)); });
     const UString text = readString(name, required, UString(""));
     if (text.isEmpty()) {
         if (required) {
@@ -130,6 +166,16 @@ InterpolationType JsonPath::readInterpolationType(const UString& name, bool requ
 
 Align JsonPath::readAlign(const UString& name, bool required, const Align& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(
+        *this, name, required,
+        [] {
+            return "alignment {horizontal: " + namesKind(horizontalNames).substr(6) +
+                   ", vertical: " + namesKind(verticalNames).substr(6) + "}";
+        },
+        [&] {
+            return "{\"horizontal\": " + nameOf(horizontalNames, static_cast<int>(defaultValue.horizontal)) +
+                   ", \"vertical\": " + nameOf(verticalNames, static_cast<int>(defaultValue.vertical)) + "}";
+        });
     if (!isObject(name)) {
         if (required) {
             throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
@@ -165,6 +211,8 @@ Align JsonPath::readAlign(const UString& name, bool required, const Align& defau
 
 UString JsonPath::readStringOrArrayOfStrings(const UString& name, bool required, const UString& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "string, or array of strings joined",
+                                        [&] { return JsonReadText::string(defaultValue); });
     if (!isArray(name)) {
         return readString(name, required, defaultValue);
     }
@@ -182,6 +230,8 @@ UString JsonPath::readStringOrArrayOfStrings(const UString& name, bool required,
 
 AspectRatio JsonPath::readAspectRatio(const UString& name, bool required, const AspectRatio& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "aspect ratio \"w:h\"",
+                                        [&] { return JsonReadText::string(defaultValue.name); });
     const UString text = readString(name, required, UString(""));
     if (text.isEmpty()) {
         return defaultValue;
@@ -192,6 +242,8 @@ AspectRatio JsonPath::readAspectRatio(const UString& name, bool required, const 
 PixelAspectRatio JsonPath::readPixelAspectRatio(const UString& name, bool required,
                                                 const PixelAspectRatio& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "pixel aspect ratio \"w:h\"",
+                                        [&] { return JsonReadText::string(defaultValue.name); });
     const UString text = readString(name, required, UString(""));
     if (text.isEmpty()) {
         return defaultValue;

@@ -11,6 +11,9 @@
 //   not the right array fails even when optional.
 
 #include <Halix/System/JsonPath.h>
+#include <Halix/System/JsonReadRecorder.h>
+
+#include "JsonReadText.h"
 
 #include "JsonPathConversions.h"
 #include "JsonPathErrors.h"
@@ -38,6 +41,8 @@ std::size_t firstNonNumber(const JSONArray& items)
 
 RgbaColorf JsonPath::readColor(const UString& name, bool required, const RgbaColorf& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "colour [r, g, b, a]",
+                                        [&] { return JsonReadText::value(defaultValue); });
     const JSONArray& items = readArray(name, required);
     if (items.empty()) {
         if (required) {
@@ -62,6 +67,8 @@ RgbaColorf JsonPath::readColor(const UString& name, bool required, const RgbaCol
 
 Rangei JsonPath::readRangei(const UString& name, bool required, const Rangei& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "range [from, to]",
+                                        [&] { return JsonReadText::value(defaultValue); });
     const JSONArray& items = readArray(name, required);
     if (items.empty()) {
         if (required) {
@@ -84,6 +91,8 @@ Rangei JsonPath::readRangei(const UString& name, bool required, const Rangei& de
 
 Rangeu JsonPath::readRangeu(const UString& name, bool required, const Rangeu& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "range [from, to]",
+                                        [&] { return JsonReadText::value(defaultValue); });
     const JSONArray& items = readArray(name, required);
     if (items.empty()) {
         if (required) {
@@ -111,6 +120,8 @@ Rangeu JsonPath::readRangeu(const UString& name, bool required, const Rangeu& de
 
 Rangef JsonPath::readRangef(const UString& name, bool required, const Rangef& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "range [from, to]",
+                                        [&] { return JsonReadText::value(defaultValue); });
     const JSONArray& items = readArray(name, required);
     if (items.empty()) {
         if (required) {
@@ -133,6 +144,8 @@ Rangef JsonPath::readRangef(const UString& name, bool required, const Rangef& de
 
 Ranged JsonPath::readRanged(const UString& name, bool required, const Ranged& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "range [from, to]",
+                                        [&] { return JsonReadText::value(defaultValue); });
     const JSONArray& items = readArray(name, required);
     if (items.empty()) {
         if (required) {
@@ -158,6 +171,8 @@ Ranged JsonPath::readRanged(const UString& name, bool required, const Ranged& de
 std::vector<float> JsonPath::readNumberfArray(const UString& name, bool required,
                                               const std::vector<float>& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "number array",
+                                        [&] { return JsonReadText::numbers(defaultValue); });
     const JSONArray& items = readArray(name, required);
     if (items.empty()) {
         if (required) {
@@ -182,6 +197,8 @@ std::vector<float> JsonPath::readNumberfArray(const UString& name, bool required
 
 Rect<float> JsonPath::readRectf(const UString& name, bool required, const Rect<float>& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "rectangle {x, y, width, height}",
+                                        [&] { return JsonReadText::rect(defaultValue); });
     const JsonPath child = getAttribute(name, required);
     if (child.isNullOrEmpty()) {
         return defaultValue;
@@ -196,6 +213,10 @@ Rect<float> JsonPath::readRectf(const UString& name, bool required, const Rect<f
 
 Vector2f JsonPath::readVector2f(const UString& name, bool required, const Vector2f& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "vector {x, y}", [&] {
+        return "{\"x\": " + JsonReadText::number(defaultValue.x) + ", \"y\": " + JsonReadText::number(defaultValue.y) +
+               "}";
+    });
     const JsonPath child = getAttribute(name, required);
     if (child.isNullOrEmpty()) {
         return defaultValue;
@@ -208,6 +229,10 @@ Vector2f JsonPath::readVector2f(const UString& name, bool required, const Vector
 
 Vector2i JsonPath::readVector2i(const UString& name, bool required, const Vector2i& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "vector {x, y}", [&] {
+        return "{\"x\": " + JsonReadText::number(defaultValue.x) + ", \"y\": " + JsonReadText::number(defaultValue.y) +
+               "}";
+    });
     const JsonPath child = getAttribute(name, required);
     if (child.isNullOrEmpty()) {
         return defaultValue;
@@ -220,6 +245,10 @@ Vector2i JsonPath::readVector2i(const UString& name, bool required, const Vector
 
 Vector3f JsonPath::readVector3f(const UString& name, bool required, const Vector3f& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "vector {x, y, z}", [&] {
+        return "{\"x\": " + JsonReadText::number(defaultValue.x) + ", \"y\": " + JsonReadText::number(defaultValue.y) +
+               ", \"z\": " + JsonReadText::number(defaultValue.z) + "}";
+    });
     const JsonPath child = getAttribute(name, required);
     if (child.isNullOrEmpty()) {
         return defaultValue;
@@ -235,6 +264,8 @@ Vector3f JsonPath::readVector3f(const UString& name, bool required, const Vector
 
 Vector2f JsonPath::readVector2fArrayFormat(const UString& name, bool required, const Vector2f& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "vector [x, y]",
+                                        [&] { return JsonReadText::value(defaultValue); });
     if (readValue(name, false) == nullptr) {
         return defaultValue;
     }
@@ -261,6 +292,8 @@ Vector2f JsonPath::readVector2fArrayFormat(const UString& name, bool required, c
 
 Vector2i JsonPath::readVector2iArrayFormat(const UString& name, bool required, const Vector2i& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "vector [x, y]",
+                                        [&] { return JsonReadText::value(defaultValue); });
     if (readValue(name, false) == nullptr) {
         return defaultValue;
     }
@@ -287,6 +320,8 @@ Vector2i JsonPath::readVector2iArrayFormat(const UString& name, bool required, c
 
 Vector3f JsonPath::readVector3fArrayFormat(const UString& name, bool required, const Vector3f& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "vector [x, y, z]",
+                                        [&] { return JsonReadText::value(defaultValue); });
     if (readValue(name, false) == nullptr) {
         return defaultValue;
     }

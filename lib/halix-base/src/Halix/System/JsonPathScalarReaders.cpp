@@ -1,6 +1,9 @@
 // JsonPath readers of one boolean, number or string member.
 
 #include <Halix/System/JsonPath.h>
+#include <Halix/System/JsonReadRecorder.h>
+
+#include "JsonReadText.h"
 
 #include "JsonPathConversions.h"
 #include "JsonPathErrors.h"
@@ -49,6 +52,8 @@ std::string numberText(Number value)
 
 bool JsonPath::readBool(const UString& name, bool required, bool defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "boolean",
+                                        [&] { return JsonReadText::boolean(defaultValue); });
     // The required flag goes on to readValue: on a path without value a required read fails with
     // readValue's "Cannot check attribute" message, unlike the other readers.
     const JSONValue* member = readValue(name, required);
@@ -67,6 +72,8 @@ bool JsonPath::readBool(const UString& name, bool required, bool defaultValue) c
 
 int JsonPath::readInt(const UString& name, bool required, int defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "integer",
+                                        [&] { return JsonReadText::number(defaultValue); });
     const JSONValue* member = readValue(name, false);
     if (member != nullptr && member->IsNumber()) {
         return toIntFloored(member->AsNumber());
@@ -82,6 +89,8 @@ int JsonPath::readInt(const UString& name, bool required, int defaultValue) cons
 
 double JsonPath::readNumberd(const UString& name, bool required, double defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "number",
+                                        [&] { return JsonReadText::number(defaultValue); });
     const JSONValue* member = readValue(name, false);
     if (member != nullptr && member->IsNumber()) {
         return member->AsNumber();
@@ -97,6 +106,8 @@ double JsonPath::readNumberd(const UString& name, bool required, double defaultV
 
 float JsonPath::readNumberf(const UString& name, bool required, float defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "number",
+                                        [&] { return JsonReadText::number(defaultValue); });
     const JSONValue* member = readValue(name, false);
     if (member != nullptr && member->IsNumber()) {
         return static_cast<float>(member->AsNumber());
@@ -112,6 +123,8 @@ float JsonPath::readNumberf(const UString& name, bool required, float defaultVal
 
 int JsonPath::readNumberi(const UString& name, bool required, int defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "integer",
+                                        [&] { return JsonReadText::number(defaultValue); });
     const JSONValue* member = readValue(name, false);
     if (member != nullptr && member->IsNumber()) {
         return toIntTruncated(member->AsNumber());
@@ -127,6 +140,8 @@ int JsonPath::readNumberi(const UString& name, bool required, int defaultValue) 
 
 unsigned int JsonPath::readNumberu(const UString& name, bool required, unsigned int defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "unsigned integer",
+                                        [&] { return JsonReadText::number(defaultValue); });
     const JSONValue* member = readValue(name, false);
     if (member != nullptr && member->IsNumber()) {
         return toUnsignedLowBits(member->AsNumber());
@@ -142,6 +157,8 @@ unsigned int JsonPath::readNumberu(const UString& name, bool required, unsigned 
 
 std::size_t JsonPath::readNumbersz(const UString& name, bool required, std::size_t defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "unsigned integer",
+                                        [&] { return JsonReadText::number(defaultValue); });
     const JSONValue* member = readValue(name, false);
     if (member != nullptr && member->IsNumber()) {
         return toSizeWrapped(member->AsNumber());
@@ -157,6 +174,8 @@ std::size_t JsonPath::readNumbersz(const UString& name, bool required, std::size
 
 UString JsonPath::readString(const UString& name, bool required, const UString& defaultValue) const
 {
+    const JsonReadRecorder::Scope noted(*this, name, required, "string",
+                                        [&] { return JsonReadText::string(defaultValue); });
     const JSONValue* member = readValue(name, false);
     if (member != nullptr && member->IsString()) {
         return toUString(member->AsString());

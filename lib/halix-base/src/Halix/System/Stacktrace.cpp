@@ -129,7 +129,7 @@ void logErrStacktrace(bool logEntry)
 {
     if (logEntry)
     {
-        LOG_ERROR("halix-base", "Stack trace:");
+        LOG_ERROR_AT_SOURCE("halix-base", "Stack trace:");
     }
     std::ostream& out = Logger::instance().getErr();
     out << getStacktrace(false) << std::endl << std::endl << std::flush;

@@ -64,6 +64,9 @@ public:
     std::size_t read(float* interleaved, std::size_t maxFrames);
     // Whether reading stopped because the music goes on past MaxSeconds.
     bool isTooLong() const { return tooLong; }
+    // Moves to frame `frame` (clamped to [0, MaxSeconds of frames]) so that the next read starts there.
+    // False when the format cannot seek; the position is then unchanged. Requires an open file.
+    bool seek(int64_t frame);
 
     // The whole file. A missing file throws FileNotFoundException "Cannot load audio file"; one
     // libsndfile cannot decode, music longer than MaxSeconds, or samples beyond the memory throw
@@ -76,6 +79,10 @@ public:
                            const std::function<void(const float* interleaved, std::size_t frames)>& block);
     // The reason a file is refused for its length.
     static UString describeTooLong();
+    // Throws FileNotFoundException "Cannot load audio file" when nothing is at fileName, and
+    // "Cannot read audio file: <the system's reason>" when a regular file is there but cannot be
+    // opened for reading (no permission); both name the file.
+    static void requireReadable(const UString& fileName);
 
 private:
     SNDFILE* file = nullptr;

@@ -29,10 +29,11 @@ public:
     std::vector<AudioDevice> getAudioDevices();
     bool isCreated() const;
 
-    // Starts decoding `file` (and converting it to the output's rate) on a worker thread, so that
-    // work overlaps whatever the caller does until its loadAudio of the same file, which then takes
-    // the result instead of decoding again and reports the decode's errors as it would have. A
-    // second prefetch replaces the first; destroy drops one never loaded (waiting for its worker).
+    // Starts opening `file` and decoding its first seconds on a worker thread, so that the work
+    // overlaps whatever the caller does until its loadAudio of the same file, which then takes the
+    // result instead of opening it again and reports the errors as it would have. A second prefetch
+    // replaces the first; destroy drops one never loaded (waiting for its worker).
+    // Music is decoded a few seconds ahead of where it plays, so memory does not grow with its length.
     void prefetchAudio(const UString& file);
     void loadAudio(const UString& track, const UString& file) override;
     void playAudio(const UString& track, double volume) override;

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include <unistd.h>
+
 namespace Halix {
 
 namespace {
@@ -31,15 +33,14 @@ AudioDecoder::~AudioDecoder()
 }
 
 AudioDecoder::AudioDecoder(AudioDecoder&& other) noexcept
-    : file(std::exchange(other.file, nullptr)),
-      sampleRate(std::exchange(other.sampleRate, 0)),
-      channels(std::exchange(other.channels, 0)),
-      frames(std::exchange(other.frames, -1)),
-      framesRead(std::exchange(other.framesRead, 0)),
-      tooLong(std::exchange(other.tooLong, false)),
-      error(std::move(other.error))
-{
-}
+    : file(std::exchange(other.file, nullptr))
+    , sampleRate(std::exchange(other.sampleRate, 0))
+    , channels(std::exchange(other.channels, 0))
+    , frames(std::exchange(other.frames, -1))
+    , framesRead(std::exchange(other.framesRead, 0))
+    , tooLong(std::exchange(other.tooLong, false))
+    , error(std::move(other.error))
+{}
 
 AudioDecoder& AudioDecoder::operator=(AudioDecoder&& other) noexcept
 {
@@ -139,6 +140,17 @@ std::size_t AudioDecoder::read(float* interleaved, std::size_t maxFrames)
     return static_cast<std::size_t>(got);
 }
 
+bool AudioDecoder::seek(int64_t frame)
+{
+    HALIX_ASSERT_MSG(Component, file != nullptr, "AudioDecoder must be opened before seeking");
+    const int64_t target = std::clamp<int64_t>(frame, 0, MaxSeconds * sampleRate);
+    if (sf_seek(file, static_cast<sf_count_t>(target), SEEK_SET) < 0)
+        return false;
+    framesRead = target;
+    tooLong = false;
+    return true;
+}
+
 DecodedAudio AudioDecoder::decodeFile(const UString& fileName)
 {
     DecodedAudio audio;
@@ -161,9 +173,7 @@ DecodedAudio AudioDecoder::decodeFile(const UString& fileName)
 void AudioDecoder::streamFile(const UString& fileName, const std::function<void(const AudioDecoder&)>& begin,
                               const std::function<void(const float* interleaved, std::size_t frames)>& block)
 {
-    if (!File::exists(fileName))
-        throw FileNotFoundException(Component, "Cannot load audio file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                    fileName.c_str());
+    AudioDecoder::requireReadable(fileName);
     AudioDecoder decoder;
     if (!decoder.open(fileName))
         throw IllegalFormatException(Component, std::string("Cannot decode audio file: ") + decoder.getError().c_str(),
@@ -187,6 +197,23 @@ void AudioDecoder::streamFile(const UString& fileName, const std::function<void(
     if (decoder.isTooLong())
         throw IllegalFormatException(Component, std::string("Cannot decode audio file: ") + decoder.getError().c_str(),
                                      __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+}
+
+void AudioDecoder::requireReadable(const UString& fileName)
+{
+    const FileReader::Kind kind = FileReader::getKind(fileName);
+    if (kind == FileReader::Kind::Missing)
+        throw FileNotFoundException(Component, "Cannot load audio file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                    fileName.c_str());
+    // What is not a regular file is the decoder's to refuse, with its own reason.
+    if (kind != FileReader::Kind::RegularFile)
+        return;
+    std::string reason;
+    const int descriptor = FileReader::open(fileName, reason);
+    if (descriptor < 0)
+        throw FileNotFoundException(Component, "Cannot read audio file: " + reason, __PRETTY_FUNCTION__, __FILE__,
+                                    __LINE__, fileName.c_str());
+    ::close(descriptor);
 }
 
 UString AudioDecoder::describeTooLong()

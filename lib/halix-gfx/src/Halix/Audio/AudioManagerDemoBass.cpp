@@ -1,6 +1,7 @@
 #include <Halix/Audio/AudioManagerDemoBass.h>
 
 #include "Halix/Audio/AudioMixer.h"
+#include "Halix/Audio/MusicStream.h"
 #include "platform/sdl3/sdl3_audio.h"
 
 #include <Halix/System/Exceptions.h>
@@ -23,7 +24,8 @@ constexpr int MinFrequency = 8000;
 constexpr int MaxFrequency = 384000;
 } // namespace
 
-struct AudioManagerDemoBass::Impl {
+struct AudioManagerDemoBass::Impl
+{
     using Clock = std::chrono::steady_clock;
 
     AudioMixer mixer;
@@ -34,8 +36,8 @@ struct AudioManagerDemoBass::Impl {
     // Without an open device, playing tracks move on with the wall clock.
     Clock::time_point clockTime = Clock::now();
     double clockCarry = 0.0;
-    // The track prefetchAudio is decoding, and the file it comes from.
-    std::future<std::vector<float>> prefetched;
+    // The track prefetchAudio is opening, and the file it comes from.
+    std::future<std::unique_ptr<MusicStream>> prefetched;
     UString prefetchedFile;
     int prefetchRate = 0;
 };
@@ -46,7 +48,8 @@ AudioManagerDemoBass& AudioManagerDemoBass::instance()
     return manager;
 }
 
-AudioManagerDemoBass::AudioManagerDemoBass() : impl(std::make_unique<Impl>())
+AudioManagerDemoBass::AudioManagerDemoBass()
+    : impl(std::make_unique<Impl>())
 {
     // Made first, the platform wrapper is destroyed after this manager at process exit.
     InitWrapperSdl3::instance();
@@ -97,23 +100,30 @@ bool AudioManagerDemoBass::isCreated() const
 void AudioManagerDemoBass::prefetchAudio(const UString& file)
 {
     impl->prefetchRate = impl->mixer.getSampleRate();
-    impl->prefetched = std::async(std::launch::async, Sdl3::decodeStereo, file, impl->prefetchRate);
+    impl->prefetched = std::async(std::launch::async, [file, rate = impl->prefetchRate] {
+        auto stream = std::make_unique<MusicStream>(file, rate);
+        stream->waitReady(0, 2000);
+        return stream;
+    });
     impl->prefetchedFile = file;
 }
 
 void AudioManagerDemoBass::loadAudio(const UString& track, const UString& file)
 {
-    std::vector<float> stereo;
+    std::unique_ptr<MusicStream> stream;
     // A prefetch made for another output rate (create came after it) is not used.
-    if (impl->prefetched.valid() && impl->prefetchedFile == file &&
-        impl->prefetchRate == impl->mixer.getSampleRate()) {
-        std::future<std::vector<float>> prefetched = std::move(impl->prefetched);
-        stereo = prefetched.get();
+    if (impl->prefetched.valid() && impl->prefetchedFile == file && impl->prefetchRate == impl->mixer.getSampleRate()) {
+        std::future<std::unique_ptr<MusicStream>> prefetched = std::move(impl->prefetched);
+        stream = prefetched.get();
     } else {
-        stereo = Sdl3::decodeStereo(file, impl->mixer.getSampleRate());
+        stream = std::make_unique<MusicStream>(file, impl->mixer.getSampleRate());
     }
     syncClock();
-    impl->mixer.setTrack(track, std::move(stereo));
+    // Music is decoded while it plays; only a file that does not tell its length is decoded whole.
+    if (stream->hasLength())
+        impl->mixer.setTrack(track, std::move(stream));
+    else
+        impl->mixer.setTrack(track, Sdl3::decodeStereo(file, impl->mixer.getSampleRate()));
     impl->reported.erase(track);
     LOG_INFO(Component, "Loaded audio track \"" << track << "\" from \"" << file << "\" ("
                                                 << impl->mixer.getLength(track) << " s)");
@@ -196,7 +206,7 @@ bool AudioManagerDemoBass::isMuted() const
 void AudioManagerDemoBass::destroy()
 {
     // Waits for a prefetch still running; its result or error is dropped.
-    impl->prefetched = std::future<std::vector<float>>();
+    impl->prefetched = std::future<std::unique_ptr<MusicStream>>();
     impl->output.close();
     impl->mixer.clear();
     impl->mixer.setMuted(false);

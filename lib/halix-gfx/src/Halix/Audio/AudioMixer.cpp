@@ -1,5 +1,7 @@
 #include "Halix/Audio/AudioMixer.h"
 
+#include "Halix/Audio/MusicStream.h"
+
 #include <Halix/System/Exceptions.h>
 
 #include <algorithm>
@@ -12,10 +14,13 @@ namespace {
 constexpr double MaxVolume = 4.0;
 } // namespace
 
-AudioMixer::AudioMixer(int sampleRate) : sampleRate(sampleRate)
+AudioMixer::AudioMixer(int sampleRate)
+    : sampleRate(sampleRate)
 {
     HALIX_ASSERT("halix-3d", sampleRate > 0);
 }
+
+AudioMixer::~AudioMixer() = default;
 
 bool AudioMixer::setSampleRate(int rate)
 {
@@ -32,6 +37,19 @@ void AudioMixer::setTrack(const UString& name, std::vector<float> stereo)
     Track track;
     track.frames = stereo.size() / 2;
     track.samples = std::move(stereo);
+    replace(name, std::move(track));
+}
+
+void AudioMixer::setTrack(const UString& name, std::unique_ptr<MusicStream> stream)
+{
+    Track track;
+    track.frames = stream->getFrames();
+    track.stream = std::move(stream);
+    replace(name, std::move(track));
+}
+
+void AudioMixer::replace(const UString& name, Track track)
+{
     {
         std::lock_guard<std::mutex> lock(mutex);
         auto it = tracks.find(name);
@@ -41,7 +59,8 @@ void AudioMixer::setTrack(const UString& name, std::vector<float> stereo)
         }
         std::swap(it->second, track);
     }
-    // The replaced samples are freed here, outside the lock the output callback waits for.
+    // The replaced samples (or stream, whose worker is joined) are freed here, outside the lock the
+    // output callback waits for.
 }
 
 bool AudioMixer::hasTrack(const UString& name) const
@@ -68,6 +87,8 @@ bool AudioMixer::play(const UString& name, double volume)
     track->volume = (volume > 0.0) ? static_cast<float>(std::min(volume, MaxVolume)) : 0.0f; // NaN reads as 0
     track->position = 0;
     track->state = State::Playing;
+    if (track->stream)
+        track->stream->prepare(0);
     return true;
 }
 
@@ -116,6 +137,8 @@ bool AudioMixer::setPosition(const UString& name, double seconds)
         track->position = track->frames;
     else
         track->position = static_cast<std::size_t>(frame);
+    if (track->stream)
+        track->stream->prepare(track->position);
     return true;
 }
 
@@ -200,7 +223,9 @@ void AudioMixer::run(float* stereoOut, std::size_t frames)
         if (track.state != State::Playing)
             continue;
         const std::size_t count = std::min(frames, track.frames - track.position);
-        if (stereoOut != nullptr && track.volume > 0.0f) {
+        if (track.stream) {
+            track.stream->mixInto(stereoOut, track.position, count, track.volume);
+        } else if (stereoOut != nullptr && track.volume > 0.0f) {
             const float* in = track.samples.data() + 2 * track.position;
             for (std::size_t i = 0; i < 2 * count; ++i)
                 stereoOut[i] += in[i] * track.volume;

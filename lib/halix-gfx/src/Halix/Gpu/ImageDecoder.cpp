@@ -1,6 +1,8 @@
 #include <Halix/Gpu/ImageDecoder.h>
 
+#include <Halix/Gpu/PreparedPictures.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/File.h>
 #include <Halix/System/FileReader.h>
 #include <Halix/System/MessageText.h>
@@ -28,13 +30,20 @@ std::string resourcesOf(const UString& name)
 
 ImageDecoder::Decoded ImageDecoder::decode(const UString& path, int channels, int maxSide)
 {
-    if (!File::exists(path)) {
+    // Only a missing file goes without a reason; one that cannot be read says why.
+    if (FileReader::getKind(path) == FileReader::Kind::Missing) {
         throw FileNotFoundException("halix-3d", "Cannot load texture file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
                                     resourcesOf(path));
     }
+    Decoded prepared;
+    if (PreparedPictures::take(path, channels, maxSide, prepared)) {
+        // Read on another thread, for this file's users as much as a read here would be.
+        FileReadRecorder::noteRead(path);
+        return prepared;
+    }
     std::vector<uint8_t> encoded;
     std::string reason;
-    if (!FileReader::read(path, encoded, reason)) {
+    if (!FileReader::read(path, encoded, reason, PictureDecoder::getFileLimit())) {
         cannotDecode(reason, path);
     }
     return decode(encoded, path, channels, maxSide);

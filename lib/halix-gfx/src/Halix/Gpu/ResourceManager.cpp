@@ -2,6 +2,7 @@
 
 #include <Halix/Gpu/Fbo.h>
 #include <Halix/Gpu/Texture.h>
+#include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/Logger.h>
 
 #include <algorithm>
@@ -43,6 +44,8 @@ Texture* ResourceManager::loadTexture(const UString& path, const TextureParamete
 {
     for (const std::unique_ptr<Entry>& entry : textures) {
         if (!entry->unshared && entry->path == path && entry->parameters.isSameSampling(parameters)) {
+            // Its user depends on the file as much as the first one that read it did.
+            FileReadRecorder::noteRead(path);
             ++entry->count;
             return &entry->texture;
         }
@@ -56,7 +59,9 @@ Texture* ResourceManager::loadTexture(const UString& path, const TextureParamete
         if (!fallback) {
             throw;
         }
-        LOG_ERROR("halix-3d", "Cannot load texture \"" << path << "\", using the fallback texture: " << e.what());
+        if (!FileReadRecorder::noteFailure(path, UString("Cannot load texture \"") + path + "\": " + e.what())) {
+            LOG_ERROR("halix-3d", "Cannot load texture \"" << path << "\", using the fallback texture: " << e.what());
+        }
         return fallback.get();
     }
     entry->count = 1;
@@ -86,7 +91,8 @@ void ResourceManager::releaseTexture(Texture* texture)
             return;
         }
     }
-    LOG_ERROR("halix-3d", "releaseTexture: texture not loaded by this resource manager: " << texture->toString(""));
+    LOG_ERROR_AT_SOURCE("halix-3d",
+                        "releaseTexture: texture not loaded by this resource manager: " << texture->toString(""));
 }
 
 Fbo* ResourceManager::createFbo(IWindowOpengl* window, const UString& id)

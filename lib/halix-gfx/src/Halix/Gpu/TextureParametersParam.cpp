@@ -1,8 +1,10 @@
 #include <Halix/Gpu/TextureParametersParam.h>
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/JsonReadRecorder.h>
 
 #include <initializer_list>
+#include <string>
 
 namespace Halix {
 
@@ -12,6 +14,16 @@ namespace {
 template <typename E>
 E readName(const JsonPath& object, const char* key, E current, std::initializer_list<E> values)
 {
+    const JsonReadRecorder::Scope noted(
+        object, key, false,
+        [&] {
+            std::string kind = "name: ";
+            for (E value : values) {
+                kind += std::string(kind.size() > 6 ? " | " : "") + toString(value).c_str();
+            }
+            return kind;
+        },
+        [&] { return "\"" + std::string(toString(current).c_str()) + "\""; });
     if (!object.isDefined(key) || object.isNull(key)) {
         return current;
     }
@@ -39,6 +51,8 @@ TextureParametersParam TextureParametersParam::parseAttributeAsObject(const Json
                                                                       bool required,
                                                                       const TextureParametersParam& defaultValue)
 {
+    const JsonReadRecorder::Scope noted(
+        params, name, required, "object", [] { return std::string("{}"); }, JsonReadRecorder::Shape::Object);
     const JsonPath object = params.getAttribute(name, required);
     if (object.value == nullptr || object.value->IsNull()) {
         if (required) {

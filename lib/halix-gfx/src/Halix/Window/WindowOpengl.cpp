@@ -554,7 +554,7 @@ void WindowOpengl::createSystemCursor(uint8_t id)
             impl->reportedCursorIds.end()) {
             impl->reportedCursorIds.push_back(id);
             if (id < 1 || id > Sdl3::getSystemCursorCount()) {
-                LOG_ERROR("halix-3d", "Unknown system cursor id " << static_cast<int>(id));
+                LOG_ERROR_AT_SOURCE("halix-3d", "Unknown system cursor id " << static_cast<int>(id));
             } else if (!impl->cursorsUnavailableReported) {
                 // A video driver without pointer support (the headless one) has none of them: one
                 // line says so for all.

@@ -2,15 +2,18 @@
 
 #include "Halix/Audio/AudioMixer.h"
 
+#include <Halix/Audio/MusicReader.h>
+
 #include <Halix/System/Exceptions.h>
-#include <Halix/Window/InitWrapperSdl3.h>
 #include <Halix/System/Logger.h>
+#include <Halix/Window/InitWrapperSdl3.h>
 
 #include <SDL3/SDL.h>
 
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <new>
 
 namespace Halix::Sdl3 {
 
@@ -31,26 +34,6 @@ bool requireAudio(UString& error)
     } catch (const ErrorException& e) {
         error = (e.getMessage() + ": " + e.getResources()).c_str();
         return false;
-    }
-}
-
-// Moves what the converter holds to the end of out.
-bool drain(SDL_AudioStream* converter, std::vector<float>& out)
-{
-    for (;;) {
-        const int available = SDL_GetAudioStreamAvailable(converter);
-        if (available < 0)
-            return false;
-        if (available == 0)
-            return true;
-        const std::size_t first = out.size();
-        out.resize(first + static_cast<std::size_t>(available) / sizeof(float));
-        const int got = SDL_GetAudioStreamData(converter, out.data() + first, available);
-        if (got < 0)
-            return false;
-        out.resize(first + static_cast<std::size_t>(got) / sizeof(float));
-        if (got == 0)
-            return true;
     }
 }
 
@@ -81,52 +64,81 @@ std::vector<AudioDevice> listPlaybackDevices()
 
 std::vector<float> decodeStereo(const UString& fileName, int sampleRate)
 {
+    MusicReader reader;
+    reader.open(fileName, sampleRate);
     std::vector<float> out;
-    SDL_AudioStream* converter = nullptr;
-    // Released on every path out, the exceptions of the decoder included.
-    const std::unique_ptr<SDL_AudioStream*, void (*)(SDL_AudioStream**)> release(&converter, [](SDL_AudioStream** s) {
-        if (*s != nullptr)
-            SDL_DestroyAudioStream(*s);
-    });
-    const auto fail = [&fileName](const std::string& reason) {
-        throw IllegalFormatException(Component, "Cannot convert audio file: " + reason, __PRETTY_FUNCTION__, __FILE__,
-                                     __LINE__, fileName.c_str());
-    };
-    // Stereo at the output rate already: copied as it comes.
-    bool passThrough = false;
-    int channels = 0;
-    AudioDecoder::streamFile(
-        fileName,
-        [&](const AudioDecoder& decoder) {
-            channels = decoder.getChannels();
-            passThrough = channels == 2 && decoder.getSampleRate() == sampleRate;
-            if (!passThrough) {
-                const SDL_AudioSpec from{SDL_AUDIO_F32, channels, decoder.getSampleRate()};
-                const SDL_AudioSpec to{SDL_AUDIO_F32, 2, sampleRate};
-                converter = SDL_CreateAudioStream(&from, &to);
-                if (converter == nullptr)
-                    fail(SDL_GetError());
-            }
-            // At most MaxSeconds: the decoder refused a longer claim.
-            if (decoder.getFrames() > 0)
-                out.reserve(2 * (static_cast<std::size_t>(decoder.getFrames()) * static_cast<std::size_t>(sampleRate) /
-                                     static_cast<std::size_t>(decoder.getSampleRate()) +
-                                 ConvertFrames));
-        },
-        [&](const float* interleaved, std::size_t frames) {
-            if (passThrough) {
-                out.insert(out.end(), interleaved, interleaved + 2 * frames);
-            } else if (!SDL_PutAudioStreamData(converter, interleaved,
-                                               static_cast<int>(frames * static_cast<std::size_t>(channels) *
-                                                                sizeof(float))) ||
-                       !drain(converter, out)) {
-                fail(SDL_GetError());
-            }
-        });
-    if (converter != nullptr && (!SDL_FlushAudioStream(converter) || !drain(converter, out)))
-        fail(SDL_GetError());
-    out.resize(out.size() / 2 * 2);
+    try {
+        // At most MaxSeconds: the decoder refused a longer claim.
+        if (reader.getFrames() > 0)
+            out.reserve(2 * (static_cast<std::size_t>(reader.getFrames()) + ConvertFrames));
+        for (;;) {
+            const std::size_t first = out.size();
+            out.resize(first + 2 * MusicReader::BlockFrames);
+            const std::size_t got = reader.read(out.data() + first, MusicReader::BlockFrames);
+            out.resize(first + 2 * got);
+            if (got < MusicReader::BlockFrames)
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        throw IllegalFormatException(Component, "Cannot decode audio file: not enough memory for its samples",
+                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+    }
+    if (!reader.getError().isEmpty())
+        throw IllegalFormatException(Component, std::string("Cannot decode audio file: ") + reader.getError().c_str(),
+                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
     return out;
+}
+
+AudioConverter::~AudioConverter()
+{
+    if (stream != nullptr)
+        SDL_DestroyAudioStream(stream);
+}
+
+bool AudioConverter::open(int inChannels, int inRate, int outChannels, int outRate, UString& error)
+{
+    if (stream != nullptr) {
+        SDL_DestroyAudioStream(stream);
+        stream = nullptr;
+    }
+    const SDL_AudioSpec from{SDL_AUDIO_F32, inChannels, inRate};
+    const SDL_AudioSpec to{SDL_AUDIO_F32, outChannels, outRate};
+    stream = SDL_CreateAudioStream(&from, &to);
+    if (stream == nullptr) {
+        error = SDL_GetError();
+        return false;
+    }
+    fromChannels = inChannels;
+    toChannels = outChannels;
+    return true;
+}
+
+bool AudioConverter::put(const float* interleaved, std::size_t frames)
+{
+    return SDL_PutAudioStreamData(stream, interleaved,
+                                  static_cast<int>(frames * static_cast<std::size_t>(fromChannels) * sizeof(float)));
+}
+
+bool AudioConverter::flush()
+{
+    return SDL_FlushAudioStream(stream);
+}
+
+long AudioConverter::take(float* interleaved, std::size_t maxFrames)
+{
+    const std::size_t frameBytes = static_cast<std::size_t>(toChannels) * sizeof(float);
+    const int got = SDL_GetAudioStreamData(stream, interleaved, static_cast<int>(maxFrames * frameBytes));
+    return got < 0 ? -1 : static_cast<long>(static_cast<std::size_t>(got) / frameBytes);
+}
+
+void AudioConverter::clear()
+{
+    SDL_ClearAudioStream(stream);
+}
+
+UString AudioConverter::lastError()
+{
+    return SDL_GetError();
 }
 
 AudioOutput::~AudioOutput()

@@ -22,14 +22,44 @@ namespace Sdl3 {
 // each device by name. Empty when SDL audio does not start or reports no device.
 std::vector<AudioDevice> listPlaybackDevices();
 
-// A music file of any rate and up to 8 channels as interleaved stereo at `sampleRate`, mixed down
-// by SDL's stream converter block by block while it is decoded, so that the memory held is the
-// stereo result. AudioDecoder::streamFile's exceptions, and IllegalFormatException "Cannot convert
-// audio file: <reason>" (naming `fileName`) when SDL cannot convert it.
+// A music file of any rate and up to 8 channels as interleaved stereo at `sampleRate`, through
+// MusicReader (the program's one mix-down), so that the memory held is the stereo result.
+// MusicReader::open's exceptions.
 std::vector<float> decodeStereo(const UString& fileName, int sampleRate);
 
+// SDL's stream converter between two interleaved 32-bit float layouts: rate and channel count,
+// more channels mixed down by SDL's matrices. Move-free; released by the destructor.
+class AudioConverter
+{
+public:
+    AudioConverter() = default;
+    ~AudioConverter();
+    AudioConverter(const AudioConverter&) = delete;
+    AudioConverter& operator=(const AudioConverter&) = delete;
+
+    // False with SDL's reason in `error`.
+    bool open(int fromChannels, int fromRate, int toChannels, int toRate, UString& error);
+    bool isOpen() const { return stream != nullptr; }
+    // Queues `frames` input frames; false on SDL's error.
+    bool put(const float* interleaved, std::size_t frames);
+    // Marks the end of the input, so that what the resampler holds back comes out.
+    bool flush();
+    // Moves up to maxFrames converted frames into out: the frames moved, or -1 on SDL's error.
+    long take(float* interleaved, std::size_t maxFrames);
+    // Drops everything queued (after a seek of the input).
+    void clear();
+    // SDL's reason for the last failure.
+    static UString lastError();
+
+private:
+    SDL_AudioStream* stream = nullptr;
+    int fromChannels = 0;
+    int toChannels = 0;
+};
+
 // A 32-bit float stereo output on one device, fed by a mixer from SDL's audio thread.
-class AudioOutput {
+class AudioOutput
+{
 public:
     AudioOutput() = default;
     ~AudioOutput();

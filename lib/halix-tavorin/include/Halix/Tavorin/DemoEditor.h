@@ -45,7 +45,8 @@ public:
     // New "params" for the part; the part is built anew when the step closes.
     void setPartParams(const DemoPart& part, const JSONValue& params);
     // Closes the open step when no widget is active: pushes it, then builds anew what the step
-    // changed (parts whose params or type changed, the part list).
+    // changed (parts whose params or type changed, the part list). After live reload loaded the
+    // demo file anew, the document takes the file's text.
     void endFrame(IWindowOpengl& window, bool anyItemActive, DemoPart*& selection);
     bool isChangeOpen() const;
 
@@ -64,15 +65,30 @@ public:
     // `name` when no part has it, else the first free "name N" from 2 on.
     UString uniquePartName(const UString& name) const;
 
+    // Why the last save did not write.
+    enum class SaveProblem : std::uint8_t
+    {
+        None,
+        // The write failed (the reason in getError, also logged as an ERROR).
+        Failed,
+        // The file has no write permission: it is never replaced (Save As is the way out).
+        ReadOnly,
+        // The file holds other bytes than the editor read or wrote there: nothing was written.
+        ChangedOnDisk
+    };
+
     // [Files] The file Save writes: the loaded demo's file.
     UString getFileName() const;
-    // False (the reason in getError) when the file could not be written.
+    // False (the reason in getError and getSaveProblem) when the file was not written.
     bool save();
+    SaveProblem getSaveProblem() const;
+    // The author keeps the editor's version over the file changed on disk: the next save writes it.
+    void keepMine();
     // Writes `fileName` (relative to the working folder) and makes it the demo's file.
     bool saveAs(const UString& fileName);
     // Loads `fileName` in place of the demo; history cleared. The current demo stays when it fails.
     bool open(IWindowOpengl& window, const UString& fileName, DemoPart*& selection);
-    // The demo files opened or saved in this run, latest first.
+    // The demo files given, opened or saved in this run, latest first.
     const std::vector<UString>& getRecentFiles() const;
     bool isModified() const;
     // Counts the times the running demo was brought in line with a changed document (steps,
@@ -103,6 +119,7 @@ private:
     std::vector<UString> recentFiles;
     UString error;
     std::uint64_t revision = 0;
+    SaveProblem saveProblem = SaveProblem::None;
 };
 
 } // namespace Halix

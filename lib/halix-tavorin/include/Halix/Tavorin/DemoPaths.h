@@ -59,6 +59,10 @@ public:
     UString pathGuiIcons() const;
     UString pathGuiStyles() const;
     UString pathJavascript() const;
+    // The engine's fallback texture: "fallback.png" of the textures folder when it is there, else
+    // the program's own (data/textures/fallback.png behind the base path), as for the engine's
+    // shaders, so that a demo kept elsewhere needs no copy of it.
+    UString pathFallbackTexture() const;
 
     // Read directly by the editor overlay; written only by importJson and the moves.
     UString jsons;

@@ -30,7 +30,9 @@ class LiveReloader;
 // forward (not while a text field is being edited).
 //
 // Quitting while edits are unsaved asks "Save", "Discard" or "Cancel" first. While they are unsaved,
-// " *" follows the window's title and the File menu's "Save".
+// " *" follows the window's title and the File menu's "Save", and a change of the demo file from
+// outside asks "Reload (lose your edits)" or "Keep mine" instead of being reloaded. Save refuses a
+// read-only file and offers Save As.
 class HALIX_TAVORIN_API EditorCommands
 {
 public:
@@ -93,7 +95,8 @@ private:
         SaveAs,
         Open,
         Replace,
-        Unsaved
+        Unsaved,
+        ChangedOnDisk
     };
 
     void openDialog(Dialog dialog);
@@ -103,6 +106,10 @@ private:
     void fileNameDialog();
     void replaceDialog();
     void unsavedDialog(IWindowOpengl& window, DemoPart*& selection);
+    // "<file> changed on disk: Reload (lose your edits) / Keep mine".
+    void changedDialog(IWindowOpengl& window, DemoPart*& selection);
+    // Save, offering Save As for a read-only file and asking first when the file changed on disk.
+    bool save();
     void shortcuts(IWindowOpengl& window, DemoPart*& selection);
     void finishPending(IWindowOpengl& window, DemoPart*& selection);
     // The demo files offered by Open: the JSON files of the program's data folder and the working
@@ -127,6 +134,9 @@ private:
     Dialog shownDialog = Dialog::None;
     // What follows a "Save" or "Discard" answer: quitting, or opening openName.
     bool quitAfterQuestion = false;
+    // "Keep mine" answers a save's question: the save follows.
+    bool saveAfterAnswer = false;
+    LiveReloader* liveReloader = nullptr;
     bool openPending = false;
     UString openName;
     // The window's title without the marker, and whether the marker is on it.

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <Halix/System/JSONValue.h>
+#include <Halix/System/JsonSourceText.h>
 #include <Halix/System/UString.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Halix {
@@ -38,10 +40,13 @@ public:
     explicit EditorDocument(DemoPlayerSettings& settings);
 
     // Takes the loaded demo's settings blocks as the state the document holds (after a load, and
-    // when the editor starts).
+    // when the editor starts), and the demo file's text as it is on disk when it reads as the loaded
+    // tree (the text Save splices its changes into).
     void reset();
     // The root of the loaded tree; null when no demo is loaded.
     JSONValue* getRoot() const;
+    // True when the demo's tree is another one than at the last reset (loaded anew).
+    bool wasReplaced() const;
     // Every leaf entry of `root`'s part tree in jsonOrder.
     static std::vector<PartEntry> collectPartEntries(JSONValue* root);
     // False when there is no such entry.
@@ -75,9 +80,18 @@ public:
     // Replaces the tree's content by a copy of `document`; the root node stays the same.
     void restore(const JSONValue& document);
 
-    // Writes the tree indented through the atomic JSON save (JsonHelper::saveToFile); an
-    // IoErrorException passes through.
-    void saveToFile(const UString& fileName) const;
+    // Writes the tree through the atomic file replacement (JsonHelper::saveTextToFile): the demo
+    // file's text with the changes spliced in (JsonSourceText), so that a save without changes
+    // writes the same bytes; without that text, the tree indented anew. The written text becomes
+    // the text later saves splice into. An IoErrorException passes through.
+    void saveToFile(const UString& fileName);
+    // The text the next save splices into; empty when there is none.
+    const JsonSourceText& getSource() const;
+    // True when `fileName` is the file the document was read from or last saved to and it holds
+    // other bytes now (changed from outside).
+    bool changedOnDisk(const UString& fileName) const;
+    // Takes the bytes of `fileName` now as the ones the document knows there.
+    void acceptDiskVersion(const UString& fileName);
 
     // Same kind and content (compared through the compact text).
     static bool equal(const JSONValue* a, const JSONValue* b);
@@ -86,6 +100,11 @@ private:
     DemoPlayerSettings* settings;
     // The blocks as they were last written or read, in the order of the block table.
     std::unique_ptr<JSONValue> baselines[4];
+    JsonSourceText source;
+    // The file read or written last, and its bytes then.
+    UString diskFile;
+    std::string diskText;
+    const JSONValue* resetRoot = nullptr;
 };
 
 } // namespace Halix

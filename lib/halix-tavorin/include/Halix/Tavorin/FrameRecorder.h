@@ -70,12 +70,17 @@ public:
 
     // Hands the frames still in flight to the sink, waits for every queued frame, then reports and returns the exit
     // code:
+    // - a video file after SIGINT or SIGTERM: first "Finishing <file> (N frames)..." on standard
+    //   error, while the frames in flight are encoded and the file is completed;
+    // - another recording's file is in the way of the video's name: the record folder's refusal
+    //   as an "Error:" line, 1 (the partial file stays);
     // - a frame could not be saved: ERROR "Cannot save recorded frame "<file>": <reason>" (a
     //   video: "Cannot write video file "<file>": <the library's reason>"), 1;
     // - fewer frames than announced were written: "Recording stopped after N of M frames (<why>)"
     //   on standard error, 128 + the signal for SIGINT and SIGTERM, otherwise 130 (the user ended
     //   the run); a video file is finished first, so that the frames written so far play;
-    // - otherwise RecordProgress's summary line, 0.
+    // - otherwise RecordProgress's summary line, 0, also when a signal came after the last frame
+    //   (the recording is complete).
     int finish();
 
 private:
@@ -90,6 +95,8 @@ private:
     VideoPreset videoPreset = VideoPreset::Normal;
     double fps = 0.0;
     uint64_t frames = 0;
+    // The last frame queued for the sink.
+    uint64_t submitted = 0;
     const InterruptSignals& signals;
     const char* stopReason = nullptr;
     std::unique_ptr<RecordFrameSink> sink;

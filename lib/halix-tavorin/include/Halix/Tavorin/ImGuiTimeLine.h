@@ -2,10 +2,47 @@
 
 #include <Halix/Tavorin/TavorinExport.h>
 
+#include <functional>
+#include <limits>
+
 namespace Halix {
 
+class BeatGrid;
 class DemoPart;
 class DemoPlayerSettings;
+class MusicWaveform;
+
+// Where the timeline put its content in the current frame (screen pixels), for what is drawn
+// under the part rows.
+struct TimeLineView
+{
+    float left = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+    // The bottom of the ruler, of the last part row, and of the widget.
+    float rulerBottom = 0.0f;
+    float rowsBottom = 0.0f;
+    float bottom = 0.0f;
+    float rowHeight = 0.0f;
+    float pixelsPerSecond = 1.0f;
+    float scrollSeconds = 0.0f;
+
+    float xOf(double seconds) const { return left + static_cast<float>((seconds - scrollSeconds) * pixelsPerSecond); }
+    double secondsAt(float x) const { return scrollSeconds + static_cast<double>(x - left) / pixelsPerSecond; }
+};
+
+// What the timeline draws besides the parts, each optional: the music's waveform behind the rows,
+// the beat grid (beats thin, bars thick, the tempo on the ruler), and `below` (called in the
+// widget's window after the bars and the cursor are placed, with the frame's view).
+struct TimeLineLayers
+{
+    MusicWaveform* waveform = nullptr;
+    const BeatGrid* grid = nullptr;
+    std::function<void(const TimeLineView&)> below;
+    // Out: the demo time the ruler was clicked or dragged to in this frame (not below 0); NaN
+    // when it was not.
+    double seekSeconds = std::numeric_limits<double>::quiet_NaN();
+};
 
 // The editor's timeline: the demo's parts as coloured bars on a time ruler, one row per timeline
 // row (DemoPartSettings::subsequentPriority), with clock labels and a cursor at the demo time.
@@ -19,12 +56,13 @@ class DemoPlayerSettings;
 // Draws the widget into the current window as a child window filling the space left; returns
 // false. `time` is only read.
 HALIX_TAVORIN_API bool demoTimeLine(DemoPlayerSettings& settings, float* time, float* scrollPosSeconds,
-                                    float* viewWidthSeconds, DemoPart** selected);
+                                    float* viewWidthSeconds, DemoPart** selected, TimeLineLayers* layers = nullptr);
 
-// The content of the widget's child window: ruler, ticks, bars, cursor and the wheel. `rowHeight`
-// is the ruler's and each row's height. Returns false.
+// The content of the widget's child window: ruler, ticks, bars, cursor and the wheel, and the
+// layers when given. `rowHeight` is the ruler's and each row's height. Returns false.
 HALIX_TAVORIN_API bool timeLineTimeMeasure(DemoPlayerSettings& settings, float* time, float* scrollPosSeconds,
-                                           float* viewWidthSeconds, DemoPart** selected, float rowHeight);
+                                           float* viewWidthSeconds, DemoPart** selected, float rowHeight,
+                                           TimeLineLayers* layers = nullptr);
 
 // One bar of `index` (its colour) in the current window; true when the left mouse button was
 // clicked on it in this frame.

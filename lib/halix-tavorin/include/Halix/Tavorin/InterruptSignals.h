@@ -14,9 +14,11 @@ namespace Halix {
 // the handlers it found.
 //
 // The handlers do not restart interrupted system calls, and a watchdog thread makes sure the
-// first signal ends the process within about two seconds whatever the program is doing (a blocked
-// open or read, a long load): when the object is still alive `gracePeriodMs` after the signal, it
-// writes one line to standard error and exits with 128 + the signal.
+// first signal ends the process in time whatever the program is doing (a blocked open or read, a
+// long load): when the object is still alive `gracePeriodMs` after the signal, it writes one line
+// to standard error and exits with 128 + the signal. Work that must not be cut (a video file being
+// finished) calls noteProgress as it goes: the watchdog then waits `gracePeriodMs` from the last
+// progress instead, so a finishing that goes on is never cut and one that hangs still ends.
 //
 // One object at a time (a second one fails the assertion); build and destroy it on one thread.
 class HALIX_TAVORIN_API InterruptSignals {
@@ -33,13 +35,27 @@ public:
     // "SIGINT", "SIGTERM", or "" when no signal came.
     const char* getSignalName() const;
 
-private:
-    void watch();
+    // Tells the watchdog that the work after a signal goes on; from any thread, at any time (also
+    // without an object), cheap enough for every packet written.
+    static void noteProgress();
 
+    // What the program does from now on ("loading the demo", a literal; null: nothing to name).
+    // When the watchdog has to end the process meanwhile, its line is
+    // "Stopped while <activity> (<signal>)", the line the program gives when it notices in time.
+    void setActivity(const char* activity);
+    const char* getActivity() const;
+
+    // For a program's main: the bound on ending after a signal also covers what runs after this
+    // object is gone (the platform's teardown, static destructors). After a signal the destructor
+    // leaves the watchdog running until the process ends.
+    void boundTheExit();
+
+private:
     struct sigaction previousInterrupt {};
     struct sigaction previousTerminate {};
     bool interruptInstalled = false;
     bool terminateInstalled = false;
+    bool exitBounded = false;
     std::thread watchdog;
 };
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <vector>
@@ -38,9 +39,12 @@ class TavorinUi;
 //     a file read outside all of them rebuilds the whole demo as reloadAll does.
 //
 // A rebuild that fails replaces nothing: the last good version goes on playing, and the error
-// (file, line and column where the message has them, and the message) is kept for that file until
-// a later change of it succeeds; getErrorText joins them for the overlay's error strip. Every
-// reload writes one INFO line "Reloaded <file> (<what>) in <ms> ms", every failure one WARNING.
+// (file, line and column where the message has them, and the message) is kept for the file it
+// names until that file loads again in a rebuild that succeeds, however the rebuild came (its
+// own save, another file's, F5), or the change that failed succeeds; getErrorText joins them for
+// the overlay's error strip. A part that cannot load a file it needs (a model, its textures, a
+// font) fails its rebuild rather than going on with a fallback. Every reload writes one INFO
+// line "Reloaded <file> (<what>) in <ms> ms", every failure one WARNING instead.
 //
 // The application object drives it on the main thread: a FileReadRecorder alive while the demo is
 // created and handed to watchFilesRead after, update once a frame (a non-blocking look at the watcher), handleEvent for
@@ -65,7 +69,10 @@ public:
     // be null) is the overlay whose selection follows re-created parts.
     void watchFilesRead(const FileReadRecorder& reads, TavorinUi* ui);
 
-    // Once a frame: rebuilds what depends on the files saved since (after the quiet period).
+    // Once a frame: rebuilds what depends on the files saved since. A saved picture is decoded,
+    // the atlases a saved font gave are built and a saved demo file is parsed on a worker thread
+    // first while the demo plays on; what uses the file is rebuilt in the first frame after, from
+    // what was made.
     void update(IWindowOpengl& window);
     // F5 (pressed, not repeated) runs reloadAll.
     void handleEvent(IWindowOpengl& window, const Event& event);
@@ -94,6 +101,11 @@ public:
     // For the editor: `fileName` was just written by the program itself. A change of it reported
     // later is not reloaded while the file still has the size and time of that write.
     void noteOwnWrite(const UString& fileName);
+
+    // For the editor: while held, an outside change of the demo file is not reloaded but kept for
+    // takeHeldDemoFileChange, which tells of it once (the editor asks its author first).
+    void holdDemoFile(bool hold);
+    bool takeHeldDemoFileChange();
 
     // The errors shown now, one line per failed file, or empty.
     const UString& getErrorText() const;
@@ -143,9 +155,14 @@ private:
     void rebuildOverlay(IWindowOpengl& window);
     void reloadMusic();
     void reloadBeats();
-    void setError(const UString& file, const UString& text);
+    // Keeps `text` for the file it names (`fallback` when it names none it knows) until that
+    // file, or `cause` when not empty, loads again.
+    void setError(const UString& fallback, const UString& text, const UString& cause);
     void clearError(const UString& file);
     void updateErrorText();
+    // The canonical name of the known file `text` names, spelled as the demo spells it.
+    UString namedFile(const UString& text, const UString& fallback) const;
+    void noteSpelling(const UString& spelled, const UString& canonicalName);
 
     DemoPlayer& player;
     PostProcessGraph& graph;
@@ -154,18 +171,36 @@ private:
     std::vector<Dependency> dependencies;
     // Canonical demo file name.
     UString demoFile;
-    std::map<UString, UString> errors;
+    struct Error {
+        UString text;
+        UString cause;
+    };
+    // By the file each failure names.
+    std::map<UString, Error> errors;
+    // Every name a known file was given, to its canonical name.
+    std::map<UString, UString> spellings;
+    // Canonical names of the files read by the rebuild under way.
+    std::vector<UString> loadedNow;
     struct FileStamp {
         std::filesystem::file_time_type time;
         std::uintmax_t size = 0;
     };
     // Canonical names of files the program wrote itself, with what they were after the write.
     std::map<UString, FileStamp> ownWrites;
+    bool demoFileHeld = false;
+    bool heldDemoFileChange = false;
     bool isOwnWrite(const UString& file) const;
     static bool readStamp(const UString& file, FileStamp& stamp);
     UString errorText;
     // Reused every frame, so that a frame without changes allocates nothing.
     std::vector<UString> changed;
+    // Saved pictures being decoded on workers.
+    struct Preparing {
+        UString file;
+        std::future<void> done;
+    };
+    std::vector<Preparing> preparing;
+    void reloadPrepared(IWindowOpengl& window);
 };
 
 } // namespace Halix

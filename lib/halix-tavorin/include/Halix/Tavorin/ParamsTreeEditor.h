@@ -34,6 +34,10 @@ public:
 
     // Whether a member called `name` holding `value` is edited as a colour.
     static bool isColour(const std::wstring& name, const JSONValue& value);
+    // The numbers a colour editor's channels give the stored colour (an array of numbers, one per
+    // channel): a channel the editor left as it was keeps its number; a changed one becomes the
+    // double of the float's shortest text.
+    static void editColour(const JSONValue& stored, const float* edited, double* values);
 
 private:
     // Draws `value` (held by `parent` under `key`, or at `index` of an array parent) and replaces

@@ -8,8 +8,8 @@
 
 namespace Halix {
 
-// The folder a recording writes its frames to, made ready before the demo loads. Frames of two
-// runs never mix: a folder that already holds files named like this recording's frames
+// The folder a recording writes its frames to, made ready once the demo file is read and before the demo is built.
+// Frames of two runs never mix: a folder that already holds files named like this recording's frames
 // ("frame-" and at least 8 digits, a dot and the format's extension, whatever the number) is
 // refused unless the user allows them to be removed; so is an earlier video file of the same name.
 class HALIX_TAVORIN_API RecordFolder {
@@ -24,7 +24,14 @@ public:
     // As prepare, for a recording that is the one video file `videoName` ("tavorin.mp4") in
     // `folder`: an existing file of that name is refused with an "Error:" line unless
     // `overwrite`, which removes exactly it (a folder of that name is never removed).
+    // The unfinished recordings a stopped or killed run left are in the way as well (they would
+    // take the next recording's partial file name): "<name>.partial.<extension>" and the
+    // temporary of a copy cut short, "<videoName>.tmp-XXXXXX"; `overwrite` removes them too.
     static bool prepareVideo(const UString& folder, const UString& videoName, bool overwrite);
+    // The refusal's text (without "Error: ") for the video file `videos` (none or one name) and
+    // the unfinished recordings `unfinished` found in `folder`.
+    static std::string describeEarlierVideo(const UString& folder, const std::vector<std::string>& videos,
+                                            const std::vector<std::string>& unfinished);
 
     // The names (not paths) of the frame files with `extension` in `folder`, sorted; none when the
     // folder cannot be read.

@@ -21,6 +21,8 @@ class DemoPlayer;
 class EditorCommands;
 class InputController;
 class ITavorinApp;
+class KeyLaneView;
+class MusicWaveform;
 class Texture;
 class TextureAtlas;
 
@@ -141,6 +143,9 @@ public:
     EditorCommands* getCommands() const;
     ImFont* getFontSmaller() const;
     ImFont* getFontBigger() const;
+    // The timeline's music waveform and key lanes; null until the first timeline frame.
+    MusicWaveform* getWaveform() const;
+    KeyLaneView* getKeyLanes() const;
 
 private:
     // Edits `text` in a growable buffer; true when it changed.
@@ -168,6 +173,11 @@ private:
     const UString* errorStripText = nullptr;
     // Shared by every text field: grows to the longest text edited, reused every frame.
     std::string editBuffer;
+    // The waveform of the music file named `waveformMusic` (loaded again when the demo names
+    // another), and the selected part's key lanes under the timeline.
+    std::unique_ptr<MusicWaveform> waveform;
+    UString waveformMusic;
+    std::unique_ptr<KeyLaneView> keyLanes;
 };
 
 } // namespace Halix

@@ -33,7 +33,10 @@ HALIX_TAVORIN_API bool videoPresetFromString(const UString& name, VideoPreset& p
 // "mp4", "mkv"; "" for Unset.
 HALIX_TAVORIN_API const char* videoFileExtension(VideoFileFormat format);
 // Whether frames of `size` can go into a `format` file: Mp4's yuv420p halves both sides for its
-// colour planes, so they must be even.
+// colour planes, so they must be even; Mkv's FFV1 cuts a frame into slices 6 across and 4 down,
+// so it needs at least 6x4.
 HALIX_TAVORIN_API bool videoFileTakesSize(VideoFileFormat format, const Vector2i& size);
+constexpr int videoFileSmallestMkvWidth = 6;
+constexpr int videoFileSmallestMkvHeight = 4;
 
 } // namespace Halix

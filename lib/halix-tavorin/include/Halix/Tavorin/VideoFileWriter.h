@@ -21,7 +21,8 @@ class VideoEncoder;
 
 struct VideoFileSettings {
     VideoFileFormat format = VideoFileFormat::Mp4;
-    // The file to make; an existing one is replaced only once the new one is complete.
+    // The file to make; one there at open is replaced only once the new one is complete, one that
+    // appears later never.
     UString fileName;
     Vector2i size{0, 0};
     double fps = 0.0;
@@ -44,9 +45,13 @@ struct VideoFileSettings {
 //
 // The render thread fills one of a few reused buffers and queues it; one encoding thread converts
 // each frame (the codec works on threads of its own as well), muxes it and the sound up to its
-// time. The file is written under a temporary name beside the final one and renamed when finish
-// has closed it, so the final name never holds a partial file: after a stop before the last frame
-// it holds a complete file of the frames written so far. A failed file is removed.
+// time. While it records, the file is the unfinished recording "<name>.partial.<extension>" beside
+// the final name (getPartialFileName), created only when no such file is there: Mp4 as fragmented
+// MP4, Mkv in clusters, either written out at least every half second of video, so that a process
+// that is killed or crashes leaves a file that plays up to there. finish completes it (an Mp4 is
+// copied into an ordinary one with its index in front) and gives it its name, never replacing a
+// file of that name that appeared meanwhile: that is the record folder's refusal, and the partial
+// file stays. A file that failed otherwise is removed.
 class HALIX_TAVORIN_API VideoFileWriter : public RecordFrameSink {
 public:
     VideoFileWriter();
@@ -65,19 +70,47 @@ public:
     // Frames must have the size open was given; another size fails the file.
     Image& acquire() override;
     void submit(uint64_t frame) override;
-    // Waits for the queued frames, closes the streams and the file and gives it its name.
+    // Waits for the queued frames, closes the streams and the file and gives it its name; a file
+    // without a frame is removed instead.
     void finish() override;
 
     bool hasFailed() const override;
     uint64_t getSavedFrames() const override;
     UString getFailure() const override;
+    // Whether the failure is the record folder's refusal (another recording's file is in the way):
+    // getFailure is then the refusal's text alone.
+    bool wasRefused() const;
+
+    // The unfinished recording of the video file `fileName`: "rec/demo.mp4" gives
+    // "rec/demo.partial.mp4".
+    static UString getPartialFileName(const UString& fileName);
 
 private:
     void work();
+    // Gives the closed partial file the final name (an Mp4 through its ordinary copy).
+    void complete();
+    // Renames `from` to the final name: over the file that had it at open, never over another.
+    // 0, or the system's error number (EEXIST: another file took the name meanwhile).
+    int giveFinalName(const std::string& from) const;
+    // Whether the partial file's name is still this recording's file.
+    bool partialIsOurs() const;
+    void removePartial();
     void fail(const std::string& reason);
+    // `name` (of the final file, or an unfinished one) is in the way.
+    void refuse(const std::string& name, bool unfinished);
 
     std::string fileName;
-    std::string temporaryName;
+    std::string partialName;
+    // Open from open to finish: the file the encoder writes, whatever happens to its name.
+    int partialDescriptor = -1;
+    uint64_t partialDevice = 0;
+    uint64_t partialInode = 0;
+    VideoFileFormat format = VideoFileFormat::Unset;
+    double fps = 0.0;
+    // The file that had the final name at open, if any.
+    bool hasEarlier = false;
+    uint64_t earlierDevice = 0;
+    uint64_t earlierInode = 0;
     std::unique_ptr<VideoEncoder> encoder;
     bool audio = false;
 
@@ -88,6 +121,9 @@ private:
     uint64_t savedFrames = 0;
     std::string failure;
     bool failed = false;
+    bool refused = false;
+    // After a failure: the partial file is not removed (it is another's, or it plays).
+    bool keepPartial = false;
 };
 
 } // namespace Halix

@@ -47,6 +47,9 @@ DemoEditor::DemoEditor(DemoPlayer& player, std::unique_ptr<EditorActions> action
     , document(player)
 {
     history.clear();
+    if (!player.sourceFileName.isEmpty()) {
+        addRecent(getFileName());
+    }
 }
 
 EditorDocument& DemoEditor::getDocument()
@@ -93,6 +96,10 @@ void DemoEditor::setPartParams(const DemoPart& part, const JSONValue& params)
 
 void DemoEditor::endFrame(IWindowOpengl& window, bool anyItemActive, DemoPart*& selection)
 {
+    // Live reload brought the demo to its file changed from outside (no edits were unsaved).
+    if (document.wasReplaced()) {
+        document.reset();
+    }
     if (openStep != nullptr && !anyItemActive) {
         closeStep(window, selection);
     }
@@ -287,10 +294,20 @@ UString DemoEditor::getFileName() const
 bool DemoEditor::save()
 {
     const UString fileName = getFileName();
+    saveProblem = SaveProblem::None;
+    if (document.changedOnDisk(fileName)) {
+        saveProblem = SaveProblem::ChangedOnDisk;
+        error = fileName + " changed on disk";
+        return false;
+    }
     try {
         document.saveToFile(fileName);
     } catch (const IoErrorException& e) {
-        error = UString(e.getMessage().c_str()) + " (" + fileName + ")";
+        const std::string message = e.getMessage();
+        saveProblem =
+            message.find("the file is read-only") != std::string::npos ? SaveProblem::ReadOnly : SaveProblem::Failed;
+        error = UString(message.c_str()) + " (" + fileName + ")";
+        LOG_ERROR("halix-tavorin", message << " (" << fileName.c_str() << ")");
         return false;
     }
     actions->noteOwnWrite(fileName);
@@ -299,6 +316,20 @@ bool DemoEditor::save()
     error = UString();
     LOG_INFO("halix-tavorin", "Saved demo to \"" << fileName.c_str() << "\".");
     return true;
+}
+
+DemoEditor::SaveProblem DemoEditor::getSaveProblem() const
+{
+    return saveProblem;
+}
+
+void DemoEditor::keepMine()
+{
+    document.acceptDiskVersion(getFileName());
+    if (saveProblem == SaveProblem::ChangedOnDisk) {
+        saveProblem = SaveProblem::None;
+        error = UString();
+    }
 }
 
 bool DemoEditor::saveAs(const UString& fileName)

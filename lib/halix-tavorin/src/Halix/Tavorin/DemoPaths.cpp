@@ -156,4 +156,10 @@ UString DemoPaths::pathGuiIcons() const { return fromBasePath(guiIcons); }
 UString DemoPaths::pathGuiStyles() const { return fromBasePath(guiStyles); }
 UString DemoPaths::pathJavascript() const { return fromBasePath(javascript); }
 
+UString DemoPaths::pathFallbackTexture() const
+{
+    const UString own = pathTextures() + "fallback.png";
+    return File::exists(own) ? own : File::getBasePath() + "data/textures/fallback.png";
+}
+
 } // namespace Halix

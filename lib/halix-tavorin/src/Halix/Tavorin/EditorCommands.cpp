@@ -13,6 +13,7 @@
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPlayer.h>
 #include <Halix/Tavorin/ITavorinApp.h>
+#include <Halix/Tavorin/LiveReloader.h>
 
 #include "EditorWidgets.h"
 
@@ -43,6 +44,7 @@ const char* const saveAsTitle = "Save As";
 const char* const openTitle = "Open demo";
 const char* const replaceTitle = "Replace file?";
 const char* const unsavedTitle = "Unsaved changes";
+const char* const changedTitle = "Changed on disk";
 
 bool fileExists(const UString& name)
 {
@@ -72,6 +74,7 @@ void EditorCommands::setLiveReloader(LiveReloader* reloader)
 {
     // The editor is always made with the player's actions (constructor).
     static_cast<PlayerEditorActions&>(editor.getActions()).setLiveReloader(reloader);
+    liveReloader = reloader;
 }
 
 // [SECTION] keys and controls
@@ -162,10 +165,19 @@ void EditorCommands::endFrame(IWindowOpengl& window, DemoPart*& selection)
             editor.open(window, openName, selection);
         }
     }
+    // Unsaved edits are never reloaded away from outside: the author is asked.
+    if (liveReloader != nullptr) {
+        liveReloader->holdDemoFile(editor.isModified());
+        if (liveReloader->takeHeldDemoFileChange()) {
+            saveAfterAnswer = false;
+            pendingDialog = Dialog::ChangedOnDisk;
+        }
+    }
     shortcuts(window, selection);
     fileNameDialog();
     replaceDialog();
     unsavedDialog(window, selection);
+    changedDialog(window, selection);
     if (!windButtonThisFrame && windByButton) {
         windByButton = false;
         if (!windByKey) {
@@ -199,7 +211,7 @@ void EditorCommands::menuFile(IWindowOpengl&)
         ImGui::EndMenu();
     }
     if (ImGui::MenuItem(editor.isModified() ? "Save *" : "Save", "Ctrl+S")) {
-        editor.save();
+        save();
     }
     if (ImGui::MenuItem("Save As..")) {
         askSaveAs();
@@ -265,7 +277,7 @@ void EditorCommands::shortcuts(IWindowOpengl& window, DemoPart*& selection)
         return;
     }
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_S)) {
-        editor.save();
+        save();
     }
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_O)) {
         askOpen();
@@ -419,9 +431,48 @@ void EditorCommands::unsavedDialog(IWindowOpengl& window, DemoPart*& selection)
         ImGui::CloseCurrentPopup();
         shownDialog = Dialog::None;
         // A save that fails keeps the program and the demo: its error shows on the menu bar.
-        if ((save && editor.save()) || discard) {
+        if ((save && this->save()) || discard) {
             finishPending(window, selection);
         }
+    }
+    ImGui::EndPopup();
+}
+
+bool EditorCommands::save()
+{
+    if (editor.save()) {
+        return true;
+    }
+    if (editor.getSaveProblem() == DemoEditor::SaveProblem::ReadOnly) {
+        openDialog(Dialog::SaveAs);
+    } else if (editor.getSaveProblem() == DemoEditor::SaveProblem::ChangedOnDisk) {
+        saveAfterAnswer = true;
+        openDialog(Dialog::ChangedOnDisk);
+    }
+    return false;
+}
+
+void EditorCommands::changedDialog(IWindowOpengl& window, DemoPart*& selection)
+{
+    if (!beginDialog(Dialog::ChangedOnDisk, changedTitle)) {
+        return;
+    }
+    ImGui::Text("%s changed on disk:", editor.getFileName().c_str());
+    const bool reload = ImGui::Button("Reload (lose your edits)");
+    ImGui::SameLine();
+    const bool keep = ImGui::Button("Keep mine");
+    if (reload || keep) {
+        ImGui::CloseCurrentPopup();
+        shownDialog = Dialog::None;
+        if (reload) {
+            editor.open(window, editor.getFileName(), selection);
+        } else {
+            editor.keepMine();
+            if (saveAfterAnswer) {
+                save();
+            }
+        }
+        saveAfterAnswer = false;
     }
     ImGui::EndPopup();
 }

@@ -1,5 +1,7 @@
 #include <Halix/Tavorin/EditorDocument.h>
 
+#include <Halix/System/Exceptions.h>
+#include <Halix/System/FileReader.h>
 #include <Halix/System/JsonHelper.h>
 #include <Halix/System/JsonPath.h>
 #include <Halix/Tavorin/DemoPartSettings.h>
@@ -8,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace Halix {
 
@@ -105,11 +108,32 @@ void EditorDocument::reset()
     for (int i = 0; i < 4; ++i) {
         baselines[i].reset(blocks()[i].write(*settings));
     }
+    const JSONValue* root = getRoot();
+    resetRoot = root;
+    std::string reason;
+    diskFile = settings->json.fileName;
+    diskText.clear();
+    if (root == nullptr || !FileReader::read(diskFile, diskText, reason, FileReader::maxTextFileSize)) {
+        source.clear();
+        return;
+    }
+    // Text that does not read as the tree (a reload of it failed) leaves the earlier text.
+    JsonSourceText read;
+    if (read.assign(diskText) && read.matches(*root)) {
+        source = std::move(read);
+    } else if (!source.isEmpty() && !source.matches(*root)) {
+        source.clear();
+    }
 }
 
 JSONValue* EditorDocument::getRoot() const
 {
     return settings->json.value;
+}
+
+bool EditorDocument::wasReplaced() const
+{
+    return getRoot() != resetRoot;
 }
 
 std::vector<EditorDocument::PartEntry> EditorDocument::collectPartEntries(JSONValue* root)
@@ -294,9 +318,37 @@ void EditorDocument::restore(const JSONValue& document)
     }
 }
 
-void EditorDocument::saveToFile(const UString& fileName) const
+void EditorDocument::saveToFile(const UString& fileName)
 {
-    JsonHelper::saveToFile(fileName, getRoot(), true);
+    const JSONValue* root = getRoot();
+    HALIX_ASSERT("halix-tavorin", root != nullptr);
+    const std::string text =
+        !source.isEmpty() ? source.render(*root) : JsonSourceText::format(*root, "", "  ", "\n") + "\n";
+    JsonHelper::saveTextToFile(fileName, text);
+    source.assign(text);
+    diskFile = fileName;
+    diskText = text;
+}
+
+const JsonSourceText& EditorDocument::getSource() const
+{
+    return source;
+}
+
+bool EditorDocument::changedOnDisk(const UString& fileName) const
+{
+    std::string bytes;
+    std::string reason;
+    return fileName == diskFile && FileReader::read(fileName, bytes, reason, FileReader::maxTextFileSize) &&
+           bytes != diskText;
+}
+
+void EditorDocument::acceptDiskVersion(const UString& fileName)
+{
+    std::string reason;
+    if (FileReader::read(fileName, diskText, reason, FileReader::maxTextFileSize)) {
+        diskFile = fileName;
+    }
 }
 
 bool EditorDocument::equal(const JSONValue* a, const JSONValue* b)

@@ -152,7 +152,10 @@ void EditorTransport::step(IWindowOpengl& window, DemoPlayer& player, int direct
     pause(player);
     const double frame = player.general.targetFps > 0.0 ? 1.0 / player.general.targetFps : 0.0;
     const double target = player.currentSeconds + (direction < 0 ? -frame : frame);
-    player.gotoAbsolute(window, std::max(target, 0.0));
+    // Within the played range, as winding is.
+    const Ranged range = player.getPlayedRange();
+    player.gotoAbsolute(window,
+                        std::clamp(target, std::min(range.first, range.second), std::max(range.first, range.second)));
 }
 
 } // namespace Halix

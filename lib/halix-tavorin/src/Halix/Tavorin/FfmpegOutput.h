@@ -14,6 +14,12 @@ namespace Halix {
 // FFmpeg's text for an error code.
 std::string describeAvError(int error);
 
+// The Mp4 index's own clock ticks once a sound sample (`sampleRate`, when there is sound) rather
+// than a millisecond: the sound's edit list then ends exactly with the picture. On the millisecond
+// clock its end rounds down, and players drop a last sound frame that starts after it (a sound
+// track up to 1,023 samples short of the picture).
+void setMovieTimescale(AVDictionary*& options, int sampleRate);
+
 // Moves every packet `codec` has ready into `output` as packets of `stream`: timestamps from the
 // codec's time base to the stream's, a packet without a duration lasting one tick. False with
 // the library's reason when the codec or the muxer fails.

@@ -122,6 +122,9 @@ bool FrameRecorder::addFrame(const TavorinDemo& app, uint64_t frame)
     }
     readback.queue(*colour, frame);
     resolution = colour->getResolution();
+    submitted = frame;
+    // The frame in hand when a signal comes is part of what the recording finishes.
+    InterruptSignals::noteProgress();
     progress.frameDone(frame, Clock::instance().getElapsed());
     return frame < frames && !sink->hasFailed() && signals.getSignal() == 0;
 }
@@ -142,11 +145,24 @@ void FrameRecorder::stop(const char* reason)
 
 int FrameRecorder::finish()
 {
+    if (video != nullptr && signals.getSignal() != 0 && submitted > 0 && !sink->hasFailed()) {
+        // The frames in flight are still encoded and the file gets its index: say why the end
+        // takes a moment.
+        std::cout << std::flush;
+        std::fprintf(stderr, "Finishing %s (%" PRIu64 " frames)...\n", target.c_str(), submitted);
+        std::fflush(stderr);
+    }
     while (!readback.isEmpty()) {
         passOldestFrame();
     }
     readback.destroy();
     sink->finish();
+    if (video != nullptr && video->wasRefused()) {
+        std::cout << std::flush;
+        std::fprintf(stderr, "Error: %s\n", sink->getFailure().c_str());
+        std::fflush(stderr);
+        return 1;
+    }
     if (sink->hasFailed()) {
         LOG_ERROR("demo", sink->getFailure().c_str());
         return 1;

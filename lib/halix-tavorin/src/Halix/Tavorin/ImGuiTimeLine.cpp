@@ -1,8 +1,10 @@
 #include <Halix/Tavorin/ImGuiTimeLine.h>
 
+#include <Halix/Tavorin/BeatGrid.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartSettings.h>
 #include <Halix/Tavorin/DemoPlayerSettings.h>
+#include <Halix/Tavorin/MusicWaveform.h>
 #include <Halix/Time/Timestamp.h>
 
 #include <imgui.h>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace Halix {
 
@@ -65,6 +68,66 @@ void handleWheel(const ImRect& area, float* scrollPosSeconds, float* viewWidthSe
     }
 }
 
+// The waveform fills the space under the ruler, one vertical line per pixel column from the lowest
+// to the highest sample it covers (amplitude 1 reaches the edges).
+void drawWaveform(ImDrawList* drawList, MusicWaveform& waveform, const TimeLineView& view)
+{
+    const MusicWaveform::Columns* columns =
+        waveform.getColumns(1.0 / static_cast<double>(view.pixelsPerSecond), view.scrollSeconds);
+    if (columns == nullptr) {
+        return;
+    }
+    const float middle = (view.rulerBottom + view.bottom) * 0.5f;
+    const float half = (view.bottom - view.rulerBottom) * 0.5f;
+    const ImU32 colour = IM_COL32(70, 150, 170, 255);
+    const float clipLeft = std::max(view.left, drawList->GetClipRectMin().x);
+    const float clipRight = std::min(view.right, drawList->GetClipRectMax().x);
+    for (float x = std::floor(clipLeft); x < clipRight; x += 1.0f) {
+        float low = 0.0f;
+        float high = 0.0f;
+        if (!MusicWaveform::findRange(*columns, view.secondsAt(x), view.secondsAt(x + 1.0f), low, high)) {
+            continue;
+        }
+        const float top = middle - std::clamp(high, -1.0f, 1.0f) * half;
+        const float bottom = middle - std::clamp(low, -1.0f, 1.0f) * half;
+        drawList->AddRectFilled(ImVec2(x, top), ImVec2(x + 1.0f, std::max(bottom, top + 1.0f)), colour);
+    }
+}
+
+// Beats as thin lines, bar starts as lines two pixels wide, from the ruler's bottom down; the
+// tempo at the ruler's right end. Beats closer than three pixels are left out (bars stay).
+void drawBeatGrid(ImDrawList* drawList, const BeatGrid& grid, const TimeLineView& view)
+{
+    if (!grid.hasBeats()) {
+        return;
+    }
+    const double beatPixels = grid.getBeatSeconds() * view.pixelsPerSecond;
+    const bool showBeats = beatPixels >= 3.0;
+    if (!showBeats && beatPixels * grid.getBeatsPerBar() < 3.0) {
+        return;
+    }
+    const ImU32 beatColour = IM_COL32(200, 200, 90, 110);
+    const ImU32 barColour = IM_COL32(235, 220, 80, 220);
+    const std::int64_t first = grid.getFirstBeatFrom(view.secondsAt(view.left));
+    for (std::int64_t beat = first;; ++beat) {
+        const float x = std::floor(view.xOf(grid.getBeatTime(beat)));
+        if (x > view.right) {
+            break;
+        }
+        if (grid.isBarStart(beat)) {
+            drawList->AddRectFilled(ImVec2(x, view.rulerBottom), ImVec2(x + 2.0f, view.bottom), barColour);
+        } else if (showBeats) {
+            drawList->AddRectFilled(ImVec2(x, view.rulerBottom), ImVec2(x + 1.0f, view.bottom), beatColour);
+        }
+    }
+    char tempo[32];
+    std::snprintf(tempo, sizeof(tempo), "%.1f BPM", grid.getBpm());
+    // Over the ruler's own labels, on a patch of the ruler's colour.
+    const float textLeft = view.right - ImGui::CalcTextSize(tempo).x - 8.0f;
+    drawList->AddRectFilled(ImVec2(textLeft, view.top), ImVec2(view.right, view.rulerBottom), grey(0.7f));
+    drawList->AddText(ImVec2(textLeft + 4.0f, view.top + 2.0f), grey(0.1f), tempo);
+}
+
 } // namespace
 
 float timeLineTickStep(float viewWidthSeconds)
@@ -78,7 +141,7 @@ float timeLineTickStep(float viewWidthSeconds)
 }
 
 bool demoTimeLine(DemoPlayerSettings& settings, float* time, float* scrollPosSeconds, float* viewWidthSeconds,
-                  DemoPart** selected)
+                  DemoPart** selected, TimeLineLayers* layers)
 {
     const float rowHeight = rowHeightForFont();
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
@@ -86,14 +149,14 @@ bool demoTimeLine(DemoPlayerSettings& settings, float* time, float* scrollPosSec
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 3.0f);
     ImGui::BeginChild("scrolling", ImVec2(0.0f, ImGui::GetContentRegionAvail().y), ImGuiChildFlags_Borders,
                       ImGuiWindowFlags_HorizontalScrollbar);
-    timeLineTimeMeasure(settings, time, scrollPosSeconds, viewWidthSeconds, selected, rowHeight);
+    timeLineTimeMeasure(settings, time, scrollPosSeconds, viewWidthSeconds, selected, rowHeight, layers);
     ImGui::EndChild();
     ImGui::PopStyleVar(3);
     return false;
 }
 
-bool timeLineTimeMeasure(DemoPlayerSettings& settings, float* time, float* scrollPosSeconds,
-                         float* viewWidthSeconds, DemoPart** selected, float rowHeight)
+bool timeLineTimeMeasure(DemoPlayerSettings& settings, float* time, float* scrollPosSeconds, float* viewWidthSeconds,
+                         DemoPart** selected, float rowHeight, TimeLineLayers* layers)
 {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImGuiStyle& style = ImGui::GetStyle();
@@ -115,6 +178,27 @@ bool timeLineTimeMeasure(DemoPlayerSettings& settings, float* time, float* scrol
         const float x0 = origin.x - scroll * pixelsPerSecond;
         const float xEnd = x0 + pixelsPerSecond * static_cast<float>(settings.general.duration);
         const bool rulerHovered = ImGui::IsMouseHoveringRect(ruler.Min, ruler.Max, true);
+        TimeLineView view;
+        view.left = origin.x;
+        view.right = origin.x + width;
+        view.top = origin.y;
+        view.rulerBottom = origin.y + rowHeight;
+        view.bottom = origin.y + size.y;
+        view.rowHeight = rowHeight;
+        view.pixelsPerSecond = pixelsPerSecond;
+        view.scrollSeconds = scroll;
+        if (layers != nullptr) {
+            // Pressing on the ruler and dragging along it seeks (the ruler is the item held).
+            bool hovered = false;
+            bool held = false;
+            ImGui::ButtonBehavior(ruler, id, &hovered, &held, ImGuiButtonFlags_PressedOnClick);
+            if (held && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+                layers->seekSeconds = std::max(0.0, view.secondsAt(ImGui::GetIO().MousePos.x));
+            }
+            if (layers->waveform != nullptr) {
+                drawWaveform(drawList, *layers->waveform, view);
+            }
+        }
 
         drawList->AddRectFilled(ImVec2(x0, origin.y), ImVec2(xEnd, origin.y + rowHeight),
                                 grey(rulerHovered ? 0.75f : 0.7f));
@@ -140,10 +224,16 @@ bool timeLineTimeMeasure(DemoPlayerSettings& settings, float* time, float* scrol
             drawList->AddText(ImVec2(x + 1.0f, origin.y + 2.0f), labelColor, label.c_str());
         }
 
+        if (layers != nullptr && layers->grid != nullptr) {
+            drawBeatGrid(drawList, *layers->grid, view);
+        }
+
         const float barHeight = rowHeightForFont();
+        int lastRow = -1;
         for (size_t i = 0; i < settings.demoParts.size(); ++i) {
             DemoPart* part = settings.demoParts[i];
             const DemoPartSettings& partSettings = part->getSettings();
+            lastRow = std::max(lastRow, partSettings.subsequentPriority);
             if (timelineElement(static_cast<float>(partSettings.start), static_cast<float>(partSettings.duration),
                                 scroll, viewWidth, static_cast<float>(partSettings.subsequentPriority), barHeight,
                                 barHeight, rowHeight, static_cast<unsigned long>(i), partSettings.name.c_str())) {
@@ -151,6 +241,11 @@ bool timeLineTimeMeasure(DemoPlayerSettings& settings, float* time, float* scrol
             }
         }
 
+        // The cursor is drawn over what the layers draw.
+        if (layers != nullptr && layers->below) {
+            view.rowsBottom = view.rulerBottom + static_cast<float>(lastRow + 1) * barHeight;
+            layers->below(view);
+        }
         const float cursorX = (*time - scroll) * pixelsPerSecond + origin.x;
         const float bottom = origin.y + size.y;
         const ImU32 sideColor = grey(0.3f);

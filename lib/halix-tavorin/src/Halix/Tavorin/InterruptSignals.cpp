@@ -5,7 +5,9 @@
 #include <semaphore.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -17,6 +19,11 @@ namespace {
 volatile std::sig_atomic_t received = 0;
 volatile std::sig_atomic_t ending = 0;
 bool alive = false;
+// Counted up by noteProgress; the watchdog waits on while it moves.
+std::atomic<uint64_t> progress{0};
+std::atomic<const char*> activity{nullptr};
+// How often the watchdog looks for progress while it waits.
+constexpr long progressCheckNs = 100L * 1000000L;
 // Posted by the handler and by the destructor: wakes the watchdog.
 sem_t wake;
 // Posted by the destructor: the orderly end the watchdog waits for.
@@ -52,6 +59,29 @@ void waitIgnoringInterrupts(sem_t& semaphore)
     }
 }
 
+timespec now()
+{
+    timespec time{};
+    clock_gettime(CLOCK_MONOTONIC, &time);
+    return time;
+}
+
+timespec later(timespec time, long nanoseconds)
+{
+    time.tv_sec += nanoseconds / 1000000000L;
+    time.tv_nsec += nanoseconds % 1000000000L;
+    if (time.tv_nsec >= 1000000000L) {
+        time.tv_sec += 1;
+        time.tv_nsec -= 1000000000L;
+    }
+    return time;
+}
+
+bool before(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
 // True when `semaphore` was posted before `deadline` (CLOCK_MONOTONIC).
 bool waitUntil(sem_t& semaphore, const timespec& deadline)
 {
@@ -83,6 +113,46 @@ const char* nameOf(int signal)
     return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "";
 }
 
+// Ends the process in time after the first signal unless the orderly end comes first. Touches no
+// object: it may outlive the InterruptSignals that started it.
+void watch()
+{
+    waitIgnoringInterrupts(wake);
+    const int signal = received;
+    if (ending != 0 || signal == 0) {
+        return;
+    }
+    const long grace = static_cast<long>(InterruptSignals::gracePeriodMs) * 1000000L;
+    uint64_t seen = progress.load();
+    timespec deadline = later(now(), grace);
+    for (;;) {
+        const timespec check = later(now(), progressCheckNs);
+        if (waitUntil(done, before(check, deadline) ? check : deadline)) {
+            return;
+        }
+        const uint64_t current = progress.load();
+        if (current != seen) {
+            seen = current;
+            deadline = later(now(), grace);
+        } else if (!before(now(), deadline)) {
+            break;
+        }
+    }
+    const char* doing = activity.load();
+    if (doing != nullptr) {
+        writeText("Stopped while ");
+        writeText(doing);
+        writeText(" (");
+        writeText(nameOf(signal));
+        writeText(")\n");
+    } else {
+        writeText("Stopped by ");
+        writeText(nameOf(signal));
+        writeText(": the program did not end in time on its own\n");
+    }
+    _exit(128 + signal);
+}
+
 } // namespace
 
 InterruptSignals::InterruptSignals()
@@ -100,7 +170,7 @@ InterruptSignals::InterruptSignals()
     sigaddset(&blocked, SIGINT);
     sigaddset(&blocked, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
-    watchdog = std::thread(&InterruptSignals::watch, this);
+    watchdog = std::thread(&watch);
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
     interruptInstalled = install(SIGINT, previousInterrupt);
     terminateInstalled = install(SIGTERM, previousTerminate);
@@ -114,6 +184,13 @@ InterruptSignals::~InterruptSignals()
     if (interruptInstalled) {
         sigaction(SIGINT, &previousInterrupt, nullptr);
     }
+    activity = nullptr;
+    if (exitBounded && received != 0) {
+        // The watchdog keeps its deadline through the rest of the process; its semaphores stay.
+        watchdog.detach();
+        alive = false;
+        return;
+    }
     ending = 1;
     sem_post(&done);
     sem_post(&wake);
@@ -123,28 +200,24 @@ InterruptSignals::~InterruptSignals()
     alive = false;
 }
 
-void InterruptSignals::watch()
+void InterruptSignals::noteProgress()
 {
-    waitIgnoringInterrupts(wake);
-    const int signal = received;
-    if (ending != 0 || signal == 0) {
-        return;
-    }
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += gracePeriodMs / 1000;
-    deadline.tv_nsec += static_cast<long>(gracePeriodMs % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000L;
-    }
-    if (waitUntil(done, deadline)) {
-        return;
-    }
-    writeText("Stopped by ");
-    writeText(nameOf(signal));
-    writeText(": the program did not end in time on its own\n");
-    _exit(128 + signal);
+    progress.fetch_add(1, std::memory_order_relaxed);
+}
+
+void InterruptSignals::setActivity(const char* text)
+{
+    activity = text;
+}
+
+const char* InterruptSignals::getActivity() const
+{
+    return activity.load();
+}
+
+void InterruptSignals::boundTheExit()
+{
+    exitBounded = true;
 }
 
 int InterruptSignals::getSignal() const

@@ -1,12 +1,15 @@
 #include <Halix/Tavorin/LiveReloader.h>
 
 #include <Halix/Audio/IAudioManagerDemo.h>
+#include <Halix/Font/PreparedFonts.h>
+#include <Halix/Gpu/PreparedPictures.h>
 #include <Halix/Gpu/ResourceManager.h>
 #include <Halix/Render/LiveShaderPrograms.h>
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 #include <Halix/System/JSON.h>
+#include <Halix/System/PreparedDocuments.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/BeatClock.h>
 #include <Halix/Tavorin/DemoPart.h>
@@ -17,8 +20,11 @@
 #include <Halix/Tavorin/TavorinUi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <exception>
+#include <future>
+#include <initializer_list>
 #include <sstream>
 #include <utility>
 
@@ -81,11 +87,39 @@ UString failureText(const UString& file, const std::exception_ptr& failure)
     return file + ": " + text;
 }
 
+// The largest side of a picture decoded ahead: the largest texture side drivers give.
+constexpr int largestPreparedSide = 16384;
+
+// The processor-heavy reading of a saved file that a worker does ahead of its rebuild, by the
+// file's extension: decoding a picture, building a font's atlases; null for other files (the demo
+// file, whatever its name, is parsed ahead).
+using Preparation = void (*)(const UString& file);
+
+Preparation preparationFor(const UString& file)
+{
+    const std::string name(file.c_str());
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos) {
+        return nullptr;
+    }
+    std::string extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto isOneOf = [&extension](std::initializer_list<const char*> known) {
+        return std::any_of(known.begin(), known.end(), [&extension](const char* k) { return extension == k; });
+    };
+    if (isOneOf({"png", "jpg", "jpeg", "bmp", "gif", "tga", "psd", "pic", "pnm", "ppm", "pgm", "hdr"})) {
+        return [](const UString& picture) { PreparedPictures::prepare(picture, largestPreparedSide); };
+    }
+    if (isOneOf({"ttf", "otf", "ttc"})) {
+        return [](const UString& font) { PreparedFonts::prepare(font); };
+    }
+    return nullptr;
+}
+
 void logWarning(const UString& text)
 {
-    Logger& logger = Logger::instance();
-    logger.getOut() << "WARNING [" << component << "] " << text;
-    logger.endLine();
+    LOG_WARNING(component, text);
 }
 
 // An entry's identity for the demo file's comparison: its exported form (type, name, timing,
@@ -156,6 +190,8 @@ void LiveReloader::addReads(const FileReadRecorder& reads)
 {
     for (const FileReadRecorder::Read& read : reads.getReads()) {
         Dependency dependency{read.owner != nullptr ? read.owner : &ownerDemo, canonical(read.path)};
+        noteSpelling(read.path, dependency.file);
+        loadedNow.push_back(dependency.file);
         const bool known = std::any_of(dependencies.begin(), dependencies.end(), [&](const Dependency& d) {
             return d.owner == dependency.owner && d.file == dependency.file;
         });
@@ -167,20 +203,25 @@ void LiveReloader::addReads(const FileReadRecorder& reads)
 
 void LiveReloader::watchKnownFiles()
 {
+    const auto watch = [this](const UString& file) {
+        watcher.watch(file);
+        noteSpelling(file, canonical(file));
+    };
     watcher.watch(demoFile);
+    noteSpelling(player.sourceFileName, demoFile);
     for (const Dependency& dependency : dependencies) {
         watcher.watch(dependency.file);
     }
     const DemoPaths& paths = player.paths;
     if (!player.general.musicFileName.isEmpty()) {
-        watcher.watch(paths.pathMusic() + player.general.musicFileName);
+        watch(paths.pathMusic() + player.general.musicFileName);
     }
     if (!player.general.beatsFileName.isEmpty()) {
-        watcher.watch(paths.pathMusic() + player.general.beatsFileName);
+        watch(paths.pathMusic() + player.general.beatsFileName);
     }
     for (const ShaderProgram* program : LiveShaderPrograms::get()) {
-        watcher.watch(program->getVertexFileName());
-        watcher.watch(program->getFragmentFileName());
+        watch(program->getVertexFileName());
+        watch(program->getFragmentFileName());
     }
 }
 
@@ -207,8 +248,46 @@ void LiveReloader::update(IWindowOpengl& window)
 {
     if (watcher.poll(changed)) {
         // The list is reused by the next poll: the reload works on a copy.
-        const std::vector<UString> files = changed;
-        reloadFiles(window, files);
+        std::vector<UString> files;
+        for (const UString& file : changed) {
+            Preparation preparation = preparationFor(file);
+            if (file == demoFile) {
+                preparation = [](const UString& demo) { PreparedDocuments::prepare(demo); };
+            }
+            if (preparation != nullptr && !isOwnWrite(file)) {
+                // One worker a file: the rebuild after it reads the file as it is then.
+                const bool started = std::any_of(preparing.begin(), preparing.end(),
+                                                 [&file](const Preparing& p) { return p.file == file; });
+                if (!started) {
+                    preparing.push_back(Preparing{file, std::async(std::launch::async, preparation, file)});
+                }
+            } else {
+                files.push_back(file);
+            }
+        }
+        if (!files.empty()) {
+            reloadFiles(window, files);
+        }
+    }
+    if (!preparing.empty()) {
+        reloadPrepared(window);
+    }
+}
+
+void LiveReloader::reloadPrepared(IWindowOpengl& window)
+{
+    for (size_t i = 0; i < preparing.size();) {
+        if (preparing[i].done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++i;
+            continue;
+        }
+        const std::vector<UString> file{preparing[i].file};
+        preparing.erase(preparing.begin() + static_cast<std::ptrdiff_t>(i));
+        reloadFiles(window, file);
+        // What the rebuild did not take (a model decodes its pictures from bytes) is not kept.
+        PreparedPictures::forget(file.front());
+        PreparedFonts::forget(file.front());
+        PreparedDocuments::forget(file.front());
     }
 }
 
@@ -227,17 +306,25 @@ void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>
         if (isOwnWrite(file)) {
             continue;
         }
+        if (demoFileHeld && file == demoFile) {
+            heldDemoFileChange = true;
+            continue;
+        }
         const auto started = std::chrono::steady_clock::now();
         UString what;
+        loadedNow.clear();
         try {
             rebuildFor(window, file, what);
         } catch (...) {
-            setError(file, failureText(file, std::current_exception()));
+            setError(file, failureText(file, std::current_exception()), file);
             continue;
         }
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         clearError(file);
+        for (const UString& loaded : loadedNow) {
+            clearError(loaded);
+        }
         LOG_INFO(component, "Reloaded " << file << " (" << (what.isEmpty() ? UString("nothing") : what) << ") in "
                                         << static_cast<int64_t>(ms + 0.5) << " ms");
     }
@@ -247,6 +334,7 @@ void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>
 void LiveReloader::reloadAll(IWindowOpengl& window)
 {
     const auto started = std::chrono::steady_clock::now();
+    loadedNow.clear();
     try {
         for (ShaderProgram* program : std::vector<ShaderProgram*>(LiveShaderPrograms::get())) {
             // One made but not linked yet belongs to a builder still at work.
@@ -262,12 +350,14 @@ void LiveReloader::reloadAll(IWindowOpengl& window)
         reloadMusic();
         reloadBeats();
     } catch (...) {
-        setError(demoFile, failureText(demoFile, std::current_exception()));
+        // Not tied to a save of the demo file: it stays until the file it names loads again.
+        setError(demoFile, failureText(demoFile, std::current_exception()), UString());
         watchKnownFiles();
         return;
     }
     errors.clear();
     updateErrorText();
+    loadedNow.clear();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     LOG_INFO(component, "Reloaded " << demoFile << " (everything) in " << static_cast<int64_t>(ms + 0.5) << " ms");
     watchKnownFiles();
@@ -291,6 +381,8 @@ void LiveReloader::rebuildFor(IWindowOpengl& window, const UString& file, UStrin
         if (program->isLinked() &&
             (canonical(program->getVertexFileName()) == file || canonical(program->getFragmentFileName()) == file)) {
             program->reloadFromFiles();
+            loadedNow.push_back(canonical(program->getVertexFileName()));
+            loadedNow.push_back(canonical(program->getFragmentFileName()));
             ++programs;
         }
     }
@@ -369,13 +461,22 @@ std::unique_ptr<DemoPart> LiveReloader::makePart(IWindowOpengl& window, const Js
 
 void LiveReloader::createRecorded(IWindowOpengl& window, DemoPart& part, std::vector<Dependency>& reads)
 {
-    const FileReadRecorder recording;
+    FileReadRecorder recording;
+    recording.setNotesFailures(true);
     {
         const FileReadRecorder::OwnerScope scope(&part);
         part.create(window);
     }
     for (const FileReadRecorder::Read& read : recording.getReads()) {
         reads.push_back(Dependency{&part, canonical(read.path)});
+        noteSpelling(read.path, reads.back().file);
+        loadedNow.push_back(reads.back().file);
+    }
+    if (!recording.getFailures().empty()) {
+        // Made with a fallback for what it could not load: the part it would replace stays.
+        part.destroy();
+        throw ErrorException(component, recording.getFailures().front().message.c_str(), __PRETTY_FUNCTION__,
+                             __FILE__, __LINE__, "");
     }
 }
 
@@ -386,7 +487,7 @@ DemoPart* LiveReloader::recreatePart(IWindowOpengl& window, DemoPart* part, cons
         clearError(demoFile);
         return fresh;
     } catch (...) {
-        setError(demoFile, failureText(demoFile, std::current_exception()));
+        setError(demoFile, failureText(demoFile, std::current_exception()), demoFile);
     }
     return nullptr;
 }
@@ -454,7 +555,7 @@ bool LiveReloader::loadDemoFile(IWindowOpengl& window, const UString& fileName, 
     try {
         loadDemoFileOrThrow(window, fileName, remakeEveryPart);
     } catch (...) {
-        setError(demoFile, failureText(demoFile, std::current_exception()));
+        setError(demoFile, failureText(demoFile, std::current_exception()), demoFile);
         return false;
     }
     const UString loaded = canonicalDemoFile(fileName);
@@ -478,6 +579,18 @@ void LiveReloader::noteOwnWrite(const UString& fileName)
     } else {
         ownWrites.erase(file);
     }
+}
+
+void LiveReloader::holdDemoFile(bool hold)
+{
+    demoFileHeld = hold;
+}
+
+bool LiveReloader::takeHeldDemoFileChange()
+{
+    const bool held = heldDemoFileChange;
+    heldDemoFileChange = false;
+    return held;
 }
 
 bool LiveReloader::isOwnWrite(const UString& file) const
@@ -746,17 +859,50 @@ void LiveReloader::reloadBeats()
 
 // [SECTION] errors
 
-void LiveReloader::setError(const UString& file, const UString& text)
+void LiveReloader::setError(const UString& fallback, const UString& text, const UString& cause)
 {
     logWarning(UString("Reload failed: ") + text);
-    errors[file] = text;
+    errors[namedFile(text, fallback)] = Error{text, cause};
     updateErrorText();
 }
 
 void LiveReloader::clearError(const UString& file)
 {
-    if (errors.erase(file) > 0) {
+    bool cleared = false;
+    for (auto it = errors.begin(); it != errors.end();) {
+        if (it->first == file || it->second.cause == file) {
+            it = errors.erase(it);
+            cleared = true;
+        } else {
+            ++it;
+        }
+    }
+    if (cleared) {
         updateErrorText();
+    }
+}
+
+UString LiveReloader::namedFile(const UString& text, const UString& fallback) const
+{
+    // The longest spelling found wins: "a/b.png" and not "b.png" in ".../a/b.png".
+    const std::string haystack(text.c_str());
+    UString named = fallback;
+    size_t longest = 0;
+    for (const auto& spelling : spellings) {
+        const size_t length = std::char_traits<char>::length(spelling.first.c_str());
+        if (length > longest && haystack.find(spelling.first.c_str()) != std::string::npos) {
+            named = spelling.second;
+            longest = length;
+        }
+    }
+    return named;
+}
+
+void LiveReloader::noteSpelling(const UString& spelled, const UString& canonicalName)
+{
+    if (!spelled.isEmpty()) {
+        spellings[spelled] = canonicalName;
+        spellings[canonicalName] = canonicalName;
     }
 }
 
@@ -767,7 +913,7 @@ void LiveReloader::updateErrorText()
         if (!errorText.isEmpty()) {
             errorText.append("\n");
         }
-        errorText.append(error.second);
+        errorText.append(error.second.text);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "Halix/Tavorin/FfmpegOutput.h"
 
+#include <Halix/System/Exceptions.h>
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/samplefmt.h>
@@ -65,7 +67,6 @@ void MusicTrackEncoder::release()
     av_packet_free(&packet);
     av_freep(&converted[0]);
     convertedCapacity = 0;
-    music.close();
     stream = nullptr;
     output = nullptr;
 }
@@ -81,32 +82,27 @@ bool MusicTrackEncoder::open(AVFormatContext* output, const char* encoderName, c
     if (musicFile.isEmpty()) {
         return true;
     }
-    if (!music.open(musicFile)) {
-        warning = std::string("Cannot decode music \"") + musicFile.c_str() + "\": " + music.getError().c_str() +
-                  "; the video has no sound";
-        return true;
-    }
     const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName);
     if (encoder == nullptr) {
         error = std::string("this FFmpeg has no ") + encoderName + " encoder";
         release();
         return false;
     }
-
-    // The music before the start is decoded and dropped: every format the decoder reads cuts
-    // sample-exact that way.
-    const int musicRate = music.getSampleRate();
+    int musicRate = 0;
+    try {
+        music.open(musicFile, 0, true);
+        musicRate = chooseSampleRate(encoder, music.getFileSampleRate());
+        if (musicRate != music.getSampleRate())
+            music.open(musicFile, musicRate, true);
+    } catch (const ExceptionInterface& e) {
+        warning = std::string("Cannot decode music \"") + musicFile.c_str() + "\": " + e.getMessage() +
+                  "; the video has no sound";
+        release();
+        return true;
+    }
     const int musicChannels = music.getChannels();
     block.resize(static_cast<size_t>(blockFrames) * static_cast<size_t>(musicChannels));
-    int64_t skip = std::llround(std::max(0.0, startSeconds) * musicRate);
-    while (skip > 0) {
-        const size_t got = music.read(block.data(), static_cast<size_t>(std::min<int64_t>(skip, blockFrames)));
-        if (got == 0) {
-            musicEnded = true;
-            break;
-        }
-        skip -= static_cast<int64_t>(got);
-    }
+    music.seek(std::llround(std::max(0.0, startSeconds) * musicRate));
 
     codec = avcodec_alloc_context3(encoder);
     frame = av_frame_alloc();
@@ -116,8 +112,8 @@ bool MusicTrackEncoder::open(AVFormatContext* output, const char* encoderName, c
         release();
         return false;
     }
-    const int channels = musicChannels == 1 ? 1 : 2;
-    codec->sample_rate = chooseSampleRate(encoder, musicRate);
+    const int channels = musicChannels;
+    codec->sample_rate = musicRate;
     codec->sample_fmt = chooseSampleFormat(encoder);
     av_channel_layout_default(&codec->ch_layout, channels);
     codec->time_base = AVRational{1, codec->sample_rate};
@@ -144,8 +140,8 @@ bool MusicTrackEncoder::open(AVFormatContext* output, const char* encoderName, c
     AVChannelLayout musicLayout{};
     av_channel_layout_default(&musicLayout, musicChannels);
     if (result >= 0) {
-        result = swr_alloc_set_opts2(&resampler, &codec->ch_layout, codec->sample_fmt, codec->sample_rate,
-                                     &musicLayout, AV_SAMPLE_FMT_FLT, musicRate, 0, nullptr);
+        result = swr_alloc_set_opts2(&resampler, &codec->ch_layout, codec->sample_fmt, codec->sample_rate, &musicLayout,
+                                     AV_SAMPLE_FMT_FLT, musicRate, 0, nullptr);
     }
     av_channel_layout_uninit(&musicLayout);
     if (result >= 0) {

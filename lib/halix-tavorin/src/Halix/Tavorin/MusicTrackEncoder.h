@@ -3,7 +3,7 @@
 // Internal to libhalix-tavorin: the sound track of a video file (VideoEncoder), cut from the
 // demo's music.
 
-#include <Halix/Audio/AudioDecoder.h>
+#include <Halix/Audio/MusicReader.h>
 #include <Halix/System/UString.h>
 
 extern "C" {
@@ -19,14 +19,17 @@ extern "C" {
 
 namespace Halix {
 
-// Reads the music through the program's own decoder (AudioDecoder, streamed: a long piece is never
-// held whole), converts it to what the codec takes (its rate when the codec has it, else 48 kHz;
-// mono stays mono, more than two channels are mixed to stereo) and encodes it: AAC or FLAC.
+// Reads the music through the player's own reader (MusicReader: streamed, so a long piece is never
+// held whole, and mixed down as it is heard), at the rate the codec takes (the music's own when the
+// codec has it, else 48 kHz; mono stays mono, more than two channels are mixed to stereo), and
+// encodes it: AAC or FLAC.
 //
-// The track begins at the music's `startSeconds`: sample 0 of the stream is that moment. Where the
+// The track begins at the music's `startSeconds`: sample 0 of the stream is that moment, reached by
+// seeking in the file. Where the
 // music ends before the video, silence follows. writeUntil and close take the track's length in
 // samples, so that it never runs ahead of the video it goes with and ends where the video ends.
-class MusicTrackEncoder {
+class MusicTrackEncoder
+{
 public:
     MusicTrackEncoder() = default;
     ~MusicTrackEncoder();
@@ -52,7 +55,7 @@ private:
     bool encodeQueued(int count, std::string& error);
     void release();
 
-    AudioDecoder music;
+    MusicReader music;
     bool musicEnded = false;
     AVFormatContext* output = nullptr;
     AVStream* stream = nullptr;

@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cwctype>
 
 namespace Halix {
@@ -161,7 +162,7 @@ bool ParamsTreeEditor::drawValue(JSONValue& parent, const std::wstring& key, std
         }
         if (count == 3 ? ImGui::ColorEdit3(label, colour) : ImGui::ColorEdit4(label, colour)) {
             double values[4];
-            std::copy(colour, colour + 4, values);
+            editColour(value, colour, values);
             replace(parent, key, index, numberArray(values, count));
             changed = true;
         }
@@ -206,6 +207,20 @@ bool ParamsTreeEditor::drawRow(JSONValue& parent, const std::wstring& key, std::
     }
     replace(parent, key, index, numberArray(values, count));
     return true;
+}
+
+void ParamsTreeEditor::editColour(const JSONValue& stored, const float* edited, double* values)
+{
+    for (std::size_t i = 0; i < stored.CountChildren(); ++i) {
+        const double before = stored.AsArray()[i]->AsNumber();
+        values[i] = before;
+        if (edited[i] != static_cast<float>(before)) {
+            // The float's shortest text: 51 / 255 is 0.2, not 0.20000000298023224.
+            char text[32];
+            const char* end = std::to_chars(text, text + sizeof text, edited[i]).ptr;
+            std::from_chars(text, end, values[i]);
+        }
+    }
 }
 
 } // namespace Halix

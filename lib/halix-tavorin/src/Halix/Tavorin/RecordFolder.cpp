@@ -1,6 +1,7 @@
 #include <Halix/Tavorin/RecordFolder.h>
 
 #include <Halix/System/Logger.h>
+#include <Halix/Tavorin/VideoFileWriter.h>
 
 #include <unistd.h>
 
@@ -37,12 +38,20 @@ int makeWritableFolder(const std::string& folder)
 
 constexpr std::size_t minimumDigits = 8;
 
-// `folder` made ready for files (makeWritableFolder); logs the ERROR when it cannot be used.
+// A record folder that cannot be used is the user's to mend: one "Error:" line, as for the
+// other mistakes found before the demo loads.
+void reportError(const std::string& text)
+{
+    std::cout << std::flush;
+    std::cerr << "Error: " << text << std::endl;
+}
+
+// `folder` made ready for files (makeWritableFolder); says why when it cannot be used.
 bool makeReady(const UString& folder)
 {
     const int error = makeWritableFolder(folder.c_str());
     if (error != 0) {
-        LOG_ERROR("demo", "Cannot use record folder \"" << folder.c_str() << "\": " << std::strerror(error));
+        reportError(std::string("cannot use record folder \"") + folder.c_str() + "\": " + std::strerror(error));
         return false;
     }
     return true;
@@ -111,7 +120,8 @@ bool RecordFolder::prepare(const UString& folder, const char* extension, bool ov
     for (const std::string& name : frames) {
         const std::string path = base + name;
         if (std::remove(path.c_str()) != 0) {
-            LOG_ERROR("demo", "Cannot remove earlier frame \"" << path << "\": " << std::strerror(errno));
+            const int error = errno;
+            reportError("cannot remove earlier frame \"" + path + "\": " + std::strerror(error));
             return false;
         }
     }
@@ -119,28 +129,81 @@ bool RecordFolder::prepare(const UString& folder, const char* extension, bool ov
     return true;
 }
 
+std::string RecordFolder::describeEarlierVideo(const UString& folder, const std::vector<std::string>& videos,
+                                               const std::vector<std::string>& unfinished)
+{
+    const auto quoted = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names) {
+            text += (text.empty() ? "\"" : ", \"") + name + "\"";
+        }
+        return text;
+    };
+    std::string what;
+    if (!videos.empty()) {
+        what = "the video file " + quoted(videos);
+    }
+    if (!unfinished.empty()) {
+        what += std::string(what.empty() ? "" : " and ") + "the unfinished recording" +
+                (unfinished.size() > 1 ? "s " : " ") + quoted(unfinished);
+    }
+    const bool several = videos.size() + unfinished.size() > 1;
+    return std::string("record folder \"") + folder.c_str() + "\" already holds " + what + "; remove " +
+           (several ? "them" : "it") + " or give --overwrite (-y) to have " + (several ? "them" : "it") + " removed";
+}
+
 bool RecordFolder::prepareVideo(const UString& folder, const UString& videoName, bool overwrite)
 {
     if (!makeReady(folder)) {
         return false;
     }
-    const std::string path = withSlash(folder) + videoName.c_str();
+    const std::string base = withSlash(folder);
+    const std::string video = videoName.c_str();
+    const std::string partial =
+        std::filesystem::path(VideoFileWriter::getPartialFileName(videoName).c_str()).filename().string();
+    const std::string temporaryPrefix = video + ".tmp-";
+    std::vector<std::string> videos;
+    std::vector<std::string> unfinished;
     std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(base + video, error))) {
+        videos.push_back(video);
+    }
+    if (std::filesystem::exists(std::filesystem::symlink_status(base + partial, error))) {
+        unfinished.push_back(partial);
+    }
+    for (std::filesystem::directory_iterator entry(base, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        // mkstemp's six characters.
+        if (name.size() == temporaryPrefix.size() + 6 &&
+            name.compare(0, temporaryPrefix.size(), temporaryPrefix) == 0) {
+            unfinished.push_back(name);
+        }
+    }
+    if (videos.empty() && unfinished.empty()) {
         return true;
     }
     if (!overwrite) {
         std::cout << std::flush;
-        std::cerr << "Error: record folder \"" << folder.c_str() << "\" already holds the video file \""
-                  << videoName.c_str() << "\"; remove it or give --overwrite (-y) to have it removed" << std::endl;
+        std::cerr << "Error: " << describeEarlierVideo(folder, videos, unfinished) << std::endl;
         return false;
     }
     // unlink, not remove: a folder of that name is not the earlier recording and stays.
-    if (unlink(path.c_str()) != 0) {
-        LOG_ERROR("demo", "Cannot remove earlier video file \"" << path << "\": " << std::strerror(errno));
-        return false;
+    for (const std::string& name : videos) {
+        if (unlink((base + name).c_str()) != 0) {
+            const int error = errno;
+            reportError("cannot remove earlier video file \"" + base + name + "\": " + std::strerror(error));
+            return false;
+        }
+        LOG_INFO("demo", "Removed the earlier video file \"" << base + name << "\"");
     }
-    LOG_INFO("demo", "Removed the earlier video file \"" << path << "\"");
+    for (const std::string& name : unfinished) {
+        if (unlink((base + name).c_str()) != 0) {
+            const int error = errno;
+            reportError("cannot remove unfinished recording \"" + base + name + "\": " + std::strerror(error));
+            return false;
+        }
+        LOG_INFO("demo", "Removed the unfinished recording \"" << base + name << "\"");
+    }
     return true;
 }
 

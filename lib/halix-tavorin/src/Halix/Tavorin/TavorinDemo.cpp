@@ -189,7 +189,7 @@ void TavorinDemo::create(IWindowOpengl& window)
     }
     const DemoPaths& paths = player.paths;
     Render::create(window, paths.pathShaders(), paths.pathShadersHalix());
-    window.getResourceManager().setupDefaultTexture(paths.pathTextures() + "fallback.png");
+    window.getResourceManager().setupDefaultTexture(paths.pathFallbackTexture());
 
     AudioManagerDemoBass& audio = AudioManagerDemoBass::instance();
     audio.create(audioDevice.id, 44100, 0, nullptr);

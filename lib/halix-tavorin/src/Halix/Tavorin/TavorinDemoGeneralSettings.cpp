@@ -1,9 +1,12 @@
 #include <Halix/Tavorin/TavorinDemoGeneralSettings.h>
 
 #include <Halix/Image/ColorGenerator.h>
+#include <Halix/System/Exceptions.h>
 
 #include "JsonObjectBuilder.h"
 
+#include <sstream>
+#include <string>
 #include <utility>
 
 namespace Halix {
@@ -106,6 +109,14 @@ void TavorinDemoGeneralSettings::importJson(const JsonPath& general)
     borderColor = general.readColor("borderColor", false, defaultBorderColor);
     targetFps = general.readNumberd("targetFps", false, static_cast<double>(defaultTargetFps));
     duration = general.readNumberd("duration", false, static_cast<double>(defaultDuration));
+    if (duration < 0.0) {
+        // Every range of the demo, and a recording's length, are measured from 0 to the end.
+        std::ostringstream message;
+        message << "Invalid value (" << duration << ") in field \"" << general.currentPath.c_str()
+                << ".duration\"! Must be 0 or more seconds.";
+        throw IllegalFormatException("halix-tavorin", message.str(), __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                     general.fileName.c_str());
+    }
     loop = general.readBool("loop", false, defaultLoop);
 }
 

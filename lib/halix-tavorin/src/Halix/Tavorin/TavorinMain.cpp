@@ -41,11 +41,14 @@ constexpr uint32_t sdlWindowResizable = 32;
 constexpr int exitUserError = 1;
 constexpr int exitUsage = 2;
 
-// A signal that came before the demo ran: said once, on standard error.
+constexpr const char* loadingTheDemo = "loading the demo";
+
+// A signal that came before the demo ran: said once, on standard error, as the watchdog says it
+// when the load does not return in time.
 void reportStoppedEarly(const InterruptSignals& signals)
 {
     std::cout << std::flush;
-    std::cerr << "Stopped by " << signals.getSignalName() << " before the demo started" << std::endl;
+    std::cerr << "Stopped while " << loadingTheDemo << " (" << signals.getSignalName() << ")" << std::endl;
 }
 
 // A file, format or parameter error while the demo loads is the user's to mend (a missing or
@@ -60,9 +63,17 @@ int reportUserError(const ExceptionInterface& error, const InterruptSignals& sig
         reportStoppedEarly(signals);
         return 128 + signals.getSignal();
     }
+    // A compiler's log spans lines: the error stays one line, its lines joined by "; ".
+    std::string resources = error.getResources();
+    while (!resources.empty() && (resources.back() == '\n' || resources.back() == ' ')) {
+        resources.pop_back();
+    }
+    for (std::size_t at = resources.find('\n'); at != std::string::npos; at = resources.find('\n', at)) {
+        resources.replace(at, 1, "; ");
+    }
     std::string line = "Error: " + error.getType() + ": " + error.getMessage();
-    if (!error.getResources().empty()) {
-        line += " [" + error.getResources() + "]";
+    if (!resources.empty()) {
+        line += " [" + resources + "]";
     }
     std::cout << std::flush;
     std::cerr << line << std::endl;
@@ -100,13 +111,26 @@ bool recordSizeFitsTextures(const Vector2i& size)
     return false;
 }
 
+// `recorded` is set once a recording's closing line is out: its exit code stands, whatever comes
+// after.
 int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UString& windowTitle,
-              const InterruptSignals& signals)
+              InterruptSignals& signals, bool& recorded)
 {
     if (!setupDialog.readCommandLine(argc, argv)) {
         InitWrapperSdl3::instance().destroy();
         return setupDialog.commandLineError ? exitUsage : 0;
     }
+    signals.setActivity(loadingTheDemo);
+    if (!setupDialog.loadAndChoose() || signals.getSignal() != 0) {
+        InitWrapperSdl3::instance().destroy();
+        if (signals.getSignal() != 0) {
+            reportStoppedEarly(signals);
+        }
+        return setupDialog.commandLineError ? exitUsage : 0;
+    }
+    signals.setActivity(nullptr);
+    // Only once every argument is known to be right (the playback range needs the demo's length)
+    // is anything made in the record folder.
     const bool record = setupDialog.record;
     std::unique_ptr<FrameRecorder> recorder;
     if (record) {
@@ -134,13 +158,6 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
             recorder =
                 std::make_unique<FrameRecorder>(setupDialog.recordPath, setupDialog.recordFormat, signals, workers);
         }
-    }
-    if (!setupDialog.loadAndChoose() || signals.getSignal() != 0) {
-        InitWrapperSdl3::instance().destroy();
-        if (signals.getSignal() != 0) {
-            reportStoppedEarly(signals);
-        }
-        return setupDialog.commandLineError ? exitUsage : 0;
     }
 
     // The window outlives the demo: a demo whose create fails releases its parts while the
@@ -187,6 +204,16 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
     // A recording watches nothing: it must render exactly what the files said at its start.
     app.setLiveReloadEnabled(!record);
     app.create(window);
+    signals.setActivity(nullptr);
+    if (signals.getSignal() != 0) {
+        reportStoppedEarly(signals);
+        recorder.reset();
+        app.destroy();
+        InputManager::instance().destroy();
+        window.close();
+        InitWrapperSdl3::instance().destroy();
+        return 128 + signals.getSignal();
+    }
     if (record) {
         app.setUiHotkeysEnabled(false);
         app.setScreenCopyEnabled(false);
@@ -246,7 +273,11 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
                 window.onResize();
             } else if (event.type == Event::Keyboard && event.keyboard.kind == keyboardKey &&
                        event.keyboard.key == keyEscape) {
-                quitBy("Escape", true);
+                // One key press acts once: its release and the repeats of a held key do nothing (a
+                // release would open again the question the press just closed).
+                if (event.keyboard.pressed && !event.keyboard.repeat) {
+                    quitBy("Escape", true);
+                }
             } else {
                 app.handleEvent(window, frameTimestamp, event);
             }
@@ -270,6 +301,7 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
 
     // Every queued frame is written before the program goes on to exit.
     const int result = record ? recorder->finish() : 0;
+    recorded = record;
     recorder.reset();
     app.destroy();
     InputManager::instance().destroy();
@@ -287,6 +319,7 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
     // the signals into quit events and only while its event loop runs): a signal at any moment
     // ends the run with 128 + the signal, never as a success.
     InterruptSignals signals;
+    signals.boundTheExit();
     setTerminateHandlerWindowOpengl("Tavorin crashed!");
     LOG_INFO("demo", "Setup dialog " << std::string(49, '='));
 
@@ -295,8 +328,9 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
     // Only the families a user's files and settings raise end here; anything else (assertions,
     // other exceptions) still reaches the terminate handler's crash report.
     int result = 0;
+    bool recorded = false;
     try {
-        result = runPlayer(setupDialog, argc, argv, windowTitle, signals);
+        result = runPlayer(setupDialog, argc, argv, windowTitle, signals, recorded);
     } catch (const FileNotFoundException& e) {
         result = reportUserError(e, signals);
     } catch (const IllegalFormatException& e) {
@@ -309,7 +343,7 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
         // A demo part type nobody registered: a typing error in the demo file.
         result = reportUserError(e, signals);
     }
-    return signals.getSignal() != 0 ? 128 + signals.getSignal() : result;
+    return signals.getSignal() != 0 && !recorded ? 128 + signals.getSignal() : result;
 }
 
 void redirectToExistingConsole() {}

@@ -1,6 +1,7 @@
 // [SECTION] index: construction and run; init and lookups; the option set; processArgs; choices log;
 // setup window; setup widgets
 #include <Halix/Tavorin/TavorinSetupDialog.h>
+#include <algorithm>
 
 #include <Halix/Audio/AudioManagerDemoBass.h>
 #include <Halix/Gpu/Texture.h>
@@ -233,6 +234,13 @@ bool TavorinSetupDialog::loadAndChoose()
     if (playbackRangeStart >= settings.general.duration) {
         std::ostringstream why;
         why << " (starts at or after the demo's end, " << settings.general.duration << " s)";
+        if (!checkPlaybackRange(why.str().c_str())) {
+            return false;
+        }
+    } else if (record && playbackRangeEnd > settings.general.duration) {
+        // A recording would stop at the demo's end, short of what was asked.
+        std::ostringstream why;
+        why << " (ends after the demo's end, " << settings.general.duration << " s)";
         if (!checkPlaybackRange(why.str().c_str())) {
             return false;
         }
@@ -535,6 +543,15 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
             return invalid("recordformat", format);
         }
     }
+    if (record && recordVideoFormat == VideoFileFormat::Mkv &&
+        !videoFileTakesSize(recordVideoFormat, recordResolution)) {
+        const Vector2i& size = recordResolution;
+        return fail("Error: invalid --record size '" + std::to_string(size.x) + " " + std::to_string(size.y) +
+                    "' for Mkv (FFV1 needs at least " + std::to_string(videoFileSmallestMkvWidth) + "x" +
+                    std::to_string(videoFileSmallestMkvHeight) + ": use '" +
+                    std::to_string(std::max(size.x, videoFileSmallestMkvWidth)) + " " +
+                    std::to_string(std::max(size.y, videoFileSmallestMkvHeight)) + "')");
+    }
     if (parser.hasOption("videopreset")) {
         const UString preset = value("videopreset");
         if (!videoPresetFromString(preset, recordVideoPreset)) {
@@ -549,10 +566,12 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
         const auto below = [](int side) { return side > 1 ? side - side % 2 : 2; };
         const auto above = [](int side) { return side + side % 2; };
         const Vector2i& size = recordResolution;
-        return fail("Error: invalid --record size '" + std::to_string(size.x) + " " + std::to_string(size.y) + "' for " +
-                    videoFileFormatToString(recordVideoFormat).c_str() + " (H.264 in yuv420p needs even sides: use '" +
-                    std::to_string(below(size.x)) + " " + std::to_string(below(size.y)) + "' or '" +
-                    std::to_string(above(size.x)) + " " + std::to_string(above(size.y)) + "')");
+        const std::string smaller = std::to_string(below(size.x)) + " " + std::to_string(below(size.y));
+        const std::string larger = std::to_string(above(size.x)) + " " + std::to_string(above(size.y));
+        return fail("Error: invalid --record size '" + std::to_string(size.x) + " " + std::to_string(size.y) +
+                    "' for " + videoFileFormatToString(recordVideoFormat).c_str() +
+                    " (H.264 in yuv420p needs even sides: use '" + smaller +
+                    (smaller == larger ? "'" : "' or '" + larger + "'") + ")");
     }
 
     // [overrides and folder]

@@ -11,6 +11,7 @@
 
 #include <Halix/Tavorin/TavorinUi.h>
 
+#include <Halix/Gpu/Texture.h>
 #include <Halix/Image/ColorGenerator.h>
 #include <Halix/Input/InputController.h>
 #include <Halix/Input/InputManager.h>
@@ -18,10 +19,11 @@
 #include <Halix/Render/Render.h>
 #include <Halix/Render/RenderStats.h>
 #include <Halix/Render/TextureAtlas.h>
-#include <Halix/Gpu/Texture.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 #include <Halix/System/Logger.h>
+#include <Halix/Tavorin/BeatClock.h>
+#include <Halix/Tavorin/BeatGrid.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartSettings.h>
 #include <Halix/Tavorin/DemoPlayer.h>
@@ -29,6 +31,8 @@
 #include <Halix/Tavorin/EditorTransport.h>
 #include <Halix/Tavorin/ITavorinApp.h>
 #include <Halix/Tavorin/ImGuiTimeLine.h>
+#include <Halix/Tavorin/KeyLaneView.h>
+#include <Halix/Tavorin/MusicWaveform.h>
 #include <Halix/Time/Timestamp.h>
 
 #include "EditorWidgets.h"
@@ -206,6 +210,9 @@ TavorinUi& TavorinUi::operator=(TavorinUi&& other)
         theme = std::move(other.theme);
         commands = std::move(other.commands);
         errorStripText = other.errorStripText;
+        waveform = std::move(other.waveform);
+        waveformMusic = std::move(other.waveformMusic);
+        keyLanes = std::move(other.keyLanes);
         other.errorStripText = nullptr;
         other.created = false;
         other.inputController = nullptr;
@@ -404,6 +411,16 @@ EditorCommands* TavorinUi::getCommands() const
 ImFont* TavorinUi::getFontSmaller() const
 {
     return fontSmaller;
+}
+
+MusicWaveform* TavorinUi::getWaveform() const
+{
+    return waveform.get();
+}
+
+KeyLaneView* TavorinUi::getKeyLanes() const
+{
+    return keyLanes.get();
 }
 
 ImFont* TavorinUi::getFontBigger() const
@@ -1014,7 +1031,7 @@ void TavorinUi::tabDemo(const IWindowOpengl&)
     ImGui::PopID();
 }
 
-void TavorinUi::tabTimeline(IWindowOpengl&)
+void TavorinUi::tabTimeline(IWindowOpengl& window)
 {
     float time = static_cast<float>(player->currentSeconds);
     static bool viewWidthSet = false;
@@ -1022,9 +1039,36 @@ void TavorinUi::tabTimeline(IWindowOpengl&)
         viewWidthSeconds = initialViewWidthSeconds(player->general.duration);
         viewWidthSet = true;
     }
+    if (waveform == nullptr) {
+        waveform = std::make_unique<MusicWaveform>();
+        keyLanes = std::make_unique<KeyLaneView>();
+    }
+    if (!(player->general.musicFileName == waveformMusic)) {
+        waveformMusic = player->general.musicFileName;
+        if (waveformMusic.isEmpty()) {
+            waveform->clear();
+        } else {
+            waveform->load(player->paths.pathMusic() + waveformMusic);
+        }
+    }
+    const BeatGrid grid = BeatGrid::fromState(BeatClock::instance().state());
+    TimeLineLayers layers;
+    layers.waveform = waveform.get();
+    layers.grid = &grid;
+    // Two captures: small enough for std::function to hold without allocating.
+    layers.below = [this, &grid](const TimeLineView& view) {
+        keyLanes->draw(view, commands->getEditor(), *player, selectedDemoPart, grid);
+    };
     ImGui::PushFont(fontSmaller, fontSmaller != nullptr ? fontSmaller->LegacySize : 0.0f);
-    demoTimeLine(*player, &time, &scrollPosSeconds, &viewWidthSeconds, &selectedDemoPart);
+    demoTimeLine(*player, &time, &scrollPosSeconds, &viewWidthSeconds, &selectedDemoPart, &layers);
     ImGui::PopFont();
+    double seek = keyLanes->takeSeek();
+    if (std::isnan(seek)) {
+        seek = layers.seekSeconds;
+    }
+    if (!std::isnan(seek)) {
+        player->gotoAbsolute(window, seek);
+    }
 }
 
 } // namespace Halix

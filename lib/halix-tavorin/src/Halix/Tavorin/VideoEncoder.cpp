@@ -2,6 +2,8 @@
 
 #include "Halix/Tavorin/FfmpegOutput.h"
 
+#include <Halix/Tavorin/InterruptSignals.h>
+
 extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
@@ -33,6 +35,9 @@ int h264Crf(int width, int height)
     }
     return crf;
 }
+// A fragment (Mp4) or cluster (Mkv) is written out at least this often in the video's time, so that
+// a recording that is killed loses at most this much of its end.
+constexpr int64_t flushMicroseconds = 500000;
 // Normal: "veryfast" keeps a 720p60 recording well ahead of the PNG workers and leaves the cores to
 // rendering. Draft: "ultrafast" takes well under half of that CPU for a larger file.
 const char* h264Preset(VideoPreset preset)
@@ -69,6 +74,13 @@ std::string describeAvError(int error)
     return text;
 }
 
+void setMovieTimescale(AVDictionary*& options, int sampleRate)
+{
+    if (sampleRate > 0) {
+        av_dict_set_int(&options, "movie_timescale", sampleRate, 0);
+    }
+}
+
 bool writeEncodedPackets(AVCodecContext* codec, AVStream* stream, AVFormatContext* output, AVPacket* packet,
                          std::string& error)
 {
@@ -91,6 +103,8 @@ bool writeEncodedPackets(AVCodecContext* codec, AVStream* stream, AVFormatContex
             error = describeAvError(result);
             return false;
         }
+        // A finishing after a signal is under way, not stuck.
+        InterruptSignals::noteProgress();
     }
 }
 
@@ -148,9 +162,14 @@ bool VideoEncoder::open(const VideoFileSettings& settings, const std::string& pa
     result = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE);
     AVDictionary* options = nullptr;
     if (mp4) {
-        // The index goes in front once the file is complete, so that playing can begin at once
-        // (browsers, streaming).
-        av_dict_set(&options, "movflags", "+faststart", 0);
+        // Fragments, each with its own index: the file plays up to its last fragment whenever the
+        // program ends. The first index waits for the first fragment, so that it can say where the
+        // sound starts (the AAC encoder's priming samples come before the picture's 0).
+        av_dict_set(&options, "movflags", "+empty_moov+delay_moov+default_base_moof", 0);
+        av_dict_set_int(&options, "frag_duration", flushMicroseconds, 0);
+        setMovieTimescale(options, music.getSampleRate());
+    } else {
+        av_dict_set_int(&options, "cluster_time_limit", flushMicroseconds / 1000, 0);
     }
     if (result >= 0) {
         result = avformat_write_header(output, &options);
@@ -343,8 +362,18 @@ bool VideoEncoder::addFrame(Image& image, uint64_t frameNumber, std::string& err
         error = describeAvError(result);
         return false;
     }
-    return writeEncodedPackets(codec, stream, output, packet, error) &&
-           music.writeUntil(samplesUntil(frameNumber), error);
+    if (!writeEncodedPackets(codec, stream, output, packet, error) ||
+        !music.writeUntil(samplesUntil(frameNumber), error)) {
+        return false;
+    }
+    // What the muxer has written out (whole fragments or clusters) goes to the system now: a
+    // killed process loses nothing of it.
+    avio_flush(output->pb);
+    if (output->pb->error < 0) {
+        error = describeAvError(output->pb->error);
+        return false;
+    }
+    return true;
 }
 
 bool VideoEncoder::close(uint64_t frames, std::string& error)

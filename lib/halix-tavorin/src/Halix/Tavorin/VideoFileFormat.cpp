@@ -45,6 +45,9 @@ const char* videoFileExtension(VideoFileFormat format)
 
 bool videoFileTakesSize(VideoFileFormat format, const Vector2i& size)
 {
+    if (format == VideoFileFormat::Mkv) {
+        return size.x >= videoFileSmallestMkvWidth && size.y >= videoFileSmallestMkvHeight;
+    }
     return format != VideoFileFormat::Mp4 || (size.x % 2 == 0 && size.y % 2 == 0);
 }
 

@@ -1,14 +1,18 @@
 #include <Halix/Tavorin/VideoFileWriter.h>
 
+#include "Halix/Tavorin/Mp4Faststart.h"
 #include "Halix/Tavorin/VideoEncoder.h"
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
+#include <Halix/Tavorin/InterruptSignals.h>
+#include <Halix/Tavorin/RecordFolder.h>
 
 extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +21,8 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace Halix {
 
@@ -25,6 +31,29 @@ namespace {
 // One frame being encoded, one queued and one for the render thread to read the next frame into,
 // and one to spare: the codec keeps its own copies, so more would only hold memory.
 constexpr size_t bufferCount = 4;
+
+// The name under which this process reaches an open file whatever becomes of the file's own name.
+std::string descriptorPath(int descriptor)
+{
+    return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+// 0, or the system's error number: EEXIST when `to` is there, however it came there.
+int renameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system without the flag: a new link fails as well when the name is taken.
+    if (link(from.c_str(), to.c_str()) != 0) {
+        return errno;
+    }
+    unlink(from.c_str());
+    return 0;
+}
 
 } // namespace
 
@@ -42,19 +71,34 @@ bool VideoFileWriter::open(const VideoFileSettings& settings)
 {
     HALIX_ASSERT_MSG("halix-tavorin", encoder == nullptr && !finished, "open() once, before finish()");
     fileName = settings.fileName.c_str();
-    // A temporary beside the final name (same file system, so the rename is atomic), with the bits
-    // a new file gets: 0666 minus the umask.
-    std::string pattern = fileName + ".tmp-XXXXXX";
-    const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0) {
-        fail(std::strerror(errno));
+    partialName = getPartialFileName(settings.fileName).c_str();
+    format = settings.format;
+    fps = settings.fps;
+    // A file of the final name that is there already is the caller's to replace; one that appears
+    // later is not.
+    struct stat earlier
+    {};
+    if (lstat(fileName.c_str(), &earlier) == 0) {
+        earlierDevice = earlier.st_dev;
+        earlierInode = earlier.st_ino;
+        hasEarlier = true;
+    }
+    // Only a file this recording creates is ever written, renamed or removed: a partial file of
+    // another recording (running, or killed) stays as it is. Bits 0666 minus the umask.
+    partialDescriptor = ::open(partialName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (partialDescriptor < 0) {
+        if (errno == EEXIST) {
+            refuse(std::filesystem::path(partialName).filename().string(), true);
+        } else {
+            fail(std::strerror(errno));
+        }
         return false;
     }
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
-    ::close(descriptor);
-    temporaryName = pattern;
+    struct stat status
+    {};
+    fstat(partialDescriptor, &status);
+    partialDevice = status.st_dev;
+    partialInode = status.st_ino;
 
     // The libraries' own messages would come on top of the one line a failure gets (with their
     // reason) and chat about every encoder opened.
@@ -62,10 +106,10 @@ bool VideoFileWriter::open(const VideoFileSettings& settings)
     std::string warning;
     std::string error;
     encoder = std::make_unique<VideoEncoder>();
-    if (!encoder->open(settings, temporaryName, warning, error)) {
+    if (!encoder->open(settings, descriptorPath(partialDescriptor), warning, error)) {
         encoder.reset();
-        std::remove(temporaryName.c_str());
         fail(error);
+        removePartial();
         return false;
     }
     if (!warning.empty()) {
@@ -101,6 +145,7 @@ void VideoFileWriter::work()
         // After a failure the frames still queued are dropped: the file is lost anyway.
         if (!hasFailed()) {
             if (encoder->addFrame(pool.getBuffer(job.buffer), job.frame, error)) {
+                InterruptSignals::noteProgress();
                 std::lock_guard<std::mutex> lock(mutex);
                 ++savedFrames;
             } else {
@@ -122,6 +167,11 @@ void VideoFileWriter::finish()
         thread.join();
     }
     if (encoder == nullptr) {
+        // open failed: its partial file is gone already.
+        if (partialDescriptor >= 0) {
+            ::close(partialDescriptor);
+            partialDescriptor = -1;
+        }
         return;
     }
     std::string error;
@@ -129,12 +179,124 @@ void VideoFileWriter::finish()
         fail(error);
     }
     encoder.reset();
-    if (!hasFailed() && std::rename(temporaryName.c_str(), fileName.c_str()) != 0) {
+    if (!hasFailed() && savedFrames > 0) {
+        complete();
+    }
+    // Without a frame there is nothing to play: no file is left.
+    if ((hasFailed() && !keepPartial) || savedFrames == 0) {
+        removePartial();
+    }
+    ::close(partialDescriptor);
+    partialDescriptor = -1;
+}
+
+void VideoFileWriter::complete()
+{
+    if (format == VideoFileFormat::Mkv) {
+        if (!partialIsOurs()) {
+            fail("its unfinished file \"" + partialName + "\" was removed or replaced during the recording");
+            return;
+        }
+        // The Matroska file is complete as written: it only changes its name.
+        const int result = giveFinalName(partialName);
+        if (result == EEXIST) {
+            refuse(std::filesystem::path(fileName).filename().string(), false);
+        } else if (result != 0) {
+            fail(std::strerror(result));
+        } else {
+            // The name is the final one now: nothing is left to remove on a later failure.
+            partialName.clear();
+        }
+        return;
+    }
+    // A temporary beside the final name with the bits a new file gets (0666 minus the umask).
+    std::string temporary = fileName + ".tmp-XXXXXX";
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) {
         fail(std::strerror(errno));
+        return;
     }
-    if (hasFailed()) {
-        std::remove(temporaryName.c_str());
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
+    ::close(descriptor);
+    std::string error;
+    // The copy is read from the descriptor: the recording's own file, whatever became of its name.
+    if (!writeFaststartCopy(descriptorPath(partialDescriptor), temporary, static_cast<double>(savedFrames) / fps,
+                            &InterruptSignals::noteProgress, error)) {
+        std::remove(temporary.c_str());
+        // The fragmented file plays: it stays for the user.
+        keepPartial = partialIsOurs();
+        fail(error + (keepPartial ? "; the frames recorded are in \"" + partialName + "\"" : std::string()));
+        return;
     }
+    const int result = giveFinalName(temporary);
+    if (result != 0) {
+        std::remove(temporary.c_str());
+        if (result == EEXIST) {
+            refuse(std::filesystem::path(fileName).filename().string(), false);
+        } else {
+            fail(std::strerror(result));
+        }
+        return;
+    }
+    removePartial();
+}
+
+int VideoFileWriter::giveFinalName(const std::string& from) const
+{
+    struct stat status
+    {};
+    if (hasEarlier && lstat(fileName.c_str(), &status) == 0 && status.st_dev == earlierDevice &&
+        status.st_ino == earlierInode) {
+        return std::rename(from.c_str(), fileName.c_str()) == 0 ? 0 : errno;
+    }
+    return renameWithoutReplacing(from, fileName);
+}
+
+bool VideoFileWriter::partialIsOurs() const
+{
+    struct stat status
+    {};
+    return !partialName.empty() && lstat(partialName.c_str(), &status) == 0 && status.st_dev == partialDevice &&
+           status.st_ino == partialInode;
+}
+
+void VideoFileWriter::removePartial()
+{
+    if (partialIsOurs()) {
+        unlink(partialName.c_str());
+    }
+}
+
+UString VideoFileWriter::getPartialFileName(const UString& fileName)
+{
+    const std::filesystem::path path(fileName.c_str());
+    std::filesystem::path partial = path;
+    partial.replace_filename(path.stem().string() + ".partial" + path.extension().string());
+    return UString(partial.string().c_str());
+}
+
+void VideoFileWriter::refuse(const std::string& name, bool unfinished)
+{
+    const std::string folder = std::filesystem::path(fileName).parent_path().string() + "/";
+    const std::vector<std::string> none;
+    const std::vector<std::string> names{name};
+    const std::string text = RecordFolder::describeEarlierVideo(UString(folder.c_str()), unfinished ? none : names,
+                                                                unfinished ? names : none);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!failed) {
+        failure = text;
+        failed = true;
+        refused = true;
+        keepPartial = true;
+    }
+}
+
+bool VideoFileWriter::wasRefused() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return refused;
 }
 
 void VideoFileWriter::fail(const std::string& reason)

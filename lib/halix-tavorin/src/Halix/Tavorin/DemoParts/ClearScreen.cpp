@@ -5,6 +5,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include <utility>
 
@@ -86,6 +87,7 @@ bool registerClearScreen()
         return new ClearScreen(paths, partJson, jsonOrder, startOffset, priorityOffset);
     };
     colorKeyframesDefault = RgbaColorfKeyframes(ColorGenerator::getColor(ColorRgb(0)));
+    DemoPartReference::instance().meanings["halix.clearscreen"] = {"clears the frame with a keyframed colour.", {}};
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <Halix/System/JsonHelper3d.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 #include <Halix/Tavorin/SceneRegistry.h>
 
 #include "FrameStep.h"
@@ -193,6 +194,26 @@ bool registerGpuParticles()
            int priorityOffset) -> DemoPart* {
         return new GpuParticles(paths, partJson, jsonOrder, startOffset, priorityOffset);
     };
+    DemoPartReference::instance().meanings["halix.gpuparticles"] = {
+        "a particle fountain on the graphics processor with keyframed emitter and velocity.",
+        {
+            {"scene", "The scene whose camera is used when \"camera\" is empty."},
+            {"camera",
+             "The camera (demo file's \"cameras\") it is seen through; \"\": the scene's, else the part's own."},
+            {"maxParticles", "Particles alive at most."},
+            {"emitterPositionSpread", "Random spread around the emitter, per axis."},
+            {"velocitySpread", "Random spread of the launch velocity, per axis."},
+            {"gravity", "Acceleration, units per second squared."},
+            {"lifeMin", "Shortest life, seconds."},
+            {"lifeMax", "Longest life, seconds."},
+            {"sizeStart", "Particle size at birth."},
+            {"sizeEnd", "Particle size at death."},
+            {"colorStart", "Colour at birth."},
+            {"colorEnd", "Colour at death (blended over the life)."},
+            {"emitterPosition", "Where particles are born."},
+            {"velocity", "Launch velocity."},
+            {"texture", "A sprite image in the textures folder; \"\": round soft dots."},
+        }};
     return true;
 }
 

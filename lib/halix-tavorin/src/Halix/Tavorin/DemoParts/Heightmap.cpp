@@ -12,6 +12,7 @@
 #include <Halix/System/JsonHelper3d.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include "PartRenderState.h"
 
@@ -150,6 +151,13 @@ bool registerHeightmap()
         return new Heightmap(paths, partJson, jsonOrder, startOffset, priorityOffset);
     };
     defaultClearParam = ClearParam(ClearFlag::ColorDepth, RgbaColorfKeyframes(ColorGenerator::getColor(ColorRgb(0))));
+    DemoPartReference::instance().meanings["halix.heightmap"] = {
+        "builds a heightmap-displaced grid and its material; on screen only its clear.",
+        {
+            {"unitSize", "Size of one grid cell."},
+            {"gridSize", "Cells along x and y."},
+            {"offsetPosition", "Where the grid's corner lies."},
+        }};
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include <epoxy/gl.h>
 #include <imgui.h>
@@ -161,6 +162,8 @@ bool registerImGuiTest()
         return new ImGuiTest(paths, partJson, jsonOrder, startOffset, priorityOffset);
     };
     colorKeyframesDefault = RgbaColorfKeyframes(ColorGenerator::getColor(ColorRgb(0)));
+    DemoPartReference::instance().meanings["halix.imguitest"] = {
+        "Dear ImGui's demo window and a small test window, cleared with the edited colour.", {}};
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <Halix/System/JsonHelper3d.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include "PartRenderState.h"
 
@@ -298,6 +299,20 @@ bool registerImageViewer()
                                      Vector3fKeyframes(defaultCameraDesiredUp), FloatKeyframes(90.0f),
                                      defaultCameraNearFarPlane, false, FloatKeyframes(1.0f), FloatKeyframes(0.0f),
                                      -1.0f, 1.0f, -1.0f, 1.0f);
+    DemoPartReference::instance().meanings["halix.imageviewer"] = {
+        "one image as a quad with keyframed position, size, angle, opacity and offset.",
+        {
+            {"camera", "The part's own camera for the quad (orthographic by default)."},
+            {"texture", "The image."},
+            {"position", "Where the image sits: a fraction of the view, 0..1 from the top-left corner."},
+            {"alignFromPosition", "Which point of the image sits at \"position\"."},
+            {"relSize", "The image's size, relative to what \"refScale\" names."},
+            {"refScale", "Which size relSize is relative to: the image's or the viewport's, keeping its aspect ratio "
+                         "or not (see demo-file.md)."},
+            {"angle", "Counter-clockwise turn about the aligned point, in degrees."},
+            {"alpha", "Opacity, 0..1 (multiplies the image's own alpha)."},
+            {"textureOffset", "Shifts the texture coordinates (scrolls the image inside its quad)."},
+        }};
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include <Halix/System/JsonPathArray.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 #include <Halix/Tavorin/SceneRegistry.h>
 
 #include "PartRenderState.h"
@@ -424,6 +425,29 @@ bool registerObject3d()
            int priorityOffset) -> DemoPart* {
         return new Object3d(paths, partJson, jsonOrder, startOffset, priorityOffset);
     };
+    DemoPartReference::instance().meanings["halix.object3d"] = {
+        "one 3D object (a model file, or a cube or sphere) lit by a scene's lights or its own.",
+        {
+            {"scene", "The scene (demo file's \"scenes\") whose lights light the object; \"\": a default light set."},
+            {"camera",
+             "The camera (demo file's \"cameras\") it is seen through; \"\": the scene's camera, else the part's own."},
+            {"shape", "\"cube\" or \"sphere\" (letter case ignored; anything else is a cube), drawn when no model is "
+                      "named or it cannot be loaded."},
+            {"size", "Edge lengths of the cube, or diameters of the sphere."},
+            {"color", "Colour of the cube or sphere."},
+            {"specular", "Specular colour of the cube or sphere."},
+            {"shininess", "Specular exponent of the cube or sphere."},
+            {"ambient", "Ambient light share of the cube or sphere, 0..1."},
+            {"position", "Where the object stands (world units)."},
+            {"rotation", "Turns about x, y and z in degrees (applied z, then x, then y)."},
+            {"scale", "Scale along x, y and z."},
+            {"model", "A model file (glTF, OBJ) in the models folder; \"\": the built-in shape."},
+            {"clip", "The model's animation clip to play, by name; \"\": none."},
+            {"tonemap", "Tone mapping of a model: \"none\", \"reinhard\", anything else ACES (letter case ignored)."},
+            {"textureSwaps", "Base-colour textures of a model swapped in at given part times."},
+            {"textureSwaps[].time", "Part time of the swap, in seconds."},
+            {"textureSwaps[].source", "The image, in the textures folder."},
+        }};
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <Halix/System/JsonHelper3d.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include "PartRenderState.h"
 
@@ -175,6 +176,30 @@ bool registerParticles()
         return new Particles(paths, partJson, jsonOrder, startOffset, priorityOffset);
     };
     defaultClearParam = ClearParam(ClearFlag::ColorDepth, RgbaColorfKeyframes(ColorGenerator::getColor(ColorRgb(0))));
+    DemoPartReference::instance().meanings["halix.particles"] = {
+        "a particle simulation on the processor; on screen only its clear.",
+        {
+            {"particles", "The particle pool."},
+            {"particles.maxParticles", "Particles alive at most, 1..1048576."},
+            {"behaviour", "How particles move."},
+            {"behaviour.type", "\"Gravity\"."},
+            {"behaviour.gravity", "Acceleration, units per second squared."},
+            {"behaviour.drag", "Velocity lost per second, 0 or more."},
+            {"emitter", "Where and how particles are born."},
+            {"emitter.type", "\"Point\"."},
+            {"emitter.position", "Birth point."},
+            {"emitter.positionSpread", "Random spread around the birth point, per axis."},
+            {"emitter.velocity", "Launch velocity."},
+            {"emitter.velocitySpread", "Random spread of the launch velocity, per axis."},
+            {"emitter.lifeMin", "Shortest life, seconds."},
+            {"emitter.lifeMax", "Longest life, seconds."},
+            {"emitter.seed", "Random seed: the same seed gives the same particles."},
+            {"sequencer", "When particles are born."},
+            {"sequencer.type", "\"Constant\" (a steady rate) or \"Burst\" (groups at an interval)."},
+            {"sequencer.rate", "Particles per second (Constant)."},
+            {"sequencer.burstCount", "Particles per burst, 0..1048576 (Burst)."},
+            {"sequencer.burstInterval", "Seconds between bursts, above 0 (Burst)."},
+        }};
     return true;
 }
 

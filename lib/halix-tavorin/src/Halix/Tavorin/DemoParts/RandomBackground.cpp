@@ -15,6 +15,7 @@
 #include <Halix/System/JsonHelper3d.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include "PartRenderState.h"
 
@@ -170,6 +171,12 @@ bool registerRandomBackground()
         return new RandomBackground(paths, partJson, jsonOrder, startOffset, priorityOffset);
     };
     defaultClearParam = ClearParam(ClearFlag::ColorDepth, RgbaColorfKeyframes(ColorGenerator::getColor(ColorRgb(0))));
+    DemoPartReference::instance().meanings["halix.randombackground"] = {
+        "one image picked at random from a textures folder, over the whole view.",
+        {
+            {"sourcePath",
+             "The folder, inside the textures folder, whose images are picked from (\"\": the textures folder)."},
+        }};
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <Halix/Tavorin/ChannelParam.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include "PartRenderState.h"
 
@@ -266,6 +267,11 @@ bool registerShadertoy()
         return new Shadertoy(paths, partJson, jsonOrder, startOffset, priorityOffset);
     };
     defaultClearParam = ClearParam(ClearFlag::ColorDepth, RgbaColorfKeyframes(ColorGenerator::getColor(ColorRgb(0))));
+    DemoPartReference::instance().meanings["halix.shadertoy"] = {
+        "a fragment shader over the whole frame with Shadertoy's uniforms and up to four image channels.",
+        {
+            {"alpha", "The shader's \"alpha\" uniform, a keyframed number (the sample shaders fade with it)."},
+        }};
     return true;
 }
 

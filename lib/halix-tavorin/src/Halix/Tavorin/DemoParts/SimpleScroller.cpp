@@ -15,6 +15,7 @@
 #include <Halix/System/JsonHelper3d.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include "PartRenderState.h"
 #include "TextWindow.h"
@@ -235,6 +236,22 @@ bool registerSimpleScroller()
         "a dapibus vehicula. Curabitur efficitur leo sed ligula efficitur semper. Proin at dolor in dui lobortis "
         "efficitur. Suspendisse fermentum est nec ligula accumsan pulvinar. Praesent elit ex, finibus ac orci ac, "
         "tincidunt placerat leo. Praesent in neque quam.";
+    DemoPartReference::instance().meanings["halix.simplescroller"] = {
+        "one line of bitmap-font text scrolling across the frame.",
+        {
+            {"fontFixedWidth", "The bitmap font: an image of fixed-width glyphs."},
+            {"text", "The text; an array's strings are joined."},
+            {"relativePositionY", "Height of the line: a fraction of the view, 0 at the top."},
+            {"scrollSpeedX", "Views scrolled per second (1 crosses the view in a second)."},
+            {"scrollPosX",
+             "Where the text's start is at the part's start: a fraction of the view (1: the right edge)."},
+            {"alpha", "Opacity, 0..1."},
+            {"relativeCharacterSize", "Size of one character, relative to what \"refScale\" names."},
+            {"relativeSpacing", "Gap between characters, relative like the character size."},
+            {"refScale", "Which size relSize is relative to: the image's or the viewport's, keeping its aspect ratio "
+                         "or not (see demo-file.md)."},
+            {"angleZ", "Counter-clockwise turn, degrees."},
+        }};
     return true;
 }
 

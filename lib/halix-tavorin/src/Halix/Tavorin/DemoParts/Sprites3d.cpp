@@ -15,6 +15,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include "PartRenderState.h"
 
@@ -274,6 +275,24 @@ bool registerSprites3d()
         CameraType::Target, ProjectionType::Perspective, Vector3fKeyframes(defaultCameraPosition),
         Vector3fKeyframes(defaultCameraTarget), Vector3fKeyframes(defaultCameraDesiredUp), FloatKeyframes(90.0f),
         defaultCameraNearFarPlane, false, FloatKeyframes(1.0f), FloatKeyframes(0.0f), -1.0f, 1.0f, -1.0f, 1.0f);
+    DemoPartReference::instance().meanings["halix.sprites3d"] = {
+        "textured, animated sprites in 3D space, each with its own blend mode.",
+        {
+            {"camera", "The part's own camera for the sprites."},
+            {"sprites3d", "The sprites, drawn in this order."},
+            {"sprites3d[]", "One sprite."},
+            {"sprites3d[].texture", "The sprite's image."},
+            {"sprites3d[].alpha", "Opacity, 0..1."},
+            {"sprites3d[].position", "Where the sprite stands (world units)."},
+            {"sprites3d[].relSize", "The sprite's size, relative to what \"refScale\" names."},
+            {"sprites3d[].refScale", "Which size relSize is relative to: the image's or the viewport's, keeping its "
+                                     "aspect ratio or not (see demo-file.md)."},
+            {"sprites3d[].yaw", "Turn about y, degrees."},
+            {"sprites3d[].pitch", "Turn about x, degrees."},
+            {"sprites3d[].roll", "Turn about z, degrees."},
+            {"sprites3d[].relOffset", "Shift of the sprite from its position, relative to its size."},
+            {"sprites3d[].animationIndex", "Which of the sprite's animations plays."},
+        }};
     return true;
 }
 

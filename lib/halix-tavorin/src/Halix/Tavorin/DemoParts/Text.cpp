@@ -15,6 +15,7 @@
 #include <Halix/System/JsonHelper3d.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include "PartRenderState.h"
 #include "TextWindow.h"
@@ -222,6 +223,21 @@ bool registerText()
     defaultClearParam = ClearParam(ClearFlag::ColorDepth, RgbaColorfKeyframes(ColorGenerator::getColor(ColorRgb(0))));
     defaultText = "Placeholder text...\nLorem ipsum dolor sit amet,\nconsectetur adipiscing elit.\n"
                   "Praesent aliquet quam quam,\nut suscipit ante dignissim a.";
+    DemoPartReference::instance().meanings["halix.text"] = {
+        "a block of text in a fixed-width bitmap font, optionally revealed letter by letter.",
+        {
+            {"fontFixedWidth", "The bitmap font: an image of fixed-width glyphs."},
+            {"text", "The text; \"\\n\" starts a new line. An array's strings are joined."},
+            {"relativePosition",
+             "Where the block's centre sits: a fraction of the view, 0..1 from the top-left corner."},
+            {"alpha", "Opacity, 0..1."},
+            {"relativeCharacterSize", "Size of one character, relative to what \"refScale\" names."},
+            {"relativeSpacing", "Gap between characters and between lines, relative like the character size."},
+            {"refScale", "Which size relSize is relative to: the image's or the viewport's, keeping its aspect ratio "
+                         "or not (see demo-file.md)."},
+            {"angleZ", "Counter-clockwise turn, degrees."},
+            {"revealCharactersPerSecond", "Characters shown per second from the part's start; 0: all at once."},
+        }};
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <Halix/System/JsonHelper3d.h>
 #include <Halix/Tavorin/DemoPart.h>
 #include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/DemoPartReference.h>
 
 #include "PartRenderState.h"
 #include "TextWindow.h"
@@ -364,6 +365,38 @@ bool registerTruetype()
     defaultClearParam = ClearParam(ClearFlag::ColorDepth, RgbaColorfKeyframes(ColorGenerator::getColor(ColorRgb(0))));
     defaultText = "Truetype";
     defaultFontSource = "RobotoCondensed-Regular.ttf";
+    DemoPartReference::instance().meanings["halix.truetype"] = {
+        "text in a TrueType font as signed-distance glyphs (fill, outline, both), with replaceable shader sections.",
+        {
+            {"font", "The font and its glyph atlas."},
+            {"font.source", "The font file, in the fonts folder."},
+            {"font.pixelHeight", "Glyph height in the atlas, pixels."},
+            {"font.sdfPadding", "Distance-field spread around each glyph, pixels."},
+            {"font.firstCodepoint", "First character in the atlas."},
+            {"font.codepointCount", "Characters in the atlas from the first one."},
+            {"font.tabSize", "Spaces a tab stands for."},
+            {"text", "The text; \"\\n\" starts a new line. An array's strings are joined."},
+            {"relativePosition",
+             "Where the block's centre sits: a fraction of the view, 0..1 from the top-left corner."},
+            {"relativeCharacterSize", "Size of a line's em square, relative to what \"refScale\" names."},
+            {"lineSpacing", "Line height as a multiple of the font's."},
+            {"letterSpacing", "Extra gap between letters, in ems."},
+            {"refScale", "Which size relSize is relative to: the image's or the viewport's, keeping its aspect ratio "
+                         "or not (see demo-file.md)."},
+            {"angleZ", "Counter-clockwise turn, degrees."},
+            {"alpha", "Opacity, 0..1."},
+            {"style", "\"fill\", \"outline\" or \"both\" (letter case ignored)."},
+            {"weight", "Stroke weight: 0.5 is the font's own, more is bolder."},
+            {"italic", "Slant, as a shear of x by y."},
+            {"outlineWidth", "Outline width, in distance-field units."},
+            {"fillColor", "Colour of the fill."},
+            {"outlineColor", "Colour of the outline."},
+            {"fillShader",
+             "A GLSL file (shaders folder) replacing the fill section of the glyph shader; \"\": the built-in one."},
+            {"outlineShader", "The same for the outline section."},
+            {"visibilityShader", "The same for the section that decides which glyphs show."},
+            {"revealCharactersPerSecond", "Characters shown per second from the part's start; 0: all at once."},
+        }};
     return true;
 }
 

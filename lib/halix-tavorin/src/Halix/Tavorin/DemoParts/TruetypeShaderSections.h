@@ -13,15 +13,15 @@
 namespace Halix::truetypeShader {
 
 // The whole file, byte for byte. A file that cannot be read (missing, a folder, anything but a
-// regular file) throws IoErrorException "halix.truetype: cannot read shader file" with the path
-// as resources.
+// regular file, no permission, longer than a shader may be) throws IoErrorException
+// "halix.truetype: cannot read shader file: <reason>" with the path as resources.
 inline std::string readFileToString(const UString& path)
 {
     std::string bytes;
     std::string reason;
-    if (!FileReader::read(path, bytes, reason)) {
-        throw IoErrorException("halix-tavorin", "halix.truetype: cannot read shader file", __PRETTY_FUNCTION__,
-                               __FILE__, __LINE__, path.c_str());
+    if (!FileReader::read(path, bytes, reason, FileReader::maxShaderFileSize)) {
+        throw IoErrorException("halix-tavorin", "halix.truetype: cannot read shader file: " + reason,
+                               __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
     }
     return bytes;
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <Halix/Render/Halix3dExport.h>
+#include <Halix/System/UString.h>
+
+#include <cstdint>
+
+namespace Halix {
+
+namespace sdf {
+struct Atlas;
+}
+
+// Distance-field atlases built ahead on another thread, so that a font's user only uploads its
+// atlas: live reload builds the atlases of a saved font file on a worker while the demo plays on,
+// then makes again what uses the font. Every atlas a font file gave is remembered with the
+// settings it was built with, and prepare builds those again from the file as it is now. A
+// prepared atlas is handed out once, to an atlas of the same file (any spelling, links followed)
+// with the same settings while the file has the size and time it had when it was read; every
+// other atlas is built as usual. Thread-safe.
+class HALIX_3D_API PreparedFonts {
+public:
+    struct Settings {
+        float pixelHeight = 0.0f;
+        uint32_t firstCodepoint = 0;
+        uint32_t count = 0;
+        int padding = 0;
+        uint8_t onedgeValue = 0;
+        float pixelDistScale = 0.0f;
+        int atlasWidth = 0;
+
+        bool operator==(const Settings& other) const;
+    };
+
+    // Builds again, on the calling thread, every atlas made from `path` so far, and keeps them
+    // (replacing those kept for the file). False, keeping nothing, when none was made from it or
+    // the file does not give them now: the build at use then says why.
+    static bool prepare(const UString& path);
+    // Drops the atlases kept for `path`, if any.
+    static void forget(const UString& path);
+
+    // For SdfFont: `path` gave an atlas with `settings`.
+    static void remember(const UString& path, const Settings& settings);
+    // For SdfFont: hands out the atlas kept for `path` and `settings` into `atlas`; false when
+    // there is none or the file changed since it was read.
+    static bool take(const UString& path, const Settings& settings, sdf::Atlas& atlas);
+};
+
+} // namespace Halix

@@ -1,0 +1,76 @@
+// Distance-field atlases built ahead on another thread: only those a font file gave before, each
+// handed out once to an atlas of the same file and settings, and only while the file is unchanged.
+
+#include <Halix/Font/PreparedFonts.h>
+
+#include "Halix/Font/SdfAtlas.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+using namespace Halix;
+
+namespace {
+
+class PreparedFontsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(HALIX_FONT_FILE, file, std::filesystem::copy_options::overwrite_existing);
+    }
+    void TearDown() override
+    {
+        PreparedFonts::forget(file.c_str());
+        std::filesystem::remove_all(folder);
+    }
+
+    // Prepared on another thread, as live reload does.
+    bool prepareElsewhere() const
+    {
+        bool prepared = false;
+        std::thread([&] { prepared = PreparedFonts::prepare(file.c_str()); }).join();
+        return prepared;
+    }
+
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("prepared-fonts-" + std::to_string(getpid()))).string();
+    const std::string file = folder + "/font.ttf";
+    const PreparedFonts::Settings small{24.0f, 32, 96, 4, 128, 0.0f, 0};
+    const PreparedFonts::Settings large{48.0f, 32, 96, 8, 128, 0.0f, 0};
+};
+
+TEST_F(PreparedFontsTest, TheAtlasesAFileGaveAreBuiltAgainAndHandedOutOnce)
+{
+    sdf::Atlas atlas;
+    EXPECT_FALSE(prepareElsewhere()) << "nothing was made from the file yet";
+    PreparedFonts::remember(file.c_str(), small);
+    ASSERT_TRUE(prepareElsewhere());
+    EXPECT_FALSE(PreparedFonts::take(file.c_str(), large, atlas)) << "settings it was not built with";
+    ASSERT_TRUE(PreparedFonts::take(file.c_str(), small, atlas));
+    EXPECT_FLOAT_EQ(24.0f, atlas.pixelHeight);
+    EXPECT_EQ(96u, atlas.glyphs.size());
+    EXPECT_FALSE(atlas.pixels.empty());
+    EXPECT_FALSE(PreparedFonts::take(file.c_str(), small, atlas)) << "handed out twice";
+}
+
+TEST_F(PreparedFontsTest, NothingIsHandedOutForAChangedOrBrokenFile)
+{
+    sdf::Atlas atlas;
+    PreparedFonts::remember(file.c_str(), small);
+    ASSERT_TRUE(prepareElsewhere());
+    std::ofstream(file, std::ios::app) << "saved again";
+    EXPECT_FALSE(PreparedFonts::take(file.c_str(), small, atlas));
+
+    std::ofstream(file, std::ios::trunc) << "not a font";
+    EXPECT_FALSE(prepareElsewhere());
+    EXPECT_FALSE(PreparedFonts::take(file.c_str(), small, atlas));
+}
+
+} // namespace

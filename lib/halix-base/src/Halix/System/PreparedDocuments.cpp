@@ -1,0 +1,67 @@
+#include <Halix/System/PreparedDocuments.h>
+
+#include <Halix/System/FileIdentity.h>
+#include <Halix/System/FileReader.h>
+#include <Halix/System/JSONValue.h>
+#include <Halix/System/PreparedFiles.h>
+
+#include "JSONReader.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace Halix {
+
+namespace {
+
+PreparedFiles<std::unique_ptr<JSONValue>>& kept()
+{
+    static PreparedFiles<std::unique_ptr<JSONValue>> documents;
+    return documents;
+}
+
+} // namespace
+
+bool PreparedDocuments::prepare(const UString& path)
+{
+    FileIdentity before;
+    if (!FileIdentity::read(path, before)) {
+        return false;
+    }
+    std::string bytes;
+    try {
+        bytes = FileReader::readOrThrow(UString(before.realName.c_str()), "halix-base", "Cannot read JSON file",
+                                        FileReader::maxTextFileSize);
+    } catch (const std::exception&) {
+        return false;
+    }
+    const char* failedAt = nullptr;
+    std::unique_ptr<JSONValue> root(JSONReader<char>::parseText(bytes.c_str(), &failedAt));
+    FileIdentity after;
+    if (!root || !FileIdentity::read(path, after) || !(after == before)) {
+        // Not parsed, or written again while it was read: what was parsed may be neither version.
+        return false;
+    }
+    kept().keep(path, after, std::move(root));
+    return true;
+}
+
+JSONValue* PreparedDocuments::take(const UString& path)
+{
+    JSONValue* root = nullptr;
+    kept().take(path, [&root](std::unique_ptr<JSONValue>& ready, bool& emptied) {
+        root = ready.release();
+        emptied = true;
+        return true;
+    });
+    return root;
+}
+
+void PreparedDocuments::forget(const UString& path)
+{
+    kept().forget(path);
+}
+
+} // namespace Halix
