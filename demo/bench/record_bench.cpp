@@ -10,9 +10,11 @@
 // bundled demo is also recorded into one video with its music, Mp4 (H.264, AAC; each preset) and Mkv (FFV1, FLAC),
 // against the same recording to PNG frames (BM_RecordBundledDemo): run them as separate processes, one after the other,
 // to compare their times and peak memory. The player's runs also give the CPU time per frame of the whole process
-// ("cpu_ms_per_frame"), of the render thread alone ("render_cpu_ms"), of the video writer's thread ("writer_cpu_ms")
-// and of the GL driver's rasteriser threads ("llvmpipe_cpu_ms"). BM_RecordBundledDemoFloor is the floor under the video
-// recordings: the same demo loaded, rendered and read back as for Mp4, with nothing encoded.
+// ("cpu_ms_per_frame"), of the render thread alone ("render_cpu_ms"), of the video writer's thread ("writer_cpu_ms"),
+// of the threads that help it convert RGB to yuv420p ("convert_cpu_ms") and of the GL driver's rasteriser threads
+// ("llvmpipe_cpu_ms"). BM_RecordBundledDemoFloor is the floor under the video recordings: the same demo loaded,
+// rendered and read back as for Mp4 (with the conversion the recorder chooses for this renderer, or the one
+// HALIX_RECORD_CONVERSION names), with nothing encoded.
 //
 // The bundled demo's frames cost shader time and compress slower than flat colour, so the
 // player's own overhead is measured with a demo that draws what the bare loop draws: one
@@ -37,6 +39,7 @@
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Input/InputManager.h>
 #include <Halix/Tavorin/FrameReadback.h>
+#include <Halix/Tavorin/FrameRecorder.h>
 #include <Halix/Tavorin/TavorinDemo.h>
 #define HALIX_BENCH_HAS_FRAME_READBACK 1
 #endif
@@ -270,6 +273,7 @@ void countCpu(benchmark::State& state, double processSeconds, double renderSecon
     state.counters["cpu_ms_per_frame"] = processSeconds * 1000.0 / frames;
     state.counters["render_cpu_ms"] = renderSeconds * 1000.0 / frames;
     state.counters["writer_cpu_ms"] = sampler.seconds("halix-video") * 1000.0 / frames;
+    state.counters["convert_cpu_ms"] = sampler.seconds("halix-convert") * 1000.0 / frames;
     state.counters["llvmpipe_cpu_ms"] = sampler.seconds("llvmpipe") * 1000.0 / frames;
 }
 
@@ -342,8 +346,9 @@ void BM_RecordEveryEffectDemo(benchmark::State& state)
 }
 
 #ifdef HALIX_BENCH_HAS_FRAME_READBACK
-// The player's record loop without a sink: the cut bundled demo loaded, each frame rendered,
-// converted to yuv420p and read back as for Mp4, then dropped.
+// The player's record loop without a sink: the cut bundled demo loaded, each frame rendered and
+// read back as for Mp4 (converted to yuv420p on the GPU, or read as drawn where the processor
+// converts), then dropped.
 void BM_RecordBundledDemoFloor(benchmark::State& state)
 {
     using namespace Halix;
@@ -383,7 +388,12 @@ void BM_RecordBundledDemoFloor(benchmark::State& state)
                 window.swapScreenBuffer();
                 const Texture* colour = app.getRenderFrameTexture();
                 if (!readback.isCreated()) {
-                    readback.create(colour->getResolution(), RecordFramePixels::Yuv420, 3);
+                    const RecordFrameConversion conversion = FrameRecorder::chooseConversion();
+                    const RecordFramePixels pixels =
+                        conversion == RecordFrameConversion::Gpu              ? RecordFramePixels::Yuv420
+                        : colour->getPixelFormat() == TexturePixelFormat::Rgb ? RecordFramePixels::Rgb
+                                                                              : RecordFramePixels::Rgba;
+                    readback.create(colour->getResolution(), pixels, FrameRecorder::readAhead, conversion);
                 }
                 if (readback.isFull()) {
                     readback.take(image);

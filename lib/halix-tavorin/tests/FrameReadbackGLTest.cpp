@@ -1,6 +1,7 @@
-// Recorded frames read back through the GPU: the picture of a frame-buffer texture (bottom row
-// first) comes out top row first as RGB, RGBA or packed yuv420p, in the order the frames were
-// queued and as each was when queued, with the caller's GL state left as it was.
+// Recorded frames read back behind the render thread: the picture of a frame-buffer texture
+// (bottom row first) comes out top row first as RGB, RGBA or packed yuv420p (converted on the GPU,
+// or read as drawn and turned over by the processor), in the order the frames were queued and as
+// each was when queued, with the caller's GL state left as it was.
 
 #include <Halix/Tavorin/FrameReadback.h>
 
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace Halix {
@@ -107,20 +109,24 @@ TEST_F(FrameReadbackTest, FramesLeaveInOrderAsTheyWereQueued)
     {
         const char* name;
         RecordFramePixels pixels;
+        RecordFrameConversion conversion;
         Vector2i imageSize;
         int bytesPerPixel;
         // Conversion rounding (yuv420p only).
         int tolerance;
     };
     const std::vector<Case> cases = {
-        {"RGB", RecordFramePixels::Rgb, size, 3, 0},
-        {"RGBA", RecordFramePixels::Rgba, size, 4, 0},
-        {"yuv420p", RecordFramePixels::Yuv420, Vector2i(size.x / 2, size.y), 3, 1},
+        {"RGB on the GPU", RecordFramePixels::Rgb, RecordFrameConversion::Gpu, size, 3, 0},
+        {"RGBA on the GPU", RecordFramePixels::Rgba, RecordFrameConversion::Gpu, size, 4, 0},
+        {"yuv420p on the GPU", RecordFramePixels::Yuv420, RecordFrameConversion::Gpu, Vector2i(size.x / 2, size.y), 3,
+         1},
+        {"RGB by the processor", RecordFramePixels::Rgb, RecordFrameConversion::Processor, size, 3, 0},
+        {"RGBA by the processor", RecordFramePixels::Rgba, RecordFrameConversion::Processor, size, 4, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FrameReadback readback;
-        readback.create(size, c.pixels, 2);
+        readback.create(size, c.pixels, 2, c.conversion);
         Image image;
         std::vector<uint64_t> taken;
         size_t allocations = 0;
@@ -159,46 +165,78 @@ TEST_F(FrameReadbackTest, FramesLeaveInOrderAsTheyWereQueued)
     }
 }
 
-// The conversion draws into a frame buffer of its own: whatever the caller had bound and enabled
-// is as before.
+// Mesa's software rasterisers are left the least drawing; any other renderer converts.
+TEST_F(FrameReadbackTest, ConvertsOnTheProcessorOnlyWhereASoftwareRasteriserDraws)
+{
+    struct Case
+    {
+        const char* renderer;
+        RecordFrameConversion conversion;
+    };
+    const std::vector<Case> cases = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", RecordFrameConversion::Processor},
+        {"softpipe", RecordFrameConversion::Processor},
+        {"Software Rasterizer (swrast)", RecordFrameConversion::Processor},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", RecordFrameConversion::Gpu},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", RecordFrameConversion::Gpu},
+        {"", RecordFrameConversion::Gpu},
+        {nullptr, RecordFrameConversion::Gpu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.renderer != nullptr ? c.renderer : "(none)");
+        EXPECT_EQ(FrameReadback::getConversionFor(c.renderer), c.conversion);
+    }
+}
+
+// The conversion draws into a frame buffer of its own, the download reads through one: whatever
+// the caller had bound and enabled is as before.
 TEST_F(FrameReadbackTest, LeavesTheCallersGlStateAsItWas)
 {
-    FrameReadback readback;
-    readback.create(size, RecordFramePixels::Yuv420, 3);
-    harness().bindTarget();
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-    glViewport(1, 2, 30, 40);
-    glEnable(GL_BLEND);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 1, 1);
-    glPixelStorei(GL_PACK_ALIGNMENT, 8);
-    draw(1);
-    readback.queue(colour, 1);
+    for (RecordFrameConversion conversion : {RecordFrameConversion::Gpu, RecordFrameConversion::Processor}) {
+        SCOPED_TRACE(conversion == RecordFrameConversion::Gpu ? "GPU" : "processor");
+        const bool gpu = conversion == RecordFrameConversion::Gpu;
+        FrameReadback readback;
+        readback.create(size, gpu ? RecordFramePixels::Yuv420 : RecordFramePixels::Rgba, 3, conversion);
+        harness().bindTarget();
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        glViewport(1, 2, 30, 40);
+        glEnable(GL_BLEND);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 8);
+        draw(1);
+        readback.queue(colour, 1);
 
-    GLint after = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &after);
-    EXPECT_EQ(after, framebuffer);
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{1, 2, 30, 40}));
-    EXPECT_TRUE(glIsEnabled(GL_BLEND));
-    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
-    GLint alignment = 0;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    EXPECT_EQ(alignment, 8);
-    GLint packBuffer = -1;
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
-    EXPECT_EQ(packBuffer, 0);
+        GLint after = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &after);
+        EXPECT_EQ(after, framebuffer);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{1, 2, 30, 40}));
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
+        EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+        GLint alignment = 0;
+        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+        EXPECT_EQ(alignment, 8);
+        GLint packBuffer = -1;
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+        EXPECT_EQ(packBuffer, 0);
 
-    // Blending and the scissor were off for the conversion: the whole picture came through.
-    Image image;
-    EXPECT_EQ(readback.take(image), 1u);
-    const std::vector<uint8_t> rgba = picture(1);
-    EXPECT_TRUE(bytesNear(image.getPixelData(), HalixTest::toYuv420(rgba.data(), 4, size.x, size.y), 1));
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        // Blending and the scissor were off for the conversion: the whole picture came through.
+        Image image;
+        EXPECT_EQ(readback.take(image), 1u);
+        const std::vector<uint8_t> rgba = picture(1);
+        EXPECT_TRUE(bytesNear(image.getPixelData(), gpu ? HalixTest::toYuv420(rgba.data(), 4, size.x, size.y) : rgba,
+                              gpu ? 1 : 0));
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+        EXPECT_EQ(packBuffer, 0);
+        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+        EXPECT_EQ(alignment, 8);
+        glDisable(GL_BLEND);
+        glDisable(GL_SCISSOR_TEST);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    }
 }
 
 } // namespace

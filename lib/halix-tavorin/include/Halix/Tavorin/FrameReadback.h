@@ -27,13 +27,23 @@ enum class RecordFramePixels : uint8_t
     Yuv420 = 2,
 };
 
-// Reads rendered frames back without stalling the render thread: each frame is converted into
-// its pixels on the GPU (upside down, so the rows come top first; for Yuv420 also into the colour
-// planes) in one of a ring of render targets, guarded by a fence. The render thread goes on
-// drawing while the frames in flight are finished; take waits only for the oldest one and then
-// copies it out. (A pixel-buffer download would cost Mesa's software rasteriser a shader pass per
-// pixel on top; a finished target is read with a plain copy.) Frames leave in the order they were
-// queued, each as it was when queued.
+// Where a recorded frame is turned into the bytes the writer takes.
+enum class RecordFrameConversion : uint8_t
+{
+    // A shader pass per frame turns the picture over (and for Yuv420 into the colour planes) in a
+    // render target of its own, which is then read with a plain copy. Cheap where a GPU draws.
+    Gpu = 0,
+    // The picture is read as drawn into a pixel buffer and turned over in the copy out; Yuv420 is
+    // left to the video writer. Where a software rasteriser draws, every extra pass costs the
+    // processor more than the conversion it saves.
+    Processor = 1,
+};
+
+// Reads rendered frames back without stalling the render thread: each frame goes into one of a
+// ring of render targets or pixel buffers (see RecordFrameConversion), guarded by a fence. The
+// render thread goes on drawing while the frames in flight are finished; take waits only for the
+// oldest one and then copies it out, top row first. Frames leave in the order they were queued,
+// each as it was when queued.
 //
 // All calls on the thread whose OpenGL context was current at create. The per-frame calls (queue,
 // take) allocate nothing once each target image has its size; GL state they touch is restored.
@@ -45,9 +55,11 @@ public:
     FrameReadback(const FrameReadback&) = delete;
     FrameReadback& operator=(const FrameReadback&) = delete;
 
-    // Frames of `size` read as `pixels`, at most `depth` (>= 1) of them in flight.
-    void create(const Vector2i& size, RecordFramePixels pixels, size_t depth);
-    bool isCreated() const { return program != nullptr; }
+    // Frames of `size` read as `pixels`, at most `depth` (>= 1) of them in flight. Yuv420 only
+    // with Gpu.
+    void create(const Vector2i& size, RecordFramePixels pixels, size_t depth,
+                RecordFrameConversion conversion = RecordFrameConversion::Gpu);
+    bool isCreated() const { return !slots.empty(); }
     // Releases the GL objects; frames still in flight are dropped. Idempotent.
     void destroy();
 
@@ -62,19 +74,29 @@ public:
 
     // The image a frame of `size` read as `pixels` fills: its resolution and whether it has alpha.
     static Vector2i getImageSize(const Vector2i& size, RecordFramePixels pixels);
+    // The conversion that costs least where `renderer` (GL_RENDERER) draws: Processor for Mesa's
+    // software rasterisers (llvmpipe, softpipe, swrast), Gpu for everything else.
+    static RecordFrameConversion getConversionFor(const char* renderer);
+    // GL_RENDERER of the context current on this thread.
+    static const char* getRenderer();
 
 private:
     struct Slot
     {
-        // The converted picture.
+        // Gpu: the converted picture.
         uint32_t target = 0;
         uint32_t framebuffer = 0;
+        // Processor: the picture as drawn.
+        uint32_t buffer = 0;
         void* fence = nullptr;
         uint64_t frame = 0;
     };
 
     Vector2i size{0, 0};
     RecordFramePixels pixels = RecordFramePixels::Rgb;
+    RecordFrameConversion conversion = RecordFrameConversion::Gpu;
+    // Processor: holds the frame's texture for reading.
+    uint32_t sourceFramebuffer = 0;
     Vector2i targetSize{0, 0};
     std::unique_ptr<ShaderProgram> program;
     int yuvLocation = -1;

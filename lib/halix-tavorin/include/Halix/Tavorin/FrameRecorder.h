@@ -18,8 +18,10 @@ namespace Halix {
 class DemoPlayerSettings;
 class TavorinDemo;
 
-// Record mode of the main loop. Every rendered frame is read back (FrameReadback: converted on the
-// GPU and read a few frames behind the render thread, which meanwhile draws the next ones) and
+// Record mode of the main loop. Every rendered frame is read back (FrameReadback: a few frames
+// behind the render thread, which meanwhile draws the next ones; turned over and, for Mp4, converted
+// on the GPU, or where a software rasteriser draws, by the processor in the copy out and the video
+// writer) and
 // handed to a RecordFrameSink: image files (RecordFrameSaver, written on worker threads) or one video file
 // with the music (VideoFileWriter, encoded on its own threads); the user sees a RecordProgress on
 // standard error; SIGINT and SIGTERM (caught by the program's InterruptSignals from the start) end
@@ -39,6 +41,11 @@ public:
     // The video file a recording of the demo file `demoFile` makes: its name without the folder
     // and the extension, then `format`'s extension ("data/tavorin.json" gives "tavorin.mp4").
     static UString getVideoFileName(const UString& demoFile, VideoFileFormat format);
+
+    // The read-back's conversion for the GL context current on this thread:
+    // FrameReadback::getConversionFor its renderer, unless the environment variable
+    // HALIX_RECORD_CONVERSION names one ("Gpu" or "Processor"; for tests and measurements).
+    static RecordFrameConversion chooseConversion();
 
     // Frames go to `folder` (prepared by RecordFolder, ending in '/') as image files of `format`,
     // written by `workers` threads; `signals` lives longer than this.
@@ -93,6 +100,7 @@ private:
     VideoFileFormat videoFormat = VideoFileFormat::Unset;
     Vector2i videoSize{0, 0};
     VideoPreset videoPreset = VideoPreset::Normal;
+    RecordFrameConversion conversion = RecordFrameConversion::Gpu;
     double fps = 0.0;
     uint64_t frames = 0;
     // The last frame queued for the sink.

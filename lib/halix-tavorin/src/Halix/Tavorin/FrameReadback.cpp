@@ -6,6 +6,8 @@
 
 #include <epoxy/gl.h>
 
+#include <cstring>
+
 namespace Halix {
 
 namespace {
@@ -137,15 +139,52 @@ Vector2i FrameReadback::getImageSize(const Vector2i& size, RecordFramePixels pix
     return pixels == RecordFramePixels::Yuv420 ? Vector2i(size.x / 2, size.y) : size;
 }
 
-void FrameReadback::create(const Vector2i& frameSize, RecordFramePixels framePixels, size_t depth)
+RecordFrameConversion FrameReadback::getConversionFor(const char* renderer)
+{
+    if (renderer != nullptr) {
+        for (const char* software : {"llvmpipe", "softpipe", "swrast"}) {
+            if (std::strstr(renderer, software) != nullptr) {
+                return RecordFrameConversion::Processor;
+            }
+        }
+    }
+    return RecordFrameConversion::Gpu;
+}
+
+const char* FrameReadback::getRenderer()
+{
+    return reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+}
+
+void FrameReadback::create(const Vector2i& frameSize, RecordFramePixels framePixels, size_t depth,
+                           RecordFrameConversion frameConversion)
 {
     HALIX_ASSERT_MSG("halix-tavorin", !isCreated(), "create() twice");
     HALIX_ASSERT_MSG("halix-tavorin", depth >= 1 && frameSize.x > 0 && frameSize.y > 0, "no frames to read");
     const bool yuv = framePixels == RecordFramePixels::Yuv420;
     HALIX_ASSERT_MSG("halix-tavorin", !yuv || (frameSize.x % 2 == 0 && frameSize.y % 2 == 0),
                      "yuv420p needs even sides");
+    HALIX_ASSERT_MSG("halix-tavorin", !yuv || frameConversion == RecordFrameConversion::Gpu,
+                     "yuv420p is converted on the GPU only");
     size = frameSize;
     pixels = framePixels;
+    conversion = frameConversion;
+    head = 0;
+    count = 0;
+    if (conversion == RecordFrameConversion::Processor) {
+        const GLsizeiptr bytes = static_cast<GLsizeiptr>(size.x) * size.y * (pixels == RecordFramePixels::Rgba ? 4 : 3);
+        GLint previousBuffer = 0;
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousBuffer);
+        slots.assign(depth, Slot());
+        for (Slot& slot : slots) {
+            glGenBuffers(1, &slot.buffer);
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
+            glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
+        }
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previousBuffer));
+        glGenFramebuffers(1, &sourceFramebuffer);
+        return;
+    }
     // yuv420p's planes: Y above, U beside V below it.
     targetSize = yuv ? Vector2i(size.x, size.y + size.y / 2) : size;
 
@@ -198,6 +237,11 @@ void FrameReadback::destroy()
         }
         glDeleteFramebuffers(1, &slot.framebuffer);
         glDeleteTextures(1, &slot.target);
+        glDeleteBuffers(1, &slot.buffer);
+    }
+    if (sourceFramebuffer != 0) {
+        glDeleteFramebuffers(1, &sourceFramebuffer);
+        sourceFramebuffer = 0;
     }
     slots.clear();
     head = 0;
@@ -216,7 +260,17 @@ void FrameReadback::queue(const Texture& colour, uint64_t frame)
     HALIX_ASSERT_MSG("halix-tavorin", colourSize.x == size.x && colourSize.y == size.y,
                      "the frame's size is not the recording's");
     Slot& slot = slots[(head + count) % slots.size()];
-    {
+    if (conversion == RecordFrameConversion::Processor) {
+        // A download into a buffer is queued behind the drawing: nothing waits for it here.
+        const SavedState saved;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sourceFramebuffer);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.getHandle(), 0);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(0, 0, size.x, size.y, pixels == RecordFramePixels::Rgba ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
+                     nullptr);
+    } else {
         const SavedState saved;
         glBindFramebuffer(GL_FRAMEBUFFER, slot.framebuffer);
         glViewport(0, 0, targetSize.x, targetSize.y);
@@ -265,7 +319,21 @@ uint64_t FrameReadback::take(Image& image)
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         uint8_t* target = image.getPixelData();
-        if (pixels == RecordFramePixels::Yuv420) {
+        if (conversion == RecordFrameConversion::Processor) {
+            // The buffer holds the rows bottom first: copied out in reverse, the picture turns over
+            // at no cost beyond the copy.
+            const size_t rowBytes = static_cast<size_t>(size.x) * static_cast<size_t>(image.getBytesPerPixel());
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
+            const auto* drawn = static_cast<const uint8_t*>(
+                glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0,
+                                 static_cast<GLsizeiptr>(rowBytes * static_cast<size_t>(size.y)), GL_MAP_READ_BIT));
+            HALIX_ASSERT_MSG("halix-tavorin", drawn != nullptr, "a read-back buffer cannot be mapped");
+            for (int y = 0; y < size.y; ++y) {
+                std::memcpy(target + rowBytes * static_cast<size_t>(y),
+                            drawn + rowBytes * static_cast<size_t>(size.y - 1 - y), rowBytes);
+            }
+            glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+        } else if (pixels == RecordFramePixels::Yuv420) {
             // Y, then U and V: each plane's rows packed after the previous plane.
             const GLsizei halfWidth = size.x / 2;
             const GLsizei halfHeight = size.y / 2;

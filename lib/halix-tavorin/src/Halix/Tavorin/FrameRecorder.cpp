@@ -53,6 +53,18 @@ UString FrameRecorder::getVideoFileName(const UString& demoFile, VideoFileFormat
     return UString((name + "." + videoFileExtension(format)).c_str());
 }
 
+RecordFrameConversion FrameRecorder::chooseConversion()
+{
+    const char* forced = std::getenv("HALIX_RECORD_CONVERSION");
+    if (forced != nullptr && std::string(forced) == "Gpu") {
+        return RecordFrameConversion::Gpu;
+    }
+    if (forced != nullptr && std::string(forced) == "Processor") {
+        return RecordFrameConversion::Processor;
+    }
+    return FrameReadback::getConversionFor(FrameReadback::getRenderer());
+}
+
 FrameRecorder::FrameRecorder(const UString& folder, ImageSaveFormat format, const InterruptSignals& signals,
                              unsigned workers)
     : absoluteFolder(absoluteFolderOf(folder))
@@ -82,6 +94,7 @@ bool FrameRecorder::start(const DemoPlayerSettings& demo, uint64_t frames)
 {
     fps = demo.general.targetFps;
     this->frames = frames;
+    conversion = chooseConversion();
     if (signals.getSignal() != 0) {
         return false;
     }
@@ -92,7 +105,7 @@ bool FrameRecorder::start(const DemoPlayerSettings& demo, uint64_t frames)
         settings.size = videoSize;
         settings.fps = fps;
         settings.preset = videoPreset;
-        settings.yuv420Frames = videoFormat == VideoFileFormat::Mp4;
+        settings.yuv420Frames = videoFormat == VideoFileFormat::Mp4 && conversion == RecordFrameConversion::Gpu;
         if (!demo.general.musicFileName.isEmpty()) {
             settings.musicFile = demo.paths.pathMusic() + demo.general.musicFileName;
         }
@@ -111,11 +124,12 @@ bool FrameRecorder::addFrame(const TavorinDemo& app, uint64_t frame)
     const Texture* colour = app.getRenderFrameTexture();
     HALIX_ASSERT_MSG("halix-tavorin", colour != nullptr, "The rendered frame cannot be read back");
     if (!readback.isCreated()) {
-        const RecordFramePixels pixels = videoFormat == VideoFileFormat::Mp4 ? RecordFramePixels::Yuv420
+        const bool yuv420 = videoFormat == VideoFileFormat::Mp4 && conversion == RecordFrameConversion::Gpu;
+        const RecordFramePixels pixels = yuv420 ? RecordFramePixels::Yuv420
                                          : colour->getPixelFormat() == TexturePixelFormat::Rgb
                                              ? RecordFramePixels::Rgb
                                              : RecordFramePixels::Rgba;
-        readback.create(colour->getResolution(), pixels, readAhead);
+        readback.create(colour->getResolution(), pixels, readAhead, conversion);
     }
     if (readback.isFull()) {
         passOldestFrame();

@@ -124,9 +124,7 @@ void VideoEncoder::release()
     avcodec_free_context(&codec);
     av_frame_free(&frame);
     av_packet_free(&packet);
-    sws_freeContext(conversion);
-    conversion = nullptr;
-    conversionBytesPerPixel = 0;
+    conversion.destroy();
 }
 
 bool VideoEncoder::open(const VideoFileSettings& settings, const std::string& path, std::string& warning,
@@ -262,36 +260,11 @@ bool VideoEncoder::openVideo(const VideoFileSettings& settings, std::string& err
 
 bool VideoEncoder::prepareConversion(int bytesPerPixel, std::string& error)
 {
-    if (conversion != nullptr && conversionBytesPerPixel == bytesPerPixel) {
+    const AVPixelFormat source = bytesPerPixel == 4 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
+    if (conversion.isCreated() && conversion.getSourceFormat() == source) {
         return true;
     }
-    sws_freeContext(conversion);
-    conversion = sws_alloc_context();
-    if (conversion == nullptr) {
-        error = describeAvError(AVERROR(ENOMEM));
-        return false;
-    }
-    conversionBytesPerPixel = bytesPerPixel;
-    const int cores = getUsableCores();
-    av_opt_set_int(conversion, "srcw", width, 0);
-    av_opt_set_int(conversion, "srch", height, 0);
-    av_opt_set_int(conversion, "src_format", bytesPerPixel == 4 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24, 0);
-    av_opt_set_int(conversion, "dstw", width, 0);
-    av_opt_set_int(conversion, "dsth", height, 0);
-    av_opt_set_int(conversion, "dst_format", codec->pix_fmt, 0);
-    av_opt_set_int(conversion, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND | SWS_BITEXACT, 0);
-    av_opt_set_int(conversion, "threads", cores, 0);
-    int result = sws_init_context(conversion, nullptr, nullptr);
-    if (result >= 0) {
-        // Full-range RGB to limited-range BT.709, as the stream is tagged.
-        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        result = sws_setColorspaceDetails(conversion, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-    }
-    if (result < 0) {
-        error = "cannot convert the frames: " + describeAvError(result);
-        return false;
-    }
-    return true;
+    return conversion.create(width, height, source, codec->pix_fmt, getUsableCores(), error);
 }
 
 void VideoEncoder::copyToBgr0(const uint8_t* source, int bytesPerPixel, uint8_t* target, int targetStride) const
@@ -349,9 +322,7 @@ bool VideoEncoder::addFrame(Image& image, uint64_t frameNumber, std::string& err
     } else if (result >= 0 && shuffle) {
         copyToBgr0(image.getPixelData(), bytesPerPixel, frame->data[0], frame->linesize[0]);
     } else if (result >= 0) {
-        const uint8_t* const source[1] = {image.getPixelData()};
-        const int stride[1] = {width * bytesPerPixel};
-        result = sws_scale(conversion, source, stride, 0, height, frame->data, frame->linesize);
+        conversion.convert(image.getPixelData(), width * bytesPerPixel, frame->data, frame->linesize);
     }
     if (result >= 0) {
         frame->pts = static_cast<int64_t>(frameNumber) - 1;

@@ -4,6 +4,7 @@
 // RGB conversion), on the writer's encoding thread.
 
 #include "Halix/Tavorin/MusicTrackEncoder.h"
+#include "Halix/Tavorin/SlicedScaler.h"
 
 #include <Halix/Image/Image.h>
 #include <Halix/Tavorin/VideoFileWriter.h>
@@ -70,8 +71,7 @@ private:
     AVCodecContext* codec = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    SwsContext* conversion = nullptr;
-    int conversionBytesPerPixel = 0;
+    SlicedScaler conversion;
     MusicTrackEncoder music;
 };
 
