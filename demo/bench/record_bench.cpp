@@ -2,15 +2,19 @@
 // against a bare loop on the same window layer that only clears, reads back, flips and writes
 // the same PNGs with stb, on the render thread and, like the player, on worker threads (the
 // machine's cores minus one); where the toolkit has ImageFileWriter, also with the player's own
-// writer, which leaves only the player's overhead between the two. All report milliseconds per frame ("ms_per_frame"); the player's
-// runs also how many times real time the recording took ("x_real_time": wall time over the
-// demo time recorded) and the process's peak resident memory so far ("peak_rss_mb": run one
-// benchmark per process, --benchmark_filter, to read it as that recording's).
-// The every-effect demo (one slot of every part type) is recorded the same way, at 5 frames per
-// second so that each slot gets ten frames; its figure includes creating every part.
-// The bundled demo is also recorded into one video with its music, Mp4 (H.264, AAC) and Mkv (FFV1,
-// FLAC), against the same recording to PNG frames (BM_RecordBundledDemo): run the three as
-// separate processes, one after the other, to compare their times and peak memory.
+// writer, which leaves only the player's overhead between the two. All report milliseconds per frame ("ms_per_frame");
+// the player's runs also how many times real time the recording took ("x_real_time": wall time over the demo time
+// recorded) and the process's peak resident memory so far ("peak_rss_mb": run one benchmark per process,
+// --benchmark_filter, to read it as that recording's). The every-effect demo (one slot of every part type) is recorded
+// the same way, at 5 frames per second so that each slot gets ten frames; its figure includes creating every part. The
+// bundled demo is also recorded into one video with its music, Mp4 (H.264, AAC; each preset) and Mkv (FFV1, FLAC),
+// against the same recording to PNG frames (BM_RecordBundledDemo): run them as separate processes, one after the other,
+// to compare their times and peak memory. The player's runs also give the CPU time per frame of the whole process
+// ("cpu_ms_per_frame"), of the render thread alone ("render_cpu_ms"), of the video writer's thread ("writer_cpu_ms"),
+// of the threads that help it convert RGB to yuv420p ("convert_cpu_ms") and of the GL driver's rasteriser threads
+// ("llvmpipe_cpu_ms"). BM_RecordBundledDemoFloor is the floor under the video recordings: the same demo loaded,
+// rendered and read back as for Mp4 (with the conversion the recorder chooses for this renderer, or the one
+// HALIX_RECORD_CONVERSION names), with nothing encoded.
 //
 // The bundled demo's frames cost shader time and compress slower than flat colour, so the
 // player's own overhead is measured with a demo that draws what the bare loop draws: one
@@ -30,6 +34,15 @@
 #include <Halix/Tavorin/RecordFrameSaver.h>
 #endif
 #include <Halix/Tavorin/TavorinMain.h>
+#if __has_include(<Halix/Tavorin/FrameReadback.h>)
+#include <Halix/Audio/AudioDevice.h>
+#include <Halix/Gpu/Texture.h>
+#include <Halix/Input/InputManager.h>
+#include <Halix/Tavorin/FrameReadback.h>
+#include <Halix/Tavorin/FrameRecorder.h>
+#include <Halix/Tavorin/TavorinDemo.h>
+#define HALIX_BENCH_HAS_FRAME_READBACK 1
+#endif
 #include <Halix/Window/ContextSettings.h>
 #include <Halix/Window/InitWrapperSdl3.h>
 #include <Halix/Window/WindowOpengl.h>
@@ -56,14 +69,19 @@ unsigned char* zlibCompress(unsigned char* data, int length, int* outLength, int
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <dirent.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -147,9 +165,122 @@ double peakResidentMegabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// `frames` frames at `fps` frames per second of demo time, in `format` (--recordformat).
+// A window whose frames are rendered at the recording's size, its context current.
+void openBenchWindow(Halix::WindowOpengl& window)
+{
+    using namespace Halix;
+    const std::vector<Display> displays = Display::getDisplays();
+    window.create(DisplayMode::getDesktopMode(displays.at(0).index), displays.at(0), "Bench", 8, RenderDownscaleRatio(),
+                  AspectRatio(0.0f, ""), PixelAspectRatio(),
+                  ContextSettings(3, 3, MultisampleAntialiasLevel::MsaaOff(), 24, 8, false), 0,
+                  Vector2i(width, height));
+    window.makeActive();
+}
+
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The CPU time of the process's threads by kind, read from /proc every 20 ms while a recording
+// runs (a thread's last 20 ms before it ends may be missed): the video writer's thread (by its
+// name), the GL driver's rasteriser threads and every other thread but the calling one, whose
+// time getrusage gives exactly.
+class ThreadCpuSampler
+{
+public:
+    ThreadCpuSampler()
+        : self(static_cast<long>(syscall(SYS_gettid)))
+        , thread([this] { run(); })
+    {}
+    ~ThreadCpuSampler() { stop(); }
+
+    void stop()
+    {
+        if (thread.joinable()) {
+            running = false;
+            thread.join();
+            sample();
+        }
+    }
+    // Seconds of CPU of the threads whose name starts with `prefix`.
+    double seconds(const std::string& prefix) const
+    {
+        double total = 0.0;
+        for (const auto& [tid, entry] : threads) {
+            if (tid != self && entry.first.compare(0, prefix.size(), prefix) == 0) {
+                total += entry.second;
+            }
+        }
+        return total;
+    }
+
+private:
+    void run()
+    {
+        while (running) {
+            sample();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    void sample()
+    {
+        DIR* tasks = opendir("/proc/self/task");
+        if (tasks == nullptr) {
+            return;
+        }
+        const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+        while (const dirent* entry = readdir(tasks)) {
+            const long tid = std::atol(entry->d_name);
+            if (tid <= 0) {
+                continue;
+            }
+            std::ifstream in(std::string("/proc/self/task/") + entry->d_name + "/stat");
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::size_t open = text.find('(');
+            const std::size_t close = text.rfind(')');
+            if (open == std::string::npos || close == std::string::npos) {
+                continue;
+            }
+            // After the name: state, then 10 fields up to utime and stime (fields 14 and 15).
+            std::istringstream fields(text.substr(close + 2));
+            std::string field;
+            for (int i = 0; i < 11; ++i) {
+                fields >> field;
+            }
+            double utime = 0.0;
+            double stime = 0.0;
+            fields >> utime >> stime;
+            std::lock_guard<std::mutex> lock(mutex);
+            threads[tid] = {text.substr(open + 1, close - open - 1), (utime + stime) / tick};
+        }
+        closedir(tasks);
+    }
+
+    long self;
+    std::atomic<bool> running{true};
+    std::mutex mutex;
+    std::map<long, std::pair<std::string, double>> threads;
+    std::thread thread;
+};
+
+void countCpu(benchmark::State& state, double processSeconds, double renderSeconds, const ThreadCpuSampler& sampler,
+              int frames)
+{
+    state.counters["cpu_ms_per_frame"] = processSeconds * 1000.0 / frames;
+    state.counters["render_cpu_ms"] = renderSeconds * 1000.0 / frames;
+    state.counters["writer_cpu_ms"] = sampler.seconds("halix-video") * 1000.0 / frames;
+    state.counters["convert_cpu_ms"] = sampler.seconds("halix-convert") * 1000.0 / frames;
+    state.counters["llvmpipe_cpu_ms"] = sampler.seconds("llvmpipe") * 1000.0 / frames;
+}
+
+// `frames` frames at `fps` frames per second of demo time, in `format` (--recordformat), with
+// `extra` arguments.
 void recordDemo(benchmark::State& state, const std::string& demo, const char* scratch, int frames = ::frames,
-                double fps = 60.0, const char* format = "Png")
+                double fps = 60.0, const char* format = "Png", const std::vector<std::string>& extra = {})
 {
     if (demo.empty()) {
         state.SkipWithError("the demo file was not found beside the program");
@@ -159,13 +290,19 @@ void recordDemo(benchmark::State& state, const std::string& demo, const char* sc
     for (auto _ : state) {
         std::vector<std::string> args = {"record_bench", "-k", "-U", "-e", std::to_string(width),
                                          std::to_string(height), "-E", format, "-O", folder, "-i", demo};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& arg : args) {
             argv.push_back(arg.data());
         }
+        const double processCpu = cpuSeconds(RUSAGE_SELF);
+        const double renderCpu = cpuSeconds(RUSAGE_THREAD);
+        ThreadCpuSampler sampler;
         const auto start = std::chrono::steady_clock::now();
         Halix::tavorin_main(static_cast<int>(argv.size()), argv.data(), "data/tavorin.json", "Tavorin", "Bench");
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        sampler.stop();
+        countCpu(state, cpuSeconds(RUSAGE_SELF) - processCpu, cpuSeconds(RUSAGE_THREAD) - renderCpu, sampler, frames);
         state.SetIterationTime(seconds);
         state.counters["ms_per_frame"] = seconds * 1000.0 / frames;
         state.counters["x_real_time"] = seconds / (frames / fps);
@@ -185,6 +322,12 @@ void BM_RecordBundledDemoMp4(benchmark::State& state)
     recordDemo(state, writeBenchDemo(), "halix-record-bench-mp4", frames, 60.0, "Mp4");
 }
 
+void BM_RecordBundledDemoMp4Draft(benchmark::State& state)
+{
+    recordDemo(state, writeBenchDemo(), "halix-record-bench-mp4-draft", frames, 60.0, "Mp4",
+               {"--videopreset", "Draft"});
+}
+
 void BM_RecordBundledDemoMkv(benchmark::State& state)
 {
     recordDemo(state, writeBenchDemo(), "halix-record-bench-mkv", frames, 60.0, "Mkv");
@@ -201,6 +344,82 @@ void BM_RecordEveryEffectDemo(benchmark::State& state)
     const std::string demo = writeEveryEffectDemo(frames);
     recordDemo(state, demo, "halix-record-bench-every-effect", frames, 5.0);
 }
+
+#ifdef HALIX_BENCH_HAS_FRAME_READBACK
+// The player's record loop without a sink: the cut bundled demo loaded, each frame rendered and
+// read back as for Mp4 (converted to yuv420p on the GPU, or read as drawn where the processor
+// converts), then dropped.
+void BM_RecordBundledDemoFloor(benchmark::State& state)
+{
+    using namespace Halix;
+    const std::string demo = writeBenchDemo();
+    if (demo.empty()) {
+        state.SkipWithError("the demo file was not found beside the program");
+        return;
+    }
+    for (auto _ : state) {
+        const double processCpu = cpuSeconds(RUSAGE_SELF);
+        const double renderCpu = cpuSeconds(RUSAGE_THREAD);
+        ThreadCpuSampler sampler;
+        const auto start = std::chrono::steady_clock::now();
+        {
+            WindowOpengl window("bench");
+            openBenchWindow(window);
+            InputManager::instance().create();
+            TavorinDemo app(demo.c_str());
+            AudioDevice noSound;
+            noSound.id = -1;
+            noSound.name = "No sound";
+            app.preCreate(noSound, true);
+            app.setLiveReloadEnabled(false);
+            app.create(window);
+            app.setUiHotkeysEnabled(false);
+            app.setScreenCopyEnabled(false);
+            FrameReadback readback;
+            Image image;
+            for (int frame = 1; frame <= frames; ++frame) {
+                FrameTimestamp time;
+                time.renderFrame = static_cast<uint64_t>(frame);
+                time.dt = Timestamp::seconds(1.0 / 60.0);
+                time.targetDt = time.dt;
+                app.handleInput(window, time);
+                window.makeActive();
+                app.render(window, time);
+                window.swapScreenBuffer();
+                const Texture* colour = app.getRenderFrameTexture();
+                if (!readback.isCreated()) {
+                    const RecordFrameConversion conversion = FrameRecorder::chooseConversion();
+                    const RecordFramePixels pixels =
+                        conversion == RecordFrameConversion::Gpu              ? RecordFramePixels::Yuv420
+                        : colour->getPixelFormat() == TexturePixelFormat::Rgb ? RecordFramePixels::Rgb
+                                                                              : RecordFramePixels::Rgba;
+                    readback.create(colour->getResolution(), pixels, FrameRecorder::readAhead, conversion);
+                }
+                if (readback.isFull()) {
+                    readback.take(image);
+                }
+                readback.queue(*colour, static_cast<uint64_t>(frame));
+            }
+            while (!readback.isEmpty()) {
+                readback.take(image);
+            }
+            readback.destroy();
+            app.destroy();
+            InputManager::instance().destroy();
+            window.close();
+        }
+        InitWrapperSdl3::instance().destroy();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        sampler.stop();
+        countCpu(state, cpuSeconds(RUSAGE_SELF) - processCpu, cpuSeconds(RUSAGE_THREAD) - renderCpu, sampler, frames);
+        state.SetIterationTime(seconds);
+        state.counters["ms_per_frame"] = seconds * 1000.0 / frames;
+        state.counters["x_real_time"] = seconds / (frames / 60.0);
+        state.counters["peak_rss_mb"] = peakResidentMegabytes();
+    }
+    std::filesystem::remove(std::string(File::getBasePath().c_str()) + demo);
+}
+#endif
 
 // Writes the frames of the bare loop on `workers` threads, two buffers each, as a program without
 // the toolkit would; with no workers it writes on the calling thread.
@@ -307,13 +526,8 @@ void bareClearReadbackPng(benchmark::State& state, unsigned workers, bool toolki
 {
     using namespace Halix;
     const std::string folder = scratchFolder("halix-record-bench-bare");
-    const std::vector<Display> displays = Display::getDisplays();
     WindowOpengl window("bench");
-    window.create(DisplayMode::getDesktopMode(displays.at(0).index), displays.at(0), "Bench", 8,
-                  RenderDownscaleRatio(), AspectRatio(0.0f, ""), PixelAspectRatio(),
-                  ContextSettings(3, 3, MultisampleAntialiasLevel::MsaaOff(), 24, 8, false), 0,
-                  Vector2i(width, height));
-    window.makeActive();
+    openBenchWindow(window);
     GLuint texture = 0;
     GLuint framebuffer = 0;
     glGenTextures(1, &texture);
@@ -390,7 +604,11 @@ void BM_BareClearReadbackToolkitWriterThreaded(benchmark::State& state)
 
 BENCHMARK(BM_RecordBundledDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordBundledDemoMp4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordBundledDemoMp4Draft)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordBundledDemoMkv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+#ifdef HALIX_BENCH_HAS_FRAME_READBACK
+BENCHMARK(BM_RecordBundledDemoFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_RecordClearOnlyDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordEveryEffectDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareClearReadbackPng)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

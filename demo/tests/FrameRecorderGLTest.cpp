@@ -321,7 +321,9 @@ TEST_F(FrameRecorderTest, ASignalStopsTheRecordingAfterTheFrameInProgress)
 // The bundled demo's first second at 320x180 as PNG frames, Mp4 and Mkv: the videos hold the same
 // frames at the demo's 60 fps and last exactly the second; Mkv keeps every pixel and, in its
 // FLAC track, every sample of the music from 1/60 s on (the sound of frame 1); Mp4 keeps each
-// frame above 40 dB and carries the music as AAC for as long as the picture.
+// frame above 40 dB (48 dB in its yuv420p) and carries the music as AAC for as long as the picture.
+// Mp4 is converted on the GPU or by the processor, whichever the renderer is given: both hold
+// those bounds, as does Mkv read as drawn.
 TEST_F(FrameRecorderTest, RecordsTheDemoToAVideoWithItsMusic)
 {
     const auto bundled = [this](const std::string& format) {
@@ -337,17 +339,23 @@ TEST_F(FrameRecorderTest, RecordsTheDemoToAVideoWithItsMusic)
 
     struct Case {
         const char* format;
+        // HALIX_RECORD_CONVERSION.
+        const char* conversion;
         const char* file;
         const char* videoCodec;
         const char* audioCodec;
     };
     const std::vector<Case> cases = {
-        {"Mp4", "tavorin.mp4", "h264", "aac"},
-        {"Mkv", "tavorin.mkv", "ffv1", "flac"},
+        {"Mp4", "Gpu", "tavorin.mp4", "h264", "aac"},
+        {"Mp4", "Processor", "tavorin.mp4", "h264", "aac"},
+        {"Mkv", "Processor", "tavorin.mkv", "ffv1", "flac"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.format);
+        SCOPED_TRACE(std::string(c.format) + " converted by " + c.conversion);
+        std::filesystem::remove_all(scratch.file(c.format));
+        setenv("HALIX_RECORD_CONVERSION", c.conversion, 1);
         const RunResult result = run(bundled(c.format));
+        unsetenv("HALIX_RECORD_CONVERSION");
         ASSERT_TRUE(result.exited) << result.err;
         ASSERT_EQ(result.exitCode, 0) << result.out;
         const std::string folder = scratch.file(c.format) + "/";
@@ -371,6 +379,14 @@ TEST_F(FrameRecorderTest, RecordsTheDemoToAVideoWithItsMusic)
             const std::vector<uint8_t> expected(image.getPixelData(), image.getPixelData() + 320 * 180 * 3);
             const double psnr = HalixTest::psnr(video.frames[frame - 1], expected);
             EXPECT_GE(psnr, std::string(c.format) == "Mkv" ? 99.0 : 40.0) << "frame " << frame;
+            if (std::string(c.format) == "Mp4") {
+                // In the file's own colour format the encoder's loss alone shows.
+                ASSERT_EQ(video.yuvFrames.size(), 60u);
+                EXPECT_GE(
+                    HalixTest::psnr(video.yuvFrames[frame - 1], HalixTest::toYuv420(expected.data(), 3, 320, 180)),
+                    48.0)
+                    << "frame " << frame;
+            }
         }
 
         ASSERT_TRUE(video.hasAudio);

@@ -282,7 +282,8 @@ TEST_F(TavorinDemoTest, RecordingAFrameAllocatesNothingOnTheRenderThreadOnceEver
                                       false));
 
     const uint64_t frames = 24;
-    const uint64_t warmUp = RecordFrameSaver::defaultWorkerCount() + 2;
+    // Every sink buffer has carried a frame once the frames in flight have reached them too.
+    const uint64_t warmUp = RecordFrameSaver::defaultWorkerCount() + 2 + FrameRecorder::readAhead;
     ASSERT_LT(warmUp, frames);
     FastClock clock;
     const InterruptSignals signals;

@@ -91,17 +91,20 @@ TEST_F(TavorinSetupDialogTest, RecordingImpliesNoVsyncMuteAndNoDialog)
 }
 
 // A video format makes the recording one file; Mkv keeps RGB and takes odd sizes, Mp4's yuv420p
-// needs even sides.
+// needs even sides. Mp4 takes an encoding preset.
 TEST_F(TavorinSetupDialogTest, VideoFormatsAndTheirSizes)
 {
     struct Case {
         std::vector<std::string> args;
         VideoFileFormat format;
+        VideoPreset preset;
     };
     const std::vector<Case> cases = {
-        {{"-e", "320", "180", "-E", "Mp4"}, VideoFileFormat::Mp4},
-        {{"-e", "321", "181", "-E", "Mkv"}, VideoFileFormat::Mkv},
-        {{"-e", "321", "181", "-E", "Png"}, VideoFileFormat::Unset},
+        {{"-e", "320", "180", "-E", "Mp4"}, VideoFileFormat::Mp4, VideoPreset::Normal},
+        {{"-e", "320", "180", "-E", "Mp4", "--videopreset", "Draft"}, VideoFileFormat::Mp4, VideoPreset::Draft},
+        {{"-e", "320", "180", "-P", "Normal", "-E", "Mp4"}, VideoFileFormat::Mp4, VideoPreset::Normal},
+        {{"-e", "321", "181", "-E", "Mkv"}, VideoFileFormat::Mkv, VideoPreset::Normal},
+        {{"-e", "321", "181", "-E", "Png"}, VideoFileFormat::Unset, VideoPreset::Normal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -109,6 +112,7 @@ TEST_F(TavorinSetupDialogTest, VideoFormatsAndTheirSizes)
         std::swap(dialog, fresh);
         ASSERT_TRUE(process(c.args)) << printed;
         EXPECT_EQ(dialog.recordVideoFormat, c.format);
+        EXPECT_EQ(dialog.recordVideoPreset, c.preset);
     }
 }
 
@@ -160,6 +164,9 @@ TEST_F(TavorinSetupDialogTest, BadValuesFailWithTheHelpAndOneLine)
         {{"-E", "mp4"}, "Error: Invalid argument for --recordformat: mp4"},
         {{"-e", "321", "1", "-E", "Mp4"},
          "Error: invalid --record size '321 1' for Mp4 (H.264 in yuv420p needs even sides: use '320 2' or '322 2')"},
+        {{"-E", "Mp4", "-P", "draft"}, "Error: Invalid argument for --videopreset: draft (use Normal or Draft)"},
+        {{"-E", "Mkv", "-P", "Draft"}, "Error: --videopreset applies to Mp4 recordings only (add -E Mp4)"},
+        {{"-P", "Draft"}, "Error: --videopreset applies to Mp4 recordings only (add -E Mp4)"},
         {{"-p", "production"}, "Error: Invalid argument for --playmode: production (use Production or Development)"},
         {{"-b", "Full"}, "Error: Invalid argument for --debugmode: Full (use Editor, TimeControls or Fullscreen)"},
         {{"-x"}, "Error: "},

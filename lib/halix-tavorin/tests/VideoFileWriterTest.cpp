@@ -59,6 +59,16 @@ std::vector<uint8_t> framePixels(uint64_t frame)
     return std::vector<uint8_t>(image.getPixelData(), image.getPixelData() + width * height * 3);
 }
 
+// A picture converted already, as the recorder's read-back hands it over: packed yuv420p planes
+// in an RGB image of half the width.
+void fillYuv420Frame(Image& image, const std::vector<uint8_t>& planes)
+{
+    if (!image.isCreated()) {
+        image.create(width / 2, height, false, AspectRatio(), RgbaColorf(0.0f, 0.0f, 0.0f, 1.0f));
+    }
+    std::copy(planes.begin(), planes.end(), image.getPixelData());
+}
+
 // 16-bit PCM (stereo unless `channels` says otherwise), silent but for 50 ms bursts of 1 kHz (every
 // channel alike) at `bursts` s.
 void writeMusic(const std::string& path, double seconds, const std::vector<double>& bursts, uint16_t channels = 2)
@@ -135,14 +145,20 @@ protected:
 
     // Writes `frames` frames through `writer` (opened), returning the render thread's
     // allocations once every buffer had its size.
-    static size_t writeFrames(VideoFileWriter& writer, uint64_t frames, bool alpha = false)
+    static size_t writeFrames(VideoFileWriter& writer, uint64_t frames, bool alpha = false, bool yuv420 = false)
     {
         size_t allocations = 0;
         for (uint64_t frame = 1; frame <= frames; ++frame) {
+            const std::vector<uint8_t> planes =
+                yuv420 ? HalixTest::toYuv420(framePixels(frame).data(), 3, width, height) : std::vector<uint8_t>();
             HalixTest::AllocationCounter counter;
             Image& buffer = writer.acquire();
             const bool sized = buffer.isCreated();
-            fillFrame(buffer, frame, alpha);
+            if (yuv420) {
+                fillYuv420Frame(buffer, planes);
+            } else {
+                fillFrame(buffer, frame, alpha);
+            }
             writer.submit(frame);
             if (sized) {
                 allocations += counter.countOnThisThread();
@@ -158,7 +174,7 @@ protected:
 // with the music at `musicStart` and is as long as the picture; the picture needs no edit list for
 // that (read both ways; AAC's own priming and padding are trimmed by one, so its sound is read
 // with edit lists applied and decodes up to the rest of its last 1024-sample frame beyond the
-// picture). Mkv keeps every pixel; Mp4 stays above 40 dB.
+// picture). Mkv keeps every pixel; Mp4 stays above 40 dB, and above 48 dB in its own yuv420p.
 TEST_F(VideoFileWriterTest, WritesFramesAndTheMusicInStep)
 {
     struct Case {
@@ -171,12 +187,17 @@ TEST_F(VideoFileWriterTest, WritesFramesAndTheMusicInStep)
         double soundBeyond;
         // RGBA frames in place of RGB.
         bool alpha;
+        // Frames converted to yuv420p already, and the encoder's preset.
+        bool yuv420 = false;
+        VideoPreset preset = VideoPreset::Normal;
     };
     const std::vector<Case> cases = {
         {"Mp4", VideoFileFormat::Mp4, "h264", "aac", false, 1024.0 / musicRate, false},
         {"Mkv", VideoFileFormat::Mkv, "ffv1", "flac", true, 0.0, false},
         {"Mp4 from RGBA", VideoFileFormat::Mp4, "h264", "aac", false, 1024.0 / musicRate, true},
         {"Mkv from RGBA", VideoFileFormat::Mkv, "ffv1", "flac", true, 0.0, true},
+        {"Mp4 from yuv420p", VideoFileFormat::Mp4, "h264", "aac", false, 1024.0 / musicRate, false, true},
+        {"Mp4 draft", VideoFileFormat::Mp4, "h264", "aac", false, 1024.0 / musicRate, false, true, VideoPreset::Draft},
     };
     const std::string music = folder + "music.wav";
     // The recording covers music time 0.5 + 1/30 s on: the burst at 1 s is heard at 0.4667 s.
@@ -189,12 +210,14 @@ TEST_F(VideoFileWriterTest, WritesFramesAndTheMusicInStep)
         HalixTest::writeBytes(folder + name, "earlier");
         VideoFileSettings video = settings(c.format, name, music);
         video.musicStart = 0.5 + 1.0 / fps;
+        video.yuv420Frames = c.yuv420;
+        video.preset = c.preset;
         size_t allocations = 0;
         {
             VideoFileWriter writer;
             ASSERT_TRUE(writer.open(video)) << writer.getFailure();
             EXPECT_TRUE(writer.hasAudio());
-            allocations = writeFrames(writer, frames, c.alpha);
+            allocations = writeFrames(writer, frames, c.alpha, c.yuv420);
             EXPECT_EQ(HalixTest::readBytes(folder + name), "earlier");
             writer.finish();
             EXPECT_FALSE(writer.hasFailed()) << writer.getFailure();
@@ -220,6 +243,12 @@ TEST_F(VideoFileWriterTest, WritesFramesAndTheMusicInStep)
                     EXPECT_TRUE(back.frames[frame - 1] == expected) << frame;
                 } else {
                     EXPECT_GE(HalixTest::psnr(back.frames[frame - 1], expected), 40.0) << frame;
+                    // What the encoder was handed, in the file's own colour format.
+                    ASSERT_EQ(back.yuvFrames.size(), frames);
+                    EXPECT_GE(HalixTest::psnr(back.yuvFrames[frame - 1],
+                                              HalixTest::toYuv420(expected.data(), 3, width, height)),
+                              48.0)
+                        << frame;
                 }
             }
             ASSERT_TRUE(back.hasAudio);

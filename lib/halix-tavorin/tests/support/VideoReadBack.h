@@ -13,8 +13,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "support/Yuv420Pixels.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -33,6 +36,8 @@ struct ReadBackVideo {
     // Each decoded picture (RGB, top row first) and the time it is presented at, in seconds.
     std::vector<std::vector<uint8_t>> frames;
     std::vector<double> frameTimes;
+    // For yuv420p video, each decoded picture as it is stored: the Y, U and V planes, packed.
+    std::vector<std::vector<uint8_t>> yuvFrames;
 
     bool hasAudio = false;
     std::string audioCodec;
@@ -55,6 +60,18 @@ namespace VideoReadBackDetail {
 // repeats each colour sample instead, which alone costs a smooth picture 10 dB.
 inline void convertPicture(const AVFrame* picture, ReadBackVideo& video)
 {
+    if (picture->format == AV_PIX_FMT_YUV420P) {
+        std::vector<uint8_t> planes;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int width = plane == 0 ? picture->width : picture->width / 2;
+            const int height = plane == 0 ? picture->height : picture->height / 2;
+            for (int y = 0; y < height; ++y) {
+                const uint8_t* row = picture->data[plane] + static_cast<ptrdiff_t>(y) * picture->linesize[plane];
+                planes.insert(planes.end(), row, row + width);
+            }
+        }
+        video.yuvFrames.push_back(std::move(planes));
+    }
     SwsContext* toRgb = sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
                                        picture->width, picture->height, AV_PIX_FMT_RGB24,
                                        SWS_BICUBIC | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr,
@@ -183,7 +200,7 @@ inline ReadBackVideo readVideo(const std::string& path, bool ignoreEditList = fa
     return video;
 }
 
-// Peak signal-to-noise ratio of two RGB pictures of the same size, in dB (99 when identical).
+// Peak signal-to-noise ratio of two pictures of the same size and format, in dB (99 when identical).
 inline double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
     if (a.size() != b.size() || a.empty()) {

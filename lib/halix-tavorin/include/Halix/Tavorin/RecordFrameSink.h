@@ -19,7 +19,8 @@ public:
     virtual ~RecordFrameSink() = default;
 
     // A free buffer for the next frame; waits while every buffer is queued or being written. Its
-    // content is the frame it last carried: fill the whole of it (RGB or RGBA, top row first).
+    // content is the frame it last carried: fill the whole of it (RGB or RGBA, top row first, or
+    // the packed yuv420p planes of RecordFramePixels::Yuv420 where the sink asked for those).
     // Not after finish.
     virtual Image& acquire() = 0;
     // Queues the buffer of the last acquire as frame `frame` (counted from 1, in order) and

@@ -80,6 +80,9 @@ public:
     // An image of the frame's size and pixel format is filled in place, without allocating;
     // another one is made anew. False when there is no frame buffer.
     bool readRenderFrame(Image& image) const;
+    // The frame buffer's colour texture holding the last rendered frame (origin BottomLeft), for
+    // reads queued on the GL context after render; null without a frame buffer.
+    const Texture* getRenderFrameTexture() const;
 
 private:
     void rebindUi();

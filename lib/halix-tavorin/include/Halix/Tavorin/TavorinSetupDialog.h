@@ -72,6 +72,8 @@ public:
     ImageSaveFormat recordFormat = ImageSaveFormat::Png;
     // --recordformat Mp4 or Mkv: the recording is one video file and recordFormat is not used.
     VideoFileFormat recordVideoFormat = VideoFileFormat::Unset;
+    // --videopreset, for Mp4 only.
+    VideoPreset recordVideoPreset = VideoPreset::Normal;
     UString recordPath = "record/";
     PlayMode playModeOverride = PlayMode::Unset;
     DebugMode debugModeOverride = DebugMode::Unset;

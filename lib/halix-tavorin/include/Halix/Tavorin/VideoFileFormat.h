@@ -16,8 +16,20 @@ enum class VideoFileFormat : uint8_t {
     Mkv = 2,
 };
 
+// How much time Mp4's H.264 encoder spends on each frame: "Normal" (x264's veryfast) or "Draft"
+// (ultrafast: well under half the CPU, for a file about 1.8 times as large at the same quality).
+enum class VideoPreset : uint8_t
+{
+    Normal = 0,
+    Draft = 1,
+};
+
 // "Unset", "Mp4", "Mkv".
 HALIX_TAVORIN_API UString videoFileFormatToString(VideoFileFormat format);
+// "Normal", "Draft".
+HALIX_TAVORIN_API UString videoPresetToString(VideoPreset preset);
+// The preset named `name` ("Normal", "Draft"); false for another name.
+HALIX_TAVORIN_API bool videoPresetFromString(const UString& name, VideoPreset& preset);
 // "mp4", "mkv"; "" for Unset.
 HALIX_TAVORIN_API const char* videoFileExtension(VideoFileFormat format);
 // Whether frames of `size` can go into a `format` file: Mp4's yuv420p halves both sides for its

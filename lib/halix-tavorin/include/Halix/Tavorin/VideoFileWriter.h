@@ -30,6 +30,11 @@ struct VideoFileSettings {
     bool replaceEarlier = true;
     Vector2i size{0, 0};
     double fps = 0.0;
+    // Mp4 only: the encoder's speed.
+    VideoPreset preset = VideoPreset::Normal;
+    // Mp4 only: frames come as RecordFramePixels::Yuv420 (converted where they were drawn) instead
+    // of RGB or RGBA, which the writer converts.
+    bool yuv420Frames = false;
     // The music the sound track is cut from, and the music's time at the file's first sample.
     // Empty: the file gets no audio stream.
     UString musicFile;

@@ -1,5 +1,6 @@
 #include <Halix/Tavorin/FrameRecorder.h>
 
+#include <Halix/Gpu/Texture.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/DemoPlayerSettings.h>
@@ -52,6 +53,18 @@ UString FrameRecorder::getVideoFileName(const UString& demoFile, VideoFileFormat
     return UString((name + "." + videoFileExtension(format)).c_str());
 }
 
+RecordFrameConversion FrameRecorder::chooseConversion()
+{
+    const char* forced = std::getenv("HALIX_RECORD_CONVERSION");
+    if (forced != nullptr && std::string(forced) == "Gpu") {
+        return RecordFrameConversion::Gpu;
+    }
+    if (forced != nullptr && std::string(forced) == "Processor") {
+        return RecordFrameConversion::Processor;
+    }
+    return FrameReadback::getConversionFor(FrameReadback::getRenderer());
+}
+
 FrameRecorder::FrameRecorder(const UString& folder, ImageSaveFormat format, const InterruptSignals& signals,
                              unsigned workers)
     : absoluteFolder(absoluteFolderOf(folder))
@@ -62,11 +75,12 @@ FrameRecorder::FrameRecorder(const UString& folder, ImageSaveFormat format, cons
 }
 
 FrameRecorder::FrameRecorder(const UString& folder, VideoFileFormat format, const UString& videoName,
-                             const Vector2i& size, const InterruptSignals& signals)
+                             const Vector2i& size, const InterruptSignals& signals, VideoPreset preset)
     : absoluteFolder(absoluteFolderOf(folder))
     , target(absoluteFolder + videoName)
     , videoFormat(format)
     , videoSize(size)
+    , videoPreset(preset)
     , signals(signals)
 {
     auto writer = std::make_unique<VideoFileWriter>();
@@ -74,10 +88,13 @@ FrameRecorder::FrameRecorder(const UString& folder, VideoFileFormat format, cons
     sink = std::move(writer);
 }
 
+FrameRecorder::~FrameRecorder() = default;
+
 bool FrameRecorder::start(const DemoPlayerSettings& demo, uint64_t frames)
 {
     fps = demo.general.targetFps;
     this->frames = frames;
+    conversion = chooseConversion();
     if (signals.getSignal() != 0) {
         return false;
     }
@@ -90,6 +107,8 @@ bool FrameRecorder::start(const DemoPlayerSettings& demo, uint64_t frames)
         settings.replaceEarlier = false;
         settings.size = videoSize;
         settings.fps = fps;
+        settings.preset = videoPreset;
+        settings.yuv420Frames = videoFormat == VideoFileFormat::Mp4 && conversion == RecordFrameConversion::Gpu;
         if (!demo.general.musicFileName.isEmpty()) {
             settings.musicFile = demo.paths.pathMusic() + demo.general.musicFileName;
         }
@@ -105,16 +124,33 @@ bool FrameRecorder::start(const DemoPlayerSettings& demo, uint64_t frames)
 
 bool FrameRecorder::addFrame(const TavorinDemo& app, uint64_t frame)
 {
-    Image& image = sink->acquire();
-    const bool read = app.readRenderFrame(image);
-    HALIX_ASSERT_MSG("halix-tavorin", read, "The rendered frame cannot be read back");
-    resolution = image.getResolutioni();
-    sink->submit(frame);
+    const Texture* colour = app.getRenderFrameTexture();
+    HALIX_ASSERT_MSG("halix-tavorin", colour != nullptr, "The rendered frame cannot be read back");
+    if (!readback.isCreated()) {
+        const bool yuv420 = videoFormat == VideoFileFormat::Mp4 && conversion == RecordFrameConversion::Gpu;
+        const RecordFramePixels pixels = yuv420 ? RecordFramePixels::Yuv420
+                                         : colour->getPixelFormat() == TexturePixelFormat::Rgb
+                                             ? RecordFramePixels::Rgb
+                                             : RecordFramePixels::Rgba;
+        readback.create(colour->getResolution(), pixels, readAhead, conversion);
+    }
+    if (readback.isFull()) {
+        passOldestFrame();
+    }
+    readback.queue(*colour, frame);
+    resolution = colour->getResolution();
     submitted = frame;
     // The frame in hand when a signal comes is part of what the recording finishes.
     InterruptSignals::noteProgress();
     progress.frameDone(frame, Clock::instance().getElapsed());
     return frame < frames && !sink->hasFailed() && signals.getSignal() == 0;
+}
+
+void FrameRecorder::passOldestFrame()
+{
+    Image& image = sink->acquire();
+    const uint64_t frame = readback.take(image);
+    sink->submit(frame);
 }
 
 void FrameRecorder::stop(const char* reason)
@@ -133,6 +169,10 @@ int FrameRecorder::finish()
         std::fprintf(stderr, "Finishing %s (%" PRIu64 " frames)...\n", target.c_str(), submitted);
         std::fflush(stderr);
     }
+    while (!readback.isEmpty()) {
+        passOldestFrame();
+    }
+    readback.destroy();
     sink->finish();
     if (video != nullptr && video->wasRefused()) {
         std::cout << std::flush;

@@ -386,6 +386,11 @@ const DemoPlayerSettings* TavorinDemo::getDemoPlayerSettings() const
     return &player;
 }
 
+const Texture* TavorinDemo::getRenderFrameTexture() const
+{
+    return fbo != nullptr ? fbo->getColorReadTexture(0, 0) : nullptr;
+}
+
 Texture* TavorinDemo::finishedFrame() const
 {
     Texture* colour = fbo != nullptr ? fbo->getColorReadTexture(0, 0) : nullptr;

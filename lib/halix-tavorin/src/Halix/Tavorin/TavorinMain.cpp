@@ -150,8 +150,9 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
             return exitUserError;
         }
         if (video) {
-            recorder = std::make_unique<FrameRecorder>(setupDialog.recordPath, setupDialog.recordVideoFormat, videoName,
-                                                       setupDialog.recordResolution, signals);
+            recorder =
+                std::make_unique<FrameRecorder>(setupDialog.recordPath, setupDialog.recordVideoFormat, videoName,
+                                                setupDialog.recordResolution, signals, setupDialog.recordVideoPreset);
         } else {
             recorder =
                 std::make_unique<FrameRecorder>(setupDialog.recordPath, setupDialog.recordFormat, signals, workers);

@@ -382,6 +382,10 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
         "Record format: \"Png\", \"Bmp\", \"Tga\" (images) or \"Mp4\", \"Mkv\" (one video with the music) "
         "(default: \"Png\")",
         {"FORMAT"});
+    add("P", "videopreset",
+        "Mp4 encoding speed: \"Normal\" or \"Draft\" (under half the encoder's time, for a file about twice as "
+        "large) (default: \"Normal\")",
+        {"PRESET"});
     add("p", "playmode", "Override debug play mode: \"Production\" or \"Development\"", {"MODE"});
     add("b", "debugmode", "Override debug mode: \"Editor\", \"TimeControls\" or \"Fullscreen\"", {"MODE"});
     add("r", "playbackrange",
@@ -548,6 +552,15 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
                     std::to_string(std::max(size.x, videoFileSmallestMkvWidth)) + " " +
                     std::to_string(std::max(size.y, videoFileSmallestMkvHeight)) + "')");
     }
+    if (parser.hasOption("videopreset")) {
+        const UString preset = value("videopreset");
+        if (!videoPresetFromString(preset, recordVideoPreset)) {
+            return invalid("videopreset", preset, " (use Normal or Draft)");
+        }
+        if (recordVideoFormat != VideoFileFormat::Mp4) {
+            return fail("Error: --videopreset applies to Mp4 recordings only (add -E Mp4)");
+        }
+    }
     if (record && !videoFileTakesSize(recordVideoFormat, recordResolution)) {
         // yuv420p keeps one colour sample per 2x2 pixels; the nearest sizes that have whole ones.
         const auto below = [](int side) { return side > 1 ? side - side % 2 : 2; };
@@ -674,6 +687,9 @@ void TavorinSetupDialog::logChoices(const char* heading, bool withRecording) con
                                                              : imageSaveFormatToString(recordFormat))
                    .c_str()
             << '\n';
+        if (recordVideoFormat == VideoFileFormat::Mp4) {
+            out << "  Video preset: " << videoPresetToString(recordVideoPreset).c_str() << '\n';
+        }
         out << "  Record path: " << recordPath.c_str() << '\n';
     }
     out << std::flush;

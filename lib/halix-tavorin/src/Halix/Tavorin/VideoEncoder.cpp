@@ -11,7 +11,10 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 namespace Halix {
@@ -35,21 +38,34 @@ int h264Crf(int width, int height)
 // A fragment (Mp4) or cluster (Mkv) is written out at least this often in the video's time, so that
 // a recording that is killed loses at most this much of its end.
 constexpr int64_t flushMicroseconds = 500000;
-// "veryfast" keeps a 720p60 recording well ahead of the PNG workers and leaves the cores to rendering.
-constexpr const char* h264Preset = "veryfast";
+// Normal: "veryfast" keeps a 720p60 recording well ahead of the PNG workers and leaves the cores to
+// rendering. Draft: "ultrafast" takes well under half of that CPU for a larger file.
+const char* h264Preset(VideoPreset preset)
+{
+    return preset == VideoPreset::Draft ? "ultrafast" : "veryfast";
+}
 // FFV1 cuts each frame into this many slices, coded on as many threads.
 constexpr const char* ffv1Slices = "24";
+
+} // namespace
 
 // x264's frame threads: each holds several frames in flight (about 15 MB a thread at 1280x720), and
 // beyond the cores left beside the render thread and its GL driver they only add memory. Six keep
 // a 720p recording within 128 MB of the PNG workers' memory.
-int h264Threads()
+int VideoEncoder::getH264Threads(int cores)
 {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(cores - 2, 1, 6);
 }
 
-} // namespace
+int VideoEncoder::getUsableCores()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0) {
+        return std::max(1, CPU_COUNT(&cores));
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 std::string describeAvError(int error)
 {
@@ -108,15 +124,14 @@ void VideoEncoder::release()
     avcodec_free_context(&codec);
     av_frame_free(&frame);
     av_packet_free(&packet);
-    sws_freeContext(conversion);
-    conversion = nullptr;
-    conversionBytesPerPixel = 0;
+    conversion.destroy();
 }
 
 bool VideoEncoder::open(const VideoFileSettings& settings, const std::string& path, std::string& warning,
                         std::string& error)
 {
     format = settings.format;
+    yuv420Frames = settings.yuv420Frames && format == VideoFileFormat::Mp4;
     width = settings.size.x;
     height = settings.size.y;
     // Whole rates stay exact (60 is 60/1); others to six digits (29.97 is 2997/100).
@@ -188,7 +203,7 @@ bool VideoEncoder::openVideo(const VideoFileSettings& settings, std::string& err
     codec->time_base = av_inv_q(frameRate);
     codec->framerate = frameRate;
     // FFV1: as many threads as the codec finds cores.
-    codec->thread_count = mp4 ? h264Threads() : 0;
+    codec->thread_count = mp4 ? getH264Threads(getUsableCores()) : 0;
     AVDictionary* options = nullptr;
     if (mp4) {
         codec->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -202,7 +217,7 @@ bool VideoEncoder::openVideo(const VideoFileSettings& settings, std::string& err
         // and the container needs no edit list to start the picture on time.
         codec->max_b_frames = 0;
         av_dict_set_int(&options, "crf", h264Crf(width, height), 0);
-        av_dict_set(&options, "preset", h264Preset, 0);
+        av_dict_set(&options, "preset", h264Preset(settings.preset), 0);
     } else {
         // FFV1 keeps RGB as RGB (its reversible colour transform): no conversion loss.
         codec->pix_fmt = AV_PIX_FMT_BGR0;
@@ -245,36 +260,11 @@ bool VideoEncoder::openVideo(const VideoFileSettings& settings, std::string& err
 
 bool VideoEncoder::prepareConversion(int bytesPerPixel, std::string& error)
 {
-    if (conversion != nullptr && conversionBytesPerPixel == bytesPerPixel) {
+    const AVPixelFormat source = bytesPerPixel == 4 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
+    if (conversion.isCreated() && conversion.getSourceFormat() == source) {
         return true;
     }
-    sws_freeContext(conversion);
-    conversion = sws_alloc_context();
-    if (conversion == nullptr) {
-        error = describeAvError(AVERROR(ENOMEM));
-        return false;
-    }
-    conversionBytesPerPixel = bytesPerPixel;
-    const unsigned cores = std::thread::hardware_concurrency();
-    av_opt_set_int(conversion, "srcw", width, 0);
-    av_opt_set_int(conversion, "srch", height, 0);
-    av_opt_set_int(conversion, "src_format", bytesPerPixel == 4 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24, 0);
-    av_opt_set_int(conversion, "dstw", width, 0);
-    av_opt_set_int(conversion, "dsth", height, 0);
-    av_opt_set_int(conversion, "dst_format", codec->pix_fmt, 0);
-    av_opt_set_int(conversion, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND | SWS_BITEXACT, 0);
-    av_opt_set_int(conversion, "threads", cores > 0 ? cores : 1, 0);
-    int result = sws_init_context(conversion, nullptr, nullptr);
-    if (result >= 0) {
-        // Full-range RGB to limited-range BT.709, as the stream is tagged.
-        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        result = sws_setColorspaceDetails(conversion, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-    }
-    if (result < 0) {
-        error = "cannot convert the frames: " + describeAvError(result);
-        return false;
-    }
-    return true;
+    return conversion.create(width, height, source, codec->pix_fmt, getUsableCores(), error);
 }
 
 void VideoEncoder::copyToBgr0(const uint8_t* source, int bytesPerPixel, uint8_t* target, int targetStride) const
@@ -291,6 +281,18 @@ void VideoEncoder::copyToBgr0(const uint8_t* source, int bytesPerPixel, uint8_t*
     }
 }
 
+void VideoEncoder::copyYuv420(const uint8_t* source)
+{
+    for (int plane = 0; plane < 3; ++plane) {
+        const int planeWidth = plane == 0 ? width : width / 2;
+        const int planeHeight = plane == 0 ? height : height / 2;
+        for (int y = 0; y < planeHeight; ++y, source += planeWidth) {
+            std::memcpy(frame->data[plane] + static_cast<ptrdiff_t>(y) * frame->linesize[plane], source,
+                        static_cast<size_t>(planeWidth));
+        }
+    }
+}
+
 int64_t VideoEncoder::samplesUntil(uint64_t frames) const
 {
     return av_rescale(static_cast<int64_t>(frames), static_cast<int64_t>(music.getSampleRate()) * frameRate.den,
@@ -299,24 +301,28 @@ int64_t VideoEncoder::samplesUntil(uint64_t frames) const
 
 bool VideoEncoder::addFrame(Image& image, uint64_t frameNumber, std::string& error)
 {
-    const Vector2i size = image.getResolutioni();
+    Vector2i size = image.getResolutioni();
     const int bytesPerPixel = image.getBytesPerPixel();
+    if (yuv420Frames) {
+        // The packed planes travel in an RGB image of half the width.
+        size.x = bytesPerPixel == 3 ? size.x * 2 : 0;
+    }
     if (!image.isCreated() || size.x != width || size.y != height || (bytesPerPixel != 3 && bytesPerPixel != 4)) {
         error = "frame " + std::to_string(frameNumber) + " is " + std::to_string(size.x) + "x" +
                 std::to_string(size.y) + ", not the video's " + std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
     const bool shuffle = format == VideoFileFormat::Mkv;
-    if (!shuffle && !prepareConversion(bytesPerPixel, error)) {
+    if (!shuffle && !yuv420Frames && !prepareConversion(bytesPerPixel, error)) {
         return false;
     }
     int result = av_frame_make_writable(frame);
-    if (result >= 0 && shuffle) {
+    if (result >= 0 && yuv420Frames) {
+        copyYuv420(image.getPixelData());
+    } else if (result >= 0 && shuffle) {
         copyToBgr0(image.getPixelData(), bytesPerPixel, frame->data[0], frame->linesize[0]);
     } else if (result >= 0) {
-        const uint8_t* const source[1] = {image.getPixelData()};
-        const int stride[1] = {width * bytesPerPixel};
-        result = sws_scale(conversion, source, stride, 0, height, frame->data, frame->linesize);
+        conversion.convert(image.getPixelData(), width * bytesPerPixel, frame->data, frame->linesize);
     }
     if (result >= 0) {
         frame->pts = static_cast<int64_t>(frameNumber) - 1;

@@ -4,6 +4,7 @@
 // RGB conversion), on the writer's encoding thread.
 
 #include "Halix/Tavorin/MusicTrackEncoder.h"
+#include "Halix/Tavorin/SlicedScaler.h"
 
 #include <Halix/Image/Image.h>
 #include <Halix/Tavorin/VideoFileWriter.h>
@@ -35,11 +36,16 @@ public:
     bool open(const VideoFileSettings& settings, const std::string& path, std::string& warning, std::string& error);
     bool hasAudio() const { return music.isOpen(); }
 
-    // Encodes `image` (RGB or RGBA, top row first, the size given to open) as frame `frame` and
-    // muxes the sound up to its end.
+    // Encodes `image` as frame `frame` and muxes the sound up to its end: RGB or RGBA, top row
+    // first, the size given to open, or RecordFramePixels::Yuv420 when the settings said so.
     bool addFrame(Image& image, uint64_t frame, std::string& error);
     // Drains the encoders, cuts the sound to `frames` frames and writes the file's index.
     bool close(uint64_t frames, std::string& error);
+
+    // x264's frame threads for a process that may use `cores` cores.
+    static int getH264Threads(int cores);
+    // The cores this process may run on (its affinity), at least 1.
+    static int getUsableCores();
 
 private:
     bool openVideo(const VideoFileSettings& settings, std::string& error);
@@ -48,12 +54,15 @@ private:
     // FFV1's B, G, R, pad from the frame's R, G, B(, A): a byte shuffle, which the scaler does on
     // one thread at several times the cost.
     void copyToBgr0(const uint8_t* source, int bytesPerPixel, uint8_t* target, int targetStride) const;
+    // Copies packed yuv420p planes into the frame's planes.
+    void copyYuv420(const uint8_t* source);
     bool drainVideo(std::string& error);
     // The sound's samples up to the end of frame `frames`.
     int64_t samplesUntil(uint64_t frames) const;
     void release();
 
     VideoFileFormat format = VideoFileFormat::Unset;
+    bool yuv420Frames = false;
     int width = 0;
     int height = 0;
     AVRational frameRate{0, 1};
@@ -62,8 +71,7 @@ private:
     AVCodecContext* codec = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    SwsContext* conversion = nullptr;
-    int conversionBytesPerPixel = 0;
+    SlicedScaler conversion;
     MusicTrackEncoder music;
 };
 

@@ -15,6 +15,22 @@ UString videoFileFormatToString(VideoFileFormat format)
     return "Unknown value";
 }
 
+UString videoPresetToString(VideoPreset preset)
+{
+    return preset == VideoPreset::Draft ? "Draft" : "Normal";
+}
+
+bool videoPresetFromString(const UString& name, VideoPreset& preset)
+{
+    for (const VideoPreset candidate : {VideoPreset::Normal, VideoPreset::Draft}) {
+        if (name == videoPresetToString(candidate)) {
+            preset = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 const char* videoFileExtension(VideoFileFormat format)
 {
     switch (format) {

@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +137,8 @@ void VideoFileWriter::submit(uint64_t frame)
 
 void VideoFileWriter::work()
 {
+    // Named for whoever reads the threads' CPU times (the record benchmark, top -H).
+    pthread_setname_np(pthread_self(), "halix-video");
     std::string error;
     RecordFramePool::Job job;
     while (pool.take(job)) {
