@@ -125,6 +125,14 @@ TEST(JsonSourceTextTest, EachEditChangesItsOwnTextAlone)
         {"NewElementBetweenOthers", "[\n    1,\n    2\n]",
          [](JSONValue& root) { root.InsertChild(1, parse("{\"k\": [[1], 2]}").release()); },
          "[\n    1,\n    {\n        \"k\": [\n            [1],\n            2\n        ]\n    },\n    2\n]"},
+        {"KeyAddedBesideKeysWrittenOneToALine",
+         "{\"keys\": [\n  { \"time\": 0, \"value\": [0,0,0,1] },\n  { \"time\": 4, \"value\": [1,1,1,1] }\n]}",
+         [](JSONValue& root) {
+             at(&root, L"keys")->InsertChild(1, parse("{\"time\": 2, \"value\": [1, 0, 0, 1]}").release());
+             at(&root, L"keys")->InsertChild(0, parse("{\"time\": -1, \"value\": []}").release());
+         },
+         "{\"keys\": [\n  { \"time\": -1, \"value\": [] },\n  { \"time\": 0, \"value\": [0,0,0,1] },\n  "
+         "{ \"time\": 2, \"value\": [1,0,0,1] },\n  { \"time\": 4, \"value\": [1,1,1,1] }\n]}"},
         {"KindChangedAtItsLinesIndentation", "{\n  \"a\": 1,\n  \"b\": 2\n}",
          [](JSONValue& root) { root.SetChild(L"a", parse("{\"x\": 1}").release()); },
          "{\n  \"a\": {\n    \"x\": 1\n  },\n  \"b\": 2\n}"},

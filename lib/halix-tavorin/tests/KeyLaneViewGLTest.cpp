@@ -115,14 +115,11 @@ TEST_F(KeyLaneViewTest, AFlashKeyedTypedDraggedOntoABeatAndEasedIsWhatTheDocumen
     DemoEditor& editor = ui->getCommands()->getEditor();
     const std::string fileName = folder.path("sync.json");
     ASSERT_TRUE(editor.save()) << editor.getError().c_str();
-    // The new key is written as the saver writes a new object; the track's object gains its
+    // The new key is written on one line as its neighbours are; the track's object gains its
     // easing after its last member; the keys around are kept as they were.
     const std::vector<std::string> expected = {
         "-                               { \"time\": 4, \"value\": [0, 0, 0, 1] } ] } } } },\n",
-        "+                               {\n",
-        "+                                 \"time\": 1.5,\n",
-        "+                                 \"value\": [1, 0, 0, 1]\n",
-        "+                               },\n",
+        "+                               { \"time\": 1.5, \"value\": [1, 0, 0, 1] },\n",
         "+                               { \"time\": 4, \"value\": [0, 0, 0, 1] } ], \"easingType\": \"EaseIn\" } } } "
         "},\n"};
     EXPECT_EQ(HalixTest::changedLines(HalixTest::syncDemoText(), HalixTest::readBytes(fileName)), expected);

@@ -436,12 +436,109 @@ private:
                 if (item.key != nullptr) {
                     out += quote(*item.key) + keySeparator(container);
                 }
-                out += format(orNull(item.value), indent, s.unit, s.newline);
+                const JSONValue& added = orNull(item.value);
+                OneLineStyle style;
+                if (oneLineNeighbour(container, before >= 0 ? before : 0, added, style)) {
+                    formatOnOneLine(added, style, out);
+                } else {
+                    out += format(added, indent, s.unit, s.newline);
+                }
             }
             before = item.source;
         }
         const std::size_t last = s.nodes[container.children.back()].end;
         out.append(s.text, last, container.end - last);
+    }
+
+    // How a container written on one line spaces its brackets, entries and keys; one for objects
+    // and one for arrays, each as the first of its kind in the neighbour shows it.
+    struct Spacing
+    {
+        std::string open;
+        std::string close;
+        std::string comma = ", ";
+        std::string colon = ": ";
+        bool seen = false;
+    };
+    struct OneLineStyle
+    {
+        Spacing object;
+        Spacing array;
+    };
+
+    // A container added beside one written on a single line (the keys of a track, one to a line)
+    // goes on one line too, spaced as that neighbour is.
+    bool oneLineNeighbour(const Node& container, long neighbour, const JSONValue& added, OneLineStyle& style) const
+    {
+        if (container.children.empty()) {
+            return false;
+        }
+        const std::size_t index = container.children[static_cast<std::size_t>(neighbour)];
+        const Node& near = s.nodes[index];
+        const JSONValueKind kind = kindOf(added);
+        if (near.kind != kind || (kind != JSONValueKind::Object && kind != JSONValueKind::Array) ||
+            s.text.find('\n', near.begin) < near.end) {
+            return false;
+        }
+        readSpacing(index, style);
+        return true;
+    }
+
+    void readSpacing(std::size_t index, OneLineStyle& style) const
+    {
+        const Node& node = s.nodes[index];
+        if (node.kind != JSONValueKind::Object && node.kind != JSONValueKind::Array) {
+            return;
+        }
+        Spacing& spacing = node.kind == JSONValueKind::Object ? style.object : style.array;
+        if (!spacing.seen && !node.children.empty()) {
+            spacing.seen = true;
+            const Node& first = s.nodes[node.children.front()];
+            const std::size_t lastEnd = s.nodes[node.children.back()].end;
+            spacing.open = s.text.substr(node.begin + 1, first.itemBegin() - node.begin - 1);
+            spacing.close = s.text.substr(lastEnd, node.end - 1 - lastEnd);
+            if (node.children.size() >= 2) {
+                spacing.comma = between(node, 0);
+            }
+            if (node.kind == JSONValueKind::Object) {
+                spacing.colon = keySeparator(node);
+            }
+        }
+        for (std::size_t child : node.children) {
+            readSpacing(child, style);
+        }
+    }
+
+    static void formatOnOneLine(const JSONValue& value, const OneLineStyle& style, std::string& out)
+    {
+        if (!value.IsArray() && !value.IsObject()) {
+            out += format(value, "", "", "");
+            return;
+        }
+        const bool isObject = value.IsObject();
+        const Spacing& spacing = isObject ? style.object : style.array;
+        const std::size_t size = isObject ? value.AsObject().size() : value.AsArray().size();
+        out += isObject ? '{' : '[';
+        if (size > 0) {
+            out += spacing.open;
+            bool first = true;
+            if (isObject) {
+                for (const auto& member : value.AsObject()) {
+                    out += first ? "" : spacing.comma;
+                    first = false;
+                    out += quote(member.first) + spacing.colon;
+                    formatOnOneLine(orNull(member.second), style, out);
+                }
+            } else {
+                for (const JSONValue* element : value.AsArray()) {
+                    out += first ? "" : spacing.comma;
+                    first = false;
+                    formatOnOneLine(orNull(element), style, out);
+                }
+            }
+            out += spacing.close;
+        }
+        out += isObject ? '}' : ']';
     }
 
     std::string keySeparator(const Node& container) const
