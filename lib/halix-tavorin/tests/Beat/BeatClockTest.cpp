@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/BeatClock.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
 
 #include <Halix/System/Exceptions.h>
 

@@ -5,7 +5,7 @@
 
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include <gtest/gtest.h>
 

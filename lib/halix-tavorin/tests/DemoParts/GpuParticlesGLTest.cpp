@@ -5,12 +5,12 @@
 #include "PartHarness.h"
 #include "support/PartFiles.h"
 
+#include <Halix/Camera/CameraParam.h>
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/Camera/CameraParam.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/SceneParam.h>
-#include <Halix/Tavorin/SceneRegistry.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Scene/SceneParam.h>
+#include <Halix/Tavorin/Scene/SceneRegistry.h>
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 
 #include <Halix/System/JSON.h>
 #include <Halix/System/JSONValue.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPaths.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include <Halix/Gpu/ResourceManager.h>
 #include <Halix/System/JSON.h>
 #include <Halix/System/JSONValue.h>
-#include <Halix/Tavorin/SceneParam.h>
+#include <Halix/Tavorin/Scene/SceneParam.h>
 #include <Halix/Time/Timestamp.h>
 
 #include <epoxy/gl.h>

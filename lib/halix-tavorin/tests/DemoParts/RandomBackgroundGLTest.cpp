@@ -5,7 +5,7 @@
 #include "support/PartFiles.h"
 
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "PartHarness.h"
 
 #include <Halix/Render/Render.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

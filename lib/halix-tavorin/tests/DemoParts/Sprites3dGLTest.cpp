@@ -8,7 +8,7 @@
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Gpu/TextureParameters.h>
 #include <Halix/Gpu/TextureParametersParam.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

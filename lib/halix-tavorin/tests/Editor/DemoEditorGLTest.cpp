@@ -3,18 +3,18 @@
 // overlay as a user would (key events through the platform queue, ImGui input) and through the
 // editor's calls that the overlay's widgets make.
 
-#include <Halix/Tavorin/DemoEditor.h>
+#include <Halix/Tavorin/Editor/DemoEditor.h>
 
 #include <Halix/Input/InputManager.h>
 #include <Halix/System/JsonHelper.h>
 #include <Halix/System/JsonPath.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartSettings.h>
-#include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/EditorCommands.h>
-#include <Halix/Tavorin/EditorTransport.h>
-#include <Halix/Tavorin/EscapeKey.h>
-#include <Halix/Tavorin/TavorinUi.h>
+#include <Halix/Tavorin/Editor/EditorCommands.h>
+#include <Halix/Tavorin/Editor/EditorTransport.h>
+#include <Halix/Tavorin/Editor/EscapeKey.h>
+#include <Halix/Tavorin/Editor/TavorinUi.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
 #include <Halix/Time/Timestamp.h>
 
 #include "support/DemoFiles.h"

@@ -1,6 +1,6 @@
 // The editor's undo and redo of whole documents, and its unsaved-edits flag.
 
-#include <Halix/Tavorin/EditHistory.h>
+#include <Halix/Tavorin/Editor/EditHistory.h>
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The editor's document: the loaded tree changed in place, saved without losing what the editor
 // does not touch, and the settings blocks kept in line with it.
 
-#include <Halix/Tavorin/EditorDocument.h>
+#include <Halix/Tavorin/Editor/EditorDocument.h>
 
 #include <Halix/System/JSON.h>
 #include <Halix/System/JsonHelper.h>
 #include <Halix/System/JsonPath.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartSettings.h>
-#include <Halix/Tavorin/DemoPlayerSettings.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPlayerSettings.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
 
 #include "support/DemoFiles.h"
 #include "support/LineDiff.h"

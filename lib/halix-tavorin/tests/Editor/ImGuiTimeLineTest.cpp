@@ -1,10 +1,10 @@
 // The timeline widget in a bare Dear ImGui context (no window, no renderer): frames are run with
 // injected mouse and key input, and the widget's view state and selection are read back.
 
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartSettings.h>
-#include <Halix/Tavorin/DemoPlayerSettings.h>
-#include <Halix/Tavorin/ImGuiTimeLine.h>
+#include <Halix/Tavorin/Editor/ImGuiTimeLine.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPlayerSettings.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
 
 #include "support/DemoFiles.h"
 

@@ -2,11 +2,11 @@
 // re-eased with the keys and the mouse, as the document records them, as the lane draws them and
 // as the part plays them; undo takes each back.
 
-#include <Halix/Tavorin/KeyLaneView.h>
+#include <Halix/Tavorin/Editor/KeyLaneView.h>
 
-#include <Halix/Tavorin/DemoEditor.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/EditorCommands.h>
+#include <Halix/Tavorin/Editor/DemoEditor.h>
+#include <Halix/Tavorin/Editor/EditorCommands.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include "support/LineDiff.h"
 #include "support/SyncOverlay.h"

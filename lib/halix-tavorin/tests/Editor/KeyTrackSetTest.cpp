@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/KeyTrackSet.h>
+#include <Halix/Tavorin/Editor/KeyTrackSet.h>
 
 #include <Halix/System/JSON.h>
 

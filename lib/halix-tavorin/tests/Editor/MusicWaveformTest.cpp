@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/MusicWaveform.h>
+#include <Halix/Tavorin/Editor/MusicWaveform.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The colour editor's channels written back into a stored colour.
 
-#include <Halix/Tavorin/ParamsTreeEditor.h>
+#include <Halix/Tavorin/Editor/ParamsTreeEditor.h>
 
 #include <Halix/System/JSON.h>
 

@@ -2,7 +2,7 @@
 // data, driven with injected key events and ImGui input, its frames drawn into the harness's
 // target and read back.
 
-#include <Halix/Tavorin/TavorinUi.h>
+#include <Halix/Tavorin/Editor/TavorinUi.h>
 
 #include <Halix/Audio/IAudioManagerDemo.h>
 #include <Halix/Gpu/Fbo.h>
@@ -10,18 +10,18 @@
 #include <Halix/Gpu/TextureParameters.h>
 #include <Halix/Image/Image.h>
 #include <Halix/Input/InputManager.h>
-#include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartSettings.h>
-#include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/EditorCommands.h>
-#include <Halix/Tavorin/ITavorinApp.h>
-#include <Halix/Tavorin/ImGuiTimeLine.h>
 #include <Halix/Render/Render.h>
+#include <Halix/System/Exceptions.h>
+#include <Halix/Tavorin/Editor/EditorCommands.h>
+#include <Halix/Tavorin/Editor/ITavorinApp.h>
+#include <Halix/Tavorin/Editor/ImGuiTimeLine.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
 
 #include "support/DemoFiles.h"
-#include "support/OverlayFakes.h"
 #include "support/NullWindow.h"
+#include "support/OverlayFakes.h"
 
 #include <EventInjector.h>
 #include <GlHarness.h>

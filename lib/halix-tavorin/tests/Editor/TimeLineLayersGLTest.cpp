@@ -1,7 +1,7 @@
 // The music under the overlay's timeline: the waveform and the beat grid drawn at the times the
 // music and the beats file give, and the ruler seeking.
 
-#include <Halix/Tavorin/ImGuiTimeLine.h>
+#include <Halix/Tavorin/Editor/ImGuiTimeLine.h>
 
 #include "support/SyncOverlay.h"
 

@@ -1,6 +1,6 @@
-#include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
 
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include "support/SettingsFixture.h"
 #include "support/TestParts.h"

@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include "support/NullWindow.h"
 #include "support/SettingsFixture.h"

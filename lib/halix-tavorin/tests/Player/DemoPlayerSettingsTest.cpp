@@ -1,6 +1,6 @@
-#include <Halix/Tavorin/DemoPlayerSettings.h>
+#include <Halix/Tavorin/Player/DemoPlayerSettings.h>
 
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include "support/DemoFiles.h"
 #include "support/NullWindow.h"

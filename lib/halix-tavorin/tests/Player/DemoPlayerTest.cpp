@@ -7,10 +7,10 @@
 
 #include <Halix/Audio/IAudioManagerDemo.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/PlayState.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
+#include <Halix/Tavorin/Player/PlayState.h>
 #include <Halix/Time/RecordFrameTimer.h>
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <Halix/Gui/ImGuiStyleHalix.h>
 #include <Halix/System/ExceptionInterface.h>
 #include <Halix/System/JSON.h>
-#include <Halix/Tavorin/DemoPlayerSettings.h>
+#include <Halix/Tavorin/Player/DemoPlayerSettings.h>
 
 #include "support/DemoFiles.h"
 

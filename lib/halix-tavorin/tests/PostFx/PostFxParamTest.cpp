@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/PostFxParam.h>
+#include <Halix/Tavorin/PostFx/PostFxParam.h>
 
 #include "support/SettingsFixture.h"
 

@@ -1,12 +1,12 @@
-#include <Halix/Tavorin/PostProcessGraph.h>
+#include <Halix/Tavorin/PostFx/PostProcessGraph.h>
 
 #include <Halix/Gpu/Fbo.h>
 #include <Halix/Gpu/ResourceManager.h>
 #include <Halix/Gpu/TextureParameters.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
-#include <Halix/Tavorin/BeatClock.h>
-#include <Halix/Tavorin/DemoPaths.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
 
 #include "support/AllocationCounter.h"
 

@@ -1,6 +1,6 @@
-#include <Halix/Tavorin/PostProcessGraph.h>
+#include <Halix/Tavorin/PostFx/PostProcessGraph.h>
 
-#include <Halix/Tavorin/DemoPaths.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
 
 #include "support/NullWindow.h"
 

@@ -3,7 +3,7 @@
 // or read as drawn and turned over by the processor), in the order the frames were queued and as
 // each was when queued, with the caller's GL state left as it was.
 
-#include <Halix/Tavorin/FrameReadback.h>
+#include <Halix/Tavorin/Record/FrameReadback.h>
 
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Gpu/TextureParameters.h>

@@ -1,6 +1,6 @@
 #include "support/DemoFiles.h"
 
-#include <Halix/Tavorin/RecordFolder.h>
+#include <Halix/Tavorin/Record/RecordFolder.h>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "support/DemoFiles.h"
 
 #include <Halix/Image/Image.h>
-#include <Halix/Tavorin/RecordFrameSaver.h>
+#include <Halix/Tavorin/Record/RecordFrameSaver.h>
 
 #include <gtest/gtest.h>
 

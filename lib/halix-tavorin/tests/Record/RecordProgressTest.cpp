@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/RecordProgress.h>
+#include <Halix/Tavorin/Record/RecordProgress.h>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "support/VideoReadBack.h"
 
 #include <Halix/Image/Image.h>
-#include <Halix/Tavorin/VideoFileWriter.h>
+#include <Halix/Tavorin/Record/VideoFileWriter.h>
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // Live reload of a playing demo: shader, texture and demo-file changes saved the ways editors
 // save, failures that keep the last good version with the error strip, and what stays put.
 
-#include <Halix/Tavorin/LiveReloader.h>
+#include <Halix/Tavorin/Reload/LiveReloader.h>
 
 #include <Halix/System/JSON.h>
-#include <Halix/Tavorin/DemoEditor.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/EditorCommands.h>
-#include <Halix/Tavorin/TavorinUi.h>
+#include <Halix/Tavorin/Editor/DemoEditor.h>
+#include <Halix/Tavorin/Editor/EditorCommands.h>
+#include <Halix/Tavorin/Editor/TavorinUi.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
 
-#include "support/DemoFiles.h"
 #include "CapturedLog.h"
+#include "support/DemoFiles.h"
 #include "support/LiveReloadDemo.h"
 
 #include <GlHarness.h>

@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/SceneParam.h>
+#include <Halix/Tavorin/Scene/SceneParam.h>
 
 #include "support/SettingsFixture.h"
 

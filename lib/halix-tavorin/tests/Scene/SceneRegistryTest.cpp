@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/SceneRegistry.h>
+#include <Halix/Tavorin/Scene/SceneRegistry.h>
 
 #include <Halix/Camera/CameraArcball.h>
 #include <Halix/Camera/CameraChase.h>

@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/ChannelParam.h>
+#include <Halix/Tavorin/Settings/ChannelParam.h>
 
 #include "support/SettingsFixture.h"
 

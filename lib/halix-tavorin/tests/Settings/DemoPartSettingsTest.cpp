@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/DemoPartSettings.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
 
 #include "support/SettingsFixture.h"
 

@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/DemoPaths.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
 
 #include <Halix/System/File.h>
 

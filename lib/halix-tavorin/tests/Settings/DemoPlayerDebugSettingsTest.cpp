@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/DemoPlayerDebugSettings.h>
+#include <Halix/Tavorin/Settings/DemoPlayerDebugSettings.h>
 
 #include "support/SettingsFixture.h"
 

@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/TavorinDemoGeneralSettings.h>
+#include <Halix/Tavorin/Settings/TavorinDemoGeneralSettings.h>
 
 #include "support/SettingsFixture.h"
 

@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/TavorinSetupDialogSettings.h>
+#include <Halix/Tavorin/Settings/TavorinSetupDialogSettings.h>
 
 #include "support/SettingsFixture.h"
 

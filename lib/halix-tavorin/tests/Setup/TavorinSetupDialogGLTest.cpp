@@ -7,7 +7,7 @@
 
 #include <Halix/Image/Image.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/TavorinSetupDialog.h>
+#include <Halix/Tavorin/Setup/TavorinSetupDialog.h>
 #include <Halix/Window/WindowOpengl.h>
 
 #include <epoxy/gl.h>

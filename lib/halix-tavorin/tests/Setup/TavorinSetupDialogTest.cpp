@@ -3,7 +3,7 @@
 
 #include "support/DemoFiles.h"
 
-#include <Halix/Tavorin/TavorinSetupDialog.h>
+#include <Halix/Tavorin/Setup/TavorinSetupDialog.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #pragma once
 
-// Internal to libhalix-tavorin: collects the members of a JSON object that a settings block
-// writes, so that a failure half-way through (a text that is not UTF-8, a nested export that
+// Collects the members of a JSON object that a settings block writes, so that a failure half-way through (a text that is not UTF-8, a nested export that
 // throws) frees the members already built instead of leaking them.
 
 #include <Halix/System/JSONValue.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/BeatState.h>
+#include <Halix/Tavorin/Beat/BeatState.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include <Halix/System/JSONValue.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/EditHistory.h>
-#include <Halix/Tavorin/EditorActions.h>
-#include <Halix/Tavorin/EditorDocument.h>
+#include <Halix/Tavorin/Editor/EditHistory.h>
+#include <Halix/Tavorin/Editor/EditorActions.h>
+#include <Halix/Tavorin/Editor/EditorDocument.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/DemoEditor.h>
-#include <Halix/Tavorin/EditorTransport.h>
-#include <Halix/Tavorin/EscapeKey.h>
-#include <Halix/Tavorin/ParamsTreeEditor.h>
+#include <Halix/Tavorin/Editor/DemoEditor.h>
+#include <Halix/Tavorin/Editor/EditorTransport.h>
+#include <Halix/Tavorin/Editor/EscapeKey.h>
+#include <Halix/Tavorin/Editor/ParamsTreeEditor.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Halix/Tavorin/PlayState.h>
+#include <Halix/Tavorin/Player/PlayState.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 namespace Halix {

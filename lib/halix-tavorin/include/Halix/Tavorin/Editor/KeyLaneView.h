@@ -1,7 +1,7 @@
 #pragma once
 
-#include <Halix/Tavorin/BeatGrid.h>
-#include <Halix/Tavorin/KeyTrackSet.h>
+#include <Halix/Tavorin/Beat/BeatGrid.h>
+#include <Halix/Tavorin/Editor/KeyTrackSet.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <imgui.h>

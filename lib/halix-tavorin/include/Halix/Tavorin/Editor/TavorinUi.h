@@ -5,7 +5,8 @@
 #include <Halix/Image/RgbaColorf.h>
 #include <Halix/Input/Midi.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/EscapeKey.h>
+#include <Halix/Tavorin/Editor/EscapeKey.h>
+#include <Halix/Tavorin/Reload/IReloadableOverlay.h>
 #include <Halix/Tavorin/TavorinExport.h>
 #include <Halix/Window/IProgramOpengl.h>
 
@@ -42,7 +43,7 @@ class TextureAtlas;
 // after the player's each frame, and, when getEnableUi(), updateRenderTexture with the demo
 // image and render. Not copyable; a move hands everything over and leaves the source not created
 // (the commands keep working on the source's application and player).
-class HALIX_TAVORIN_API TavorinUi : public IProgramOpengl {
+class HALIX_TAVORIN_API TavorinUi : public IProgramOpengl, public IReloadableOverlay {
 public:
     TavorinUi(ITavorinApp& app, DemoPlayer& player);
     // Takes over every member, the application and the player included.
@@ -60,7 +61,7 @@ public:
     // Live reload of the overlay's files: builds a new overlay (fonts, icons, theme read again)
     // and takes it over, keeping the view, the selection and the error strip. When the new one
     // cannot be built this one stays as it is and the failure passes on.
-    void recreate(IWindowOpengl& window);
+    void recreate(IWindowOpengl& window) override;
     // Sets the view from the play and debug modes (hotkeysEnabled stays).
     void reset(IWindowOpengl& window) override;
     void destroy() override;
@@ -74,6 +75,9 @@ public:
     void render(IWindowOpengl& window, const FrameTimestamp& time) override;
     bool isQuitting() const override;
     void quit() override;
+
+    DemoPart* getSelectedDemoPart() const override;
+    void setSelectedDemoPart(DemoPart* part) override;
 
     bool getEnableUi() const;
     void setHotkeysEnabled(bool enabled);

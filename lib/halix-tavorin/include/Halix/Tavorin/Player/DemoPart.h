@@ -2,8 +2,8 @@
 
 #include <Halix/System/JsonPath.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/DemoPartSettings.h>
-#include <Halix/Tavorin/DemoPaths.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
 #include <Halix/Tavorin/TavorinExport.h>
 #include <Halix/Window/Event.h>
 #include <Halix/Window/FrameTimestamp.h>

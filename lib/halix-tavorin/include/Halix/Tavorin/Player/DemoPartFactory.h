@@ -1,7 +1,7 @@
 #pragma once
 
 #include <Halix/System/JsonPath.h>
-#include <Halix/Tavorin/DemoPaths.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include <Halix/Audio/IAudioManagerDemo.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/DemoPlayerSettings.h>
-#include <Halix/Tavorin/PlayState.h>
+#include <Halix/Tavorin/Player/DemoPlayerSettings.h>
+#include <Halix/Tavorin/Player/PlayState.h>
 #include <Halix/Tavorin/TavorinExport.h>
 #include <Halix/Window/Event.h>
 #include <Halix/Window/FrameTimestamp.h>

@@ -4,13 +4,13 @@
 #include <Halix/System/JSONValue.h>
 #include <Halix/System/JsonPath.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/DemoPaths.h>
-#include <Halix/Tavorin/DemoPlayerDebugSettings.h>
-#include <Halix/Tavorin/PostFxParam.h>
-#include <Halix/Tavorin/SceneParam.h>
-#include <Halix/Tavorin/TavorinDemoGeneralSettings.h>
+#include <Halix/Tavorin/PostFx/PostFxParam.h>
+#include <Halix/Tavorin/Scene/SceneParam.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
+#include <Halix/Tavorin/Settings/DemoPlayerDebugSettings.h>
+#include <Halix/Tavorin/Settings/TavorinDemoGeneralSettings.h>
+#include <Halix/Tavorin/Settings/TavorinSetupDialogSettings.h>
 #include <Halix/Tavorin/TavorinExport.h>
-#include <Halix/Tavorin/TavorinSetupDialogSettings.h>
 #include <Halix/Window/IWindowOpengl.h>
 
 #include <map>

@@ -3,7 +3,7 @@
 #include <Halix/Math/FloatKeyframes.h>
 #include <Halix/System/JsonPath.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/PostFxUniform.h>
+#include <Halix/Tavorin/PostFx/PostFxUniform.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <vector>

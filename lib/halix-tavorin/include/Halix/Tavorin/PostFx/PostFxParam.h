@@ -2,7 +2,7 @@
 
 #include <Halix/System/JsonPath.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/PostFxNodeParam.h>
+#include <Halix/Tavorin/PostFx/PostFxNodeParam.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include <Halix/Math/Vector2.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/PostFxNodeParam.h>
-#include <Halix/Tavorin/PostFxParam.h>
+#include <Halix/Tavorin/PostFx/PostFxNodeParam.h>
+#include <Halix/Tavorin/PostFx/PostFxParam.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <cstddef>

@@ -3,12 +3,12 @@
 #include <Halix/Image/Image.h>
 #include <Halix/Math/Vector2.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/FrameReadback.h>
-#include <Halix/Tavorin/InterruptSignals.h>
-#include <Halix/Tavorin/RecordFrameSink.h>
-#include <Halix/Tavorin/RecordProgress.h>
+#include <Halix/Tavorin/Record/FrameReadback.h>
+#include <Halix/Tavorin/Record/InterruptSignals.h>
+#include <Halix/Tavorin/Record/RecordFrameSink.h>
+#include <Halix/Tavorin/Record/RecordProgress.h>
+#include <Halix/Tavorin/Record/VideoFileWriter.h>
 #include <Halix/Tavorin/TavorinExport.h>
-#include <Halix/Tavorin/VideoFileWriter.h>
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +16,7 @@
 namespace Halix {
 
 class DemoPlayerSettings;
-class TavorinDemo;
+class Texture;
 
 // Record mode of the main loop. Every rendered frame is read back (FrameReadback: a few frames
 // behind the render thread, which meanwhile draws the next ones; turned over and, for Mp4, converted
@@ -65,11 +65,11 @@ public:
     // made (finish reports it).
     bool start(const DemoPlayerSettings& demo, uint64_t frames);
 
-    // After frame `frame` was rendered: starts reading it back from `app`, and hands the oldest
-    // frame in flight to the sink (waiting for it and for a free buffer) when the read-back is
-    // full. False when the recording is over: that was the last frame, a frame could not be
+    // After frame `frame` was rendered into `colour` (the demo's frame texture): starts reading it
+    // back, and hands the oldest frame in flight to the sink (waiting for it and for a free
+    // buffer) when the read-back is full. False when the recording is over: that was the last frame, a frame could not be
     // saved, or SIGINT or SIGTERM came.
-    bool addFrame(const TavorinDemo& app, uint64_t frame);
+    bool addFrame(const Texture* colour, uint64_t frame);
 
     // The run ends before the last frame for a reason of the user's ("quit event", "window
     // closed", "Escape"); the first reason given is kept.

@@ -3,8 +3,8 @@
 #include <Halix/Image/Image.h>
 #include <Halix/Math/Vector2.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/RecordFramePool.h>
-#include <Halix/Tavorin/RecordFrameSink.h>
+#include <Halix/Tavorin/Record/RecordFramePool.h>
+#include <Halix/Tavorin/Record/RecordFrameSink.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <atomic>

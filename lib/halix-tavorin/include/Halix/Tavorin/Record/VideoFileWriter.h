@@ -3,10 +3,10 @@
 #include <Halix/Image/Image.h>
 #include <Halix/Math/Vector2.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/RecordFramePool.h>
-#include <Halix/Tavorin/RecordFrameSink.h>
+#include <Halix/Tavorin/Record/RecordFramePool.h>
+#include <Halix/Tavorin/Record/RecordFrameSink.h>
+#include <Halix/Tavorin/Record/VideoFileFormat.h>
 #include <Halix/Tavorin/TavorinExport.h>
-#include <Halix/Tavorin/VideoFileFormat.h>
 
 #include <cstdint>
 #include <memory>

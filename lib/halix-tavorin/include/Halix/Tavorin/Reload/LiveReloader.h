@@ -1,12 +1,12 @@
 #pragma once
 
+#include <Halix/Camera/CameraParam.h>
 #include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/FileWatcher.h>
 #include <Halix/System/JSONValue.h>
 #include <Halix/System/UString.h>
-#include <Halix/Camera/CameraParam.h>
-#include <Halix/Tavorin/PostFxParam.h>
-#include <Halix/Tavorin/SceneParam.h>
+#include <Halix/Tavorin/PostFx/PostFxParam.h>
+#include <Halix/Tavorin/Scene/SceneParam.h>
 #include <Halix/Tavorin/TavorinExport.h>
 #include <Halix/Window/Event.h>
 #include <Halix/Window/IWindowOpengl.h>
@@ -25,7 +25,7 @@ namespace Halix {
 class DemoPart;
 class DemoPlayer;
 class PostProcessGraph;
-class TavorinUi;
+class IReloadableOverlay;
 
 // Live reload of a playing demo in development play mode: knows which part, shader program or
 // other piece of the demo depends on which file, watches those files and rebuilds what depends on
@@ -73,7 +73,7 @@ public:
     // player, to the other pieces by the application object through the owners above), the demo
     // file, the music, the beats file and the files of every program made from files. `ui` (may
     // be null) is the overlay whose selection follows re-created parts.
-    void watchFilesRead(const FileReadRecorder& reads, TavorinUi* ui);
+    void watchFilesRead(const FileReadRecorder& reads, IReloadableOverlay* ui);
 
     // Once a frame: rebuilds what depends on the files saved since. A saved picture is decoded
     // with its mipmap levels, the atlases a saved font gave are built and a saved demo file is
@@ -186,7 +186,7 @@ private:
 
     DemoPlayer& player;
     PostProcessGraph& graph;
-    TavorinUi* ui = nullptr;
+    IReloadableOverlay* ui = nullptr;
     FileWatcher watcher;
     std::vector<Dependency> dependencies;
     // Canonical demo file name.

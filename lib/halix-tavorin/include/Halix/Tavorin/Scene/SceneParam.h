@@ -2,7 +2,7 @@
 
 #include <Halix/System/JsonPath.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/SceneLightParam.h>
+#include <Halix/Tavorin/Scene/SceneLightParam.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <vector>

@@ -4,7 +4,7 @@
 #include <Halix/Material/DirectionalLight.h>
 #include <Halix/Material/PointLight.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/SceneParam.h>
+#include <Halix/Tavorin/Scene/SceneParam.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <cstddef>

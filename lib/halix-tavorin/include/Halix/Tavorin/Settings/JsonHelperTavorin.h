@@ -4,8 +4,8 @@
 
 #include <Halix/System/JsonPath.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/DebugMode.h>
-#include <Halix/Tavorin/PlayMode.h>
+#include <Halix/Tavorin/Settings/DebugMode.h>
+#include <Halix/Tavorin/Settings/PlayMode.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 namespace Halix {

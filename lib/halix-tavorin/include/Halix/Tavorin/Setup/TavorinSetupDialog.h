@@ -9,11 +9,11 @@
 #include <Halix/Image/Image.h>
 #include <Halix/Math/Vector2.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/DebugMode.h>
-#include <Halix/Tavorin/DemoPlayerSettings.h>
-#include <Halix/Tavorin/PlayMode.h>
+#include <Halix/Tavorin/Player/DemoPlayerSettings.h>
+#include <Halix/Tavorin/Record/VideoFileFormat.h>
+#include <Halix/Tavorin/Settings/DebugMode.h>
+#include <Halix/Tavorin/Settings/PlayMode.h>
 #include <Halix/Tavorin/TavorinExport.h>
-#include <Halix/Tavorin/VideoFileFormat.h>
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
-#include <Halix/Tavorin/BeatGrid.h>
+#include <Halix/Tavorin/Beat/BeatGrid.h>
 
-#include <Halix/Tavorin/BeatState.h>
+#include <Halix/Tavorin/Beat/BeatState.h>
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
-#include <Halix/Tavorin/DemoEditor.h>
+#include <Halix/Tavorin/Editor/DemoEditor.h>
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 #include <Halix/System/JsonPath.h>
 #include <Halix/System/Logger.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartSettings.h>
-#include <Halix/Tavorin/DemoPlayer.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
 
 #include <algorithm>
 #include <filesystem>

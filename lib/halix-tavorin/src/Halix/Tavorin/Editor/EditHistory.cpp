@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/EditHistory.h>
+#include <Halix/Tavorin/Editor/EditHistory.h>
 
 #include <utility>
 

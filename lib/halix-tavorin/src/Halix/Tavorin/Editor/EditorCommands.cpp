@@ -6,14 +6,14 @@
 //   [SECTION] dialogs
 //   [SECTION] quitting
 
-#include <Halix/Tavorin/EditorCommands.h>
+#include <Halix/Tavorin/Editor/EditorCommands.h>
 
 #include <Halix/Input/InputController.h>
 #include <Halix/System/File.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/ITavorinApp.h>
-#include <Halix/Tavorin/LiveReloader.h>
+#include <Halix/Tavorin/Editor/ITavorinApp.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
+#include <Halix/Tavorin/Reload/LiveReloader.h>
 
 #include "EditorWidgets.h"
 

@@ -1,11 +1,11 @@
-#include <Halix/Tavorin/EditorDocument.h>
+#include <Halix/Tavorin/Editor/EditorDocument.h>
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/FileReader.h>
 #include <Halix/System/JsonHelper.h>
 #include <Halix/System/JsonPath.h>
-#include <Halix/Tavorin/DemoPartSettings.h>
-#include <Halix/Tavorin/DemoPlayerSettings.h>
+#include <Halix/Tavorin/Player/DemoPlayerSettings.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
 
 #include <functional>
 #include <set>

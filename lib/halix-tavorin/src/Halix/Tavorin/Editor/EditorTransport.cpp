@@ -1,8 +1,8 @@
-#include <Halix/Tavorin/EditorTransport.h>
+#include <Halix/Tavorin/Editor/EditorTransport.h>
 
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartSettings.h>
-#include <Halix/Tavorin/DemoPlayer.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/EscapeKey.h>
+#include <Halix/Tavorin/Editor/EscapeKey.h>
 
 #include <Halix/Window/Event.h>
 

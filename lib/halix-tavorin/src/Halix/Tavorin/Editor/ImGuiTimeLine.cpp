@@ -1,10 +1,10 @@
-#include <Halix/Tavorin/ImGuiTimeLine.h>
+#include <Halix/Tavorin/Editor/ImGuiTimeLine.h>
 
-#include <Halix/Tavorin/BeatGrid.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartSettings.h>
-#include <Halix/Tavorin/DemoPlayerSettings.h>
-#include <Halix/Tavorin/MusicWaveform.h>
+#include <Halix/Tavorin/Beat/BeatGrid.h>
+#include <Halix/Tavorin/Editor/MusicWaveform.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPlayerSettings.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
 #include <Halix/Time/Timestamp.h>
 
 #include <imgui.h>

@@ -1,12 +1,12 @@
 // [SECTION] index: state, drawing, mouse, menu, keyboard, edits
 
-#include <Halix/Tavorin/KeyLaneView.h>
+#include <Halix/Tavorin/Editor/KeyLaneView.h>
 
-#include <Halix/Tavorin/DemoEditor.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartSettings.h>
-#include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/ImGuiTimeLine.h>
+#include <Halix/Tavorin/Editor/DemoEditor.h>
+#include <Halix/Tavorin/Editor/ImGuiTimeLine.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
 
 #include <imgui_internal.h>
 

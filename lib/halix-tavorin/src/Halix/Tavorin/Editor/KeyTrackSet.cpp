@@ -1,8 +1,8 @@
-#include <Halix/Tavorin/KeyTrackSet.h>
+#include <Halix/Tavorin/Editor/KeyTrackSet.h>
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/JsonPath.h>
-#include <Halix/Tavorin/ParamsTreeEditor.h>
+#include <Halix/Tavorin/Editor/ParamsTreeEditor.h>
 
 #include <cmath>
 #include <type_traits>

@@ -1,9 +1,9 @@
-#include <Halix/Tavorin/ParamsTreeEditor.h>
+#include <Halix/Tavorin/Editor/ParamsTreeEditor.h>
 
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/DemoEditor.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartSettings.h>
+#include <Halix/Tavorin/Editor/DemoEditor.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
 
 #include "EditorWidgets.h"
 

@@ -1,14 +1,14 @@
-#include <Halix/Tavorin/EditorActions.h>
+#include <Halix/Tavorin/Editor/EditorActions.h>
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/JsonPath.h>
-#include <Halix/Tavorin/BeatClock.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/EditorDocument.h>
-#include <Halix/Tavorin/LiveReloader.h>
-#include <Halix/Tavorin/SceneRegistry.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
+#include <Halix/Tavorin/Editor/EditorDocument.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
+#include <Halix/Tavorin/Reload/LiveReloader.h>
+#include <Halix/Tavorin/Scene/SceneRegistry.h>
 
 #include <exception>
 #include <memory>

@@ -9,7 +9,7 @@
 //   [SECTION] main view and controls
 //   [SECTION] panels and tabs
 
-#include <Halix/Tavorin/TavorinUi.h>
+#include <Halix/Tavorin/Editor/TavorinUi.h>
 
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Image/ColorGenerator.h>
@@ -22,17 +22,17 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 #include <Halix/System/Logger.h>
-#include <Halix/Tavorin/BeatClock.h>
-#include <Halix/Tavorin/BeatGrid.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartSettings.h>
-#include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/EditorCommands.h>
-#include <Halix/Tavorin/EditorTransport.h>
-#include <Halix/Tavorin/ITavorinApp.h>
-#include <Halix/Tavorin/ImGuiTimeLine.h>
-#include <Halix/Tavorin/KeyLaneView.h>
-#include <Halix/Tavorin/MusicWaveform.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
+#include <Halix/Tavorin/Beat/BeatGrid.h>
+#include <Halix/Tavorin/Editor/EditorCommands.h>
+#include <Halix/Tavorin/Editor/EditorTransport.h>
+#include <Halix/Tavorin/Editor/ITavorinApp.h>
+#include <Halix/Tavorin/Editor/ImGuiTimeLine.h>
+#include <Halix/Tavorin/Editor/KeyLaneView.h>
+#include <Halix/Tavorin/Editor/MusicWaveform.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
 #include <Halix/Time/Timestamp.h>
 
 #include "EditorWidgets.h"
@@ -46,7 +46,7 @@
 #include <system_error>
 #include <utility>
 
-#include "ReloadErrorStrip.h"
+#include "Halix/Tavorin/Reload/ReloadErrorStrip.h"
 
 namespace Halix {
 
@@ -369,6 +369,16 @@ void TavorinUi::destroy()
 bool TavorinUi::isCreated() const
 {
     return created;
+}
+
+DemoPart* TavorinUi::getSelectedDemoPart() const
+{
+    return selectedDemoPart;
+}
+
+void TavorinUi::setSelectedDemoPart(DemoPart* part)
+{
+    selectedDemoPart = part;
 }
 
 void TavorinUi::handleEvent(IWindowOpengl& window, const FrameTimestamp& time, const Event& event)

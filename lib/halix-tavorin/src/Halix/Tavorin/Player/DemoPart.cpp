@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/Time/Timestamp.h>

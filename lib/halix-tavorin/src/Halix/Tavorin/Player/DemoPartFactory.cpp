@@ -1,7 +1,7 @@
-#include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
 
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 namespace Halix {
 

@@ -1,12 +1,12 @@
-#include <Halix/Tavorin/DemoPartReference.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/JSON.h>
 #include <Halix/System/JsonPath.h>
 #include <Halix/System/JsonReadRecorder.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPaths.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
 
 #include <algorithm>
 #include <exception>

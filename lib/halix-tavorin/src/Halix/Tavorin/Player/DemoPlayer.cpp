@@ -1,9 +1,9 @@
-#include <Halix/Tavorin/DemoPlayer.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
 
 #include <Halix/Math/Rect.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/FileReadRecorder.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Time/Timestamp.h>
 
 #include <algorithm>

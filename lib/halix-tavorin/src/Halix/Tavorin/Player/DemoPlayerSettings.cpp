@@ -1,16 +1,16 @@
-#include <Halix/Tavorin/DemoPlayerSettings.h>
+#include <Halix/Tavorin/Player/DemoPlayerSettings.h>
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 #include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/JsonHelper.h>
 #include <Halix/System/Logger.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
 
-#include "JsonMemberPath.h"
-#include "JsonObjectBuilder.h"
-#include "PrioritySum.h"
+#include "Halix/Tavorin/Settings/JsonMemberPath.h"
+#include <Halix/System/JsonObjectBuilder.h>
+#include "Halix/Tavorin/Settings/PrioritySum.h"
 
 #include <algorithm>
 #include <memory>

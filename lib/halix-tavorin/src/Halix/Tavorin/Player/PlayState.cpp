@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/PlayState.h>
+#include <Halix/Tavorin/Player/PlayState.h>
 
 namespace Halix {
 

@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/PostFxNodeParam.h>
+#include <Halix/Tavorin/PostFx/PostFxNodeParam.h>
 
 namespace Halix {
 

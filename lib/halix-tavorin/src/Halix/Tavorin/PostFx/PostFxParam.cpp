@@ -1,6 +1,6 @@
-#include <Halix/Tavorin/PostFxParam.h>
+#include <Halix/Tavorin/PostFx/PostFxParam.h>
 
-#include "JsonMemberPath.h"
+#include "Halix/Tavorin/Settings/JsonMemberPath.h"
 
 namespace Halix {
 

@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/PostProcessGraph.h>
+#include <Halix/Tavorin/PostFx/PostProcessGraph.h>
 
 #include <Halix/Gpu/Fbo.h>
 #include <Halix/Gpu/ResourceManager.h>
@@ -10,8 +10,8 @@
 #include <Halix/Render/ShaderAttribute.h>
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/Render/Vao.h>
-#include <Halix/Tavorin/BeatClock.h>
-#include <Halix/Tavorin/DemoPaths.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
 #include <Halix/Window/IWindowOpengl.h>
 
 #include <epoxy/gl.h>

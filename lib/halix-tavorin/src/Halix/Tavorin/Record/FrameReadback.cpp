@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/FrameReadback.h>
+#include <Halix/Tavorin/Record/FrameReadback.h>
 
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Render/ShaderProgram.h>

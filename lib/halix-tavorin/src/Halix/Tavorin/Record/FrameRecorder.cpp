@@ -1,11 +1,10 @@
-#include <Halix/Tavorin/FrameRecorder.h>
+#include <Halix/Tavorin/Record/FrameRecorder.h>
 
 #include <Halix/Gpu/Texture.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
-#include <Halix/Tavorin/DemoPlayerSettings.h>
-#include <Halix/Tavorin/RecordFrameSaver.h>
-#include <Halix/Tavorin/TavorinDemo.h>
+#include <Halix/Tavorin/Player/DemoPlayerSettings.h>
+#include <Halix/Tavorin/Record/RecordFrameSaver.h>
 #include <Halix/Time/Clock.h>
 
 #include <cinttypes>
@@ -122,9 +121,8 @@ bool FrameRecorder::start(const DemoPlayerSettings& demo, uint64_t frames)
     return true;
 }
 
-bool FrameRecorder::addFrame(const TavorinDemo& app, uint64_t frame)
+bool FrameRecorder::addFrame(const Texture* colour, uint64_t frame)
 {
-    const Texture* colour = app.getRenderFrameTexture();
     HALIX_ASSERT_MSG("halix-tavorin", colour != nullptr, "The rendered frame cannot be read back");
     if (!readback.isCreated()) {
         const bool yuv420 = videoFormat == VideoFileFormat::Mp4 && conversion == RecordFrameConversion::Gpu;

@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/InterruptSignals.h>
+#include <Halix/Tavorin/Record/InterruptSignals.h>
 
 #include <Halix/System/Exceptions.h>
 

@@ -1,6 +1,6 @@
-#include "Halix/Tavorin/Mp4Faststart.h"
+#include "Halix/Tavorin/Record/Mp4Faststart.h"
 
-#include "Halix/Tavorin/FfmpegOutput.h"
+#include "Halix/Tavorin/Record/FfmpegOutput.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

@@ -1,6 +1,6 @@
-#include "Halix/Tavorin/MusicTrackEncoder.h"
+#include "Halix/Tavorin/Record/MusicTrackEncoder.h"
 
-#include "Halix/Tavorin/FfmpegOutput.h"
+#include "Halix/Tavorin/Record/FfmpegOutput.h"
 
 #include <Halix/System/Exceptions.h>
 

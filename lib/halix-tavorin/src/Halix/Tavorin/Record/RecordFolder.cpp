@@ -1,7 +1,7 @@
-#include <Halix/Tavorin/RecordFolder.h>
+#include <Halix/Tavorin/Record/RecordFolder.h>
 
 #include <Halix/System/Logger.h>
-#include <Halix/Tavorin/VideoFileWriter.h>
+#include <Halix/Tavorin/Record/VideoFileWriter.h>
 
 #include <unistd.h>
 

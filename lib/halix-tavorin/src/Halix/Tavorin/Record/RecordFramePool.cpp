@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/RecordFramePool.h>
+#include <Halix/Tavorin/Record/RecordFramePool.h>
 
 #include <Halix/System/Exceptions.h>
 

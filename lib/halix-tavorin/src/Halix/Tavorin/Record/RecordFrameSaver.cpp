@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/RecordFrameSaver.h>
+#include <Halix/Tavorin/Record/RecordFrameSaver.h>
 
 #include <Halix/Image/ImageFileWriter.h>
 #include <Halix/System/Exceptions.h>

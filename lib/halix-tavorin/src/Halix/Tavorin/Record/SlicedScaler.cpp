@@ -1,6 +1,6 @@
-#include "Halix/Tavorin/SlicedScaler.h"
+#include "Halix/Tavorin/Record/SlicedScaler.h"
 
-#include "Halix/Tavorin/FfmpegOutput.h"
+#include "Halix/Tavorin/Record/FfmpegOutput.h"
 
 extern "C" {
 #include <libavutil/error.h>

@@ -1,8 +1,8 @@
-#include "Halix/Tavorin/VideoEncoder.h"
+#include "Halix/Tavorin/Record/VideoEncoder.h"
 
-#include "Halix/Tavorin/FfmpegOutput.h"
+#include "Halix/Tavorin/Record/FfmpegOutput.h"
 
-#include <Halix/Tavorin/InterruptSignals.h>
+#include <Halix/Tavorin/Record/InterruptSignals.h>
 
 extern "C" {
 #include <libavutil/dict.h>

@@ -3,11 +3,11 @@
 // Internal to libhalix-tavorin: the FFmpeg side of VideoFileWriter (muxer, video encoder and the
 // RGB conversion), on the writer's encoding thread.
 
-#include "Halix/Tavorin/MusicTrackEncoder.h"
-#include "Halix/Tavorin/SlicedScaler.h"
+#include "Halix/Tavorin/Record/MusicTrackEncoder.h"
+#include "Halix/Tavorin/Record/SlicedScaler.h"
 
 #include <Halix/Image/Image.h>
-#include <Halix/Tavorin/VideoFileWriter.h>
+#include <Halix/Tavorin/Record/VideoFileWriter.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/VideoFileFormat.h>
+#include <Halix/Tavorin/Record/VideoFileFormat.h>
 
 namespace Halix {
 

@@ -1,12 +1,12 @@
-#include <Halix/Tavorin/VideoFileWriter.h>
+#include <Halix/Tavorin/Record/VideoFileWriter.h>
 
-#include "Halix/Tavorin/Mp4Faststart.h"
-#include "Halix/Tavorin/VideoEncoder.h"
+#include "Halix/Tavorin/Record/Mp4Faststart.h"
+#include "Halix/Tavorin/Record/VideoEncoder.h"
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
-#include <Halix/Tavorin/InterruptSignals.h>
-#include <Halix/Tavorin/RecordFolder.h>
+#include <Halix/Tavorin/Record/InterruptSignals.h>
+#include <Halix/Tavorin/Record/RecordFolder.h>
 
 extern "C" {
 #include <libavutil/log.h>

@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/LiveReloader.h>
+#include <Halix/Tavorin/Reload/LiveReloader.h>
 
 #include <Halix/Audio/IAudioManagerDemo.h>
 #include <Halix/Font/PreparedFonts.h>
@@ -11,15 +11,15 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 #include <Halix/System/JSON.h>
-#include <Halix/System/PreparedDocuments.h>
 #include <Halix/System/Logger.h>
-#include <Halix/Tavorin/BeatClock.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/PostProcessGraph.h>
-#include <Halix/Tavorin/SceneRegistry.h>
-#include <Halix/Tavorin/TavorinUi.h>
+#include <Halix/System/PreparedDocuments.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
+#include <Halix/Tavorin/PostFx/PostProcessGraph.h>
+#include <Halix/Tavorin/Reload/IReloadableOverlay.h>
+#include <Halix/Tavorin/Scene/SceneRegistry.h>
 
 #include <algorithm>
 #include <cctype>
@@ -190,7 +190,7 @@ FileReadRecorder::Owner LiveReloader::getBeatsOwner()
     return &ownerBeats;
 }
 
-void LiveReloader::watchFilesRead(const FileReadRecorder& reads, TavorinUi* overlay)
+void LiveReloader::watchFilesRead(const FileReadRecorder& reads, IReloadableOverlay* overlay)
 {
     ui = overlay;
     addReads(reads);
@@ -576,8 +576,8 @@ void LiveReloader::replacePart(IWindowOpengl& window, DemoPart* old, DemoPart* f
     std::replace(player.futureDemoParts.begin(), player.futureDemoParts.end(), old, fresh);
     std::replace(player.currentDemoParts.begin(), player.currentDemoParts.end(), old, fresh);
     std::replace(player.pastDemoParts.begin(), player.pastDemoParts.end(), old, fresh);
-    if (ui != nullptr && ui->selectedDemoPart == old) {
-        ui->selectedDemoPart = fresh;
+    if (ui != nullptr && ui->getSelectedDemoPart() == old) {
+        ui->setSelectedDemoPart(fresh);
     }
     forgetPart(old);
     old->destroy();
@@ -741,12 +741,12 @@ UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& 
             result[i]->getSettings().jsonOrder = incoming[i]->getSettings().jsonOrder;
         }
     }
-    if (ui != nullptr && ui->selectedDemoPart != nullptr) {
-        DemoPart* selected = ui->selectedDemoPart;
-        ui->selectedDemoPart = nullptr;
+    if (ui != nullptr && ui->getSelectedDemoPart() != nullptr) {
+        DemoPart* selected = ui->getSelectedDemoPart();
+        ui->setSelectedDemoPart(nullptr);
         for (size_t i = 0; i < result.size(); ++i) {
             if (result[i] == selected || (takesPlaceOf[i] >= 0 && old[static_cast<size_t>(takesPlaceOf[i])] == selected)) {
-                ui->selectedDemoPart = result[i];
+                ui->setSelectedDemoPart(result[i]);
             }
         }
     }

@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/SceneLightParam.h>
+#include <Halix/Tavorin/Scene/SceneLightParam.h>
 
 #include <cctype>
 

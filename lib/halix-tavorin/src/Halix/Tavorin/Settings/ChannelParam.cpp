@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/ChannelParam.h>
+#include <Halix/Tavorin/Settings/ChannelParam.h>
 
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Gpu/TextureParameters.h>

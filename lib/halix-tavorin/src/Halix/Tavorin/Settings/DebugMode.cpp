@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/DebugMode.h>
+#include <Halix/Tavorin/Settings/DebugMode.h>
 
 namespace Halix {
 

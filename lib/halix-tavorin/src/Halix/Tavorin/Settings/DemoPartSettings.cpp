@@ -1,6 +1,6 @@
-#include <Halix/Tavorin/DemoPartSettings.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
 
-#include "JsonObjectBuilder.h"
+#include <Halix/System/JsonObjectBuilder.h>
 #include "PrioritySum.h"
 
 #include <utility>

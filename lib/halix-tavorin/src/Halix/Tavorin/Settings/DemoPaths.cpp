@@ -1,8 +1,8 @@
-#include <Halix/Tavorin/DemoPaths.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
 
 #include <Halix/System/File.h>
 
-#include "JsonObjectBuilder.h"
+#include <Halix/System/JsonObjectBuilder.h>
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include <Halix/Tavorin/DemoPlayerDebugSettings.h>
+#include <Halix/Tavorin/Settings/DemoPlayerDebugSettings.h>
 
-#include <Halix/Tavorin/JsonHelperTavorin.h>
+#include <Halix/Tavorin/Settings/JsonHelperTavorin.h>
 
-#include "JsonObjectBuilder.h"
+#include <Halix/System/JsonObjectBuilder.h>
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/JsonHelperTavorin.h>
+#include <Halix/Tavorin/Settings/JsonHelperTavorin.h>
 
 #include <Halix/System/Exceptions.h>
 

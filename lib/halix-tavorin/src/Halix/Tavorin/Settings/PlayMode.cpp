@@ -1,4 +1,4 @@
-#include <Halix/Tavorin/PlayMode.h>
+#include <Halix/Tavorin/Settings/PlayMode.h>
 
 namespace Halix {
 

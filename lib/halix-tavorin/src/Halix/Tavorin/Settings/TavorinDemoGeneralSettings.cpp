@@ -1,9 +1,9 @@
-#include <Halix/Tavorin/TavorinDemoGeneralSettings.h>
+#include <Halix/Tavorin/Settings/TavorinDemoGeneralSettings.h>
 
 #include <Halix/Image/ColorGenerator.h>
 #include <Halix/System/Exceptions.h>
 
-#include "JsonObjectBuilder.h"
+#include <Halix/System/JsonObjectBuilder.h>
 
 #include <sstream>
 #include <string>

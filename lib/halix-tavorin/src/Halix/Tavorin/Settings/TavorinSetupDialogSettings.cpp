@@ -1,8 +1,8 @@
-#include <Halix/Tavorin/TavorinSetupDialogSettings.h>
+#include <Halix/Tavorin/Settings/TavorinSetupDialogSettings.h>
 
 #include <Halix/Image/ColorGenerator.h>
 
-#include "JsonObjectBuilder.h"
+#include <Halix/System/JsonObjectBuilder.h>
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 // [SECTION] index: construction and run; init and lookups; the option set; processArgs; choices log;
 // setup window; setup widgets
-#include <Halix/Tavorin/TavorinSetupDialog.h>
+#include <Halix/Tavorin/Setup/TavorinSetupDialog.h>
 #include <algorithm>
 
 #include <Halix/Audio/AudioManagerDemoBass.h>
@@ -16,8 +16,8 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 #include <Halix/System/Logger.h>
-#include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/TavorinSetupDialogSettings.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
+#include <Halix/Tavorin/Settings/TavorinSetupDialogSettings.h>
 #include <Halix/Time/FrameTimer.h>
 #include <Halix/Window/ContextSettings.h>
 #include <Halix/Window/InitWrapperSdl3.h>
