@@ -1,16 +1,12 @@
 #include <Halix/Tavorin/VideoFileWriter.h>
 
-#include "Halix/Tavorin/Mp4Faststart.h"
-#include "Halix/Tavorin/VideoEncoder.h"
+#include "Halix/Tavorin/VideoCodecModule.h"
+#include "Halix/Tavorin/VideoFileEncoder.h"
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/InterruptSignals.h>
 #include <Halix/Tavorin/RecordFolder.h>
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -74,6 +70,12 @@ bool VideoFileWriter::open(const VideoFileSettings& settings)
     partialName = getPartialFileName(settings.fileName).c_str();
     format = settings.format;
     fps = settings.fps;
+    std::string error;
+    codecs = VideoCodecModule::load(error);
+    if (codecs == nullptr) {
+        fail(error);
+        return false;
+    }
     // A file of the final name that is there already is the caller's to replace when it says so;
     // one that appears later never is.
     struct stat earlier
@@ -100,12 +102,8 @@ bool VideoFileWriter::open(const VideoFileSettings& settings)
     partialDevice = status.st_dev;
     partialInode = status.st_ino;
 
-    // The libraries' own messages would come on top of the one line a failure gets (with their
-    // reason) and chat about every encoder opened.
-    av_log_set_level(AV_LOG_QUIET);
     std::string warning;
-    std::string error;
-    encoder = std::make_unique<VideoEncoder>();
+    encoder = codecs->createEncoder();
     if (!encoder->open(settings, descriptorPath(partialDescriptor), warning, error)) {
         encoder.reset();
         fail(error);
@@ -222,8 +220,8 @@ void VideoFileWriter::complete()
     ::close(descriptor);
     std::string error;
     // The copy is read from the descriptor: the recording's own file, whatever became of its name.
-    if (!writeFaststartCopy(descriptorPath(partialDescriptor), temporary, static_cast<double>(savedFrames) / fps,
-                            &InterruptSignals::noteProgress, error)) {
+    if (!codecs->writeFaststartCopy(descriptorPath(partialDescriptor), temporary,
+                                    static_cast<double>(savedFrames) / fps, &InterruptSignals::noteProgress, error)) {
         std::remove(temporary.c_str());
         // The fragmented file plays: it stays for the user.
         keepPartial = partialIsOurs();
@@ -267,6 +265,16 @@ void VideoFileWriter::removePartial()
     if (partialIsOurs()) {
         unlink(partialName.c_str());
     }
+}
+
+bool VideoFileWriter::loadCodecs(UString& failure)
+{
+    std::string error;
+    if (VideoCodecModule::load(error) == nullptr) {
+        failure = UString(error.c_str());
+        return false;
+    }
+    return true;
 }
 
 UString VideoFileWriter::getPartialFileName(const UString& fileName)
