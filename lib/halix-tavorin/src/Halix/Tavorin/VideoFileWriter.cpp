@@ -24,9 +24,10 @@ namespace Halix {
 
 namespace {
 
-// One frame being encoded, one queued and one for the render thread to read the next frame into,
-// and one to spare: the codec keeps its own copies, so more would only hold memory.
-constexpr size_t bufferCount = 4;
+// One frame being encoded, one queued and one for the render thread to read the next frame into:
+// the codec keeps its own copies, and the frames read back ahead (FrameRecorder) are the slack for
+// a slow frame, so more would only hold memory.
+constexpr size_t bufferCount = 3;
 
 // The name under which this process reaches an open file whatever becomes of the file's own name.
 std::string descriptorPath(int descriptor)
