@@ -2,16 +2,20 @@
 #
 # Sources are collected by folder so that adding a class is adding its two files.
 
-# halix_add_library(<target> SHARED|OBJECT EXPORT_MACRO <macro> [DIR <folder>])
+# halix_add_library(<target> SHARED|OBJECT EXPORT_MACRO <macro> [DIR <folder>] [EXCLUDE <regex>])
 # Builds <folder>/src/**/*.cpp into <target> with hidden visibility; <folder>/include is public.
 # <macro> (e.g. HALIX_BASE_API) marks what the library exports; HALIX_BUILDING_<macro> is set
-# while the library itself is compiled.
+# while the library itself is compiled. Sources whose path matches <regex> are left out (another
+# target of the folder builds them).
 function(halix_add_library target kind)
-  cmake_parse_arguments(ARG "" "EXPORT_MACRO;DIR" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXPORT_MACRO;DIR;EXCLUDE" "" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/src/*.cpp" "${ARG_DIR}/src/*.c")
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${ARG_DIR}/include/*.h" "${ARG_DIR}/src/*.h")
   if(NOT sources)
     # A library whose classes are not written yet still builds, so the link graph stays intact.

@@ -580,7 +580,7 @@ void BM_BareClearReadbackPng(benchmark::State& state)
 // As many workers as the player uses by default.
 unsigned playerWorkers()
 {
-#if __has_include(<Halix/Tavorin/RecordFrameSaver.h>)
+#if __has_include(<Halix/Tavorin/Record/RecordFrameSaver.h>)
     return Halix::RecordFrameSaver::defaultWorkerCount();
 #else
     const unsigned cores = std::thread::hardware_concurrency();

@@ -824,8 +824,10 @@ TEST_F(HalixdemoProgramTest, AMemberOfTheWrongKindIsReported)
 }
 
 // What `cmake --install` gives runs from its prefix: it finds every library it loads (SDL3 from the
-// dependencies' private prefix too) and its own data there, and records a demo kept elsewhere that
-// brings nothing of the engine's (no shaders, no fallback texture) without an error.
+// dependencies' private prefix too, the FFmpeg module for a video) and its own data there, and
+// records a demo kept elsewhere that brings nothing of the engine's (no shaders, no fallback
+// texture) without an error. Without the FFmpeg module a video recording stops before it makes
+// anything, naming the module.
 TEST_F(HalixdemoProgramTest, TheInstalledProgramRunsFromItsPrefix)
 {
     const std::string prefix = scratch.file("prefix");
@@ -856,6 +858,27 @@ TEST_F(HalixdemoProgramTest, TheInstalledProgramRunsFromItsPrefix)
         << record.out << record.err;
     EXPECT_EQ(record.err.find("ERROR"), std::string::npos) << record.err;
     EXPECT_EQ(filesBelow(work + "/rec"), std::vector<std::string>({"frame-00000001.png", "frame-00000002.png"}));
+
+    const std::vector<std::string> video = {"-k", "-e", "32", "18", "-E", "Mp4", "-O", "video/", "-i", "demo.json"};
+    const Outcome recordVideo = runProgram(video, work, streams, fromPrefix);
+    EXPECT_EQ(recordVideo.exitCode, 0) << recordVideo.out << recordVideo.err;
+    EXPECT_EQ(filesBelow(work + "/video"), std::vector<std::string>({"demo.mp4"}));
+
+    const std::string module = prefix + "/bin/libhalix-ffmpeg.so";
+    ASSERT_TRUE(fs::remove(module));
+    const std::vector<std::string> withoutModule = {"-k",  "-e", "32",         "18", "-E",
+                                                    "Mkv", "-O", "no-module/", "-i", "demo.json"};
+    const Outcome refused = runProgram(withoutModule, work, streams, fromPrefix);
+    EXPECT_EQ(refused.exitCode, 1) << refused.out << refused.err;
+    EXPECT_TRUE(hasLineStartingWith(refused.err, "Error: Cannot record a video: cannot load the video module \"" +
+                                                     module + "\": " + module + ": cannot open shared object file"))
+        << refused.err;
+    EXPECT_EQ(countLinesContaining(refused.err, "Error:"), 1u) << refused.err;
+    EXPECT_FALSE(fs::exists(work + "/no-module")) << refused.err;
+    // Image recordings never need it.
+    const Outcome images =
+        runProgram({"-k", "-e", "32", "18", "-O", "images/", "-i", "demo.json"}, work, streams, fromPrefix);
+    EXPECT_EQ(images.exitCode, 0) << images.out << images.err;
 }
 
 // A driver the user named that cannot start is a setting to mend: one line, exit 1.

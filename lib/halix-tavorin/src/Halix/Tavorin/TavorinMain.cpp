@@ -12,6 +12,7 @@
 #include <Halix/Tavorin/Record/InterruptSignals.h>
 #include <Halix/Tavorin/Record/RecordFolder.h>
 #include <Halix/Tavorin/Record/RecordFrameSaver.h>
+#include <Halix/Tavorin/Record/VideoFileWriter.h>
 #include <Halix/Tavorin/Setup/TavorinSetupDialog.h>
 #include <Halix/Tavorin/TavorinDemo.h>
 #include <Halix/Time/FrameTimer.h>
@@ -137,6 +138,14 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         setenv("HALIX_NO_MSGBOX", "1", 1);
         const unsigned workers = recordWorkersWithinMemory(setupDialog.recordResolution);
         const bool video = setupDialog.recordVideoFormat != VideoFileFormat::Unset;
+        // A video needs the encoders' module: without it nothing is made.
+        UString codecsFailure;
+        if (video && !VideoFileWriter::loadCodecs(codecsFailure)) {
+            std::cout << std::flush;
+            std::cerr << "Error: Cannot record a video: " << codecsFailure.c_str() << std::endl;
+            InitWrapperSdl3::instance().destroy();
+            return exitUserError;
+        }
         const UString videoName =
             video ? FrameRecorder::getVideoFileName(setupDialog.inputFile, setupDialog.recordVideoFormat) : UString();
         const bool ready =

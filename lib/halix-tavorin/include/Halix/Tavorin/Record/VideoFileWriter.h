@@ -17,7 +17,8 @@
 
 namespace Halix {
 
-class VideoEncoder;
+class VideoFileEncoder;
+struct VideoCodecEntries;
 
 struct VideoFileSettings {
     VideoFileFormat format = VideoFileFormat::Mp4;
@@ -41,7 +42,8 @@ struct VideoFileSettings {
     double musicStart = 0.0;
 };
 
-// A recording as one video file, through the FFmpeg libraries. Frame k (counted from 1) is shown
+// A recording as one video file, through the FFmpeg libraries (in a module of their own, loaded by
+// the first video recording of the process). Frame k (counted from 1) is shown
 // from (k - 1) / fps on; the sound track starts at the file's 0 with the music at `musicStart`
 // and is as long as the frames written, cut or padded with silence. Nothing shifts either stream
 // (no B-frame reordering delay, no start offset), so a frame and the sound played with it agree
@@ -62,6 +64,12 @@ public:
     ~VideoFileWriter() override;
     VideoFileWriter(const VideoFileWriter&) = delete;
     VideoFileWriter& operator=(const VideoFileWriter&) = delete;
+
+    // Loads the encoders' module unless it is loaded already. False when it cannot be loaded:
+    // `failure` then names the module's file and gives the loader's reason ("cannot load the video
+    // module "<file>": <reason>"). Every open loads it too: call this first to fail before anything
+    // is made.
+    static bool loadCodecs(UString& failure);
 
     // Creates the file and its encoders and starts the encoding thread. False when that fails:
     // getFailure gives "Cannot write video file "<file>": <the library's reason>" and nothing is
@@ -115,7 +123,8 @@ private:
     bool hasEarlier = false;
     uint64_t earlierDevice = 0;
     uint64_t earlierInode = 0;
-    std::unique_ptr<VideoEncoder> encoder;
+    const VideoCodecEntries* codecs = nullptr;
+    std::unique_ptr<VideoFileEncoder> encoder;
     bool audio = false;
 
     RecordFramePool pool;

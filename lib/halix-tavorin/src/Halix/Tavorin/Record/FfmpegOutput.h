@@ -1,6 +1,6 @@
 #pragma once
 
-// Internal to libhalix-tavorin: what the video file's encoders share (VideoEncoder.cpp).
+// Internal to the FFmpeg module (libhalix-ffmpeg.so): what the video file's encoders share (VideoEncoder.cpp).
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Internal to libhalix-tavorin: the last step of an Mp4 recording (VideoFileWriter).
+// Internal to the FFmpeg module (libhalix-ffmpeg.so): the last step of an Mp4 recording (VideoFileWriter).
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Internal to libhalix-tavorin: the sound track of a video file (VideoEncoder), cut from the
+// Internal to the FFmpeg module (libhalix-ffmpeg.so): the sound track of a video file (VideoEncoder), cut from the
 // demo's music.
 
 #include <Halix/Audio/MusicReader.h>

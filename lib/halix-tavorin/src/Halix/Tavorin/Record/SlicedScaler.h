@@ -1,6 +1,6 @@
 #pragma once
 
-// Internal to libhalix-tavorin: the RGB to yuv420p conversion of the video writer, cut into
+// Internal to the FFmpeg module (libhalix-ffmpeg.so): the RGB to yuv420p conversion of the video writer, cut into
 // horizontal bands that are converted at once on several threads.
 
 extern "C" {

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <sched.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -44,6 +45,11 @@ const char* h264Preset(VideoPreset preset)
 {
     return preset == VideoPreset::Draft ? "ultrafast" : "veryfast";
 }
+// x264's lookahead for Normal, in frames ("veryfast" has 10). Each frame waiting there holds its
+// own copy of the picture at full and quarter size, about 3 MB at 1280x720. The 7 frames more of
+// "veryfast" (21 MB) leave the bundled demo's file as it is (size and PSNR within 0.1 %) and give
+// the every-effect demo 0.4 dB more mean PSNR (its worst frame none) for a 0.7 % larger file.
+constexpr int h264Lookahead = 3;
 // FFV1 cuts each frame into this many slices, coded on as many threads.
 constexpr const char* ffv1Slices = "24";
 
@@ -218,6 +224,14 @@ bool VideoEncoder::openVideo(const VideoFileSettings& settings, std::string& err
         codec->max_b_frames = 0;
         av_dict_set_int(&options, "crf", h264Crf(width, height), 0);
         av_dict_set(&options, "preset", h264Preset(settings.preset), 0);
+        if (settings.preset == VideoPreset::Normal) {
+            av_dict_set_int(&options, "rc-lookahead", h264Lookahead, 0);
+        }
+        // x264 rounds each of its large buffers up to whole 2 MB pages and asks for huge pages,
+        // which then hold the never used rest of the last page too: 7 MB at 1280x720. Ordinary
+        // pages hold only what is used. This is the process's setting from here on; nothing else
+        // of the recording asks for huge pages.
+        prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     } else {
         // FFV1 keeps RGB as RGB (its reversible colour transform): no conversion loss.
         codec->pix_fmt = AV_PIX_FMT_BGR0;

@@ -1,10 +1,11 @@
 #pragma once
 
-// Internal to libhalix-tavorin: the FFmpeg side of VideoFileWriter (muxer, video encoder and the
-// RGB conversion), on the writer's encoding thread.
+// Internal to the FFmpeg module (libhalix-ffmpeg.so): the FFmpeg side of VideoFileWriter (muxer,
+// video encoder and the RGB conversion), on the writer's encoding thread.
 
 #include "Halix/Tavorin/Record/MusicTrackEncoder.h"
 #include "Halix/Tavorin/Record/SlicedScaler.h"
+#include "Halix/Tavorin/Record/VideoFileEncoder.h"
 
 #include <Halix/Image/Image.h>
 #include <Halix/Tavorin/Record/VideoFileWriter.h>
@@ -21,26 +22,20 @@ extern "C" {
 
 namespace Halix {
 
-// Writes one video file: open, then addFrame for frames 1, 2, ... in order, then close. Every
-// failure returns false with the library's reason in `error`; after one, only the destructor is
-// left (it closes without finishing the file).
-class VideoEncoder {
+// A video file through FFmpeg's libraries: H.264 with AAC sound in MP4, FFV1 with FLAC in Matroska.
+class VideoEncoder final : public VideoFileEncoder
+{
 public:
     VideoEncoder() = default;
-    ~VideoEncoder();
+    ~VideoEncoder() override;
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
-    // Opens `path` (created or truncated) for `settings`. `warning` gets the text of music that
-    // cannot be decoded (the file then has no sound).
-    bool open(const VideoFileSettings& settings, const std::string& path, std::string& warning, std::string& error);
-    bool hasAudio() const { return music.isOpen(); }
-
-    // Encodes `image` as frame `frame` and muxes the sound up to its end: RGB or RGBA, top row
-    // first, the size given to open, or RecordFramePixels::Yuv420 when the settings said so.
-    bool addFrame(Image& image, uint64_t frame, std::string& error);
-    // Drains the encoders, cuts the sound to `frames` frames and writes the file's index.
-    bool close(uint64_t frames, std::string& error);
+    bool open(const VideoFileSettings& settings, const std::string& path, std::string& warning,
+              std::string& error) override;
+    bool hasAudio() const override { return music.isOpen(); }
+    bool addFrame(Image& image, uint64_t frame, std::string& error) override;
+    bool close(uint64_t frames, std::string& error) override;
 
     // x264's frame threads for a process that may use `cores` cores.
     static int getH264Threads(int cores);

@@ -1,16 +1,12 @@
 #include <Halix/Tavorin/Record/VideoFileWriter.h>
 
-#include "Halix/Tavorin/Record/Mp4Faststart.h"
-#include "Halix/Tavorin/Record/VideoEncoder.h"
+#include "Halix/Tavorin/Record/VideoCodecModule.h"
+#include "Halix/Tavorin/Record/VideoFileEncoder.h"
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/Record/InterruptSignals.h>
 #include <Halix/Tavorin/Record/RecordFolder.h>
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -28,9 +24,10 @@ namespace Halix {
 
 namespace {
 
-// One frame being encoded, one queued and one for the render thread to read the next frame into,
-// and one to spare: the codec keeps its own copies, so more would only hold memory.
-constexpr size_t bufferCount = 4;
+// One frame being encoded, one queued and one for the render thread to read the next frame into:
+// the codec keeps its own copies, and the frames read back ahead (FrameRecorder) are the slack for
+// a slow frame, so more would only hold memory.
+constexpr size_t bufferCount = 3;
 
 // The name under which this process reaches an open file whatever becomes of the file's own name.
 std::string descriptorPath(int descriptor)
@@ -74,6 +71,12 @@ bool VideoFileWriter::open(const VideoFileSettings& settings)
     partialName = getPartialFileName(settings.fileName).c_str();
     format = settings.format;
     fps = settings.fps;
+    std::string error;
+    codecs = VideoCodecModule::load(error);
+    if (codecs == nullptr) {
+        fail(error);
+        return false;
+    }
     // A file of the final name that is there already is the caller's to replace when it says so;
     // one that appears later never is.
     struct stat earlier
@@ -100,12 +103,8 @@ bool VideoFileWriter::open(const VideoFileSettings& settings)
     partialDevice = status.st_dev;
     partialInode = status.st_ino;
 
-    // The libraries' own messages would come on top of the one line a failure gets (with their
-    // reason) and chat about every encoder opened.
-    av_log_set_level(AV_LOG_QUIET);
     std::string warning;
-    std::string error;
-    encoder = std::make_unique<VideoEncoder>();
+    encoder = codecs->createEncoder();
     if (!encoder->open(settings, descriptorPath(partialDescriptor), warning, error)) {
         encoder.reset();
         fail(error);
@@ -222,8 +221,8 @@ void VideoFileWriter::complete()
     ::close(descriptor);
     std::string error;
     // The copy is read from the descriptor: the recording's own file, whatever became of its name.
-    if (!writeFaststartCopy(descriptorPath(partialDescriptor), temporary, static_cast<double>(savedFrames) / fps,
-                            &InterruptSignals::noteProgress, error)) {
+    if (!codecs->writeFaststartCopy(descriptorPath(partialDescriptor), temporary,
+                                    static_cast<double>(savedFrames) / fps, &InterruptSignals::noteProgress, error)) {
         std::remove(temporary.c_str());
         // The fragmented file plays: it stays for the user.
         keepPartial = partialIsOurs();
@@ -267,6 +266,16 @@ void VideoFileWriter::removePartial()
     if (partialIsOurs()) {
         unlink(partialName.c_str());
     }
+}
+
+bool VideoFileWriter::loadCodecs(UString& failure)
+{
+    std::string error;
+    if (VideoCodecModule::load(error) == nullptr) {
+        failure = UString(error.c_str());
+        return false;
+    }
+    return true;
 }
 
 UString VideoFileWriter::getPartialFileName(const UString& fileName)
