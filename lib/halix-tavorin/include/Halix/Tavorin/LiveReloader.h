@@ -3,10 +3,8 @@
 #include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/FileWatcher.h>
 #include <Halix/System/JSONValue.h>
+#include <Halix/System/JsonPath.h>
 #include <Halix/System/UString.h>
-#include <Halix/Camera/CameraParam.h>
-#include <Halix/Tavorin/PostFxParam.h>
-#include <Halix/Tavorin/SceneParam.h>
 #include <Halix/Tavorin/TavorinExport.h>
 #include <Halix/Window/Event.h>
 #include <Halix/Window/IWindowOpengl.h>
@@ -14,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -25,6 +24,7 @@ namespace Halix {
 class DemoPart;
 class DemoPlayer;
 class PostProcessGraph;
+class SceneRegistry;
 class TavorinUi;
 
 // Live reload of a playing demo in development play mode: knows which part, shader program or
@@ -157,19 +157,22 @@ private:
     std::unique_ptr<DemoPart> makePart(IWindowOpengl& window, const JsonPath& entry, int jsonOrder,
                                        std::vector<Dependency>& reads);
     void createRecorded(IWindowOpengl& window, DemoPart& part, std::vector<Dependency>& reads);
+    // Runs `build` with its reads attributed to `owner` and added to `reads`; throws when it read
+    // a file it could not use (it went on with a fallback).
+    void recordBuild(Owner owner, const std::function<void()>& build, std::vector<Dependency>& reads);
+    void keepReads(const FileReadRecorder& recording, std::vector<Dependency>& reads);
     DemoPart* recreatePartOrThrow(IWindowOpengl& window, DemoPart* old, const JSONValue& entry);
     // Returns what happened to the parts ("1 part made, 12 kept, 0 removed").
     UString loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart);
     // Puts `fresh` in `old`'s place (lists, selection), deletes `old` and brings `fresh` to the
     // demo time when it runs.
     void replacePart(IWindowOpengl& window, DemoPart* old, DemoPart* fresh);
-    // Builds the piece from the player's description; on failure builds it again from the last
-    // good one and throws.
+    // Build the piece from the player's description beside the one in use, which the new one
+    // replaces (take...) only once it is built: on failure nothing changes and the failure passes on.
     void rebuildScenes(IWindowOpengl& window);
-    void rebuildScenes(IWindowOpengl& window, const std::map<UString, CameraParam>& lastGoodCameras,
-                       const std::map<UString, SceneParam>& lastGoodScenes);
+    void takeScenes(SceneRegistry& built, std::vector<Dependency>& reads);
     void rebuildPostFx(IWindowOpengl& window);
-    void rebuildPostFx(IWindowOpengl& window, const PostFxParam& lastGood);
+    void takePostFx(PostProcessGraph& built, std::vector<Dependency>& reads);
     void rebuildOverlay(IWindowOpengl& window);
     void reloadMusic();
     void reloadBeats();

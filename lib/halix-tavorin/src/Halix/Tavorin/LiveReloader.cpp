@@ -25,6 +25,7 @@
 #include <cctype>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <future>
 #include <initializer_list>
 #include <sstream>
@@ -120,6 +121,16 @@ Preparation preparationFor(const UString& file)
         return [](const UString& model) { PreparedModels::prepare(model); };
     }
     return nullptr;
+}
+
+// Throws the first file `recording` noted as unusable: what was built with a fallback in its
+// place is not taken.
+void throwFirstFailure(const FileReadRecorder& recording)
+{
+    if (!recording.getFailures().empty()) {
+        throw ErrorException(component, recording.getFailures().front().message.c_str(), __PRETTY_FUNCTION__,
+                             __FILE__, __LINE__, "");
+    }
 }
 
 void logWarning(const UString& text)
@@ -505,22 +516,32 @@ std::unique_ptr<DemoPart> LiveReloader::makePart(IWindowOpengl& window, const Js
 
 void LiveReloader::createRecorded(IWindowOpengl& window, DemoPart& part, std::vector<Dependency>& reads)
 {
+    try {
+        recordBuild(&part, [&window, &part] { part.create(window); }, reads);
+    } catch (...) {
+        part.destroy();
+        throw;
+    }
+}
+
+void LiveReloader::recordBuild(Owner owner, const std::function<void()>& build, std::vector<Dependency>& reads)
+{
     FileReadRecorder recording;
     recording.setNotesFailures(true);
     {
-        const FileReadRecorder::OwnerScope scope(&part);
-        part.create(window);
+        const FileReadRecorder::OwnerScope scope(owner);
+        build();
     }
+    throwFirstFailure(recording);
+    keepReads(recording, reads);
+}
+
+void LiveReloader::keepReads(const FileReadRecorder& recording, std::vector<Dependency>& reads)
+{
     for (const FileReadRecorder::Read& read : recording.getReads()) {
-        reads.push_back(Dependency{&part, canonical(read.path)});
+        reads.push_back(Dependency{read.owner, canonical(read.path)});
         noteSpelling(read.path, reads.back().file);
         loadedNow.push_back(reads.back().file);
-    }
-    if (!recording.getFailures().empty()) {
-        // Made with a fallback for what it could not load: the part it would replace stays.
-        part.destroy();
-        throw ErrorException(component, recording.getFailures().front().message.c_str(), __PRETTY_FUNCTION__,
-                             __FILE__, __LINE__, "");
     }
 }
 
@@ -731,6 +752,23 @@ UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& 
         }
         createRecorded(window, *part, reads);
     }
+    // The scenes and the post-processing of the file are built beside those in use, so that one
+    // that fails leaves the whole demo as it was.
+    const bool scenesChanged = !(memberText(player.json, "scenes") + memberText(player.json, "cameras") ==
+                                 memberText(loaded.json, "scenes") + memberText(loaded.json, "cameras"));
+    const bool postFxChanged = !(memberText(player.json, "postfx") == memberText(loaded.json, "postfx"));
+    SceneRegistry scenes;
+    PostProcessGraph postFx;
+    std::vector<Dependency> scenesReads;
+    std::vector<Dependency> postFxReads;
+    if (scenesChanged) {
+        recordBuild(
+            &ownerScenes, [&] { scenes.populate(window, loaded.cameras, loaded.scenes); }, scenesReads);
+    }
+    if (postFxChanged) {
+        recordBuild(
+            &ownerPostFx, [&] { postFx.create(window, loaded.postfx, &loaded.paths); }, postFxReads);
+    }
 
     // Nothing below throws: the playing demo becomes the file's.
     for (size_t i = 0; i < incoming.size(); ++i) {
@@ -768,14 +806,15 @@ UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& 
     }
     dependencies.insert(dependencies.end(), reads.begin(), reads.end());
 
+    if (scenesChanged) {
+        takeScenes(scenes, scenesReads);
+    }
+    if (postFxChanged) {
+        takePostFx(postFx, postFxReads);
+    }
     const bool musicChanged = !(player.general.musicFileName == loaded.general.musicFileName) ||
                               !(player.paths.pathMusic() == loaded.paths.pathMusic());
     const bool beatsChanged = !(player.general.beatsFileName == loaded.general.beatsFileName) || musicChanged;
-    const std::wstring scenesBefore = memberText(player.json, "scenes") + memberText(player.json, "cameras");
-    const std::wstring postFxBefore = memberText(player.json, "postfx");
-    const PostFxParam previousPostFx = player.postfx;
-    const std::map<UString, CameraParam> previousCameras = player.cameras;
-    const std::map<UString, SceneParam> previousScenes = player.scenes;
 
     player.format = loaded.format;
     player.general = std::move(loaded.general);
@@ -809,12 +848,6 @@ UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& 
     if (beatsChanged) {
         reloadBeats();
     }
-    if (!(scenesBefore == memberText(player.json, "scenes") + memberText(player.json, "cameras"))) {
-        rebuildScenes(window, previousCameras, previousScenes);
-    }
-    if (!(postFxBefore == memberText(player.json, "postfx"))) {
-        rebuildPostFx(window, previousPostFx);
-    }
     UString summary;
     summary.append2(made);
     summary.append(made == 1 ? " part made, " : " parts made, ");
@@ -829,54 +862,34 @@ UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& 
 
 void LiveReloader::rebuildScenes(IWindowOpengl& window)
 {
-    rebuildScenes(window, player.cameras, player.scenes);
+    SceneRegistry built;
+    std::vector<Dependency> reads;
+    recordBuild(
+        &ownerScenes, [&] { built.populate(window, player.cameras, player.scenes); }, reads);
+    takeScenes(built, reads);
 }
 
-void LiveReloader::rebuildScenes(IWindowOpengl& window, const std::map<UString, CameraParam>& lastGoodCameras,
-                                 const std::map<UString, SceneParam>& lastGoodScenes)
+void LiveReloader::takeScenes(SceneRegistry& built, std::vector<Dependency>& reads)
 {
+    SceneRegistry::instance().swap(built);
     forgetOwner(&ownerScenes);
-    SceneRegistry& registry = SceneRegistry::instance();
-    try {
-        const FileReadRecorder recording;
-        {
-            const FileReadRecorder::OwnerScope scope(&ownerScenes);
-            registry.populate(window, player.cameras, player.scenes);
-        }
-        addReads(recording);
-    } catch (...) {
-        try {
-            registry.populate(window, lastGoodCameras, lastGoodScenes);
-        } catch (...) {
-            registry.clear();
-        }
-        throw;
-    }
+    dependencies.insert(dependencies.end(), reads.begin(), reads.end());
 }
 
 void LiveReloader::rebuildPostFx(IWindowOpengl& window)
 {
-    rebuildPostFx(window, player.postfx);
+    PostProcessGraph built;
+    std::vector<Dependency> reads;
+    recordBuild(
+        &ownerPostFx, [&] { built.create(window, player.postfx, &player.paths); }, reads);
+    takePostFx(built, reads);
 }
 
-void LiveReloader::rebuildPostFx(IWindowOpengl& window, const PostFxParam& lastGood)
+void LiveReloader::takePostFx(PostProcessGraph& built, std::vector<Dependency>& reads)
 {
+    graph.swap(built);
     forgetOwner(&ownerPostFx);
-    try {
-        const FileReadRecorder recording;
-        {
-            const FileReadRecorder::OwnerScope scope(&ownerPostFx);
-            graph.create(window, player.postfx, &player.paths);
-        }
-        addReads(recording);
-    } catch (...) {
-        try {
-            graph.create(window, lastGood, &player.paths);
-        } catch (...) {
-            graph.destroy();
-        }
-        throw;
-    }
+    dependencies.insert(dependencies.end(), reads.begin(), reads.end());
 }
 
 void LiveReloader::rebuildOverlay(IWindowOpengl& window)
@@ -884,13 +897,17 @@ void LiveReloader::rebuildOverlay(IWindowOpengl& window)
     if (ui == nullptr || !ui->isCreated()) {
         return;
     }
-    const FileReadRecorder recording;
+    FileReadRecorder recording;
+    recording.setNotesFailures(true);
     {
         const FileReadRecorder::OwnerScope scope(&ownerOverlay);
-        ui->recreate(window);
+        // An icon picture or font that cannot be used keeps the overlay that has it.
+        ui->recreate(window, [&recording] { throwFirstFailure(recording); });
     }
+    std::vector<Dependency> reads;
+    keepReads(recording, reads);
     forgetOwner(&ownerOverlay);
-    addReads(recording);
+    dependencies.insert(dependencies.end(), reads.begin(), reads.end());
 }
 
 void LiveReloader::reloadMusic()
