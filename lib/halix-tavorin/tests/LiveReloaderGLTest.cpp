@@ -326,39 +326,61 @@ TEST_F(LiveReloaderTest, ATextureReplacedByRenameRemakesItsPart)
     EXPECT_TRUE(harness().expectNoGlError());
 }
 
-// A saved picture large enough for many slices, uploaded one slice a frame: until its texture is
-// complete the part draws the old picture whole, then the new one whole; no frame shows a part of
-// each or rows not uploaded yet.
-TEST_F(LiveReloaderTest, ASavedPictureIsUploadedOverFramesAndShownWholeWhenComplete)
+// A saved picture large enough for many slices, its texture uploaded one slice a frame or on the
+// GL worker's context: until the texture is complete the part draws the old picture whole, then
+// the new one whole; no frame shows a part of each, or rows or levels not uploaded yet.
+TEST_F(LiveReloaderTest, ASavedPictureIsUploadedAsideAndShownWholeWhenComplete)
 {
+    struct Case
+    {
+        const char* name;
+        bool onWorker;
+        // Frames that show the old picture at least: with a slice a frame, one for each of the
+        // picture's 3 slices and each further level.
+        int oldFrames;
+    };
+    const Case cases[] = {{"a slice a frame", false, 10}, {"on the GL worker", true, 1}};
     DemoPlayer& player = demo->player();
-    player.gotoAbsolute(window(), 31.0);
-    demo->frame(window());
-    ASSERT_TRUE(centreIs(255, 0, 0));
-    demo->reloader().setUploadSecondsPerFrame(0.0);
+    LiveReloader& reloader = demo->reloader();
+    reloader.setUploadSecondsPerFrame(0.0);
+    bool red = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reloader.setUploadsOnWorker(c.onWorker);
+        player.gotoAbsolute(window(), 31.0);
+        demo->frame(window());
+        ASSERT_TRUE(red ? centreIs(255, 0, 0) : centreIs(0, 255, 0));
+        const int was[3] = {red ? 255 : 0, red ? 0 : 255, 0};
+        const int now[3] = {red ? 0 : 255, red ? 255 : 0, 0};
 
-    Image green;
-    green.create(Vector2i(900, 900), false, AspectRatio(), RgbaColorf(0, 1, 0, 1));
-    const std::filesystem::path temporary = demo->path("textures/pic.new.png");
-    ASSERT_TRUE(green.saveToFile(temporary.c_str(), ImageSaveFormat::Png, false));
-    std::filesystem::rename(temporary, demo->path("textures/pic.png"));
-    int redFrames = 0;
-    ASSERT_TRUE(demo->runUntil(window(), [&] {
-        // The top and bottom rows, the left and right columns and the middle agree.
-        const Pixel samples[] = {demo->demoPixel(80, 1), demo->demoPixel(80, 88), demo->demoPixel(1, 45),
-                                 demo->demoPixel(158, 45), centre()};
-        const bool red = near(samples[4], 255, 0, 0);
-        const bool isGreen = near(samples[4], 0, 255, 0);
-        EXPECT_TRUE(red || isGreen) << "middle " << int(samples[4].r) << " " << int(samples[4].g);
-        for (const Pixel& sample : samples) {
-            EXPECT_TRUE(red ? near(sample, 255, 0, 0) : near(sample, 0, 255, 0))
-                << int(sample.r) << " " << int(sample.g) << " " << int(sample.b);
-        }
-        redFrames += red ? 1 : 0;
-        return isGreen;
-    }, 20.0));
-    // The upload alone takes a frame for each of the picture's 3 slices and each further level.
-    EXPECT_GT(redFrames, 10);
+        Image picture;
+        picture.create(Vector2i(900, 900), false, AspectRatio(),
+                       red ? RgbaColorf(0, 1, 0, 1) : RgbaColorf(1, 0, 0, 1));
+        const std::filesystem::path temporary = demo->path("textures/pic.new.png");
+        ASSERT_TRUE(picture.saveToFile(temporary.c_str(), ImageSaveFormat::Png, false));
+        std::filesystem::rename(temporary, demo->path("textures/pic.png"));
+        int oldFrames = 0;
+        ASSERT_TRUE(demo->runUntil(
+            window(),
+            [&] {
+                // The top and bottom rows, the left and right columns and the middle agree.
+                const Pixel samples[] = {demo->demoPixel(80, 1), demo->demoPixel(80, 88), demo->demoPixel(1, 45),
+                                         demo->demoPixel(158, 45), centre()};
+                const bool old = near(samples[4], was[0], was[1], was[2]);
+                const bool isNew = near(samples[4], now[0], now[1], now[2]);
+                EXPECT_TRUE(old || isNew) << "middle " << int(samples[4].r) << " " << int(samples[4].g);
+                for (const Pixel& sample : samples) {
+                    EXPECT_TRUE(old ? near(sample, was[0], was[1], was[2]) : near(sample, now[0], now[1], now[2]))
+                        << int(sample.r) << " " << int(sample.g) << " " << int(sample.b);
+                }
+                oldFrames += old ? 1 : 0;
+                return isNew;
+            },
+            20.0));
+        EXPECT_GE(oldFrames, c.oldFrames);
+        EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
+        red = !red;
+    }
     EXPECT_TRUE(harness().expectNoGlError());
 }
 

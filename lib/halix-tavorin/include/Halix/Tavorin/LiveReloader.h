@@ -22,6 +22,7 @@
 namespace Halix {
 
 class DemoPart;
+class GlWorker;
 class DemoPlayer;
 class PostProcessGraph;
 class SceneRegistry;
@@ -83,6 +84,10 @@ public:
     void update(IWindowOpengl& window);
     // How long a frame spends at most uploading textures ahead (a slice at least); 8 ms unless set.
     void setUploadSecondsPerFrame(double seconds);
+    // Whether a picture's texture is allocated and uploaded on a GlWorker (the window's, made at
+    // the first update) rather than a slice a frame here; on unless set, and where the window
+    // gives no worker the slices are uploaded here all the same.
+    void setUploadsOnWorker(bool onWorker);
     // F5 (pressed, not repeated) runs reloadAll; while the demo file is held it is kept for
     // takeHeldReloadAll instead.
     void handleEvent(IWindowOpengl& window, const Event& event);
@@ -221,13 +226,18 @@ private:
     UString errorText;
     // Reused every frame, so that a frame without changes allocates nothing.
     std::vector<UString> changed;
-    // Saved files being read on workers, then (pictures) uploaded a slice a frame.
+    // Saved files being read on workers, then (pictures) uploaded on the GL worker or a slice a
+    // frame. `done` is the job under way, if any.
     struct Preparing {
         UString file;
         std::future<void> done;
+        bool picture = false;
         bool uploading = false;
     };
     double uploadSecondsPerFrame = 0.008;
+    bool uploadsOnWorker = true;
+    bool glWorkerAsked = false;
+    std::unique_ptr<GlWorker> glWorker;
     std::vector<Preparing> preparing;
     void reloadPrepared(IWindowOpengl& window);
 };

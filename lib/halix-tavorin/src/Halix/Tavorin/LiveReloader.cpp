@@ -2,6 +2,7 @@
 
 #include <Halix/Audio/IAudioManagerDemo.h>
 #include <Halix/Font/PreparedFonts.h>
+#include <Halix/Gpu/GlWorker.h>
 #include <Halix/Gpu/PreparedPictures.h>
 #include <Halix/Gpu/PreparedTextures.h>
 #include <Halix/Gpu/ResourceManager.h>
@@ -98,26 +99,40 @@ constexpr int largestPreparedSide = 16384;
 // other files (the demo file, whatever its name, is parsed ahead).
 using Preparation = void (*)(const UString& file);
 
-Preparation preparationFor(const UString& file)
+// The file's extension in lower case, empty when it has none.
+std::string extensionOf(const UString& file)
 {
     const std::string name(file.c_str());
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || name.find('/', dot) != std::string::npos) {
-        return nullptr;
+        return std::string();
     }
     std::string extension = name.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const auto isOneOf = [&extension](std::initializer_list<const char*> known) {
-        return std::any_of(known.begin(), known.end(), [&extension](const char* k) { return extension == k; });
-    };
-    if (isOneOf({"png", "jpg", "jpeg", "bmp", "gif", "tga", "psd", "pic", "pnm", "ppm", "pgm", "hdr"})) {
+    return extension;
+}
+
+bool isOneOf(const std::string& extension, std::initializer_list<const char*> known)
+{
+    return std::any_of(known.begin(), known.end(), [&extension](const char* k) { return extension == k; });
+}
+
+bool isPicture(const UString& file)
+{
+    return isOneOf(extensionOf(file), {"png", "jpg", "jpeg", "bmp", "gif", "tga", "psd", "pic", "pnm", "ppm", "pgm", "hdr"});
+}
+
+Preparation preparationFor(const UString& file)
+{
+    const std::string extension = extensionOf(file);
+    if (isPicture(file)) {
         return [](const UString& picture) { PreparedPictures::prepare(picture, largestPreparedSide); };
     }
-    if (isOneOf({"ttf", "otf", "ttc"})) {
+    if (isOneOf(extension, {"ttf", "otf", "ttc"})) {
         return [](const UString& font) { PreparedFonts::prepare(font); };
     }
-    if (isOneOf({"obj", "gltf", "glb"})) {
+    if (isOneOf(extension, {"obj", "gltf", "glb"})) {
         return [](const UString& model) { PreparedModels::prepare(model); };
     }
     return nullptr;
@@ -171,7 +186,9 @@ LiveReloader::LiveReloader(DemoPlayer& player, PostProcessGraph& graph)
 
 LiveReloader::~LiveReloader()
 {
-    // A texture still uploading goes while its context is there.
+    // The worker's job under way ends first; a texture still uploading goes while its context is
+    // there.
+    glWorker.reset();
     for (const Preparing& started : preparing) {
         if (started.uploading) {
             PreparedTextures::forget(started.file);
@@ -270,6 +287,11 @@ size_t LiveReloader::getDependencyCount() const
 
 void LiveReloader::update(IWindowOpengl& window)
 {
+    if (!glWorkerAsked) {
+        // Made at the start, when it costs a frame nobody waits for.
+        glWorkerAsked = true;
+        glWorker = window.createGlWorker();
+    }
     if (reloadAllRequested) {
         reloadAllRequested = false;
         reloadAll(window);
@@ -295,7 +317,8 @@ void LiveReloader::update(IWindowOpengl& window)
                 const bool started = std::any_of(preparing.begin(), preparing.end(),
                                                  [&file](const Preparing& p) { return p.file == file; });
                 if (!started) {
-                    preparing.push_back(Preparing{file, std::async(std::launch::async, preparation, file)});
+                    preparing.push_back(
+                        Preparing{file, std::async(std::launch::async, preparation, file), isPicture(file)});
                 }
             } else {
                 files.push_back(file);
@@ -314,11 +337,20 @@ void LiveReloader::reloadPrepared(IWindowOpengl& window)
 {
     for (size_t i = 0; i < preparing.size();) {
         Preparing& started = preparing[i];
+        if (started.done.valid() && started.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++i;
+            continue;
+        }
         if (!started.uploading) {
-            if (started.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            if (started.picture && glWorker && uploadsOnWorker) {
+                // Allocated and uploaded on the worker's context; the frames go on meanwhile.
+                const UString file = started.file;
+                started.done = glWorker->run([file] { PreparedTextures::uploadWhole(file); });
+                started.uploading = true;
                 ++i;
                 continue;
             }
+            started.done = std::future<void>();
             started.uploading = PreparedTextures::startUpload(started.file);
         }
         if (started.uploading && !PreparedTextures::continueUpload(started.file, uploadSecondsPerFrame)) {
@@ -340,6 +372,11 @@ void LiveReloader::reloadPrepared(IWindowOpengl& window)
 void LiveReloader::setUploadSecondsPerFrame(double seconds)
 {
     uploadSecondsPerFrame = seconds;
+}
+
+void LiveReloader::setUploadsOnWorker(bool onWorker)
+{
+    uploadsOnWorker = onWorker;
 }
 
 void LiveReloader::handleEvent(IWindowOpengl& window, const Event& event)
