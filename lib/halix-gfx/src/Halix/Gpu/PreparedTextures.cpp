@@ -3,6 +3,7 @@
 #include "Halix/Gpu/MipmapLevels.h"
 
 #include <Halix/Gpu/GlContext.h>
+#include <Halix/Gpu/GlFence.h>
 #include <Halix/Gpu/PreparedPictures.h>
 #include <Halix/Gpu/Texture.h>
 #include <Halix/System/FileIdentity.h>
@@ -19,35 +20,11 @@ namespace Halix {
 
 namespace {
 
-// The fence a worker's upload set, deleted with the upload while its context is current.
-struct Fence
-{
-    GLsync sync = nullptr;
-    uint64_t generation = GlContext::None;
-
-    Fence() = default;
-    Fence(Fence&& other) noexcept { *this = std::move(other); }
-    Fence& operator=(Fence&& other) noexcept
-    {
-        std::swap(sync, other.sync);
-        std::swap(generation, other.generation);
-        return *this;
-    }
-    ~Fence() { reset(); }
-    void reset()
-    {
-        if (sync != nullptr && GlContext::isAliveAndCurrent(generation)) {
-            glDeleteSync(sync);
-        }
-        sync = nullptr;
-    }
-};
-
 struct Upload
 {
     Texture texture;
     // Set by an upload made whole on a GlWorker: complete for the window's thread once signalled.
-    Fence fence;
+    GlFence fence;
     PictureDecoder::Picture picture;
     PreparedPictures::Levels levels;
     // The next slice: its level (0 the picture itself) and first row.
@@ -111,9 +88,7 @@ bool PreparedTextures::uploadWhole(const UString& path)
     while (!upload.complete) {
         uploadSlice(&upload, true);
     }
-    upload.fence.sync = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    upload.fence.generation = GlContext::getCurrent();
-    glFlush();
+    upload.fence.set();
     kept().keep(path, identity, std::move(upload));
     return true;
 }
@@ -145,12 +120,8 @@ bool PreparedTextures::continueUpload(const UString& path, double seconds)
 {
     bool complete = true;
     kept().take(path, [&](Upload& upload, bool&) {
-        if (upload.fence.sync != nullptr) {
-            const GLenum status = glClientWaitSync(upload.fence.sync, 0, 0);
-            if (status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED) {
-                upload.fence.reset();
-            }
-            complete = upload.fence.sync == nullptr;
+        if (upload.fence.isPending()) {
+            complete = upload.fence.hasSignalled();
             return true;
         }
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -171,7 +142,7 @@ bool PreparedTextures::take(const UString& path, int channels, int maxSide, Text
 {
     return kept().take(path, [&](Upload& upload, bool& emptied) {
         const PictureDecoder::Picture& picture = upload.picture;
-        if (!upload.complete || upload.fence.sync != nullptr || (channels != 0 && channels != picture.channels) || picture.width > maxSide ||
+        if (!upload.complete || upload.fence.isPending() || (channels != 0 && channels != picture.channels) || picture.width > maxSide ||
             picture.height > maxSide || !GlContext::isAliveAndCurrent(upload.texture.contextGeneration)) {
             return false;
         }

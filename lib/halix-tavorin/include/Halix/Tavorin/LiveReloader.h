@@ -9,6 +9,7 @@
 #include <Halix/Window/Event.h>
 #include <Halix/Window/IWindowOpengl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -79,8 +80,10 @@ public:
     // Once a frame: rebuilds what depends on the files saved since. A saved picture is decoded
     // with its mipmap levels, the atlases a saved font gave are built and a saved demo file is
     // parsed on a worker thread first while the demo plays on; a picture's texture is then
-    // uploaded a slice at a time over the next frames (setUploadSecondsPerFrame); what uses
-    // the file is rebuilt in the first frame after, from what was made.
+    // allocated and uploaded on the GL worker (or a slice at a time over the next frames,
+    // setUploadSecondsPerFrame); what uses the file is rebuilt in the first frame after, from
+    // what was made. The programs of a saved shader file are compiled and linked on the GL
+    // worker and take the place of the old ones, which are drawn until then, once done.
     void update(IWindowOpengl& window);
     // How long a frame spends at most uploading textures ahead (a slice at least); 8 ms unless set.
     void setUploadSecondsPerFrame(double seconds);
@@ -238,6 +241,19 @@ private:
     bool uploadsOnWorker = true;
     bool glWorkerAsked = false;
     std::unique_ptr<GlWorker> glWorker;
+    // Saved shader files whose programs are compiled and linked on the GL worker.
+    struct Compiled;
+    struct Compiling {
+        UString file;
+        std::chrono::steady_clock::time_point started;
+        std::shared_ptr<Compiled> compiled;
+        std::future<void> done;
+    };
+    std::vector<Compiling> compiling;
+    // Starts the compiling of the programs made from `file` on the GL worker; false when it
+    // cannot run there (no worker, or something else than programs uses the file).
+    bool startCompiling(const UString& file);
+    void takeCompiled();
     std::vector<Preparing> preparing;
     void reloadPrepared(IWindowOpengl& window);
 };

@@ -2,6 +2,7 @@
 
 #include <Halix/Audio/IAudioManagerDemo.h>
 #include <Halix/Font/PreparedFonts.h>
+#include <Halix/Gpu/GlFence.h>
 #include <Halix/Gpu/GlWorker.h>
 #include <Halix/Gpu/PreparedPictures.h>
 #include <Halix/Gpu/PreparedTextures.h>
@@ -186,9 +187,10 @@ LiveReloader::LiveReloader(DemoPlayer& player, PostProcessGraph& graph)
 
 LiveReloader::~LiveReloader()
 {
-    // The worker's job under way ends first; a texture still uploading goes while its context is
-    // there.
+    // The worker's job under way ends first; a texture still uploading, and programs compiled
+    // there, go while their context is there.
     glWorker.reset();
+    compiling.clear();
     for (const Preparing& started : preparing) {
         if (started.uploading) {
             PreparedTextures::forget(started.file);
@@ -304,6 +306,9 @@ void LiveReloader::update(IWindowOpengl& window)
             if (file == demoFile) {
                 preparation = [](const UString& demo) { PreparedDocuments::prepare(demo); };
             }
+            if (!isOwnWrite(file) && !(demoFileHeld && file == demoFile) && startCompiling(file)) {
+                continue;
+            }
             if (preparation != nullptr && !isOwnWrite(file)) {
                 // A texture being uploaded is of the file as it was: it is read again. Otherwise
                 // one worker a file: the rebuild after it reads the file as it is then.
@@ -330,6 +335,102 @@ void LiveReloader::update(IWindowOpengl& window)
     }
     if (!preparing.empty()) {
         reloadPrepared(window);
+    }
+    if (!compiling.empty()) {
+        takeCompiled();
+    }
+}
+
+// What the GL worker made of a saved shader file: a program for each program made from it, in
+// the order of `programs`, or the failure; complete once the fence has signalled.
+struct LiveReloader::Compiled {
+    std::vector<ShaderProgram*> programs;
+    std::vector<UString> vertexFiles;
+    std::vector<UString> fragmentFiles;
+    std::vector<uint32_t> attributes;
+    std::vector<std::unique_ptr<ShaderProgram>> made;
+    std::exception_ptr failure;
+    GlFence fence;
+};
+
+bool LiveReloader::startCompiling(const UString& file)
+{
+    if (!glWorker || file == demoFile ||
+        std::any_of(dependencies.begin(), dependencies.end(), [&file](const Dependency& d) { return d.file == file; })) {
+        return false;
+    }
+    auto compiled = std::make_shared<Compiled>();
+    for (ShaderProgram* program : LiveShaderPrograms::get()) {
+        if (program->isLinked() &&
+            (canonical(program->getVertexFileName()) == file || canonical(program->getFragmentFileName()) == file)) {
+            compiled->programs.push_back(program);
+            compiled->vertexFiles.push_back(program->getVertexFileName());
+            compiled->fragmentFiles.push_back(program->getFragmentFileName());
+            compiled->attributes.push_back(program->getBoundAttributes());
+        }
+    }
+    if (compiled->programs.empty()) {
+        return false;
+    }
+    // A save while the last one compiles: the newer one is taken.
+    compiling.erase(std::remove_if(compiling.begin(), compiling.end(), [&file](const Compiling& c) { return c.file == file; }),
+                    compiling.end());
+    std::future<void> done = glWorker->run([compiled] {
+        try {
+            for (size_t i = 0; i < compiled->programs.size(); ++i) {
+                compiled->made.push_back(ShaderProgram::compileReload(compiled->vertexFiles[i], compiled->fragmentFiles[i],
+                                                                      compiled->attributes[i]));
+            }
+            compiled->fence.set();
+        } catch (...) {
+            compiled->made.clear();
+            compiled->failure = std::current_exception();
+        }
+    });
+    compiling.push_back(Compiling{file, std::chrono::steady_clock::now(), compiled, std::move(done)});
+    return true;
+}
+
+void LiveReloader::takeCompiled()
+{
+    for (size_t i = 0; i < compiling.size();) {
+        Compiling& started = compiling[i];
+        if (started.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready ||
+            !started.compiled->fence.hasSignalled()) {
+            ++i;
+            continue;
+        }
+        Compiled& compiled = *started.compiled;
+        const UString file = started.file;
+        if (compiled.failure) {
+            setError(file, failureText(file, compiled.failure), file);
+        } else {
+            const std::vector<ShaderProgram*>& live = LiveShaderPrograms::get();
+            int programs = 0;
+            std::vector<UString> loaded;
+            for (size_t p = 0; p < compiled.programs.size(); ++p) {
+                ShaderProgram* program = compiled.programs[p];
+                // One destroyed, or made anew from other files, meanwhile is left alone.
+                if (std::find(live.begin(), live.end(), program) == live.end() || !program->isLinked() ||
+                    !(program->getVertexFileName() == compiled.vertexFiles[p]) ||
+                    !(program->getFragmentFileName() == compiled.fragmentFiles[p])) {
+                    continue;
+                }
+                program->takeReloaded(*compiled.made[p]);
+                loaded.push_back(canonical(compiled.vertexFiles[p]));
+                loaded.push_back(canonical(compiled.fragmentFiles[p]));
+                ++programs;
+            }
+            clearError(file);
+            for (const UString& name : loaded) {
+                clearError(name);
+            }
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started.started).count();
+            LOG_INFO(component, "Reloaded " << file << " (" << programs << (programs == 1 ? " shader program" : " shader programs")
+                                            << ") in " << static_cast<int64_t>(ms + 0.5) << " ms");
+        }
+        compiling.erase(compiling.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 
