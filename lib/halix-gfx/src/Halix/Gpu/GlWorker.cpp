@@ -27,10 +27,12 @@ struct GlWorker::Impl
     void work(std::promise<bool>& started)
     {
         const bool current = Sdl3::makeCurrent(window, context);
-        started.set_value(current);
         if (!current) {
+            Sdl3::endThread();
+            started.set_value(false);
             return;
         }
+        started.set_value(true);
         GlContext::setCurrent(generation);
         for (;;) {
             std::packaged_task<void()> job;
@@ -47,6 +49,7 @@ struct GlWorker::Impl
         }
         GlContext::setCurrent(GlContext::None);
         Sdl3::makeCurrent(window, nullptr);
+        Sdl3::endThread();
     }
 };
 

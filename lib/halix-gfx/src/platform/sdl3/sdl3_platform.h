@@ -86,6 +86,9 @@ void destroyWindow(SDL_Window* window, void* context);
 // null when the platform cannot make it.
 WindowResult createSharedContext(SDL_Window* window, void* context, int majorVersion, int minorVersion,
                                  bool debugContext);
+// Before a thread not made by SDL ends, after its last SDL call: frees what SDL keeps for it (the
+// context made current there).
+void endThread();
 bool makeCurrent(SDL_Window* window, void* context);
 void swapWindow(SDL_Window* window);
 Vector2i getWindowSize(SDL_Window* window);

@@ -159,6 +159,11 @@ WindowResult createSharedContext(SDL_Window* window, void* context, int majorVer
     return result;
 }
 
+void endThread()
+{
+    SDL_CleanupTLS();
+}
+
 void destroyWindow(SDL_Window* window, void* context)
 {
     if (context != nullptr) {
