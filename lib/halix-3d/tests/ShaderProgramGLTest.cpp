@@ -1,5 +1,7 @@
 #include <Halix/Render/ShaderProgram.h>
 
+#include <Halix/Gpu/GlFence.h>
+#include <Halix/Gpu/GlWorker.h>
 #include <Halix/Render/LiveShaderPrograms.h>
 #include <Halix/System/Exceptions.h>
 
@@ -12,6 +14,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -243,6 +247,7 @@ TEST_F(ShaderProgramTest, FailuresNameTheFileAndKeepNoProgram)
     EXPECT_TRUE(harness().expectNoGlError());
 }
 
+// Reloaded here at once, or compiled and linked on a GL worker and then taken here: the same.
 TEST_F(ShaderProgramTest, ReloadFromFilesKeepsUniformValuesAndAFailureKeepsTheProgram)
 {
     const std::filesystem::path folder =
@@ -257,63 +262,94 @@ TEST_F(ShaderProgramTest, ReloadFromFilesKeepsUniformValuesAndAFailureKeepsThePr
         return std::find(all.begin(), all.end(), p) != all.end();
     };
 
-    ShaderProgram made;
-    made.createFromFiles(vert.c_str(), frag.c_str(), true);
-    made.linkProgram();
-    ShaderProgram program(std::move(made));
-    EXPECT_TRUE(listed(&program));
-    EXPECT_FALSE(listed(&made));
-    // Values set once (the sampler's unit is the usual case) must survive the reload.
-    program.setUniformf("f3", 1, 2, 3, true);
-    program.setUniform("i2", Vector2<int>(-1, -2), true);
-    program.setUniform("u3", Vector3<unsigned int>(7, 8, 9), true);
-    Matrix4x4f matrix = Matrix4x4f::Identity();
-    matrix.m[4] = 5.0f; // row 1, column 0
-    program.setUniform("m", matrix, true);
-    const float fa[3] = {0.5f, 1.5f, 2.5f};
-    program.setUniform1fv("fa", 3, fa, true);
-    program.setUniformi("tex", 3, true);
-    const uint32_t before = program.getHandle();
+    const std::unique_ptr<GlWorker> worker = harness().getWindow().createGlWorker();
+    ASSERT_NE(nullptr, worker);
+    struct Case
+    {
+        const char* name;
+        std::function<void(ShaderProgram&)> reload;
+    };
+    const Case cases[] = {
+        {"here", [](ShaderProgram& program) { program.reloadFromFiles(); }},
+        {"on a GL worker",
+         [&worker](ShaderProgram& program) {
+             const UString vertexFile = program.getVertexFileName();
+             const UString fragmentFile = program.getFragmentFileName();
+             const uint32_t attributes = program.getBoundAttributes();
+             std::unique_ptr<ShaderProgram> fresh;
+             GlFence fence;
+             worker
+                 ->run([&] {
+                     fresh = ShaderProgram::compileReload(vertexFile, fragmentFile, attributes);
+                     fence.set();
+                 })
+                 .get();
+             while (!fence.hasSignalled()) {
+             }
+             program.takeReloaded(*fresh);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(frag) << fragmentText;
+        ShaderProgram made;
+        made.createFromFiles(vert.c_str(), frag.c_str(), true);
+        made.linkProgram();
+        ShaderProgram program(std::move(made));
+        EXPECT_TRUE(listed(&program));
+        EXPECT_FALSE(listed(&made));
+        // Values set once (the sampler's unit is the usual case) must survive the reload.
+        program.setUniformf("f3", 1, 2, 3, true);
+        program.setUniform("i2", Vector2<int>(-1, -2), true);
+        program.setUniform("u3", Vector3<unsigned int>(7, 8, 9), true);
+        Matrix4x4f matrix = Matrix4x4f::Identity();
+        matrix.m[4] = 5.0f; // row 1, column 0
+        program.setUniform("m", matrix, true);
+        const float fa[3] = {0.5f, 1.5f, 2.5f};
+        program.setUniform1fv("fa", 3, fa, true);
+        program.setUniformi("tex", 3, true);
+        const uint32_t before = program.getHandle();
 
-    std::ofstream(frag) << fragmentText << "// saved again\n";
-    program.reloadFromFiles();
-    const GLuint handle = program.getHandle();
-    EXPECT_NE(before, handle);
-    EXPECT_FALSE(glIsProgram(before));
-    float f3[3] = {};
-    glGetUniformfv(handle, glGetUniformLocation(handle, "f3"), f3);
-    EXPECT_EQ(2.0f, f3[1]);
-    int i2[2] = {};
-    glGetUniformiv(handle, glGetUniformLocation(handle, "i2"), i2);
-    EXPECT_EQ(-2, i2[1]);
-    unsigned int u3[3] = {};
-    glGetUniformuiv(handle, glGetUniformLocation(handle, "u3"), u3);
-    EXPECT_EQ(9u, u3[2]);
-    float m[16] = {};
-    glGetUniformfv(handle, glGetUniformLocation(handle, "m"), m);
-    EXPECT_EQ(5.0f, m[1]) << "GL keeps it column by column";
-    float fa2 = 0.0f;
-    glGetUniformfv(handle, glGetUniformLocation(handle, "fa[2]"), &fa2);
-    EXPECT_EQ(2.5f, fa2);
-    int unit = 0;
-    glGetUniformiv(handle, glGetUniformLocation(handle, "tex"), &unit);
-    EXPECT_EQ(3, unit);
-    // The cache follows the new program.
-    program.setUniformf("f1", 4.0f, true);
-    float f1 = 0.0f;
-    glGetUniformfv(handle, glGetUniformLocation(handle, "f1"), &f1);
-    EXPECT_EQ(4.0f, f1);
+        std::ofstream(frag) << fragmentText << "// saved again\n";
+        c.reload(program);
+        const GLuint handle = program.getHandle();
+        EXPECT_NE(before, handle);
+        EXPECT_FALSE(glIsProgram(before));
+        float f3[3] = {};
+        glGetUniformfv(handle, glGetUniformLocation(handle, "f3"), f3);
+        EXPECT_EQ(2.0f, f3[1]);
+        int i2[2] = {};
+        glGetUniformiv(handle, glGetUniformLocation(handle, "i2"), i2);
+        EXPECT_EQ(-2, i2[1]);
+        unsigned int u3[3] = {};
+        glGetUniformuiv(handle, glGetUniformLocation(handle, "u3"), u3);
+        EXPECT_EQ(9u, u3[2]);
+        float m[16] = {};
+        glGetUniformfv(handle, glGetUniformLocation(handle, "m"), m);
+        EXPECT_EQ(5.0f, m[1]) << "GL keeps it column by column";
+        float fa2 = 0.0f;
+        glGetUniformfv(handle, glGetUniformLocation(handle, "fa[2]"), &fa2);
+        EXPECT_EQ(2.5f, fa2);
+        int unit = 0;
+        glGetUniformiv(handle, glGetUniformLocation(handle, "tex"), &unit);
+        EXPECT_EQ(3, unit);
+        // The cache follows the new program.
+        program.setUniformf("f1", 4.0f, true);
+        float f1 = 0.0f;
+        glGetUniformfv(handle, glGetUniformLocation(handle, "f1"), &f1);
+        EXPECT_EQ(4.0f, f1);
 
-    std::ofstream(frag) << "#version 330 core\nout vec4 c;\nvoid main() { c = ; }\n";
-    EXPECT_THROW(program.reloadFromFiles(), IllegalFormatException);
-    EXPECT_EQ(handle, program.getHandle());
-    EXPECT_TRUE(program.isLinked());
-    std::filesystem::remove(frag);
-    EXPECT_THROW(program.reloadFromFiles(), FileNotFoundException);
-    EXPECT_EQ(handle, program.getHandle());
+        std::ofstream(frag) << "#version 330 core\nout vec4 c;\nvoid main() { c = ; }\n";
+        EXPECT_THROW(c.reload(program), IllegalFormatException);
+        EXPECT_EQ(handle, program.getHandle());
+        EXPECT_TRUE(program.isLinked());
+        std::filesystem::remove(frag);
+        EXPECT_THROW(c.reload(program), FileNotFoundException);
+        EXPECT_EQ(handle, program.getHandle());
 
-    program.destroy();
-    EXPECT_FALSE(listed(&program));
+        program.destroy();
+        EXPECT_FALSE(listed(&program));
+    }
     std::filesystem::remove_all(folder);
     EXPECT_TRUE(harness().expectNoGlError());
 }

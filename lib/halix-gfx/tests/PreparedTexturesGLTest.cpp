@@ -4,6 +4,7 @@
 
 #include <Halix/Gpu/PreparedTextures.h>
 
+#include <Halix/Gpu/GlWorker.h>
 #include <Halix/Gpu/PreparedPictures.h>
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Image/Image.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 using namespace Halix;
@@ -146,6 +148,29 @@ TEST_F(PreparedTexturesTest, ATextureUploadedInSlicesIsTheOneMadeFromTheFileAtOn
         EXPECT_EQ(GL_REPEAT, wrap) << c.name;
         EXPECT_EQ(GL_LINEAR_MIPMAP_LINEAR, minFilter) << c.name;
     }
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+// Allocated and uploaded whole on a worker's shared context: handed out only once the window's
+// thread has seen its fence, and then the same in every level as a texture made at once.
+TEST_F(PreparedTexturesTest, ATextureUploadedWholeOnAGlWorkerIsTheOneMadeFromTheFileAtOnce)
+{
+    const std::unique_ptr<GlWorker> worker = harness().getWindow().createGlWorker();
+    ASSERT_NE(nullptr, worker);
+    writePicture(1001, 403, false, 0);
+    ASSERT_TRUE(PreparedPictures::prepare(file.c_str(), 16384));
+    const std::string path = file;
+    bool uploaded = false;
+    worker->run([&path, &uploaded] { uploaded = PreparedTextures::uploadWhole(path.c_str()); }).get();
+    ASSERT_TRUE(uploaded);
+    // Complete once its fence has signalled here.
+    while (!PreparedTextures::continueUpload(file.c_str(), 0.0)) {
+    }
+    Texture texture;
+    PictureDecoder::Picture pixels;
+    ASSERT_TRUE(PreparedTextures::take(file.c_str(), 0, 16384, texture, pixels));
+    Texture direct = make();
+    expectSameLevels(texture, direct, "uploaded on the worker");
     EXPECT_TRUE(harness().expectNoGlError());
 }
 

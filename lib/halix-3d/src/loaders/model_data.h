@@ -6,10 +6,12 @@
 // What the model loaders hand to Model and Model3d: plain CPU data, every index already checked
 // against what it points into, so the GPU side can trust it.
 
+#include <Halix/Gpu/ImageDecoder.h>
 #include <Halix/Render/Halix3dExport.h>
 #include <Halix/System/UString.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,8 @@ struct ModelImage {
     std::string name;
     std::vector<uint8_t> encoded;
     std::string error;
+    // Decoded ahead into 4 channels (a model parsed on a worker, PreparedModels); null when not.
+    std::shared_ptr<const ImageDecoder::Decoded> decoded;
 };
 
 struct ModelMaterial {

@@ -74,6 +74,15 @@ std::string readBytes(const std::filesystem::path& file)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+size_t countOf(const std::string& text, const std::string& word)
+{
+    size_t count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 std::string solidShader(float r, float g, float b)
 {
     return "#version 330 core\nout vec4 fragColor;\nvoid main() { fragColor = vec4(" + std::to_string(r) + ", " +
@@ -91,7 +100,15 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
-        demo = std::make_unique<LiveReloadDemo>("live-reload-test", demoText());
+        makeDemo("live-reload-test", demoText());
+    }
+
+    // The demo of `text` with its files (with `ownGui` a copy of the overlay's too), created, one
+    // frame run.
+    void makeDemo(const std::string& prefix, const std::string& text, bool ownGui = false)
+    {
+        demo.reset();
+        demo = std::make_unique<LiveReloadDemo>(prefix, text);
         demo->write("shaders/toy.330.frag", solidShader(1.0f, 0.0f, 0.0f));
         std::filesystem::create_directories(demo->path("textures"));
         demo->writeImage(demo->path("textures/pic.png"), 255, 0, 0);
@@ -102,6 +119,9 @@ protected:
         demo->writeImage(demo->path("models/quad.png"), 255, 0, 0);
         std::filesystem::create_directories(demo->path("fonts"));
         std::filesystem::copy_file(data / "fonts/RobotoCondensed-Regular.ttf", demo->path("fonts/text.ttf"));
+        if (ownGui) {
+            std::filesystem::copy(data / "gui", demo->path("gui"), std::filesystem::copy_options::recursive);
+        }
         demo->create(window());
         demo->frame(window());
     }
@@ -260,6 +280,32 @@ TEST_F(LiveReloaderTest, AJsonSyntaxErrorInTheDemoFileKeepsTheDemoPlaying)
     EXPECT_FALSE(demo->reloader().hasErrors());
 }
 
+// A demo file whose post-processing cannot be built changes nothing: the parts it changes too
+// stay as they were until the file is saved mended.
+TEST_F(LiveReloaderTest, ADemoFileWhosePostProcessingFailsKeepsTheWholeDemoAsItWas)
+{
+    DemoPlayer& player = demo->player();
+    DemoPart* late = player.demoParts[1];
+    std::string text = demoText(0.0);
+    text.insert(text.find("\"demoparts\""),
+                R"("postfx": { "output": "frame", "nodes": { "frame": { "frag": "missing.330.frag", "in": ["demo"] } } },
+  )");
+    HalixTest::captureLog();
+    saveFile(demo->path("demo.json"), text, SaveStyle::TemporaryAndRename);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return demo->reloader().hasErrors(); }));
+    demo->frame(window());
+    const std::string log = HalixTest::capturedLog();
+    EXPECT_EQ(1u, countOf(log, "WARNING")) << log;
+    EXPECT_EQ(0u, countOf(log, "Reloaded")) << log;
+    EXPECT_NE(std::string::npos, std::string(demo->reloader().getErrorText().c_str()).find("missing.330.frag"));
+    EXPECT_EQ(late, player.demoParts[1]);
+    EXPECT_TRUE(centreIs(255, 0, 0));
+
+    saveFile(demo->path("demo.json"), demoText(0.0), SaveStyle::InPlace);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
+    EXPECT_FALSE(demo->reloader().hasErrors()) << demo->reloader().getErrorText().c_str();
+}
+
 TEST_F(LiveReloaderTest, ATextureReplacedByRenameRemakesItsPart)
 {
     DemoPlayer& player = demo->player();
@@ -280,39 +326,61 @@ TEST_F(LiveReloaderTest, ATextureReplacedByRenameRemakesItsPart)
     EXPECT_TRUE(harness().expectNoGlError());
 }
 
-// A saved picture large enough for many slices, uploaded one slice a frame: until its texture is
-// complete the part draws the old picture whole, then the new one whole; no frame shows a part of
-// each or rows not uploaded yet.
-TEST_F(LiveReloaderTest, ASavedPictureIsUploadedOverFramesAndShownWholeWhenComplete)
+// A saved picture large enough for many slices, its texture uploaded one slice a frame or on the
+// GL worker's context: until the texture is complete the part draws the old picture whole, then
+// the new one whole; no frame shows a part of each, or rows or levels not uploaded yet.
+TEST_F(LiveReloaderTest, ASavedPictureIsUploadedAsideAndShownWholeWhenComplete)
 {
+    struct Case
+    {
+        const char* name;
+        bool onWorker;
+        // Frames that show the old picture at least: with a slice a frame, one for each of the
+        // picture's 3 slices and each further level.
+        int oldFrames;
+    };
+    const Case cases[] = {{"a slice a frame", false, 10}, {"on the GL worker", true, 1}};
     DemoPlayer& player = demo->player();
-    player.gotoAbsolute(window(), 31.0);
-    demo->frame(window());
-    ASSERT_TRUE(centreIs(255, 0, 0));
-    demo->reloader().setUploadSecondsPerFrame(0.0);
+    LiveReloader& reloader = demo->reloader();
+    reloader.setUploadSecondsPerFrame(0.0);
+    bool red = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reloader.setUploadsOnWorker(c.onWorker);
+        player.gotoAbsolute(window(), 31.0);
+        demo->frame(window());
+        ASSERT_TRUE(red ? centreIs(255, 0, 0) : centreIs(0, 255, 0));
+        const int was[3] = {red ? 255 : 0, red ? 0 : 255, 0};
+        const int now[3] = {red ? 0 : 255, red ? 255 : 0, 0};
 
-    Image green;
-    green.create(Vector2i(900, 900), false, AspectRatio(), RgbaColorf(0, 1, 0, 1));
-    const std::filesystem::path temporary = demo->path("textures/pic.new.png");
-    ASSERT_TRUE(green.saveToFile(temporary.c_str(), ImageSaveFormat::Png, false));
-    std::filesystem::rename(temporary, demo->path("textures/pic.png"));
-    int redFrames = 0;
-    ASSERT_TRUE(demo->runUntil(window(), [&] {
-        // The top and bottom rows, the left and right columns and the middle agree.
-        const Pixel samples[] = {demo->demoPixel(80, 1), demo->demoPixel(80, 88), demo->demoPixel(1, 45),
-                                 demo->demoPixel(158, 45), centre()};
-        const bool red = near(samples[4], 255, 0, 0);
-        const bool isGreen = near(samples[4], 0, 255, 0);
-        EXPECT_TRUE(red || isGreen) << "middle " << int(samples[4].r) << " " << int(samples[4].g);
-        for (const Pixel& sample : samples) {
-            EXPECT_TRUE(red ? near(sample, 255, 0, 0) : near(sample, 0, 255, 0))
-                << int(sample.r) << " " << int(sample.g) << " " << int(sample.b);
-        }
-        redFrames += red ? 1 : 0;
-        return isGreen;
-    }, 20.0));
-    // The upload alone takes a frame for each of the picture's 3 slices and each further level.
-    EXPECT_GT(redFrames, 10);
+        Image picture;
+        picture.create(Vector2i(900, 900), false, AspectRatio(),
+                       red ? RgbaColorf(0, 1, 0, 1) : RgbaColorf(1, 0, 0, 1));
+        const std::filesystem::path temporary = demo->path("textures/pic.new.png");
+        ASSERT_TRUE(picture.saveToFile(temporary.c_str(), ImageSaveFormat::Png, false));
+        std::filesystem::rename(temporary, demo->path("textures/pic.png"));
+        int oldFrames = 0;
+        ASSERT_TRUE(demo->runUntil(
+            window(),
+            [&] {
+                // The top and bottom rows, the left and right columns and the middle agree.
+                const Pixel samples[] = {demo->demoPixel(80, 1), demo->demoPixel(80, 88), demo->demoPixel(1, 45),
+                                         demo->demoPixel(158, 45), centre()};
+                const bool old = near(samples[4], was[0], was[1], was[2]);
+                const bool isNew = near(samples[4], now[0], now[1], now[2]);
+                EXPECT_TRUE(old || isNew) << "middle " << int(samples[4].r) << " " << int(samples[4].g);
+                for (const Pixel& sample : samples) {
+                    EXPECT_TRUE(old ? near(sample, was[0], was[1], was[2]) : near(sample, now[0], now[1], now[2]))
+                        << int(sample.r) << " " << int(sample.g) << " " << int(sample.b);
+                }
+                oldFrames += old ? 1 : 0;
+                return isNew;
+            },
+            20.0));
+        EXPECT_GE(oldFrames, c.oldFrames);
+        EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
+        red = !red;
+    }
     EXPECT_TRUE(harness().expectNoGlError());
 }
 
@@ -367,15 +435,6 @@ TEST_F(LiveReloaderTest, TheEditorsOwnSaveIsNotReloadedButALaterSaveFromOutsideI
     ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
     EXPECT_NE(loaded, player.json.value);
     EXPECT_FALSE(demo->reloader().hasErrors());
-}
-
-size_t countOf(const std::string& text, const std::string& word)
-{
-    size_t count = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 TEST_F(LiveReloaderTest, APartThatCannotLoadWhatItNeedsStaysAsItWasWithTheStripUntilFixed)
@@ -483,6 +542,93 @@ TEST_F(LiveReloaderTest, AFileReadThroughALinkReloadsWhenTheLinkOrItsTargetChang
     std::filesystem::rename(temporary, demo->path("elsewhere/picture.png"));
     EXPECT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
     EXPECT_FALSE(demo->reloader().hasErrors()) << demo->reloader().getErrorText().c_str();
+}
+
+// The window's pixels after the last frame, bottom row first.
+std::vector<uint8_t> screenPixels(IWindowOpengl& window)
+{
+    const Vector2i size = window.getDrawableSize();
+    std::vector<uint8_t> pixels(static_cast<size_t>(size.x) * size.y * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Pixels of the fallback texture's magenta, drawn for a picture that cannot be loaded.
+size_t fallbackPixels(const std::vector<uint8_t>& rgba)
+{
+    size_t count = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        count += rgba[i] > 200 && rgba[i + 1] < 60 && rgba[i + 2] > 200 ? 1 : 0;
+    }
+    return count;
+}
+
+// An overlay file that cannot be used keeps the overlay as it was (no fallback icons, no default
+// font) with the strip, one WARNING and no "Reloaded" line; the file saved mended clears it.
+TEST_F(LiveReloaderTest, ABrokenOverlayFileKeepsTheOverlayAsItWasWithTheStripUntilFixed)
+{
+    std::string text = demoText();
+    const auto replace = [&text](const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+    };
+    // The overlay shown, with files of its own.
+    replace(R"("gui": "../gui", "guiFonts": "../gui/fonts", "guiIcons": "../gui/icons", "guiStyles": "../gui/styles")",
+            R"("gui": "gui", "guiFonts": "gui/fonts", "guiIcons": "gui/icons", "guiStyles": "gui/styles")");
+    replace(R"("debugMode": "Fullscreen")", R"("debugMode": "Editor")");
+    makeDemo("live-reload-overlay", text, true);
+    LiveReloader& reloader = demo->reloader();
+    demo->runFor(window(), 0.2);
+    // The menu bar's "File", drawn in the overlay's font (the frame rate follows it).
+    const Vector2i size = window().getDrawableSize();
+    const auto menuBar = [&size](const std::vector<uint8_t>& rgba) {
+        std::string rows;
+        for (int y = size.y - 12; y < size.y; ++y) {
+            rows.append(reinterpret_cast<const char*>(rgba.data()) + static_cast<size_t>(y) * size.x * 4, 24 * 4);
+        }
+        return rows;
+    };
+    const std::vector<uint8_t> good = screenPixels(window());
+    ASSERT_EQ(0u, fallbackPixels(good));
+
+    struct Case
+    {
+        const char* name;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"icon atlas picture", "gui/icons/icon-av-white.png"},
+        {"font", "gui/fonts/RobotoCondensed-Regular.ttf"},
+        {"theme", "gui/styles/blue-and-white.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string goodBytes = readBytes(demo->path(c.file));
+        const std::vector<uint8_t> before = screenPixels(window());
+        HalixTest::captureLog();
+        saveFile(demo->path(c.file), "not what it should be", SaveStyle::TemporaryAndRename);
+        ASSERT_TRUE(demo->runUntil(window(), [&] { return reloader.hasErrors(); }));
+        demo->frame(window());
+        const std::string log = HalixTest::capturedLog();
+        EXPECT_EQ(1u, countOf(log, "WARNING")) << log;
+        EXPECT_EQ(0u, countOf(log, "ERROR")) << log;
+        EXPECT_EQ(0u, countOf(log, "Reloaded")) << log;
+        const std::string strip = reloader.getErrorText().c_str();
+        EXPECT_NE(std::string::npos, strip.find(std::filesystem::path(c.file).filename().string())) << strip;
+        const std::vector<uint8_t> broken = screenPixels(window());
+        EXPECT_EQ(0u, fallbackPixels(broken));
+        EXPECT_EQ(menuBar(before), menuBar(broken)) << "the menu bar's text changed";
+        // The strip shows under the menu bar.
+        EXPECT_TRUE(near(LiveReloadDemo::screenPixel(window(), 150, 40), 140, 0, 0, 30));
+
+        saveFile(demo->path(c.file), goodBytes, SaveStyle::InPlace);
+        EXPECT_TRUE(demo->runUntil(window(), [&] { return !reloader.hasErrors(); })) << reloader.getErrorText().c_str();
+        // A new overlay's windows settle in their first frames.
+        demo->runFor(window(), 0.2);
+    }
+    const std::vector<uint8_t> mended = screenPixels(window());
+    EXPECT_EQ(0u, fallbackPixels(mended));
+    EXPECT_EQ(menuBar(good), menuBar(mended));
 }
 
 // Unsaved edits are never reloaded away: an outside change of the demo file is held back, the demo
@@ -595,3 +741,4 @@ TEST_F(LiveReloaderTest, RepeatedReloadsLeaveMemoryAndGlObjectsFlat)
 }
 
 } // namespace
+

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +66,16 @@ public:
     // program in place of the old. Any failure throws as createFromFiles and linkProgram do and
     // leaves the program as it was.
     void reloadFromFiles();
+    // reloadFromFiles in two halves, the first on another thread whose context shares this one's
+    // (a GlWorker): compileReload reads, compiles and links the files of a program made from
+    // files with the attribute locations it bound (its file names and bound attributes given, as
+    // read on the window's thread) and throws as reloadFromFiles does; once its work is visible on
+    // the window's thread (a fence), takeReloaded puts it in place of this program there, with
+    // this one's uniform values; `fresh` gets the old GL objects.
+    static std::unique_ptr<ShaderProgram> compileReload(const UString& vertPath, const UString& fragPath,
+                                                        uint32_t boundAttributes);
+    void takeReloaded(ShaderProgram& fresh);
+    uint32_t getBoundAttributes() const;
     // Made by createFromFiles (and so listed in LiveShaderPrograms).
     bool isFromFiles() const;
     const UString& getVertexFileName() const;

@@ -105,8 +105,14 @@ void Model3d::loadBaseColorImages(IWindowOpengl& window, const UString& path, St
         }
         Image image;
         try {
-            const ImageDecoder::Decoded decoded = ImageDecoder::decode(source.encoded, source.name.c_str(), 4, maxSide);
-            image.createFromMemory(decoded.width, decoded.height, true, decoded.pixels.get(), AspectRatio());
+            if (source.decoded) {
+                const ImageDecoder::Decoded& decoded = *source.decoded;
+                image.createFromMemory(decoded.width, decoded.height, true, decoded.pixels.get(), AspectRatio());
+            } else {
+                const ImageDecoder::Decoded decoded =
+                    ImageDecoder::decode(source.encoded, source.name.c_str(), 4, maxSide);
+                image.createFromMemory(decoded.width, decoded.height, true, decoded.pixels.get(), AspectRatio());
+            }
         } catch (const IllegalFormatException& e) {
             reportImageFailure("Cannot decode", path, source, e.getMessage());
             continue;

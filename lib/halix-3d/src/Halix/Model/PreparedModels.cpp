@@ -7,6 +7,7 @@
 #include <Halix/System/PreparedFiles.h>
 
 #include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct Parsed
     // Every file the parse read, the model file first.
     std::vector<UString> reads;
 };
+
+// As the model's load decodes its pictures.
+constexpr int largestPictureSide = 16384;
 
 PreparedFiles<Parsed>& kept()
 {
@@ -49,6 +53,17 @@ bool PreparedModels::prepare(const UString& path)
         }
         for (const FileReadRecorder::Read& read : recording.getReads()) {
             parsed.reads.push_back(read.path);
+        }
+    }
+    // The pictures it names or embeds are decoded here too; one that does not decode is left to
+    // the model's load, which says why.
+    for (loaders::ModelImage& image : parsed.data.images) {
+        if (image.error.empty()) {
+            try {
+                image.decoded = std::make_shared<const ImageDecoder::Decoded>(
+                    ImageDecoder::decode(image.encoded, image.name.c_str(), 4, largestPictureSide));
+            } catch (const std::exception&) {
+            }
         }
     }
     FileIdentity after;

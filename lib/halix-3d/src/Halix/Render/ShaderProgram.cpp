@@ -1,10 +1,10 @@
 #include <Halix/Render/ShaderProgram.h>
 
 #include <Halix/Gpu/GlContext.h>
+#include <Halix/Render/LiveShaderPrograms.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/FileReader.h>
-#include <Halix/Render/LiveShaderPrograms.h>
 #include <Halix/System/Logger.h>
 
 #include <epoxy/gl.h>
@@ -445,19 +445,31 @@ void ShaderProgram::createFromFiles(const UString& vertPath, const UString& frag
 void ShaderProgram::reloadFromFiles()
 {
     HALIX_ASSERT_MSG("halix-3d", fromFiles && linked, "Only a linked program made from files can be reloaded!");
-    const std::string vert = readShaderFile(vertName);
-    const std::string frag = readShaderFile(fragName);
-    ShaderProgram fresh;
-    fresh.vertName = vertName;
-    fresh.fragName = fragName;
-    fresh.compile(vert, frag, false);
+    const std::unique_ptr<ShaderProgram> fresh = compileReload(vertName, fragName, boundAttributes);
+    takeReloaded(*fresh);
+}
+
+std::unique_ptr<ShaderProgram> ShaderProgram::compileReload(const UString& vertPath, const UString& fragPath,
+                                                            uint32_t boundAttributes)
+{
+    const std::string vert = readShaderFile(vertPath);
+    const std::string frag = readShaderFile(fragPath);
+    auto fresh = std::make_unique<ShaderProgram>();
+    fresh->vertName = vertPath;
+    fresh->fragName = fragPath;
+    fresh->compile(vert, frag, false);
     for (uint32_t attribute = 0; attribute < 32; ++attribute) {
         if ((boundAttributes & (1u << attribute)) != 0) {
-            fresh.bindAttribLocation(static_cast<ShaderAttribute>(attribute));
+            fresh->bindAttribLocation(static_cast<ShaderAttribute>(attribute));
         }
     }
-    fresh.linkProgram();
+    fresh->linkProgram();
+    return fresh;
+}
 
+void ShaderProgram::takeReloaded(ShaderProgram& fresh)
+{
+    HALIX_ASSERT_MSG("halix-3d", fromFiles && linked && fresh.linked, "Only a linked program made from files can be reloaded!");
     GLint current = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     copyUniformValues(program, fresh.program);
@@ -468,6 +480,11 @@ void ShaderProgram::reloadFromFiles()
     std::swap(contextGeneration, fresh.contextGeneration);
     uniforms.swap(fresh.uniforms);
     glUseProgram(static_cast<GLuint>(current) == fresh.program ? program : static_cast<GLuint>(current));
+}
+
+uint32_t ShaderProgram::getBoundAttributes() const
+{
+    return boundAttributes;
 }
 
 bool ShaderProgram::isFromFiles() const { return fromFiles; }

@@ -9,7 +9,9 @@ namespace Halix {
 // Generations of OpenGL contexts. Every window context gets a new generation number when it is
 // created; it ends when the window closes. A GPU object records the generation it was made in and
 // deletes its GL names only while that generation is alive and current; otherwise it just forgets
-// them (a texture can outlive the context it was made in). Main thread only.
+// them (a texture can outlive the context it was made in). Which generation is current is known
+// per thread: a GlWorker's thread has the generation of the window whose objects its context
+// shares. Generations begin and end on the window's thread.
 class HALIX_GFX_API GlContext
 {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Halix/Gpu/GlWorker.h>
 #include <Halix/Image/AspectRatio.h>
 #include <Halix/Math/Rect.h>
 #include <Halix/Math/Vector2.h>
@@ -7,6 +8,7 @@
 #include <Halix/Window/GfxExport.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace Halix {
 
@@ -73,6 +75,9 @@ public:
     // The title bar's text; windows without one keep nothing and read empty.
     virtual void setTitle(const UString& title) { static_cast<void>(title); }
     virtual UString getTitle() const { return UString(); }
+    // A thread with a context sharing this window's objects, made on this window's thread with
+    // its context current; null where the window cannot give one (no shared contexts, no window).
+    virtual std::unique_ptr<GlWorker> createGlWorker() { return nullptr; }
 };
 
 } // namespace Halix

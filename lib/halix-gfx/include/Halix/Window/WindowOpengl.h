@@ -91,6 +91,8 @@ public:
     void setMouseCursorShown(bool shown) override;
     // Nothing / empty while the window is not open.
     void setTitle(const UString& title) override;
+    // Null (and an INFO line) when the platform cannot make a shared context.
+    std::unique_ptr<GlWorker> createGlWorker() override;
     UString getTitle() const override;
     void createSystemCursor(uint8_t id) override;
     void freeSystemCursor(uint8_t id) override;

@@ -1,6 +1,7 @@
 #include <Halix/Gpu/GlContext.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace Halix {
@@ -9,8 +10,8 @@ namespace {
 
 struct Generations
 {
+    std::mutex lock;
     uint64_t last = GlContext::None;
-    uint64_t current = GlContext::None;
     std::vector<uint64_t> alive;
 };
 
@@ -20,44 +21,52 @@ Generations& generations()
     return state;
 }
 
+// A context is current on one thread: each thread knows its own.
+thread_local uint64_t current = GlContext::None;
+
 } // namespace
 
 uint64_t GlContext::begin()
 {
     Generations& state = generations();
-    state.current = ++state.last;
-    state.alive.push_back(state.current);
-    return state.current;
+    const std::lock_guard<std::mutex> guard(state.lock);
+    current = ++state.last;
+    state.alive.push_back(current);
+    return current;
 }
 
 void GlContext::end(uint64_t generation)
 {
     Generations& state = generations();
-    state.alive.erase(std::remove(state.alive.begin(), state.alive.end(), generation), state.alive.end());
-    if (state.current == generation) {
-        state.current = None;
+    {
+        const std::lock_guard<std::mutex> guard(state.lock);
+        state.alive.erase(std::remove(state.alive.begin(), state.alive.end(), generation), state.alive.end());
+    }
+    if (current == generation) {
+        current = None;
     }
 }
 
 void GlContext::setCurrent(uint64_t generation)
 {
-    generations().current = isAlive(generation) ? generation : None;
+    current = isAlive(generation) ? generation : None;
 }
 
 uint64_t GlContext::getCurrent()
 {
-    return generations().current;
+    return current;
 }
 
 bool GlContext::isAlive(uint64_t generation)
 {
-    const Generations& state = generations();
+    Generations& state = generations();
+    const std::lock_guard<std::mutex> guard(state.lock);
     return generation != None && std::find(state.alive.begin(), state.alive.end(), generation) != state.alive.end();
 }
 
 bool GlContext::isAliveAndCurrent(uint64_t generation)
 {
-    return generation != None && generation == generations().current && isAlive(generation);
+    return generation != None && generation == current && isAlive(generation);
 }
 
 } // namespace Halix

@@ -3,6 +3,7 @@
 #include "Halix/Gpu/MipmapLevels.h"
 
 #include <Halix/Gpu/GlContext.h>
+#include <Halix/Gpu/GlFence.h>
 #include <Halix/Gpu/PreparedPictures.h>
 #include <Halix/Gpu/Texture.h>
 #include <Halix/System/FileIdentity.h>
@@ -22,6 +23,8 @@ namespace {
 struct Upload
 {
     Texture texture;
+    // Set by an upload made whole on a GlWorker: complete for the window's thread once signalled.
+    GlFence fence;
     PictureDecoder::Picture picture;
     PreparedPictures::Levels levels;
     // The next slice: its level (0 the picture itself) and first row.
@@ -45,10 +48,9 @@ int maxTextureSize()
 
 } // namespace
 
-bool PreparedTextures::startUpload(const UString& path)
+bool PreparedTextures::beginUpload(const UString& path, FileIdentity& identity, void* started)
 {
-    FileIdentity identity;
-    Upload upload;
+    Upload& upload = *static_cast<Upload*>(started);
     const int maxSide = maxTextureSize();
     if (!FileIdentity::read(path, identity) || !PreparedPictures::take(path, maxSide, upload.picture, upload.levels)) {
         return false;
@@ -61,38 +63,70 @@ bool PreparedTextures::startUpload(const UString& path)
         return false;
     }
     upload.texture.allocateLevels();
+    return true;
+}
+
+bool PreparedTextures::startUpload(const UString& path)
+{
+    FileIdentity identity;
+    Upload upload;
+    if (!beginUpload(path, identity, &upload)) {
+        return false;
+    }
     kept().keep(path, identity, std::move(upload));
     return true;
 }
 
+bool PreparedTextures::uploadWhole(const UString& path)
+{
+    FileIdentity identity;
+    Upload upload;
+    if (!beginUpload(path, identity, &upload)) {
+        return false;
+    }
+    // Kept only once uploaded: the store's lock is not held while the driver works.
+    while (!upload.complete) {
+        uploadSlice(&upload, true);
+    }
+    upload.fence.set();
+    kept().keep(path, identity, std::move(upload));
+    return true;
+}
+
+void PreparedTextures::uploadSlice(void* started, bool wholeLevel)
+{
+    Upload& upload = *static_cast<Upload*>(started);
+    const int width = MipmapLevels::side(upload.picture.width, upload.level);
+    const int height = MipmapLevels::side(upload.picture.height, upload.level);
+    const size_t rowBytes = static_cast<size_t>(width) * upload.picture.channels;
+    const uint8_t* pixels =
+        upload.level == 0 ? upload.picture.pixels.get() : upload.levels[static_cast<size_t>(upload.level - 1)].data();
+    const int rows = wholeLevel ? height - upload.row
+                                : std::min(height - upload.row, std::max(1, static_cast<int>(sliceBytes / rowBytes)));
+    upload.texture.uploadRows(upload.level, upload.row, rows, pixels + rowBytes * static_cast<size_t>(upload.row));
+    upload.row += rows;
+    if (upload.row == height) {
+        upload.row = 0;
+        ++upload.level;
+        if (upload.level > static_cast<int>(upload.levels.size())) {
+            upload.complete = true;
+            upload.levels.clear();
+            upload.levels.shrink_to_fit();
+        }
+    }
+}
+
 bool PreparedTextures::continueUpload(const UString& path, double seconds)
 {
-    // Defined here, where the texture's row upload (private to Texture) may be called.
-    const auto uploadSlice = [](Upload& upload) {
-        const int width = MipmapLevels::side(upload.picture.width, upload.level);
-        const int height = MipmapLevels::side(upload.picture.height, upload.level);
-        const size_t rowBytes = static_cast<size_t>(width) * upload.picture.channels;
-        const uint8_t* pixels = upload.level == 0 ? upload.picture.pixels.get()
-                                                  : upload.levels[static_cast<size_t>(upload.level - 1)].data();
-        const int rows =
-            std::min(height - upload.row, std::max(1, static_cast<int>(PreparedTextures::sliceBytes / rowBytes)));
-        upload.texture.uploadRows(upload.level, upload.row, rows, pixels + rowBytes * static_cast<size_t>(upload.row));
-        upload.row += rows;
-        if (upload.row == height) {
-            upload.row = 0;
-            ++upload.level;
-            if (upload.level > static_cast<int>(upload.levels.size())) {
-                upload.complete = true;
-                upload.levels.clear();
-                upload.levels.shrink_to_fit();
-            }
-        }
-    };
     bool complete = true;
     kept().take(path, [&](Upload& upload, bool&) {
+        if (upload.fence.isPending()) {
+            complete = upload.fence.hasSignalled();
+            return true;
+        }
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!upload.complete) {
-            uploadSlice(upload);
+            uploadSlice(&upload, false);
             if (std::chrono::steady_clock::now() >= end) {
                 break;
             }
@@ -108,7 +142,7 @@ bool PreparedTextures::take(const UString& path, int channels, int maxSide, Text
 {
     return kept().take(path, [&](Upload& upload, bool& emptied) {
         const PictureDecoder::Picture& picture = upload.picture;
-        if (!upload.complete || (channels != 0 && channels != picture.channels) || picture.width > maxSide ||
+        if (!upload.complete || upload.fence.isPending() || (channels != 0 && channels != picture.channels) || picture.width > maxSide ||
             picture.height > maxSide || !GlContext::isAliveAndCurrent(upload.texture.contextGeneration)) {
             return false;
         }

@@ -297,6 +297,26 @@ void WindowOpengl::makeActive()
     }
 }
 
+std::unique_ptr<GlWorker> WindowOpengl::createGlWorker()
+{
+    if (!isOpen()) {
+        return nullptr;
+    }
+    const Sdl3::WindowResult shared = Sdl3::createSharedContext(
+        impl->window, impl->context, impl->settings.majorVersion, impl->settings.minorVersion,
+        impl->settings.debugContext);
+    if (shared.window == nullptr) {
+        LOG_INFO("halix-3d", "No OpenGL context sharing the window's can be made");
+        return nullptr;
+    }
+    try {
+        return std::make_unique<GlWorker>(shared.window, shared.context, impl->generation);
+    } catch (const ExceptionInterface& e) {
+        LOG_INFO("halix-3d", e.getMessage().c_str());
+    }
+    return nullptr;
+}
+
 void WindowOpengl::swapScreenBuffer()
 {
     if (isOpen()) {

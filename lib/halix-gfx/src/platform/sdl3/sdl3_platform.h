@@ -81,6 +81,14 @@ struct WindowResult
 // Opens the window and its context and makes the context current; throws ErrorException.
 WindowResult createWindow(const WindowRequest& request);
 void destroyWindow(SDL_Window* window, void* context);
+// A context that shares the objects of `context` (current on the calling thread, which it stays),
+// on a hidden 1x1 window of its own, asked for the same version, profile and flags; the window is
+// null when the platform cannot make it.
+WindowResult createSharedContext(SDL_Window* window, void* context, int majorVersion, int minorVersion,
+                                 bool debugContext);
+// Before a thread not made by SDL ends, after its last SDL call: frees what SDL keeps for it (the
+// context made current there).
+void endThread();
 bool makeCurrent(SDL_Window* window, void* context);
 void swapWindow(SDL_Window* window);
 Vector2i getWindowSize(SDL_Window* window);

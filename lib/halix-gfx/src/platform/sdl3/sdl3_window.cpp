@@ -133,6 +133,37 @@ WindowResult createWindow(const WindowRequest& request)
     return result;
 }
 
+WindowResult createSharedContext(SDL_Window* window, void* context, int majorVersion, int minorVersion,
+                                 bool debugContext)
+{
+    WindowResult result;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, majorVersion);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minorVersion);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, debugContext ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    SDL_Window* hidden = SDL_CreateWindow("", 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext shared = hidden != nullptr ? SDL_GL_CreateContext(hidden) : nullptr;
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    // Making a context restores none: the window's stays current.
+    SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
+    if (shared == nullptr) {
+        if (hidden != nullptr) {
+            SDL_DestroyWindow(hidden);
+        }
+        return result;
+    }
+    result.window = hidden;
+    result.context = shared;
+    result.windowId = SDL_GetWindowID(hidden);
+    return result;
+}
+
+void endThread()
+{
+    SDL_CleanupTLS();
+}
+
 void destroyWindow(SDL_Window* window, void* context)
 {
     if (context != nullptr) {

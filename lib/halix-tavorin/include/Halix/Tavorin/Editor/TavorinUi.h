@@ -13,6 +13,7 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,8 +61,9 @@ public:
     void create(IWindowOpengl& window) override;
     // Live reload of the overlay's files: builds a new overlay (fonts, icons, theme read again)
     // and takes it over, keeping the view, the selection and the error strip. When the new one
-    // cannot be built this one stays as it is and the failure passes on.
-    void recreate(IWindowOpengl& window) override;
+    // cannot be built, or `accept` (called once it is built) throws, this one stays as it is and
+    // the failure passes on.
+    void recreate(IWindowOpengl& window, const std::function<void()>& accept = nullptr) override;
     // Sets the view from the play and debug modes (hotkeysEnabled stays).
     void reset(IWindowOpengl& window) override;
     void destroy() override;

@@ -65,6 +65,9 @@ public:
     void destroy();
 
     bool isCreated() const;
+    // Exchanges everything (created or not) with `other`: a graph built aside takes the place of
+    // this one at once.
+    void swap(PostProcessGraph& other);
 
     // The execution order of `nodes` as indices into it: repeated passes over the pending nodes in
     // list order place each node whose every input is "demo", "feedback", a name of no node, or a

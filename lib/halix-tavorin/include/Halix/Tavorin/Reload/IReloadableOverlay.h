@@ -2,6 +2,8 @@
 
 #include <Halix/Tavorin/TavorinExport.h>
 
+#include <functional>
+
 namespace Halix {
 
 class DemoPart;
@@ -15,9 +17,9 @@ public:
     virtual ~IReloadableOverlay() = default;
 
     virtual bool isCreated() const = 0;
-    // Builds a new overlay from its files and takes it over; when that fails this one stays as it
-    // is and the failure passes on.
-    virtual void recreate(IWindowOpengl& window) = 0;
+    // Builds a new overlay from its files and takes it over; when that fails, or `accept` (called
+    // once it is built, may be empty) throws, this one stays as it is and the failure passes on.
+    virtual void recreate(IWindowOpengl& window, const std::function<void()>& accept) = 0;
     virtual DemoPart* getSelectedDemoPart() const = 0;
     virtual void setSelectedDemoPart(DemoPart* part) = 0;
 };

@@ -4,16 +4,17 @@
 #include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/FileWatcher.h>
 #include <Halix/System/JSONValue.h>
+#include <Halix/System/JsonPath.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/PostFx/PostFxParam.h>
-#include <Halix/Tavorin/Scene/SceneParam.h>
 #include <Halix/Tavorin/TavorinExport.h>
 #include <Halix/Window/Event.h>
 #include <Halix/Window/IWindowOpengl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -24,8 +25,10 @@ namespace Halix {
 
 class DemoPart;
 class DemoPlayer;
-class PostProcessGraph;
+class GlWorker;
 class IReloadableOverlay;
+class PostProcessGraph;
+class SceneRegistry;
 
 // Live reload of a playing demo in development play mode: knows which part, shader program or
 // other piece of the demo depends on which file, watches those files and rebuilds what depends on
@@ -78,11 +81,17 @@ public:
     // Once a frame: rebuilds what depends on the files saved since. A saved picture is decoded
     // with its mipmap levels, the atlases a saved font gave are built and a saved demo file is
     // parsed on a worker thread first while the demo plays on; a picture's texture is then
-    // uploaded a slice at a time over the next frames (setUploadSecondsPerFrame); what uses
-    // the file is rebuilt in the first frame after, from what was made.
+    // allocated and uploaded on the GL worker (or a slice at a time over the next frames,
+    // setUploadSecondsPerFrame); what uses the file is rebuilt in the first frame after, from
+    // what was made. The programs of a saved shader file are compiled and linked on the GL
+    // worker and take the place of the old ones, which are drawn until then, once done.
     void update(IWindowOpengl& window);
     // How long a frame spends at most uploading textures ahead (a slice at least); 8 ms unless set.
     void setUploadSecondsPerFrame(double seconds);
+    // Whether a picture's texture is allocated and uploaded on a GlWorker (the window's, made at
+    // the first update) rather than a slice a frame here; on unless set, and where the window
+    // gives no worker the slices are uploaded here all the same.
+    void setUploadsOnWorker(bool onWorker);
     // F5 (pressed, not repeated) runs reloadAll; while the demo file is held it is kept for
     // takeHeldReloadAll instead.
     void handleEvent(IWindowOpengl& window, const Event& event);
@@ -157,19 +166,22 @@ private:
     std::unique_ptr<DemoPart> makePart(IWindowOpengl& window, const JsonPath& entry, int jsonOrder,
                                        std::vector<Dependency>& reads);
     void createRecorded(IWindowOpengl& window, DemoPart& part, std::vector<Dependency>& reads);
+    // Runs `build` with its reads attributed to `owner` and added to `reads`; throws when it read
+    // a file it could not use (it went on with a fallback).
+    void recordBuild(Owner owner, const std::function<void()>& build, std::vector<Dependency>& reads);
+    void keepReads(const FileReadRecorder& recording, std::vector<Dependency>& reads);
     DemoPart* recreatePartOrThrow(IWindowOpengl& window, DemoPart* old, const JSONValue& entry);
     // Returns what happened to the parts ("1 part made, 12 kept, 0 removed").
     UString loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart);
     // Puts `fresh` in `old`'s place (lists, selection), deletes `old` and brings `fresh` to the
     // demo time when it runs.
     void replacePart(IWindowOpengl& window, DemoPart* old, DemoPart* fresh);
-    // Builds the piece from the player's description; on failure builds it again from the last
-    // good one and throws.
+    // Build the piece from the player's description beside the one in use, which the new one
+    // replaces (take...) only once it is built: on failure nothing changes and the failure passes on.
     void rebuildScenes(IWindowOpengl& window);
-    void rebuildScenes(IWindowOpengl& window, const std::map<UString, CameraParam>& lastGoodCameras,
-                       const std::map<UString, SceneParam>& lastGoodScenes);
+    void takeScenes(SceneRegistry& built, std::vector<Dependency>& reads);
     void rebuildPostFx(IWindowOpengl& window);
-    void rebuildPostFx(IWindowOpengl& window, const PostFxParam& lastGood);
+    void takePostFx(PostProcessGraph& built, std::vector<Dependency>& reads);
     void rebuildOverlay(IWindowOpengl& window);
     void reloadMusic();
     void reloadBeats();
@@ -218,13 +230,31 @@ private:
     UString errorText;
     // Reused every frame, so that a frame without changes allocates nothing.
     std::vector<UString> changed;
-    // Saved files being read on workers, then (pictures) uploaded a slice a frame.
+    // Saved files being read on workers, then (pictures) uploaded on the GL worker or a slice a
+    // frame. `done` is the job under way, if any.
     struct Preparing {
         UString file;
         std::future<void> done;
+        bool picture = false;
         bool uploading = false;
     };
     double uploadSecondsPerFrame = 0.008;
+    bool uploadsOnWorker = true;
+    bool glWorkerAsked = false;
+    std::unique_ptr<GlWorker> glWorker;
+    // Saved shader files whose programs are compiled and linked on the GL worker.
+    struct Compiled;
+    struct Compiling {
+        UString file;
+        std::chrono::steady_clock::time_point started;
+        std::shared_ptr<Compiled> compiled;
+        std::future<void> done;
+    };
+    std::vector<Compiling> compiling;
+    // Starts the compiling of the programs made from `file` on the GL worker; false when it
+    // cannot run there (no worker, or something else than programs uses the file).
+    bool startCompiling(const UString& file);
+    void takeCompiled();
     std::vector<Preparing> preparing;
     void reloadPrepared(IWindowOpengl& window);
 };

@@ -90,6 +90,9 @@ public:
 
     // Destroys and deletes every camera object and empties the registry.
     void clear();
+    // Exchanges the contents with `other`: a registry populated aside takes the place of this
+    // one at once (the pointers handed out by this one then belong to `other`).
+    void swap(SceneRegistry& other);
 
 private:
     std::map<UString, NamedCamera> cameras;

@@ -21,6 +21,7 @@
 #include <Halix/Render/TextureAtlas.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
+#include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/Beat/BeatClock.h>
 #include <Halix/Tavorin/Beat/BeatGrid.h>
@@ -151,7 +152,11 @@ ImFont* addFont(ImGuiHelper& imguiHelper, const UString& fileName, float size)
     std::string error;
     ImFont* font = imguiHelper.addFont(fileName, size, error);
     if (font == nullptr) {
-        LOG_ERROR("halix-tavorin", "Cannot use font file \"" << fileName.c_str() << "\" for the overlay: " << error);
+        // Live reload keeps the overlay that has its font; elsewhere the default font stands in.
+        const UString text = "Cannot use font file \"" + fileName + "\" for the overlay: " + error.c_str();
+        if (!FileReadRecorder::noteFailure(fileName, text)) {
+            LOG_ERROR("halix-tavorin", text);
+        }
     }
     return font;
 }
@@ -300,10 +305,19 @@ void TavorinUi::create(IWindowOpengl& window)
     reset(window);
 }
 
-void TavorinUi::recreate(IWindowOpengl& window)
+void TavorinUi::recreate(IWindowOpengl& window, const std::function<void()>& accept)
 {
     TavorinUi fresh(*app, *player);
-    fresh.create(window);
+    try {
+        fresh.create(window);
+        if (accept) {
+            accept();
+        }
+    } catch (...) {
+        fresh.destroy();
+        ImGui::SetCurrentContext(imguiHelper.getContext());
+        throw;
+    }
     fresh.enableUi = enableUi;
     fresh.hotkeysEnabled = hotkeysEnabled;
     fresh.showPanels = showPanels;

@@ -113,6 +113,19 @@ PostProcessGraph::~PostProcessGraph()
     destroy();
 }
 
+void PostProcessGraph::swap(PostProcessGraph& other)
+{
+    std::swap(created, other.created);
+    std::swap(window, other.window);
+    nodes.swap(other.nodes);
+    std::swap(outputName, other.outputName);
+    quad.swap(other.quad);
+    passthroughProgram.swap(other.passthroughProgram);
+    std::swap(feedbackFbo, other.feedbackFbo);
+    textureTable.swap(other.textureTable);
+    channelUniformNames.swap(other.channelUniformNames);
+}
+
 bool PostProcessGraph::isCreated() const
 {
     return created;

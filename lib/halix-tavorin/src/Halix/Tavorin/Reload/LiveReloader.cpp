@@ -2,6 +2,8 @@
 
 #include <Halix/Audio/IAudioManagerDemo.h>
 #include <Halix/Font/PreparedFonts.h>
+#include <Halix/Gpu/GlFence.h>
+#include <Halix/Gpu/GlWorker.h>
 #include <Halix/Gpu/PreparedPictures.h>
 #include <Halix/Gpu/PreparedTextures.h>
 #include <Halix/Gpu/ResourceManager.h>
@@ -25,6 +27,7 @@
 #include <cctype>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <future>
 #include <initializer_list>
 #include <sstream>
@@ -97,29 +100,53 @@ constexpr int largestPreparedSide = 16384;
 // other files (the demo file, whatever its name, is parsed ahead).
 using Preparation = void (*)(const UString& file);
 
-Preparation preparationFor(const UString& file)
+// The file's extension in lower case, empty when it has none.
+std::string extensionOf(const UString& file)
 {
     const std::string name(file.c_str());
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || name.find('/', dot) != std::string::npos) {
-        return nullptr;
+        return std::string();
     }
     std::string extension = name.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const auto isOneOf = [&extension](std::initializer_list<const char*> known) {
-        return std::any_of(known.begin(), known.end(), [&extension](const char* k) { return extension == k; });
-    };
-    if (isOneOf({"png", "jpg", "jpeg", "bmp", "gif", "tga", "psd", "pic", "pnm", "ppm", "pgm", "hdr"})) {
+    return extension;
+}
+
+bool isOneOf(const std::string& extension, std::initializer_list<const char*> known)
+{
+    return std::any_of(known.begin(), known.end(), [&extension](const char* k) { return extension == k; });
+}
+
+bool isPicture(const UString& file)
+{
+    return isOneOf(extensionOf(file), {"png", "jpg", "jpeg", "bmp", "gif", "tga", "psd", "pic", "pnm", "ppm", "pgm", "hdr"});
+}
+
+Preparation preparationFor(const UString& file)
+{
+    const std::string extension = extensionOf(file);
+    if (isPicture(file)) {
         return [](const UString& picture) { PreparedPictures::prepare(picture, largestPreparedSide); };
     }
-    if (isOneOf({"ttf", "otf", "ttc"})) {
+    if (isOneOf(extension, {"ttf", "otf", "ttc"})) {
         return [](const UString& font) { PreparedFonts::prepare(font); };
     }
-    if (isOneOf({"obj", "gltf", "glb"})) {
+    if (isOneOf(extension, {"obj", "gltf", "glb"})) {
         return [](const UString& model) { PreparedModels::prepare(model); };
     }
     return nullptr;
+}
+
+// Throws the first file `recording` noted as unusable: what was built with a fallback in its
+// place is not taken.
+void throwFirstFailure(const FileReadRecorder& recording)
+{
+    if (!recording.getFailures().empty()) {
+        throw ErrorException(component, recording.getFailures().front().message.c_str(), __PRETTY_FUNCTION__,
+                             __FILE__, __LINE__, "");
+    }
 }
 
 void logWarning(const UString& text)
@@ -160,7 +187,10 @@ LiveReloader::LiveReloader(DemoPlayer& player, PostProcessGraph& graph)
 
 LiveReloader::~LiveReloader()
 {
-    // A texture still uploading goes while its context is there.
+    // The worker's job under way ends first; a texture still uploading, and programs compiled
+    // there, go while their context is there.
+    glWorker.reset();
+    compiling.clear();
     for (const Preparing& started : preparing) {
         if (started.uploading) {
             PreparedTextures::forget(started.file);
@@ -259,6 +289,11 @@ size_t LiveReloader::getDependencyCount() const
 
 void LiveReloader::update(IWindowOpengl& window)
 {
+    if (!glWorkerAsked) {
+        // Made at the start, when it costs a frame nobody waits for.
+        glWorkerAsked = true;
+        glWorker = window.createGlWorker();
+    }
     if (reloadAllRequested) {
         reloadAllRequested = false;
         reloadAll(window);
@@ -270,6 +305,9 @@ void LiveReloader::update(IWindowOpengl& window)
             Preparation preparation = preparationFor(file);
             if (file == demoFile) {
                 preparation = [](const UString& demo) { PreparedDocuments::prepare(demo); };
+            }
+            if (!isOwnWrite(file) && !(demoFileHeld && file == demoFile) && startCompiling(file)) {
+                continue;
             }
             if (preparation != nullptr && !isOwnWrite(file)) {
                 // A texture being uploaded is of the file as it was: it is read again. Otherwise
@@ -284,7 +322,8 @@ void LiveReloader::update(IWindowOpengl& window)
                 const bool started = std::any_of(preparing.begin(), preparing.end(),
                                                  [&file](const Preparing& p) { return p.file == file; });
                 if (!started) {
-                    preparing.push_back(Preparing{file, std::async(std::launch::async, preparation, file)});
+                    preparing.push_back(
+                        Preparing{file, std::async(std::launch::async, preparation, file), isPicture(file)});
                 }
             } else {
                 files.push_back(file);
@@ -297,17 +336,122 @@ void LiveReloader::update(IWindowOpengl& window)
     if (!preparing.empty()) {
         reloadPrepared(window);
     }
+    if (!compiling.empty()) {
+        takeCompiled();
+    }
+}
+
+// What the GL worker made of a saved shader file: a program for each program made from it, in
+// the order of `programs`, or the failure; complete once the fence has signalled.
+struct LiveReloader::Compiled {
+    std::vector<ShaderProgram*> programs;
+    std::vector<UString> vertexFiles;
+    std::vector<UString> fragmentFiles;
+    std::vector<uint32_t> attributes;
+    std::vector<std::unique_ptr<ShaderProgram>> made;
+    std::exception_ptr failure;
+    GlFence fence;
+};
+
+bool LiveReloader::startCompiling(const UString& file)
+{
+    if (!glWorker || file == demoFile ||
+        std::any_of(dependencies.begin(), dependencies.end(), [&file](const Dependency& d) { return d.file == file; })) {
+        return false;
+    }
+    auto compiled = std::make_shared<Compiled>();
+    for (ShaderProgram* program : LiveShaderPrograms::get()) {
+        if (program->isLinked() &&
+            (canonical(program->getVertexFileName()) == file || canonical(program->getFragmentFileName()) == file)) {
+            compiled->programs.push_back(program);
+            compiled->vertexFiles.push_back(program->getVertexFileName());
+            compiled->fragmentFiles.push_back(program->getFragmentFileName());
+            compiled->attributes.push_back(program->getBoundAttributes());
+        }
+    }
+    if (compiled->programs.empty()) {
+        return false;
+    }
+    // A save while the last one compiles: the newer one is taken.
+    compiling.erase(std::remove_if(compiling.begin(), compiling.end(), [&file](const Compiling& c) { return c.file == file; }),
+                    compiling.end());
+    std::future<void> done = glWorker->run([compiled] {
+        try {
+            for (size_t i = 0; i < compiled->programs.size(); ++i) {
+                compiled->made.push_back(ShaderProgram::compileReload(compiled->vertexFiles[i], compiled->fragmentFiles[i],
+                                                                      compiled->attributes[i]));
+            }
+            compiled->fence.set();
+        } catch (...) {
+            compiled->made.clear();
+            compiled->failure = std::current_exception();
+        }
+    });
+    compiling.push_back(Compiling{file, std::chrono::steady_clock::now(), compiled, std::move(done)});
+    return true;
+}
+
+void LiveReloader::takeCompiled()
+{
+    for (size_t i = 0; i < compiling.size();) {
+        Compiling& started = compiling[i];
+        if (started.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready ||
+            !started.compiled->fence.hasSignalled()) {
+            ++i;
+            continue;
+        }
+        Compiled& compiled = *started.compiled;
+        const UString file = started.file;
+        if (compiled.failure) {
+            setError(file, failureText(file, compiled.failure), file);
+        } else {
+            const std::vector<ShaderProgram*>& live = LiveShaderPrograms::get();
+            int programs = 0;
+            std::vector<UString> loaded;
+            for (size_t p = 0; p < compiled.programs.size(); ++p) {
+                ShaderProgram* program = compiled.programs[p];
+                // One destroyed, or made anew from other files, meanwhile is left alone.
+                if (std::find(live.begin(), live.end(), program) == live.end() || !program->isLinked() ||
+                    !(program->getVertexFileName() == compiled.vertexFiles[p]) ||
+                    !(program->getFragmentFileName() == compiled.fragmentFiles[p])) {
+                    continue;
+                }
+                program->takeReloaded(*compiled.made[p]);
+                loaded.push_back(canonical(compiled.vertexFiles[p]));
+                loaded.push_back(canonical(compiled.fragmentFiles[p]));
+                ++programs;
+            }
+            clearError(file);
+            for (const UString& name : loaded) {
+                clearError(name);
+            }
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started.started).count();
+            LOG_INFO(component, "Reloaded " << file << " (" << programs << (programs == 1 ? " shader program" : " shader programs")
+                                            << ") in " << static_cast<int64_t>(ms + 0.5) << " ms");
+        }
+        compiling.erase(compiling.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 void LiveReloader::reloadPrepared(IWindowOpengl& window)
 {
     for (size_t i = 0; i < preparing.size();) {
         Preparing& started = preparing[i];
+        if (started.done.valid() && started.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++i;
+            continue;
+        }
         if (!started.uploading) {
-            if (started.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            if (started.picture && glWorker && uploadsOnWorker) {
+                // Allocated and uploaded on the worker's context; the frames go on meanwhile.
+                const UString file = started.file;
+                started.done = glWorker->run([file] { PreparedTextures::uploadWhole(file); });
+                started.uploading = true;
                 ++i;
                 continue;
             }
+            started.done = std::future<void>();
             started.uploading = PreparedTextures::startUpload(started.file);
         }
         if (started.uploading && !PreparedTextures::continueUpload(started.file, uploadSecondsPerFrame)) {
@@ -329,6 +473,11 @@ void LiveReloader::reloadPrepared(IWindowOpengl& window)
 void LiveReloader::setUploadSecondsPerFrame(double seconds)
 {
     uploadSecondsPerFrame = seconds;
+}
+
+void LiveReloader::setUploadsOnWorker(bool onWorker)
+{
+    uploadsOnWorker = onWorker;
 }
 
 void LiveReloader::handleEvent(IWindowOpengl& window, const Event& event)
@@ -505,22 +654,32 @@ std::unique_ptr<DemoPart> LiveReloader::makePart(IWindowOpengl& window, const Js
 
 void LiveReloader::createRecorded(IWindowOpengl& window, DemoPart& part, std::vector<Dependency>& reads)
 {
+    try {
+        recordBuild(&part, [&window, &part] { part.create(window); }, reads);
+    } catch (...) {
+        part.destroy();
+        throw;
+    }
+}
+
+void LiveReloader::recordBuild(Owner owner, const std::function<void()>& build, std::vector<Dependency>& reads)
+{
     FileReadRecorder recording;
     recording.setNotesFailures(true);
     {
-        const FileReadRecorder::OwnerScope scope(&part);
-        part.create(window);
+        const FileReadRecorder::OwnerScope scope(owner);
+        build();
     }
+    throwFirstFailure(recording);
+    keepReads(recording, reads);
+}
+
+void LiveReloader::keepReads(const FileReadRecorder& recording, std::vector<Dependency>& reads)
+{
     for (const FileReadRecorder::Read& read : recording.getReads()) {
-        reads.push_back(Dependency{&part, canonical(read.path)});
+        reads.push_back(Dependency{read.owner, canonical(read.path)});
         noteSpelling(read.path, reads.back().file);
         loadedNow.push_back(reads.back().file);
-    }
-    if (!recording.getFailures().empty()) {
-        // Made with a fallback for what it could not load: the part it would replace stays.
-        part.destroy();
-        throw ErrorException(component, recording.getFailures().front().message.c_str(), __PRETTY_FUNCTION__,
-                             __FILE__, __LINE__, "");
     }
 }
 
@@ -731,6 +890,23 @@ UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& 
         }
         createRecorded(window, *part, reads);
     }
+    // The scenes and the post-processing of the file are built beside those in use, so that one
+    // that fails leaves the whole demo as it was.
+    const bool scenesChanged = !(memberText(player.json, "scenes") + memberText(player.json, "cameras") ==
+                                 memberText(loaded.json, "scenes") + memberText(loaded.json, "cameras"));
+    const bool postFxChanged = !(memberText(player.json, "postfx") == memberText(loaded.json, "postfx"));
+    SceneRegistry scenes;
+    PostProcessGraph postFx;
+    std::vector<Dependency> scenesReads;
+    std::vector<Dependency> postFxReads;
+    if (scenesChanged) {
+        recordBuild(
+            &ownerScenes, [&] { scenes.populate(window, loaded.cameras, loaded.scenes); }, scenesReads);
+    }
+    if (postFxChanged) {
+        recordBuild(
+            &ownerPostFx, [&] { postFx.create(window, loaded.postfx, &loaded.paths); }, postFxReads);
+    }
 
     // Nothing below throws: the playing demo becomes the file's.
     for (size_t i = 0; i < incoming.size(); ++i) {
@@ -768,14 +944,15 @@ UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& 
     }
     dependencies.insert(dependencies.end(), reads.begin(), reads.end());
 
+    if (scenesChanged) {
+        takeScenes(scenes, scenesReads);
+    }
+    if (postFxChanged) {
+        takePostFx(postFx, postFxReads);
+    }
     const bool musicChanged = !(player.general.musicFileName == loaded.general.musicFileName) ||
                               !(player.paths.pathMusic() == loaded.paths.pathMusic());
     const bool beatsChanged = !(player.general.beatsFileName == loaded.general.beatsFileName) || musicChanged;
-    const std::wstring scenesBefore = memberText(player.json, "scenes") + memberText(player.json, "cameras");
-    const std::wstring postFxBefore = memberText(player.json, "postfx");
-    const PostFxParam previousPostFx = player.postfx;
-    const std::map<UString, CameraParam> previousCameras = player.cameras;
-    const std::map<UString, SceneParam> previousScenes = player.scenes;
 
     player.format = loaded.format;
     player.general = std::move(loaded.general);
@@ -809,12 +986,6 @@ UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& 
     if (beatsChanged) {
         reloadBeats();
     }
-    if (!(scenesBefore == memberText(player.json, "scenes") + memberText(player.json, "cameras"))) {
-        rebuildScenes(window, previousCameras, previousScenes);
-    }
-    if (!(postFxBefore == memberText(player.json, "postfx"))) {
-        rebuildPostFx(window, previousPostFx);
-    }
     UString summary;
     summary.append2(made);
     summary.append(made == 1 ? " part made, " : " parts made, ");
@@ -829,54 +1000,34 @@ UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& 
 
 void LiveReloader::rebuildScenes(IWindowOpengl& window)
 {
-    rebuildScenes(window, player.cameras, player.scenes);
+    SceneRegistry built;
+    std::vector<Dependency> reads;
+    recordBuild(
+        &ownerScenes, [&] { built.populate(window, player.cameras, player.scenes); }, reads);
+    takeScenes(built, reads);
 }
 
-void LiveReloader::rebuildScenes(IWindowOpengl& window, const std::map<UString, CameraParam>& lastGoodCameras,
-                                 const std::map<UString, SceneParam>& lastGoodScenes)
+void LiveReloader::takeScenes(SceneRegistry& built, std::vector<Dependency>& reads)
 {
+    SceneRegistry::instance().swap(built);
     forgetOwner(&ownerScenes);
-    SceneRegistry& registry = SceneRegistry::instance();
-    try {
-        const FileReadRecorder recording;
-        {
-            const FileReadRecorder::OwnerScope scope(&ownerScenes);
-            registry.populate(window, player.cameras, player.scenes);
-        }
-        addReads(recording);
-    } catch (...) {
-        try {
-            registry.populate(window, lastGoodCameras, lastGoodScenes);
-        } catch (...) {
-            registry.clear();
-        }
-        throw;
-    }
+    dependencies.insert(dependencies.end(), reads.begin(), reads.end());
 }
 
 void LiveReloader::rebuildPostFx(IWindowOpengl& window)
 {
-    rebuildPostFx(window, player.postfx);
+    PostProcessGraph built;
+    std::vector<Dependency> reads;
+    recordBuild(
+        &ownerPostFx, [&] { built.create(window, player.postfx, &player.paths); }, reads);
+    takePostFx(built, reads);
 }
 
-void LiveReloader::rebuildPostFx(IWindowOpengl& window, const PostFxParam& lastGood)
+void LiveReloader::takePostFx(PostProcessGraph& built, std::vector<Dependency>& reads)
 {
+    graph.swap(built);
     forgetOwner(&ownerPostFx);
-    try {
-        const FileReadRecorder recording;
-        {
-            const FileReadRecorder::OwnerScope scope(&ownerPostFx);
-            graph.create(window, player.postfx, &player.paths);
-        }
-        addReads(recording);
-    } catch (...) {
-        try {
-            graph.create(window, lastGood, &player.paths);
-        } catch (...) {
-            graph.destroy();
-        }
-        throw;
-    }
+    dependencies.insert(dependencies.end(), reads.begin(), reads.end());
 }
 
 void LiveReloader::rebuildOverlay(IWindowOpengl& window)
@@ -884,13 +1035,17 @@ void LiveReloader::rebuildOverlay(IWindowOpengl& window)
     if (ui == nullptr || !ui->isCreated()) {
         return;
     }
-    const FileReadRecorder recording;
+    FileReadRecorder recording;
+    recording.setNotesFailures(true);
     {
         const FileReadRecorder::OwnerScope scope(&ownerOverlay);
-        ui->recreate(window);
+        // An icon picture or font that cannot be used keeps the overlay that has it.
+        ui->recreate(window, [&recording] { throwFirstFailure(recording); });
     }
+    std::vector<Dependency> reads;
+    keepReads(recording, reads);
     forgetOwner(&ownerOverlay);
-    addReads(recording);
+    dependencies.insert(dependencies.end(), reads.begin(), reads.end());
 }
 
 void LiveReloader::reloadMusic()

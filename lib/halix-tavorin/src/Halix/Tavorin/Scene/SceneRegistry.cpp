@@ -188,4 +188,11 @@ void SceneRegistry::clear()
     evaluatedLights.clear();
 }
 
+void SceneRegistry::swap(SceneRegistry& other)
+{
+    cameras.swap(other.cameras);
+    scenes.swap(other.scenes);
+    evaluatedLights.swap(other.evaluatedLights);
+}
+
 } // namespace Halix
