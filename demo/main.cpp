@@ -13,8 +13,8 @@
 #include "halixdemo/BeatAnalyzer.h"
 
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPartReference.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
 #include <Halix/Tavorin/TavorinMain.h>
 
 #include <cstdio>

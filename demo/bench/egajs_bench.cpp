@@ -7,7 +7,7 @@
 // Runs headless (SDL's offscreen driver unless SDL_VIDEO_DRIVER says otherwise).
 
 #include <Halix/System/File.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include "PartHarness.h"
 #include "support/AllocationCounter.h"

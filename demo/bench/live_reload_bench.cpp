@@ -29,9 +29,9 @@
 #include <Halix/Image/Image.h>
 #include <Halix/Input/InputManager.h>
 #include <Halix/System/File.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/LiveReloader.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
+#include <Halix/Tavorin/Reload/LiveReloader.h>
 #include <Halix/Tavorin/TavorinDemo.h>
 
 #include <GlHarness.h>

@@ -7,7 +7,7 @@
 #include "PartHarness.h"
 
 #include <Halix/Render/RenderStats.h>
-#include <Halix/Tavorin/BeatClock.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>

@@ -30,16 +30,16 @@
 #endif
 #include <Halix/Image/PixelAspectRatio.h>
 #include <Halix/System/File.h>
-#if __has_include(<Halix/Tavorin/RecordFrameSaver.h>)
-#include <Halix/Tavorin/RecordFrameSaver.h>
+#if __has_include(<Halix/Tavorin/Record/RecordFrameSaver.h>)
+#include <Halix/Tavorin/Record/RecordFrameSaver.h>
 #endif
 #include <Halix/Tavorin/TavorinMain.h>
-#if __has_include(<Halix/Tavorin/FrameReadback.h>)
+#if __has_include(<Halix/Tavorin/Record/FrameReadback.h>)
 #include <Halix/Audio/AudioDevice.h>
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Input/InputManager.h>
-#include <Halix/Tavorin/FrameReadback.h>
-#include <Halix/Tavorin/FrameRecorder.h>
+#include <Halix/Tavorin/Record/FrameReadback.h>
+#include <Halix/Tavorin/Record/FrameRecorder.h>
 #include <Halix/Tavorin/TavorinDemo.h>
 #define HALIX_BENCH_HAS_FRAME_READBACK 1
 #endif

@@ -4,8 +4,8 @@
 #include <Halix/Math/Matrix4x4f.h>
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPartReference.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 
 #include <Halix/Material/MaterialTexturePhong3d.h>
 #include <Halix/Model/Model.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include "scenes/DesertPyramidScene.h"
 #include "scenes/SceneLights.h"

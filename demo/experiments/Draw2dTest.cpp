@@ -10,8 +10,8 @@
 #include <Halix/Render/Opengl.h>
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPartReference.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
 #include <Halix/Window/Event.h>
 
 #include <epoxy/gl.h>

@@ -4,7 +4,7 @@
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Math/RefScale.h>
 #include <Halix/Math/Vector2.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include <cstdint>
 #include <memory>

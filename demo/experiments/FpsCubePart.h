@@ -8,7 +8,7 @@
 #include <Halix/Model/Model.h>
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/Render/Vao.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include <vector>
 

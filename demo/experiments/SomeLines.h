@@ -2,7 +2,7 @@
 
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/Render/Vao.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include <cstdint>
 #include <vector>

@@ -8,8 +8,8 @@
 #include <Halix/Render/ShaderAttribute.h>
 #include <Halix/Render/VaoGenerator.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPartReference.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
 
 #include <algorithm>
 #include <string>

@@ -5,8 +5,8 @@
 #include <Halix/Param/ShaderParam.h>
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/Render/Vao.h>
-#include <Halix/Tavorin/ChannelParam.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Settings/ChannelParam.h>
 
 #include <memory>
 #include <vector>

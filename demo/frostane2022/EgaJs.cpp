@@ -34,9 +34,9 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/FileReader.h>
 #include <Halix/System/JsonHelper3d.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPartReference.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
 
 #include "frostane2022/EgaJsScript.h"
 

@@ -3,7 +3,7 @@
 #include <Halix/Math/Matrix4x4f.h>
 #include <Halix/Math/Vector2.h>
 #include <Halix/Math/Vector3.h>
-#include <Halix/Tavorin/BeatState.h>
+#include <Halix/Tavorin/Beat/BeatState.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -10,9 +10,9 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/JsonPathArray.h>
 #include <Halix/System/Logger.h>
-#include <Halix/Tavorin/BeatClock.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPartReference.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
 
 #include <epoxy/gl.h>
 

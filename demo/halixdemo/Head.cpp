@@ -9,9 +9,9 @@
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
-#include <Halix/Tavorin/BeatClock.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPartReference.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
 
 #include <epoxy/gl.h>
 

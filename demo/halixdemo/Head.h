@@ -8,8 +8,8 @@
 #include <Halix/Model/Model3d.h>
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/BeatState.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Beat/BeatState.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include <cstdint>
 #include <vector>

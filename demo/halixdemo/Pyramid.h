@@ -7,8 +7,8 @@
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/Render/Vao.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/BeatState.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Beat/BeatState.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include <cstdint>
 

@@ -10,8 +10,8 @@
 #include <Halix/Render/Render.h>
 #include <Halix/Render/VaoGenerator.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPartReference.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
 
 #include <epoxy/gl.h>
 

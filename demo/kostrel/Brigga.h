@@ -4,7 +4,7 @@
 #include <Halix/Material/MaterialLightmapsPhong3d_GridHeightmapDisplacement_SinWave.h>
 #include <Halix/Render/Vao.h>
 #include <Halix/Sprite/Sprite3d.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include "scenes/SceneLights.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <Halix/Math/CameraKeyframes.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include "scenes/DesertPyramidScene.h"
 #include "scenes/SceneLights.h"

@@ -13,7 +13,7 @@
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/Render/Vao.h>
 #include <Halix/Render/VaoGenerator.h>
-#include <Halix/Tavorin/DemoPaths.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
 #include <Halix/Window/Event.h>
 #include <Halix/Window/FrameTimestamp.h>
 #include <Halix/Window/IWindowOpengl.h>

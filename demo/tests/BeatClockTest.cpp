@@ -2,7 +2,7 @@
 
 #include "support/TestAudio.h"
 
-#include <Halix/Tavorin/BeatClock.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "PartHarness.h"
 
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/BeatClock.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
 
 #include <gtest/gtest.h>
 

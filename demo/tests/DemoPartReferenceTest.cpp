@@ -4,8 +4,8 @@
 #include "support/RunProgram.h"
 #include "support/TestAudio.h"
 
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPartReference.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <Halix/Image/Image.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <Halix/System/File.h>
 #include <Halix/System/JSON.h>
 #include <Halix/System/JSONValue.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
 
 #include <gtest/gtest.h>
 

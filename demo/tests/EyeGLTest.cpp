@@ -8,7 +8,7 @@
 
 #include "PartHarness.h"
 
-#include <Halix/Tavorin/BeatClock.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // saved, a script that does not compile keeps the running one with the error shown, and a script
 // that fails from the start leaves its part undrawn with the error shown until it is mended.
 
-#include <Halix/Tavorin/LiveReloader.h>
+#include <Halix/Tavorin/Reload/LiveReloader.h>
 
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPlayer.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
 
 #include "support/LiveReloadDemo.h"
 

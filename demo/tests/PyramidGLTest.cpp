@@ -10,7 +10,7 @@
 #include "PartHarness.h"
 
 #include <Halix/Render/Render.h>
-#include <Halix/Tavorin/BeatClock.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <Halix/System/JSON.h>
 #include <Halix/System/JSONValue.h>
 #include <Halix/System/JsonPath.h>
-#include <Halix/Tavorin/DemoPaths.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

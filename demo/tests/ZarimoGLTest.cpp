@@ -10,7 +10,7 @@
 #include <Halix/Gpu/ResourceManager.h>
 #include <Halix/Render/RenderStats.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

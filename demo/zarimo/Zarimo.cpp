@@ -10,9 +10,9 @@
 #include <Halix/Render/Vao.h>
 #include <Halix/Render/VaoGenerator.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPartReference.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
 
 #include "scenes/SceneLights.h"
 

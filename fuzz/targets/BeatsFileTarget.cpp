@@ -2,8 +2,8 @@
 #include "FuzzTargets.h"
 #include "ScratchFiles.h"
 
-#include <Halix/Tavorin/BeatClock.h>
-#include <Halix/Tavorin/BeatState.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
+#include <Halix/Tavorin/Beat/BeatState.h>
 
 #include <string>
 

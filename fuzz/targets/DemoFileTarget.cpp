@@ -6,7 +6,7 @@
 #include <Halix/System/JSON.h>
 #include <Halix/System/JSONValue.h>
 #include <Halix/System/JsonPath.h>
-#include <Halix/Tavorin/DemoPlayerSettings.h>
+#include <Halix/Tavorin/Player/DemoPlayerSettings.h>
 
 #include <memory>
 #include <string>

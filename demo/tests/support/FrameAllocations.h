@@ -8,7 +8,7 @@
 
 #include "PartHarness.h"
 
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Time/Timestamp.h>
 #include <Halix/Window/FrameTimestamp.h>
 

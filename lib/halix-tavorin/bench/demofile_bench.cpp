@@ -2,9 +2,9 @@
 // factory, the timeline rows assigned, then everything released.
 
 #include <Halix/System/File.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPlayerSettings.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPlayerSettings.h>
 
 #include <benchmark/benchmark.h>
 

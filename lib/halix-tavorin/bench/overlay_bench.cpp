@@ -11,17 +11,17 @@
 #include <Halix/Audio/AudioDecoder.h>
 #include <Halix/Input/InputManager.h>
 #include <Halix/System/File.h>
-#include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/KeyLaneView.h>
-#include <Halix/Tavorin/MusicWaveform.h>
-#include <Halix/Tavorin/TavorinUi.h>
+#include <Halix/Tavorin/Editor/KeyLaneView.h>
+#include <Halix/Tavorin/Editor/MusicWaveform.h>
+#include <Halix/Tavorin/Editor/TavorinUi.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
 
 #include "support/OverlayFakes.h"
 
 #include <GlHarness.h>
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 #include <epoxy/gl.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <chrono>

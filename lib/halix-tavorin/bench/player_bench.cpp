@@ -8,9 +8,9 @@
 
 #include <Halix/Audio/IAudioManagerDemo.h>
 #include <Halix/System/File.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPlayer.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
 
 #include <benchmark/benchmark.h>
 

@@ -14,8 +14,8 @@
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/Render/Vao.h>
 #include <Halix/System/File.h>
-#include <Halix/Tavorin/DemoPaths.h>
-#include <Halix/Tavorin/PostProcessGraph.h>
+#include <Halix/Tavorin/PostFx/PostProcessGraph.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
 
 #include "support/AllocationCounter.h"
 

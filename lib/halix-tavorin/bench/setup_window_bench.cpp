@@ -8,8 +8,8 @@
 #include <Halix/Gpu/TextureParameters.h>
 #include <Halix/Image/Image.h>
 #include <Halix/Render/Render.h>
-#include <Halix/Tavorin/TavorinSetupDialog.h>
-#include <Halix/Tavorin/TavorinSetupDialogSettings.h>
+#include <Halix/Tavorin/Settings/TavorinSetupDialogSettings.h>
+#include <Halix/Tavorin/Setup/TavorinSetupDialog.h>
 
 #include <GlHarness.h>
 #include <benchmark/benchmark.h>

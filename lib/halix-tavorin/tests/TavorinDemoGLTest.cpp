@@ -11,11 +11,11 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 #include <Halix/System/JSON.h>
-#include <Halix/Tavorin/FrameRecorder.h>
-#include <Halix/Tavorin/InterruptSignals.h>
-#include <Halix/Tavorin/RecordFolder.h>
-#include <Halix/Tavorin/RecordFrameSaver.h>
-#include <Halix/Tavorin/TavorinUi.h>
+#include <Halix/Tavorin/Editor/TavorinUi.h>
+#include <Halix/Tavorin/Record/FrameRecorder.h>
+#include <Halix/Tavorin/Record/InterruptSignals.h>
+#include <Halix/Tavorin/Record/RecordFolder.h>
+#include <Halix/Tavorin/Record/RecordFrameSaver.h>
 #include <Halix/Time/Clock.h>
 #include <Halix/Time/ITimeSource.h>
 
@@ -297,7 +297,7 @@ TEST_F(TavorinDemoTest, RecordingAFrameAllocatesNothingOnTheRenderThreadOnceEver
         app.handleInput(window, time);
         app.render(window, time);
         const HalixTest::AllocationCounter counter;
-        const bool more = recorder.addFrame(app, frame);
+        const bool more = recorder.addFrame(app.getRenderFrameTexture(), frame);
         if (frame > warmUp) {
             allocations += counter.countOnThisThread();
         }

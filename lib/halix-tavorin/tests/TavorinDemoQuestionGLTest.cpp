@@ -4,11 +4,11 @@
 
 #include <Halix/Tavorin/TavorinDemo.h>
 
-#include <Halix/Tavorin/DemoEditor.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/EditorCommands.h>
-#include <Halix/Tavorin/TavorinUi.h>
+#include <Halix/Tavorin/Editor/DemoEditor.h>
+#include <Halix/Tavorin/Editor/EditorCommands.h>
+#include <Halix/Tavorin/Editor/TavorinUi.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
 
 #include "support/DemoFiles.h"
 #include "support/LiveReloadDemo.h"

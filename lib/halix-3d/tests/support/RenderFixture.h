@@ -28,7 +28,8 @@ protected:
     // The rectangle of pixels brighter than `threshold` in any channel (x, y, width, height with
     // (0, 0) = top-left); all zero when there is none.
     Rect<int> litBox(int threshold = 64);
-    // Saves the frame as "<suite>.<test>.<label>.png" in the working folder, for looking at it.
+    // Saves the frame as "<suite>.<test>.<label>.png" in the build's test-frames folder, for
+    // looking at it.
     void saveFrame(const char* label);
 
 private:

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -152,12 +153,24 @@ Image GlHarness::readImage()
     return ::testing::AssertionFailure() << "GL errors: " << errors.str();
 }
 
+std::string GlHarness::framePath(const std::string& path)
+{
+    const std::filesystem::path given(path);
+    if (given.is_absolute()) {
+        return path;
+    }
+    return (std::filesystem::path(HALIX_TEST_FRAMES_DIR) / given).string();
+}
+
 bool GlHarness::savePng(const std::string& path)
 {
+    const std::string target = framePath(path);
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(target).parent_path(), error);
     try {
-        return readImage().saveToFile(UString(path.c_str()), ImageSaveFormat::Png, false);
+        return readImage().saveToFile(UString(target.c_str()), ImageSaveFormat::Png, false);
     } catch (const std::exception& exception) {
-        std::cerr << "Cannot save " << path << ": " << exception.what() << '\n';
+        std::cerr << "Cannot save " << target << ": " << exception.what() << '\n';
         return false;
     }
 }
@@ -208,7 +221,7 @@ void GlTest::TearDown()
             }
         }
         if (gl.savePng(name)) {
-            std::cerr << "Frame of the failed test written to " << name << '\n';
+            std::cerr << "Frame of the failed test written to " << GlHarness::framePath(name) << '\n';
         }
     }
 }

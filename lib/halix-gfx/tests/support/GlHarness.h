@@ -7,7 +7,7 @@
 //
 // GlTest is the fixture of `gl` test suites: one harness per suite, GL state reset and the target
 // bound before each test, a GL error check after each test, and a PNG of the frame written to the
-// working directory ("<suite>.<test>.png") when a test failed.
+// build's test-frames folder ("<suite>.<test>.png") when a test failed.
 
 #include <Halix/Image/Image.h>
 #include <Halix/Math/Vector2.h>
@@ -64,8 +64,12 @@ public:
     ::testing::AssertionResult expectPixel(int x, int y, const Pixel& expected, int tolerance);
     // Drains glGetError; failure names every error seen.
     ::testing::AssertionResult expectNoGlError();
-    // PNG of the picture; false (and a message on stderr) when it cannot be written.
+    // PNG of the picture; false (and a message on stderr) when it cannot be written. A relative
+    // path is taken in the build's test-frames folder (framePath), so that a test run from the
+    // source tree leaves no file there.
     bool savePng(const std::string& path);
+    // `path` as savePng writes it: a relative one under the build's test-frames folder.
+    static std::string framePath(const std::string& path);
 
 private:
     Vector2i resolution;

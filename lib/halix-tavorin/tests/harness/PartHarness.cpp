@@ -6,9 +6,9 @@
 #include <Halix/System/File.h>
 #include <Halix/System/JSON.h>
 #include <Halix/System/JSONValue.h>
-#include <Halix/Tavorin/BeatClock.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Time/Timestamp.h>
 
 #include <filesystem>

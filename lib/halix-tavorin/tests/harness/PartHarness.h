@@ -11,7 +11,7 @@
 // folders and the resource manager's fallback texture is set up, as the demo does at start-up.
 
 #include <Halix/Math/Vector2.h>
-#include <Halix/Tavorin/DemoPaths.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
 #include <Halix/Window/Event.h>
 #include <Halix/Window/WindowOpengl.h>
 

@@ -4,7 +4,7 @@
 // was built and then constructed over (leaked).
 
 #include <Halix/Image/ColorGenerator.h>
-#include <Halix/Tavorin/TavorinDemoGeneralSettings.h>
+#include <Halix/Tavorin/Settings/TavorinDemoGeneralSettings.h>
 
 #include <iostream>
 

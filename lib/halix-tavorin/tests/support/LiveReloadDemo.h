@@ -6,8 +6,8 @@
 #include <Halix/Image/Image.h>
 #include <Halix/Input/InputManager.h>
 #include <Halix/System/File.h>
-#include <Halix/Tavorin/DemoPlayerSettings.h>
-#include <Halix/Tavorin/LiveReloader.h>
+#include <Halix/Tavorin/Player/DemoPlayerSettings.h>
+#include <Halix/Tavorin/Reload/LiveReloader.h>
 #include <Halix/Tavorin/TavorinDemo.h>
 
 #include <GlHarness.h>

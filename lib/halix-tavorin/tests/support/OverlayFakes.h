@@ -6,9 +6,9 @@
 #include <Halix/Audio/IAudioManagerDemo.h>
 #include <Halix/Gpu/Fbo.h>
 #include <Halix/Gpu/Texture.h>
-#include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/ITavorinApp.h>
-#include <Halix/Tavorin/TavorinUi.h>
+#include <Halix/Tavorin/Editor/ITavorinApp.h>
+#include <Halix/Tavorin/Editor/TavorinUi.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
 
 #include <GlHarness.h>
 

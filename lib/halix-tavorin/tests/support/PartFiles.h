@@ -5,7 +5,7 @@
 
 #include <Halix/Image/Image.h>
 #include <Halix/Image/RgbaColorf.h>
-#include <Halix/Tavorin/DemoPaths.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
 
 #include "GlHarness.h"
 

@@ -6,13 +6,13 @@
 
 #include <Halix/Audio/AudioDecoder.h>
 #include <Halix/Input/InputManager.h>
-#include <Halix/Tavorin/BeatClock.h>
-#include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/EditorCommands.h>
-#include <Halix/Tavorin/EditorDocument.h>
-#include <Halix/Tavorin/KeyLaneView.h>
-#include <Halix/Tavorin/MusicWaveform.h>
-#include <Halix/Tavorin/TavorinUi.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
+#include <Halix/Tavorin/Editor/EditorCommands.h>
+#include <Halix/Tavorin/Editor/EditorDocument.h>
+#include <Halix/Tavorin/Editor/KeyLaneView.h>
+#include <Halix/Tavorin/Editor/MusicWaveform.h>
+#include <Halix/Tavorin/Editor/TavorinUi.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
 
 #include "support/DemoFiles.h"
 #include "support/OverlayFakes.h"

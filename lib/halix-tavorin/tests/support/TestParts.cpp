@@ -1,7 +1,7 @@
 #include "TestParts.h"
 
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 //   "test.failing"  FailingPart: its constructor throws unless "params" has the string "required".
 //   "test.null"     a creator that returns no part.
 
-#include <Halix/Tavorin/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
 
 #include <vector>
 

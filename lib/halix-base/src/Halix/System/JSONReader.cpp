@@ -5,6 +5,7 @@
 // [SECTION] Values and numbers
 // [SECTION] Strings
 // [SECTION] Containers
+// [SECTION] JSONValue::Parse
 
 #include "JSONReader.h"
 
@@ -592,3 +593,10 @@ JSONValue* JSONReader<Char>::object(int depth)
 
 template class JSONReader<char>;
 template class JSONReader<wchar_t>;
+
+// [SECTION] JSONValue::Parse
+
+JSONValue* JSONValue::Parse(const wchar_t** cursor)
+{
+    return JSONReader<wchar_t>::parseValue(cursor);
+}

@@ -1,15 +1,13 @@
-// JSONValue: the document tree and the entry points of its text form.
+// JSONValue: the document tree. Its text form is the reader's and the writer's (JSONValue::Parse
+// in JSONReader.cpp, JSONValue::Stringify and its helpers in JSONWriter.cpp): the tree knows
+// nothing of text.
 //
 // [SECTION] Tree: construction, copy, destruction, children
 // [SECTION] Editing
-// [SECTION] Parsing
-// [SECTION] Writing
 
 #include <Halix/System/JSONValue.h>
 
 #include "JSONNodePool.h"
-#include "JSONReader.h"
-#include "JSONWriter.h"
 
 #include <memory>
 #include <utility>
@@ -240,37 +238,4 @@ void JSONValue::Swap(JSONValue& other)
 {
     std::swap(kind, other.kind);
     std::swap(payload, other.payload);
-}
-
-// [SECTION] Parsing
-
-JSONValue* JSONValue::Parse(const wchar_t** cursor)
-{
-    return JSONReader<wchar_t>::parseValue(cursor);
-}
-
-// [SECTION] Writing
-
-std::wstring JSONValue::Stringify(bool pretty) const
-{
-    return StringifyImpl(pretty ? 1 : 0);
-}
-
-std::wstring JSONValue::StringifyImpl(std::size_t level) const
-{
-    JSONWriter writer;
-    writer.writeValue(*this, level);
-    return writer.text();
-}
-
-std::wstring JSONValue::StringifyString(const std::wstring& text)
-{
-    JSONWriter writer;
-    writer.writeString(text);
-    return writer.text();
-}
-
-std::wstring JSONValue::Indent(std::size_t level)
-{
-    return std::wstring(level == 0 ? 0 : 2 * (level - 1), L' ');
 }

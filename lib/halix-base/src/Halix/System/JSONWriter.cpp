@@ -1,4 +1,5 @@
-// JSONWriter: the compact and pretty text of a tree.
+// JSONWriter: the compact and pretty text of a tree, and JSONValue::Stringify with its helpers
+// on top of it (the last section).
 
 #include "JSONWriter.h"
 
@@ -257,4 +258,30 @@ void JSONWriter::writeString(const std::wstring& text)
     }
     *out++ = '"';
     cursor = out;
+}
+
+// [SECTION] JSONValue::Stringify
+
+std::wstring JSONValue::Stringify(bool pretty) const
+{
+    return StringifyImpl(pretty ? 1 : 0);
+}
+
+std::wstring JSONValue::StringifyImpl(std::size_t level) const
+{
+    JSONWriter writer;
+    writer.writeValue(*this, level);
+    return writer.text();
+}
+
+std::wstring JSONValue::StringifyString(const std::wstring& text)
+{
+    JSONWriter writer;
+    writer.writeString(text);
+    return writer.text();
+}
+
+std::wstring JSONValue::Indent(std::size_t level)
+{
+    return std::wstring(level == 0 ? 0 : 2 * (level - 1), L' ');
 }

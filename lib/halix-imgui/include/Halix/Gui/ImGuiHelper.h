@@ -1,7 +1,7 @@
 #pragma once
 
+#include <Halix/Gui/GuiExport.h>
 #include <Halix/Math/Rect.h>
-#include <Halix/Tavorin/TavorinExport.h>
 #include <Halix/Window/Event.h>
 #include <Halix/Window/FrameTimestamp.h>
 
@@ -30,7 +30,7 @@ class UString;
 //
 // handleEvent (false), newFrame and render do nothing on an idle helper.
 // Not copyable; a move hands the context over and leaves the source idle.
-class HALIX_TAVORIN_API ImGuiHelper
+class HALIX_GUI_API ImGuiHelper
 {
 public:
     ImGuiHelper();

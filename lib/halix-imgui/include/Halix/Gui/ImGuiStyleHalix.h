@@ -1,9 +1,9 @@
 #pragma once
 
+#include <Halix/Gui/GuiExport.h>
 #include <Halix/System/JSONValue.h>
 #include <Halix/System/JsonPath.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/TavorinExport.h>
 
 #include <imgui.h>
 
@@ -20,7 +20,7 @@ namespace Halix {
 // ImGuiStyleHalix.cpp under their ImGuiStyle names (numbers, [x, y], direction names, booleans)
 // and "colors", an object from colour name to [r, g, b, a]. Colour names are Dear ImGui's
 // ImGuiCol_ enumerators without the prefix; unknown names are ignored.
-class HALIX_TAVORIN_API ImGuiStyleHalix {
+class HALIX_GUI_API ImGuiStyleHalix {
 public:
     UString name;
     UString defaultTheme;

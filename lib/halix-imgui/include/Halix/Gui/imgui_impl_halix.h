@@ -20,7 +20,7 @@
 // Every function needs a current ImGui context; all but InitForOpenGL need this backend installed
 // on it. One backend instance per context, bound to one window.
 
-#include <Halix/Tavorin/TavorinExport.h>
+#include <Halix/Gui/GuiExport.h>
 #include <Halix/Window/Event.h>
 
 #include <imgui.h>
@@ -40,18 +40,18 @@ enum ImGui_ImplHalix_GamepadMode
 
 // Installs the backend on the current context for `window` (which must outlive it); always true.
 // The second argument (an OpenGL context) is not used.
-HALIX_TAVORIN_API bool ImGui_ImplHalix_InitForOpenGL(Halix::IWindowOpengl& window, void* glContext);
+HALIX_GUI_API bool ImGui_ImplHalix_InitForOpenGL(Halix::IWindowOpengl& window, void* glContext);
 // Frees the window's cursors and the backend data and clears the backend's flags.
-HALIX_TAVORIN_API void ImGui_ImplHalix_Shutdown();
+HALIX_GUI_API void ImGui_ImplHalix_Shutdown();
 // Display size, frame time, a pending pointer leave, pointer warp and cursor; before ImGui::NewFrame.
-HALIX_TAVORIN_API void ImGui_ImplHalix_NewFrame();
+HALIX_GUI_API void ImGui_ImplHalix_NewFrame();
 // Feeds one window event to ImGui; true when it was fed (device events count as fed). Events of
 // other windows and kinds not translated return false and leave ImGui untouched.
-HALIX_TAVORIN_API bool ImGui_ImplHalix_ProcessEvent(const Halix::Event& event);
+HALIX_GUI_API bool ImGui_ImplHalix_ProcessEvent(const Halix::Event& event);
 // The ImGui key of a key event: keypad keys by scancode, everything else by key code;
 // ImGuiKey_None when unlisted.
-HALIX_TAVORIN_API ImGuiKey ImGui_ImplHalix_KeyEventToImGuiKey(Halix::KeyCode keyCode, Halix::KeyScancode scancode);
+HALIX_GUI_API ImGuiKey ImGui_ImplHalix_KeyEventToImGuiKey(Halix::KeyCode keyCode, Halix::KeyScancode scancode);
 // Records the mode; the gamepads and their count are ignored (no gamepad input is fed).
-HALIX_TAVORIN_API void ImGui_ImplHalix_SetGamepadMode(ImGui_ImplHalix_GamepadMode mode,
+HALIX_GUI_API void ImGui_ImplHalix_SetGamepadMode(ImGui_ImplHalix_GamepadMode mode,
                                                        SDL_Gamepad** manualGamepadsArray = nullptr,
                                                        int manualGamepadsCount = -1);

@@ -5,9 +5,9 @@
 // required and the default. Failures throw IllegalFormatException with component "halix-imgui"
 // and the JSON file name as resources.
 
+#include <Halix/Gui/GuiExport.h>
 #include <Halix/System/JsonPath.h>
 #include <Halix/System/UString.h>
-#include <Halix/Tavorin/TavorinExport.h>
 
 #include <imgui.h>
 
@@ -17,19 +17,19 @@ namespace JsonHelper {
 // [x, y]. A missing field, a value that is not an array and [] give the default when optional
 // ("Cannot read required field ..." when required); any other count, or an element that is not a
 // number, fails even when optional.
-HALIX_TAVORIN_API ImVec2 readImVec2(const JsonPath& json, const UString& name, bool required,
+HALIX_GUI_API ImVec2 readImVec2(const JsonPath& json, const UString& name, bool required,
                                     const ImVec2& defaultValue);
 // [x, y, z, w] (r, g, b, a for colours), by the same rules.
-HALIX_TAVORIN_API ImVec4 readImVec4(const JsonPath& json, const UString& name, bool required,
+HALIX_GUI_API ImVec4 readImVec4(const JsonPath& json, const UString& name, bool required,
                                     const ImVec4& defaultValue);
 // A direction name ("None", "Left", "Right", "Up", "Down"); "" is absent; any other text fails.
-HALIX_TAVORIN_API ImGuiDir readImGuiDir(const JsonPath& json, const UString& name, bool required,
+HALIX_GUI_API ImGuiDir readImGuiDir(const JsonPath& json, const UString& name, bool required,
                                         const ImGuiDir& defaultValue);
 // Exact, case-sensitive: "None" -1, "Left" 0, "Right" 1, "Up" 2, "Down" 3; any other text, ""
 // included, gives ImGuiDir_COUNT as the mark of a name that is not a direction.
-HALIX_TAVORIN_API ImGuiDir stringToImGuiDir(const UString& text);
+HALIX_GUI_API ImGuiDir stringToImGuiDir(const UString& text);
 // "[ x, y ]", the numbers as a default-formatted stream writes a float.
-HALIX_TAVORIN_API UString imVec2ToString(const ImVec2& v);
+HALIX_GUI_API UString imVec2ToString(const ImVec2& v);
 
 } // namespace JsonHelper
 } // namespace Halix

@@ -4,7 +4,7 @@
 #include <Halix/System/JsonHelper.h>
 #include <Halix/System/JsonHelperImgui.h>
 
-#include "Halix/Tavorin/JsonObjectBuilder.h"
+#include <Halix/System/JsonObjectBuilder.h>
 
 #include <cmath>
 #include <memory>

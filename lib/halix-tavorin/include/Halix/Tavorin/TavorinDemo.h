@@ -1,11 +1,11 @@
 #pragma once
 
 #include <Halix/Audio/AudioDevice.h>
-#include <Halix/Tavorin/DebugMode.h>
-#include <Halix/Tavorin/DemoPlayer.h>
-#include <Halix/Tavorin/ITavorinApp.h>
-#include <Halix/Tavorin/PlayMode.h>
-#include <Halix/Tavorin/PostProcessGraph.h>
+#include <Halix/Tavorin/Editor/ITavorinApp.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
+#include <Halix/Tavorin/PostFx/PostProcessGraph.h>
+#include <Halix/Tavorin/Settings/DebugMode.h>
+#include <Halix/Tavorin/Settings/PlayMode.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <memory>

@@ -9,12 +9,12 @@
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
-#include <Halix/Tavorin/BeatClock.h>
-#include <Halix/Tavorin/EditorCommands.h>
-#include <Halix/Tavorin/EscapeKey.h>
-#include <Halix/Tavorin/LiveReloader.h>
-#include <Halix/Tavorin/SceneRegistry.h>
-#include <Halix/Tavorin/TavorinUi.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
+#include <Halix/Tavorin/Editor/EditorCommands.h>
+#include <Halix/Tavorin/Editor/EscapeKey.h>
+#include <Halix/Tavorin/Editor/TavorinUi.h>
+#include <Halix/Tavorin/Reload/LiveReloader.h>
+#include <Halix/Tavorin/Scene/SceneRegistry.h>
 
 #include <epoxy/gl.h>
 

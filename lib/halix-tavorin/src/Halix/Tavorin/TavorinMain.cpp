@@ -7,13 +7,13 @@
 #include <Halix/Render/RenderStats.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
-#include <Halix/Tavorin/EscapeKey.h>
-#include <Halix/Tavorin/FrameRecorder.h>
-#include <Halix/Tavorin/InterruptSignals.h>
-#include <Halix/Tavorin/RecordFolder.h>
-#include <Halix/Tavorin/RecordFrameSaver.h>
+#include <Halix/Tavorin/Editor/EscapeKey.h>
+#include <Halix/Tavorin/Record/FrameRecorder.h>
+#include <Halix/Tavorin/Record/InterruptSignals.h>
+#include <Halix/Tavorin/Record/RecordFolder.h>
+#include <Halix/Tavorin/Record/RecordFrameSaver.h>
+#include <Halix/Tavorin/Setup/TavorinSetupDialog.h>
 #include <Halix/Tavorin/TavorinDemo.h>
-#include <Halix/Tavorin/TavorinSetupDialog.h>
 #include <Halix/Time/FrameTimer.h>
 #include <Halix/Time/RecordFrameTimer.h>
 #include <Halix/Window/ContextSettings.h>
@@ -288,7 +288,7 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         window.swapScreenBuffer();
 
         if (record) {
-            if (!recorder->addFrame(app, recordTimer->getRenderFrame())) {
+            if (!recorder->addFrame(app.getRenderFrameTexture(), recordTimer->getRenderFrame())) {
                 app.quit();
             }
             recordTimer->addRenderFrame();

@@ -3,9 +3,9 @@
 #include <Halix/Param/ClearParam.h>
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPartReference.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
 
 #include <utility>
 

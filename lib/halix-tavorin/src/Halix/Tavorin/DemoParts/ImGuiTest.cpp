@@ -7,9 +7,9 @@
 #include <Halix/Param/DepthParam.h>
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPartReference.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
 
 #include <epoxy/gl.h>
 #include <imgui.h>

@@ -23,10 +23,10 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/JsonHelper3d.h>
 #include <Halix/System/JsonPathArray.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPartReference.h>
-#include <Halix/Tavorin/SceneRegistry.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
+#include <Halix/Tavorin/Scene/SceneRegistry.h>
 
 #include "PartRenderState.h"
 

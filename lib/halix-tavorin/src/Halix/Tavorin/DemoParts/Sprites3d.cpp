@@ -13,9 +13,9 @@
 #include <Halix/Render/Opengl.h>
 #include <Halix/Sprite/Sprite3d.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/Tavorin/DemoPart.h>
-#include <Halix/Tavorin/DemoPartFactory.h>
-#include <Halix/Tavorin/DemoPartReference.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
 
 #include "PartRenderState.h"
 

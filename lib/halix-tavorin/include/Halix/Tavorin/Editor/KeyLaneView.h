@@ -1,0 +1,135 @@
+#pragma once
+
+#include <Halix/Tavorin/Beat/BeatGrid.h>
+#include <Halix/Tavorin/Editor/KeyTrackSet.h>
+#include <Halix/Tavorin/TavorinExport.h>
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <vector>
+
+struct ImRect;
+
+namespace Halix {
+
+class DemoEditor;
+class DemoPart;
+class DemoPlayer;
+struct TimeLineView;
+
+// The selected part's keyframe tracks as lanes under the timeline's part rows, and their editing.
+// One lane per track: a colour track is a strip of the colour it plays, any other track one curve
+// per component; keys are points. Curves and strips are sampled with the track readers the parts
+// use, so the lanes show what plays. Every change goes to the editor as the part's new params (one
+// undo step per change, a drag being one change).
+//
+// Mouse: press on a key selects it, dragging moves it in time (snapped, unless Alt is held) and
+// in value (curve lanes); a right click opens the lane's menu (add a key at the playhead, delete
+// the key, easing, interpolation, snapping).
+// Keys while the timeline has the keyboard focus (F6 gives it to it from anywhere): Up / Down the
+// lane, Left / Right the key (the playhead follows), PageUp / PageDown the part, [ / ] the
+// playhead to the previous / next snap point, K or Insert a key at the playhead, Delete the key,
+// Ctrl+Left / Ctrl+Right the key one frame, Shift+Left / Shift+Right one beat, Enter type the
+// key's value, E / I the track's next easing / interpolation, S the next snapping.
+class HALIX_TAVORIN_API KeyLaneView
+{
+public:
+    // In the timeline's window, from TimeLineLayers::below. `selection` may be changed (PageUp /
+    // PageDown).
+    void draw(const TimeLineView& view, DemoEditor& editor, DemoPlayer& player, DemoPart*& selection,
+              const BeatGrid& grid);
+    // The demo time the view asked to seek to in the last draw; NaN when none. Cleared by the call.
+    double takeSeek();
+
+    const KeyTrackSet& getTracks() const;
+    int getSelectedTrack() const;
+    // -1 when no key is selected.
+    int getSelectedKey() const;
+    BeatGrid::Snap getSnap() const;
+    void setSnap(BeatGrid::Snap snap);
+    // The screen rectangle (left, top, right, bottom) of lane `track` in the last draw; all 0
+    // when it was not drawn.
+    ImVec4 getLaneRect(int track) const;
+
+private:
+    struct Context
+    {
+        const TimeLineView* view;
+        DemoEditor* editor;
+        DemoPlayer* player;
+        DemoPart* part;
+        const BeatGrid* grid;
+    };
+
+    // What a lane draws, in screen coordinates, kept while the track, the view and the lane's
+    // place stay as they were: the frames in between only hand it to the draw list.
+    struct LaneShape
+    {
+        std::uint64_t generation = 0;
+        ImVec4 rect;
+        float pixelsPerSecond = 0.0f;
+        float scrollSeconds = 0.0f;
+        float clipLeft = 0.0f;
+        float clipRight = 0.0f;
+        double start = 0.0;
+        // Curve lanes: the points of each component's curve, one after the other (`curveEnds`
+        // where each ends); colour lanes: runs of pixel columns of one colour.
+        std::vector<ImVec2> curves;
+        int curveEnds[4] = {};
+        std::vector<ImVec4> runs;
+        std::vector<ImU32> runColours;
+        // The keys in view: one point per key and drawn component; those closer than half a key's
+        // width to a neighbour apart.
+        std::vector<ImVec2> keys;
+        std::vector<ImVec2> crowdedKeys;
+    };
+
+    void refresh(DemoEditor& editor, DemoPlayer& player, DemoPart* part);
+    // Makes `shape` again unless it holds lane `track` at `lane` in this view.
+    void shapeLane(const Context& context, int track, const ImRect& lane, LaneShape& shape);
+    // Applies `change` to a copy of the part's params and hands it to the editor when it returns
+    // true.
+    bool edit(const Context& context, const std::function<bool(JSONValue&, const KeyTrackSet::Track&)>& change);
+    void drawLane(const Context& context, int track, const ImRect& lane);
+    void mouse(const Context& context, int track, const ImRect& lane);
+    void menu(const Context& context);
+    void keyboard(const Context& context, DemoPart*& selection);
+    void valuePopup(const Context& context);
+    // Lane geometry of the curve lanes: the value range shown.
+    void valueRange(const KeyTrackSet::Track& track, float& low, float& high) const;
+    float yOf(const ImRect& lane, float low, float high, float value) const;
+    double partStart(const Context& context) const;
+    double snapped(const Context& context, double demoSeconds) const;
+    void selectKey(const Context& context, int key);
+    bool nudge(const Context& context, double seconds);
+    bool addAtPlayhead(const Context& context);
+
+    KeyTrackSet tracks;
+    int shownIndex = -1;
+    std::uint64_t shownRevision = 0;
+    bool stale = true;
+    int selectedTrack = 0;
+    int selectedKey = -1;
+    int grabbedComponent = 0;
+    bool dragging = false;
+    ImVec2 pressPosition;
+    float pressValue = 0.0f;
+    float pressValuesPerPixel = 0.0f;
+    BeatGrid::Snap snap = BeatGrid::Snap::Beat;
+    double seek = std::numeric_limits<double>::quiet_NaN();
+    bool openValuePopup = false;
+    float typedValues[4] = {};
+    std::vector<ImVec4> laneRects;
+    // Each track's value range shown (low, high), read with the tracks.
+    std::vector<ImVec2> ranges;
+    std::vector<LaneShape> shapes;
+    // Counts the readings of the tracks: a shape of another reading is made again.
+    std::uint64_t generation = 0;
+    // Reused for the curves' samples.
+    std::vector<float> samples;
+};
+
+} // namespace Halix

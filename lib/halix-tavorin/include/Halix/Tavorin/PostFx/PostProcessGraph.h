@@ -1,0 +1,104 @@
+#pragma once
+
+#include <Halix/Math/Vector2.h>
+#include <Halix/System/UString.h>
+#include <Halix/Tavorin/PostFx/PostFxNodeParam.h>
+#include <Halix/Tavorin/PostFx/PostFxParam.h>
+#include <Halix/Tavorin/TavorinExport.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace Halix {
+
+class DemoPaths;
+class Fbo;
+class IWindowOpengl;
+class ShaderProgram;
+class Texture;
+class Vao;
+
+// Full-screen shader passes over the frame the player has just rendered into the scene buffer.
+// Each node draws into a buffer of its own and reads its inputs by name: "demo" (the scene
+// image), "feedback" (the previous frame's result) or another node's image of this frame; an input
+// naming none of these, or a node that has not run yet in this frame, reads the scene image. The
+// output node's image is copied back into the scene buffer (and into the feedback buffer when any
+// node reads "feedback"). Every shader pass gets the beat clock's state as uniforms.
+//
+// Nodes run in dependency order: a node runs after the nodes that it names, as far as possible;
+// nodes caught in a cycle run after all others, in name order. A node outside its active window,
+// or without a fragment shader, copies its first input (the scene image when it has none).
+//
+// Main thread only, with the window's context current. All buffers, programs and the quad are
+// made in create(); apply() makes no GL objects and allocates nothing. The graph logs nothing of
+// its own.
+class HALIX_TAVORIN_API PostProcessGraph {
+public:
+    // Not created: no window, no nodes, empty output name.
+    PostProcessGraph();
+    // destroy().
+    ~PostProcessGraph();
+    PostProcessGraph(const PostProcessGraph&) = delete;
+    PostProcessGraph& operator=(const PostProcessGraph&) = delete;
+
+    // Builds the graph of `param` on `window`: the quad, the pass-through program (engine shader
+    // folder of `paths`), one buffer "postfx/node/<name>" per node with its program (the node's
+    // "frag" in the demo's shader folder, as written), and "postfx/feedback" when any node reads
+    // "feedback". Every buffer is cleared to transparent black when made, so a first-frame
+    // "feedback" input reads black. Without nodes or without an output name nothing is built and
+    // the graph stays not created. A graph that is already created is destroyed first.
+    // Shader and frame-buffer failures propagate (a missing shader file throws
+    // FileNotFoundException naming it); the graph is then left destroyed.
+    void create(IWindowOpengl& window, const PostFxParam& param, const DemoPaths* paths);
+
+    // Runs every node at demo time `time` (seconds) and leaves the output node's image in
+    // `sceneFbo` (which must not be bound). Does nothing when the graph is not created. Leaves
+    // depth test and depth writes off, blending off (equation add) and polygons filled.
+    void apply(IWindowOpengl& window, Fbo& sceneFbo, float time);
+
+    // Resizes every node buffer and the feedback buffer to the window's render resolution.
+    void onResize();
+
+    // Gives every buffer back to the window's resource manager and releases the programs and the
+    // quad; harmless on a graph that is not created. A destroyed graph can be created again.
+    void destroy();
+
+    bool isCreated() const;
+
+    // The execution order of `nodes` as indices into it: repeated passes over the pending nodes in
+    // list order place each node whose every input is "demo", "feedback", a name of no node, or a
+    // node already placed; when a pass places nothing, the rest follow in list order.
+    static std::vector<std::size_t> dependencyOrder(const std::vector<PostFxNodeParam>& nodes);
+
+    // A node runs its shader at `time` when `end` is not greater than `start` (always active) or
+    // when start <= time <= end.
+    static bool isActive(float start, float end, float time);
+
+private:
+    struct Node;
+    struct TextureEntry {
+        const UString* name;
+        Texture* texture;
+    };
+
+    void build(IWindowOpengl& window, const PostFxParam& param, const DemoPaths* paths);
+    void copyPass(IWindowOpengl& window, const Vector2f& resolution, Texture* source);
+    void shaderPass(IWindowOpengl& window, const Vector2f& resolution, Node& node, float time);
+    void setTexture(const UString& name, Texture* texture);
+    Texture* findTexture(const UString& name) const;
+
+    bool created = false;
+    IWindowOpengl* window = nullptr;
+    std::vector<Node> nodes;
+    UString outputName;
+    std::unique_ptr<Vao> quad;
+    std::unique_ptr<ShaderProgram> passthroughProgram;
+    Fbo* feedbackFbo = nullptr;
+    // Rebuilt by every apply() in storage kept from create().
+    std::vector<TextureEntry> textureTable;
+    // "iChannel0", "iChannel1", ... up to the most inputs of a node.
+    std::vector<UString> channelUniformNames;
+};
+
+} // namespace Halix

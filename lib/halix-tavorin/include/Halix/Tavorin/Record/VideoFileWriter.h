@@ -1,0 +1,133 @@
+#pragma once
+
+#include <Halix/Image/Image.h>
+#include <Halix/Math/Vector2.h>
+#include <Halix/System/UString.h>
+#include <Halix/Tavorin/Record/RecordFramePool.h>
+#include <Halix/Tavorin/Record/RecordFrameSink.h>
+#include <Halix/Tavorin/Record/VideoFileFormat.h>
+#include <Halix/Tavorin/TavorinExport.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Halix {
+
+class VideoEncoder;
+
+struct VideoFileSettings {
+    VideoFileFormat format = VideoFileFormat::Mp4;
+    // The file to make; one there at open is replaced only once the new one is complete, one that
+    // appears later never.
+    UString fileName;
+    // False when the caller has dealt with an earlier file already (the record folder removed or
+    // refused it): one there at open then appeared since, another recording's, and is never
+    // replaced either.
+    bool replaceEarlier = true;
+    Vector2i size{0, 0};
+    double fps = 0.0;
+    // Mp4 only: the encoder's speed.
+    VideoPreset preset = VideoPreset::Normal;
+    // Mp4 only: frames come as RecordFramePixels::Yuv420 (converted where they were drawn) instead
+    // of RGB or RGBA, which the writer converts.
+    bool yuv420Frames = false;
+    // The music the sound track is cut from, and the music's time at the file's first sample.
+    // Empty: the file gets no audio stream.
+    UString musicFile;
+    double musicStart = 0.0;
+};
+
+// A recording as one video file, through the FFmpeg libraries. Frame k (counted from 1) is shown
+// from (k - 1) / fps on; the sound track starts at the file's 0 with the music at `musicStart`
+// and is as long as the frames written, cut or padded with silence. Nothing shifts either stream
+// (no B-frame reordering delay, no start offset), so a frame and the sound played with it agree
+// in every player.
+//
+// The render thread fills one of a few reused buffers and queues it; one encoding thread converts
+// each frame (the codec works on threads of its own as well), muxes it and the sound up to its
+// time. While it records, the file is the unfinished recording "<name>.partial.<extension>" beside
+// the final name (getPartialFileName), created only when no such file is there: Mp4 as fragmented
+// MP4, Mkv in clusters, either written out at least every half second of video, so that a process
+// that is killed or crashes leaves a file that plays up to there. finish completes it (an Mp4 is
+// copied into an ordinary one with its index in front) and gives it its name, never replacing a
+// file of that name that appeared meanwhile: that is the record folder's refusal, and the partial
+// file stays. A file that failed otherwise is removed.
+class HALIX_TAVORIN_API VideoFileWriter : public RecordFrameSink {
+public:
+    VideoFileWriter();
+    ~VideoFileWriter() override;
+    VideoFileWriter(const VideoFileWriter&) = delete;
+    VideoFileWriter& operator=(const VideoFileWriter&) = delete;
+
+    // Creates the file and its encoders and starts the encoding thread. False when that fails:
+    // getFailure gives "Cannot write video file "<file>": <the library's reason>" and nothing is
+    // left on disk. Music that cannot be decoded gives a file without sound and a WARNING line in
+    // the log; open still succeeds. Once only.
+    bool open(const VideoFileSettings& settings);
+    // Whether the file has an audio stream (after open).
+    bool hasAudio() const;
+
+    // Frames must have the size open was given; another size fails the file.
+    Image& acquire() override;
+    void submit(uint64_t frame) override;
+    // Waits for the queued frames, closes the streams and the file and gives it its name; a file
+    // without a frame is removed instead.
+    void finish() override;
+
+    bool hasFailed() const override;
+    uint64_t getSavedFrames() const override;
+    UString getFailure() const override;
+    // Whether the failure is the record folder's refusal (another recording's file is in the way):
+    // getFailure is then the refusal's text alone.
+    bool wasRefused() const;
+
+    // The unfinished recording of the video file `fileName`: "rec/demo.mp4" gives
+    // "rec/demo.partial.mp4".
+    static UString getPartialFileName(const UString& fileName);
+
+private:
+    void work();
+    // Gives the closed partial file the final name (an Mp4 through its ordinary copy).
+    void complete();
+    // Renames `from` to the final name: over the file that had it at open, never over another.
+    // 0, or the system's error number (EEXIST: another file took the name meanwhile).
+    int giveFinalName(const std::string& from) const;
+    // Whether the partial file's name is still this recording's file.
+    bool partialIsOurs() const;
+    void removePartial();
+    void fail(const std::string& reason);
+    // `name` (of the final file, or an unfinished one) is in the way.
+    void refuse(const std::string& name, bool unfinished);
+
+    std::string fileName;
+    std::string partialName;
+    // Open from open to finish: the file the encoder writes, whatever happens to its name.
+    int partialDescriptor = -1;
+    uint64_t partialDevice = 0;
+    uint64_t partialInode = 0;
+    VideoFileFormat format = VideoFileFormat::Unset;
+    double fps = 0.0;
+    // The file that had the final name at open, if any.
+    bool hasEarlier = false;
+    uint64_t earlierDevice = 0;
+    uint64_t earlierInode = 0;
+    std::unique_ptr<VideoEncoder> encoder;
+    bool audio = false;
+
+    RecordFramePool pool;
+    std::thread thread;
+    mutable std::mutex mutex;
+    bool finished = false;
+    uint64_t savedFrames = 0;
+    std::string failure;
+    bool failed = false;
+    bool refused = false;
+    // After a failure: the partial file is not removed (it is another's, or it plays).
+    bool keepPartial = false;
+};
+
+} // namespace Halix

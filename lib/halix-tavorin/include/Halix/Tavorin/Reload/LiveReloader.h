@@ -1,0 +1,232 @@
+#pragma once
+
+#include <Halix/Camera/CameraParam.h>
+#include <Halix/System/FileReadRecorder.h>
+#include <Halix/System/FileWatcher.h>
+#include <Halix/System/JSONValue.h>
+#include <Halix/System/UString.h>
+#include <Halix/Tavorin/PostFx/PostFxParam.h>
+#include <Halix/Tavorin/Scene/SceneParam.h>
+#include <Halix/Tavorin/TavorinExport.h>
+#include <Halix/Window/Event.h>
+#include <Halix/Window/IWindowOpengl.h>
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Halix {
+
+class DemoPart;
+class DemoPlayer;
+class PostProcessGraph;
+class IReloadableOverlay;
+
+// Live reload of a playing demo in development play mode: knows which part, shader program or
+// other piece of the demo depends on which file, watches those files and rebuilds what depends on
+// a file when it is saved, at the current demo time, without moving the demo time, the play state
+// or the music.
+//
+//   - A shader file of a program made from files (LiveShaderPrograms): the program is compiled
+//     and linked again in place; its users keep their other state.
+//   - Any other file a part read while it was created: the part is made again from its entry.
+//   - The demo file: read again and compared entry by entry (loadDemoFile).
+//   - The music and the beats file: loaded again; the music is sought to the demo time.
+//   - Files the scenes, the post-processing graph or the overlay read: that piece is built again;
+//     a file read outside all of them rebuilds the whole demo as reloadAll does.
+//
+// A rebuild that fails replaces nothing: the last good version goes on playing, and the error
+// (file, line and column where the message has them, and the message) is kept for the file it
+// names until that file loads again in a rebuild that succeeds, however the rebuild came (its
+// own save, another file's, F5), or the change that failed succeeds; getErrorText joins them for
+// the overlay's error strip. A part that cannot load a file it needs (a model, its textures, a
+// font) fails its rebuild rather than going on with a fallback. Every reload writes one INFO
+// line "Reloaded <file> (<what>) in <ms> ms", every failure one WARNING instead.
+//
+// A part that fails while the demo plays (setPartAside, the player's part failure handler), or
+// already while the demo is created, is not drawn; its error stays until the part is made again,
+// by a save of a file it read or of its entry, and fails again if the new part does.
+//
+// The application object drives it on the main thread: a FileReadRecorder alive while the demo is
+// created and handed to watchFilesRead after, update once a frame (a non-blocking look at the watcher), handleEvent for
+// the F5 key. Nothing it does ends the program.
+class HALIX_TAVORIN_API LiveReloader {
+public:
+    LiveReloader(DemoPlayer& player, PostProcessGraph& graph);
+    ~LiveReloader();
+    LiveReloader(const LiveReloader&) = delete;
+    LiveReloader& operator=(const LiveReloader&) = delete;
+
+    // The owners the application object sets (FileReadRecorder::OwnerScope) while it builds the
+    // scenes, the post-processing graph, the overlay and the beat clock; parts are their own.
+    static FileReadRecorder::Owner getScenesOwner();
+    static FileReadRecorder::Owner getPostFxOwner();
+    static FileReadRecorder::Owner getOverlayOwner();
+    static FileReadRecorder::Owner getBeatsOwner();
+
+    // Watches every file `reads` recorded while the demo was created (attributed to parts by the
+    // player, to the other pieces by the application object through the owners above), the demo
+    // file, the music, the beats file and the files of every program made from files. `ui` (may
+    // be null) is the overlay whose selection follows re-created parts.
+    void watchFilesRead(const FileReadRecorder& reads, IReloadableOverlay* ui);
+
+    // Once a frame: rebuilds what depends on the files saved since. A saved picture is decoded
+    // with its mipmap levels, the atlases a saved font gave are built and a saved demo file is
+    // parsed on a worker thread first while the demo plays on; a picture's texture is then
+    // uploaded a slice at a time over the next frames (setUploadSecondsPerFrame); what uses
+    // the file is rebuilt in the first frame after, from what was made.
+    void update(IWindowOpengl& window);
+    // How long a frame spends at most uploading textures ahead (a slice at least); 8 ms unless set.
+    void setUploadSecondsPerFrame(double seconds);
+    // F5 (pressed, not repeated) runs reloadAll; while the demo file is held it is kept for
+    // takeHeldReloadAll instead.
+    void handleEvent(IWindowOpengl& window, const Event& event);
+    // Everything as if every watched file had changed: the demo file with every part made again,
+    // every program, the scenes, the post-processing, the music and the beats.
+    void reloadAll(IWindowOpengl& window);
+    // Rebuilds what depends on the given files (any spelling of their names).
+    void reloadFiles(IWindowOpengl& window, const std::vector<UString>& files);
+
+    // For the editor: makes `part` again from `entry` (an object of the demo file's "demoparts"
+    // list: "type", "name", "start", "duration", "priority", "params"; start and priority as
+    // absolute values) at the current demo time. The new part keeps the old one's instance id,
+    // list position and overlay selection. Returns the new part, or null when the entry cannot be
+    // read or the part cannot be created (the old one then stays, and the error is shown).
+    DemoPart* recreatePart(IWindowOpengl& window, DemoPart* part, const JSONValue& entry);
+    // For the editor and the demo file's own reload: reads `fileName` (as the demo file is named)
+    // and brings the playing demo to it. Parts whose entries (type, name, timing, priority,
+    // params) did not change keep their objects; the others are made anew (taking the instance id
+    // and selection of an old part of the same name and type), removed ones destroyed; general
+    // settings, paths, cameras, scenes and post-processing follow the file; the demo time is kept,
+    // clamped into the new duration. False when the file cannot be read or a part cannot be
+    // created: the demo then plays on as it was. With `remakeEveryPart`, no part is kept. Another
+    // file than the demo file becomes the demo file, watched in place of the old one.
+    bool loadDemoFile(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart = false);
+
+    // For the editor: `fileName` was just written by the program itself. A change of it reported
+    // later is not reloaded while the file still has the size and time of that write.
+    void noteOwnWrite(const UString& fileName);
+
+    // For the editor: while held, an outside change of the demo file is not reloaded but kept for
+    // takeHeldDemoFileChange, which tells of it once (the editor asks its author first).
+    void holdDemoFile(bool hold);
+    bool takeHeldDemoFileChange();
+    // F5 pressed while the demo file was held, told once.
+    bool takeHeldReloadAll();
+    // reloadAll at the start of the next update (from where a whole reload cannot run: inside the
+    // overlay's frame, which it builds anew).
+    void requestReloadAll();
+
+    // For the player's part failure handler: `part` was set aside after `failure`.
+    void setPartAside(const DemoPart& part, const std::exception_ptr& failure);
+
+    // The errors shown now, one line per failed file or part set aside, or empty.
+    const UString& getErrorText() const;
+    bool hasErrors() const;
+    const FileWatcher& getWatcher() const;
+    // Files the named file's dependants read (canonical names), for tests and the overlay.
+    size_t getDependencyCount() const;
+
+private:
+    using Owner = FileReadRecorder::Owner;
+    struct Dependency {
+        Owner owner;
+        UString file;
+    };
+
+    // Owners that are not parts.
+    static const char ownerDemo;
+    static const char ownerScenes;
+    static const char ownerPostFx;
+    static const char ownerOverlay;
+    static const char ownerMusic;
+    static const char ownerBeats;
+
+    void addReads(const FileReadRecorder& recorder);
+    void watchKnownFiles();
+    void forgetOwner(Owner owner);
+    // One changed file; `what` gets the pieces rebuilt. Throws what a rebuild throws.
+    void rebuildFor(IWindowOpengl& window, const UString& file, UString& what);
+    bool isPart(Owner owner) const;
+    // Makes a part from `entry`, created (its reads recorded); throws on failure.
+    std::unique_ptr<DemoPart> makePart(IWindowOpengl& window, const JsonPath& entry, int jsonOrder,
+                                       std::vector<Dependency>& reads);
+    void createRecorded(IWindowOpengl& window, DemoPart& part, std::vector<Dependency>& reads);
+    DemoPart* recreatePartOrThrow(IWindowOpengl& window, DemoPart* old, const JSONValue& entry);
+    // Returns what happened to the parts ("1 part made, 12 kept, 0 removed").
+    UString loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart);
+    // Puts `fresh` in `old`'s place (lists, selection), deletes `old` and brings `fresh` to the
+    // demo time when it runs.
+    void replacePart(IWindowOpengl& window, DemoPart* old, DemoPart* fresh);
+    // Builds the piece from the player's description; on failure builds it again from the last
+    // good one and throws.
+    void rebuildScenes(IWindowOpengl& window);
+    void rebuildScenes(IWindowOpengl& window, const std::map<UString, CameraParam>& lastGoodCameras,
+                       const std::map<UString, SceneParam>& lastGoodScenes);
+    void rebuildPostFx(IWindowOpengl& window);
+    void rebuildPostFx(IWindowOpengl& window, const PostFxParam& lastGood);
+    void rebuildOverlay(IWindowOpengl& window);
+    void reloadMusic();
+    void reloadBeats();
+    // Keeps `text` for the file it names (`fallback` when it names none it knows) until that
+    // file, or `cause` when not empty, loads again.
+    void setError(const UString& fallback, const UString& text, const UString& cause);
+    void clearError(const UString& file);
+    // `part` is gone: it is no longer set aside.
+    void forgetPart(const DemoPart* part);
+    void updateErrorText();
+    // The canonical name of the known file `text` names, spelled as the demo spells it.
+    UString namedFile(const UString& text, const UString& fallback) const;
+    void noteSpelling(const UString& spelled, const UString& canonicalName);
+
+    DemoPlayer& player;
+    PostProcessGraph& graph;
+    IReloadableOverlay* ui = nullptr;
+    FileWatcher watcher;
+    std::vector<Dependency> dependencies;
+    // Canonical demo file name.
+    UString demoFile;
+    struct Error {
+        UString text;
+        UString cause;
+    };
+    // By the file each failure names.
+    std::map<UString, Error> errors;
+    // The parts set aside, in the order they failed, with their errors.
+    std::vector<std::pair<const DemoPart*, UString>> partErrors;
+    // Every name a known file was given, to its canonical name.
+    std::map<UString, UString> spellings;
+    // Canonical names of the files read by the rebuild under way.
+    std::vector<UString> loadedNow;
+    struct FileStamp {
+        std::filesystem::file_time_type time;
+        std::uintmax_t size = 0;
+    };
+    // Canonical names of files the program wrote itself, with what they were after the write.
+    std::map<UString, FileStamp> ownWrites;
+    bool demoFileHeld = false;
+    bool heldDemoFileChange = false;
+    bool heldReloadAll = false;
+    bool reloadAllRequested = false;
+    bool isOwnWrite(const UString& file) const;
+    static bool readStamp(const UString& file, FileStamp& stamp);
+    UString errorText;
+    // Reused every frame, so that a frame without changes allocates nothing.
+    std::vector<UString> changed;
+    // Saved files being read on workers, then (pictures) uploaded a slice a frame.
+    struct Preparing {
+        UString file;
+        std::future<void> done;
+        bool uploading = false;
+    };
+    double uploadSecondsPerFrame = 0.008;
+    std::vector<Preparing> preparing;
+    void reloadPrepared(IWindowOpengl& window);
+};
+
+} // namespace Halix

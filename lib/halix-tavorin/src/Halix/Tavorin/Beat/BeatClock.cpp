@@ -1,0 +1,224 @@
+#include <Halix/Tavorin/Beat/BeatClock.h>
+
+#include <Halix/System/JsonHelper.h>
+#include <Halix/System/JsonPath.h>
+#include <Halix/System/Logger.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <utility>
+
+namespace Halix {
+
+namespace {
+
+const char* const component = "halix-tavorin";
+
+// The kick follower falls by at most this much per second of frame time.
+const float kickFallPerSecond = 6.0f;
+
+// The onset window: kick samples every 0.01 s from the start of the beat to 0.06 s after it.
+// Seven samples at most; the step is summed in double, so rounding may stop it at six.
+const double onsetStep = 0.01;
+const double onsetLength = 0.06;
+const int onsetMaxSamples = 7;
+
+// Kick levels at or below the floor give no pulse; floor + span or more give a full one.
+const float pulseFloor = 0.06f;
+const float pulseSpan = 0.14f;
+const double pulseFade = 3.5;
+
+// Frees the parsed document on every way out of load().
+class DocumentGuard {
+public:
+    explicit DocumentGuard(const JsonPath& root) : root(root) {}
+    ~DocumentGuard() { JsonHelper::free(root); }
+    DocumentGuard(const DocumentGuard&) = delete;
+    DocumentGuard& operator=(const DocumentGuard&) = delete;
+
+private:
+    const JsonPath& root;
+};
+
+// Rounded down and saturated to the signed 64-bit range, the way the JSON readers saturate
+// their integers; beatPos is never NaN or negative here.
+int64_t beatIndexOf(double beatFloor)
+{
+    const double limit = 9223372036854775808.0; // 2^63
+    if (beatFloor >= limit) {
+        return std::numeric_limits<int64_t>::max();
+    }
+    return static_cast<int64_t>(beatFloor);
+}
+
+int32_t saturateToInt32(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+// A phase stored as float must stay below 1: a double just under 1 would round up to 1.0f.
+float phaseToFloat(double phase)
+{
+    const float value = static_cast<float>(phase);
+    return value < 1.0f ? value : std::nextafter(1.0f, 0.0f);
+}
+
+} // namespace
+
+BeatClock& BeatClock::instance()
+{
+    static BeatClock clock;
+    return clock;
+}
+
+void BeatClock::load(const UString& fileName)
+{
+    clear();
+    LOG_INFO(component, "BeatClock loading beats \"" << fileName << "\"");
+
+    const JsonPath root = JsonHelper::loadAndParse(fileName);
+    double newBpm = 0.0;
+    double newBeatOffset = 0.0;
+    double newFrameRate = 0.0;
+    double newDuration = 0.0;
+    int32_t newBeatsPerBar = 4;
+    std::vector<float> kick;
+    std::vector<float> mid;
+    std::vector<float> high;
+    {
+        // Everything is read before anything is kept, so a failed load leaves the clock cleared.
+        const DocumentGuard guard(root);
+        const std::vector<float> none;
+        newBpm = root.readNumberd("bpm", true, 0.0);
+        newBeatOffset = root.readNumberd("beatOffset", true, 0.0);
+        newFrameRate = root.readNumberd("frameRate", true, 0.0);
+        newDuration = root.readNumberd("duration", false, 0.0);
+        newBeatsPerBar = root.readInt("beatsPerBar", false, 4);
+        kick = root.readNumberfArray("kick", true, none);
+        mid = root.readNumberfArray("mid", true, none);
+        high = root.readNumberfArray("high", true, none);
+    }
+
+    if (newBeatsPerBar < 1) {
+        // Bar and beat-in-bar divide by it.
+        LOG_INFO(component, "BeatClock beatsPerBar " << newBeatsPerBar << " below 1, using 1");
+        newBeatsPerBar = 1;
+    }
+
+    bpm = newBpm;
+    beatOffset = newBeatOffset;
+    frameRate = newFrameRate;
+    duration = newDuration;
+    beatsPerBar = newBeatsPerBar;
+    kickEnvelope = std::move(kick);
+    midEnvelope = std::move(mid);
+    highEnvelope = std::move(high);
+    loaded = true;
+    current = BeatState();
+
+    LOG_INFO(component, "BeatClock beats: bpm=" << bpm << " offset=" << beatOffset
+                                                << " frames=" << kickEnvelope.size()
+                                                << " frameRate=" << frameRate);
+}
+
+bool BeatClock::isLoaded() const
+{
+    return loaded;
+}
+
+void BeatClock::update(double time, double dt)
+{
+    if (!loaded) {
+        current = BeatState();
+        return;
+    }
+
+    BeatState next;
+    next.valid = true;
+    next.time = time;
+    next.kick = sampleEnvelope(kickEnvelope, time);
+    next.mid = sampleEnvelope(midEnvelope, time);
+    next.high = sampleEnvelope(highEnvelope, time);
+    next.kickFollow = std::max(next.kick, current.kickFollow - kickFallPerSecond * static_cast<float>(dt));
+
+    const double beatPos = (time - beatOffset) * bpm / 60.0;
+    if (bpm > 0.0 && beatPos >= 0.0) {
+        const double beatFloor = std::floor(beatPos);
+        const int64_t beatIndex = beatIndexOf(beatFloor);
+        // An infinite position has no fraction; inf - inf would be NaN.
+        const double phase = std::isfinite(beatPos) ? beatPos - beatFloor : 0.0;
+        const double beatTime = static_cast<double>(beatIndex) * (60.0 / bpm) + beatOffset;
+
+        // The loop is bounded by count too: far out in time u + 0.01 no longer moves u.
+        float onset = 0.0f;
+        double u = beatTime;
+        for (int sample = 0; sample < onsetMaxSamples; ++sample) {
+            onset = std::max(onset, sampleEnvelope(kickEnvelope, u));
+            u += onsetStep;
+            if (!(u <= beatTime + onsetLength)) {
+                break;
+            }
+        }
+        const float s = std::clamp((onset - pulseFloor) / pulseSpan, 0.0f, 1.0f);
+        next.pulse = s * s * (3.0f - 2.0f * s) * static_cast<float>(std::exp(-pulseFade * phase));
+
+        const int64_t beatInBar = beatIndex % beatsPerBar;
+        next.phase = phaseToFloat(phase);
+        next.beatInBar = static_cast<int32_t>(beatInBar);
+        next.bar = saturateToInt32(beatIndex / beatsPerBar);
+        next.barPhase = phaseToFloat((static_cast<double>(beatInBar) + phase) / beatsPerBar);
+    }
+
+    next.beatsPerBar = beatsPerBar;
+    next.bpm = bpm;
+    next.beatOffset = beatOffset;
+    current = next;
+}
+
+const BeatState& BeatClock::state() const
+{
+    return current;
+}
+
+void BeatClock::clear()
+{
+    loaded = false;
+    bpm = 0.0;
+    beatOffset = 0.0;
+    frameRate = 0.0;
+    duration = 0.0;
+    beatsPerBar = 4;
+    kickEnvelope.clear();
+    midEnvelope.clear();
+    highEnvelope.clear();
+    current = BeatState();
+}
+
+float BeatClock::sampleEnvelope(const std::vector<float>& envelope, double time) const
+{
+    if (envelope.empty()) {
+        return 0.0f;
+    }
+    // Without a positive frame rate there is no time axis: a negative time would otherwise turn
+    // a negative rate into a position inside the envelope.
+    if (!(frameRate > 0.0)) {
+        return envelope.front();
+    }
+    const double x = time * frameRate;
+    // NaN (a NaN time, or 0 x infinity) takes the first value like any position before frame 0.
+    if (!(x > 0.0)) {
+        return envelope.front();
+    }
+    const std::size_t last = envelope.size() - 1;
+    if (x >= static_cast<double>(last)) {
+        return envelope.back();
+    }
+    const std::size_t i = static_cast<std::size_t>(x);
+    const float f = static_cast<float>(x - static_cast<double>(i));
+    return (1.0f - f) * envelope[i] + f * envelope[i + 1];
+}
+
+} // namespace Halix

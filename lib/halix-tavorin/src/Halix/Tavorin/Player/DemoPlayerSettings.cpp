@@ -1,0 +1,439 @@
+#include <Halix/Tavorin/Player/DemoPlayerSettings.h>
+
+#include <Halix/System/Exceptions.h>
+#include <Halix/System/File.h>
+#include <Halix/System/FileReadRecorder.h>
+#include <Halix/System/JsonHelper.h>
+#include <Halix/System/Logger.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+
+#include "Halix/Tavorin/Settings/JsonMemberPath.h"
+#include <Halix/System/JsonObjectBuilder.h>
+#include "Halix/Tavorin/Settings/PrioritySum.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+// [SECTION] index: construction and moves; loading and the part tree; parts and timeline rows;
+// writing and description; timeline edits.
+
+namespace Halix {
+
+const UString DemoPlayerSettings::supportedJsonFormat("Tavorin04");
+
+namespace {
+
+const char* const groupType = "halix.group";
+
+// The members of the loaded file that the written file keeps as they were.
+const char* const keptMembers[] = {"cameras", "scenes", "postfx"};
+
+UString takeText(UString& text)
+{
+    UString taken = std::move(text);
+    text = UString();
+    return taken;
+}
+
+IllegalFormatException formatError(const UString& message, const UString& fileName, const char* function,
+                                   long line)
+{
+    return IllegalFormatException("halix-tavorin", message.c_str(), function, __FILE__, line, fileName.c_str());
+}
+
+// Ascending priority; parts of equal priority keep their order in the list.
+std::vector<DemoPart*> sortedByPriority(const std::vector<DemoPart*>& parts)
+{
+    std::vector<DemoPart*> sorted = parts;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const DemoPart* a, const DemoPart* b) {
+        return a->getSettings().priority < b->getSettings().priority;
+    });
+    return sorted;
+}
+
+} // namespace
+
+// [SECTION] construction and moves
+
+DemoPlayerSettings::DemoPlayerSettings() = default;
+
+DemoPlayerSettings::DemoPlayerSettings(DemoPlayerSettings&& other)
+{
+    *this = std::move(other);
+}
+
+DemoPlayerSettings& DemoPlayerSettings::operator=(DemoPlayerSettings&& other)
+{
+    if (this == &other) {
+        return *this;
+    }
+    releaseDemoParts();
+    releaseDocument();
+
+    sourceFileName = takeText(other.sourceFileName);
+    format = takeText(other.format);
+    general = std::move(other.general);
+    paths = std::move(other.paths);
+    setupDialog = std::move(other.setupDialog);
+    debug = std::move(other.debug);
+    cameras = std::move(other.cameras);
+    other.cameras.clear();
+    scenes = std::move(other.scenes);
+    other.scenes.clear();
+    postfx = other.postfx;
+    other.postfx = PostFxParam();
+
+    demoParts = std::move(other.demoParts);
+    other.demoParts.clear();
+    // The parts were given the source's DemoPaths, which does not move with them.
+    for (DemoPart* part : demoParts) {
+        part->paths = &paths;
+    }
+    json = other.json;
+    other.json = JsonPath();
+    created = other.created;
+    other.created = false;
+    return *this;
+}
+
+DemoPlayerSettings::~DemoPlayerSettings()
+{
+    destroy();
+    // A document loaded with loadFromJson alone is owned too, although the object is not created.
+    releaseDemoParts();
+    releaseDocument();
+}
+
+// [SECTION] loading and the part tree
+
+Ranged DemoPlayerSettings::getPlayedRange() const
+{
+    return debug.playbackRangeEnabled ? debug.playbackRange : Ranged(0.0, general.duration);
+}
+
+void DemoPlayerSettings::createFromFile(const UString& fileName)
+{
+    HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
+    loadFromJson(fileName);
+    created = true;
+}
+
+void DemoPlayerSettings::loadFromJson(const UString& fileName)
+{
+    sourceFileName = fileName;
+    releaseDocument();
+    // An absolute name (a demo outside the program's folder) is read as given.
+    json = JsonHelper::loadAndParse(fileName.beginsWith("/") ? fileName : File::getBasePath() + fileName);
+    try {
+        importJson(json);
+    } catch (...) {
+        releaseDocument();
+        throw;
+    }
+}
+
+void DemoPlayerSettings::importJson(const JsonPath& root)
+{
+    try {
+        format = root.readString("format", true, "");
+        if (!(format == supportedJsonFormat)) {
+            throw formatError("Unsupported Tavorin file format version ('" + format + "')! Supported formats: " +
+                                  supportedJsonFormat,
+                              root.fileName, __PRETTY_FUNCTION__, __LINE__);
+        }
+        general.importJson(root.getAttribute("general", false));
+        paths.importJson(root.getAttribute("paths", false), root.fileName);
+        setupDialog.importJson(root.getAttribute("setupDialog", false));
+        debug.importJson(root.getAttribute("debug", false));
+
+        cameras.clear();
+        if (root.isObject("cameras")) {
+            const JsonPath camerasPath = root.getAttribute("cameras", false);
+            for (const auto& member : camerasPath.asObject("")) {
+                const UString name = JsonPath::toUString(member.first);
+                CameraParam camera;
+                camera = CameraParam::parseObject(memberPath(camerasPath, member, name), CameraParam());
+                cameras[name] = camera;
+            }
+        }
+        scenes.clear();
+        if (root.isObject("scenes")) {
+            const JsonPath scenesPath = root.getAttribute("scenes", false);
+            for (const auto& member : scenesPath.asObject("")) {
+                const UString name = JsonPath::toUString(member.first);
+                SceneParam scene;
+                scene.importJson(memberPath(scenesPath, member, name));
+                scenes[name] = scene;
+            }
+        }
+        postfx.importJson(root.getAttribute("postfx", false));
+
+        processDemoPartsRecursive(root, 0, 0.0, 0);
+        updateSubsequentPriorities();
+    } catch (...) {
+        releaseDemoParts();
+        throw;
+    }
+}
+
+int DemoPlayerSettings::processDemoPartsRecursive(const JsonPath& path, int jsonOrder, double startOffset,
+                                                  int priorityOffset)
+{
+    if (!path.isArray("demoparts")) {
+        throw formatError("Expected array of demoparts at \"" + path.currentPath + ".demoparts\"!", path.fileName,
+                          __PRETTY_FUNCTION__, __LINE__);
+    }
+    const JsonPathArray entries = path.asArray("demoparts", -1, -1);
+    if (entries.array.empty()) {
+        throw formatError("demoparts array is empty!", path.fileName, __PRETTY_FUNCTION__, __LINE__);
+    }
+    for (const JsonPath& entry : entries.array) {
+        if (!entry.isObject("")) {
+            Logger::instance().getOut() << "  demopart: " << JsonPath::jsonValueToString(entry.value, "") << '\n';
+            throw formatError("\"demoparts\" array contains other than objects at \"" + entry.currentPath + "\"",
+                              path.fileName, __PRETTY_FUNCTION__, __LINE__);
+        }
+        const UString type = entry.readString("type", true, "");
+        if (type == groupType) {
+            const double start = entry.readNumberd("start", false, 0.0);
+            const int priority = entry.readNumberi("priority", false, 0);
+            jsonOrder = processDemoPartsRecursive(entry, jsonOrder, startOffset + start,
+                                                  addPriority(priorityOffset, priority));
+        } else {
+            std::unique_ptr<DemoPart> demoPart(
+                DemoPartFactory::instance().create(&paths, entry, jsonOrder, startOffset, priorityOffset));
+            if (demoPart == nullptr) {
+                assertionFailed("halix-tavorin", "demoPart != nullptr", __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                "Created demopart must not be nullptr!", "");
+            }
+            demoParts.push_back(demoPart.get());
+            demoPart.release();
+            ++jsonOrder;
+        }
+    }
+    return jsonOrder;
+}
+
+// [SECTION] parts and timeline rows
+
+void DemoPlayerSettings::createDemoParts(IWindowOpengl& window)
+{
+    if (!created) {
+        throw ErrorException("halix-tavorin", "createFromFile() must be called before this method.",
+                             __PRETTY_FUNCTION__, __FILE__, __LINE__, "");
+    }
+    for (DemoPart* part : demoParts) {
+        // Live reload learns which files each part reads.
+        const FileReadRecorder::OwnerScope reads(part);
+        part->create(window);
+    }
+}
+
+void DemoPlayerSettings::destroyDemoParts()
+{
+    if (created) {
+        releaseDemoParts();
+    }
+}
+
+void DemoPlayerSettings::destroy()
+{
+    if (created) {
+        destroyDemoParts();
+        releaseDocument();
+        created = false;
+    }
+}
+
+bool DemoPlayerSettings::isCreated() const
+{
+    return created;
+}
+
+int DemoPlayerSettings::findDemoPart(DemoPart* part) const
+{
+    if (part == nullptr) {
+        return -1;
+    }
+    const auto found = std::find(demoParts.begin(), demoParts.end(), part);
+    return found == demoParts.end() ? -1 : static_cast<int>(found - demoParts.begin());
+}
+
+void DemoPlayerSettings::updateSubsequentPriorities()
+{
+    for (DemoPart* part : demoParts) {
+        part->getSettings().overlapRow = 0;
+    }
+    const std::vector<DemoPart*> sorted = sortedByPriority(demoParts);
+
+    int rank = 0;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (i > 0 && sorted[i]->getSettings().priority != sorted[i - 1]->getSettings().priority) {
+            ++rank;
+        }
+        sorted[i]->getSettings().subsequentPriority = rank;
+    }
+
+    // The pairs are tested on plain copies of each part's interval: the same test as
+    // collidesWithPriority (equal priority, [start, start + duration) intervals overlap), without
+    // a library call per pair, since a file of thousands of parts tests millions of pairs.
+    struct Interval {
+        DemoPartSettings* settings;
+        int32_t priority;
+        double start;
+        double end;
+    };
+    std::vector<Interval> intervals;
+    intervals.reserve(sorted.size());
+    for (DemoPart* part : sorted) {
+        DemoPartSettings& settings = part->getSettings();
+        intervals.push_back({&settings, settings.priority, settings.start, settings.start + settings.duration});
+    }
+
+    // Row counts per priority: the value written last in this walk, not the largest one.
+    std::map<int32_t, int32_t> rowCounts;
+    for (size_t i = 0; i < intervals.size(); ++i) {
+        const Interval& first = intervals[i];
+        const int32_t priority = first.priority;
+        // Sorted by priority, and parts of different priorities never collide.
+        for (size_t j = i + 1; j < intervals.size() && intervals[j].priority == priority; ++j) {
+            const Interval& second = intervals[j];
+            if (first.start < second.end && second.start < first.end) {
+                DemoPartSettings* later = second.start >= first.start ? second.settings : first.settings;
+                ++later->overlapRow;
+                rowCounts[priority] = later->overlapRow;
+            }
+        }
+    }
+
+    for (DemoPart* part : demoParts) {
+        DemoPartSettings& settings = part->getSettings();
+        settings.subsequentPriority += settings.overlapRow;
+    }
+    for (const auto& rowCount : rowCounts) {
+        for (DemoPart* part : demoParts) {
+            DemoPartSettings& settings = part->getSettings();
+            if (settings.priority > rowCount.first) {
+                settings.subsequentPriority += rowCount.second;
+            }
+        }
+    }
+}
+
+// [SECTION] writing and description
+
+JSONValue* DemoPlayerSettings::exportJson() const
+{
+    JsonObjectBuilder root;
+    root.add("format", JsonPath::writeString(supportedJsonFormat));
+    root.add("general", general.exportJson());
+    root.add("paths", paths.exportJson());
+    root.add("setupDialog", setupDialog.exportJson());
+    root.add("debug", debug.exportJson());
+
+    std::vector<std::unique_ptr<JSONValue>> entries;
+    for (const DemoPart* part : sortedByPriority(demoParts)) {
+        entries.emplace_back(part->getSettings().exportJson());
+    }
+    JSONArray items;
+    for (std::unique_ptr<JSONValue>& entry : entries) {
+        items.push_back(entry.get());
+    }
+    root.add("demoparts", new JSONValue(items));
+    for (std::unique_ptr<JSONValue>& entry : entries) {
+        entry.release();
+    }
+
+    for (const char* key : keptMembers) {
+        const JSONValue* member = json.readValue(key, false);
+        if (member != nullptr) {
+            root.add(key, new JSONValue(*member));
+        }
+    }
+    return root.release();
+}
+
+void DemoPlayerSettings::saveToJson(const UString& fileName) const
+{
+    const std::unique_ptr<JSONValue> tree(exportJson());
+    JsonHelper::saveToFile(fileName, tree.get(), true);
+}
+
+UString DemoPlayerSettings::toString(const UString& newLinePadding) const
+{
+    const UString p2 = newLinePadding + "  ";
+    const UString p3 = p2 + "  ";
+    UString text("{ \"sourceFileName\": \"");
+    text.append(sourceFileName);
+    text.append("\"");
+    text.append(",\n" + p2 + "\"format\": \"" + format + "\"");
+    text.append(",\n" + p2 + "\"general\": " + general.toString(p3));
+    text.append(",\n" + p2 + "\"paths\": " + paths.toString(p3));
+    text.append(",\n" + p2 + "\"setupDialog\": " + setupDialog.toString(p3));
+    text.append(",\n" + p2 + "\"debug\": " + debug.toString(p3));
+    text.append(",\n" + p2 + "\"demoparts\": [");
+    for (size_t i = 0; i < demoParts.size(); ++i) {
+        text.append(i == 0 ? "\n" : ",\n");
+        text.append(p3);
+        text.append(demoParts[i]->toString(p3));
+    }
+    text.append("\n" + p2 + "]");
+    text.append("\n" + newLinePadding + "}");
+    return text;
+}
+
+UString DemoPlayerSettings::toStringDebug(const UString& newLinePadding) const
+{
+    return "Halix::DemoPlayerSettings(\n" + toString(newLinePadding) + ")";
+}
+
+// [SECTION] timeline edits
+
+bool DemoPlayerSettings::moveDemoPart(DemoPart* part, double startSeconds)
+{
+    if (findDemoPart(part) < 0) {
+        return false;
+    }
+    return keepUnlessColliding(part, part->getSettings().start, std::max(startSeconds, 0.0));
+}
+
+bool DemoPlayerSettings::resizeDemoPart(DemoPart* part, double durationSeconds)
+{
+    if (findDemoPart(part) < 0) {
+        return false;
+    }
+    return keepUnlessColliding(part, part->getSettings().duration, std::max(durationSeconds, 0.01));
+}
+
+bool DemoPlayerSettings::keepUnlessColliding(DemoPart* part, double& field, double newValue)
+{
+    const double oldValue = field;
+    field = newValue;
+    for (const DemoPart* other : demoParts) {
+        if (other != part && other->collidesWithPriority(part)) {
+            field = oldValue;
+            return false;
+        }
+    }
+    return true;
+}
+
+void DemoPlayerSettings::releaseDemoParts()
+{
+    std::vector<DemoPart*> parts;
+    parts.swap(demoParts);
+    for (DemoPart* part : parts) {
+        part->destroy();
+        delete part;
+    }
+}
+
+void DemoPlayerSettings::releaseDocument()
+{
+    JsonHelper::free(json);
+    json = JsonPath();
+}
+
+} // namespace Halix

@@ -1,0 +1,56 @@
+#include <Halix/Tavorin/PostFx/PostFxNodeParam.h>
+
+namespace Halix {
+
+namespace {
+
+const UString defaultInput("demo");
+
+} // namespace
+
+PostFxNodeParam::PostFxNodeParam() : start(0.0f), end(-1.0f), alpha(1.0f) {}
+
+PostFxNodeParam::PostFxNodeParam(const PostFxNodeParam& other) = default;
+
+PostFxNodeParam& PostFxNodeParam::operator=(const PostFxNodeParam& other) = default;
+
+PostFxNodeParam::~PostFxNodeParam() = default;
+
+void PostFxNodeParam::importJson(const JsonPath& node, const UString& nodeName)
+{
+    name = nodeName;
+    frag = node.readString("frag", false, "");
+
+    inputs.clear();
+    if (node.isArray("in")) {
+        for (const JsonPath& element : node.asArray("in", -1, -1).array) {
+            inputs.push_back(element.readString("", false, defaultInput));
+        }
+    } else if (node.isDefined("in")) {
+        inputs.push_back(node.readString("in", false, defaultInput));
+    }
+
+    start = node.readNumberf("start", false, 0.0f);
+    end = node.readNumberf("end", false, -1.0f);
+    alpha = node.readFloatKeyframes("alpha", false, FloatKeyframes(1.0f));
+
+    uniforms.clear();
+    if (!node.isObject("uniforms")) {
+        return;
+    }
+    const JsonPath uniformsPath = node.getAttribute("uniforms", false);
+    for (const auto& member : uniformsPath.asObject("")) {
+        PostFxUniform uniform;
+        // Read by its name, so that failures name the member as everywhere else: a key holding an
+        // unpaired surrogate is not found by its text and reads 0.
+        uniform.name = JsonPath::toUString(member.first);
+        if (uniformsPath.isArray(uniform.name)) {
+            uniform.values = uniformsPath.readNumberfArray(uniform.name, false, {});
+        } else {
+            uniform.values.push_back(uniformsPath.readNumberf(uniform.name, false, 0.0f));
+        }
+        uniforms.push_back(uniform);
+    }
+}
+
+} // namespace Halix

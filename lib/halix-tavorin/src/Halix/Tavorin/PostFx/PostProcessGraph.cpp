@@ -1,0 +1,416 @@
+#include <Halix/Tavorin/PostFx/PostProcessGraph.h>
+
+#include <Halix/Gpu/Fbo.h>
+#include <Halix/Gpu/ResourceManager.h>
+#include <Halix/Gpu/Texture.h>
+#include <Halix/Gpu/TextureParameters.h>
+#include <Halix/Image/RgbaColorf.h>
+#include <Halix/Render/PrimitiveType.h>
+#include <Halix/Render/Render.h>
+#include <Halix/Render/ShaderAttribute.h>
+#include <Halix/Render/ShaderProgram.h>
+#include <Halix/Render/Vao.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
+#include <Halix/Window/IWindowOpengl.h>
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace Halix {
+
+struct PostProcessGraph::Node {
+    UString name;
+    std::vector<UString> inputs;
+    float start = 0.0f;
+    float end = -1.0f;
+    // No fragment shader: the node always copies its first input.
+    bool passthrough = true;
+    FloatKeyframes alpha;
+    std::vector<PostFxUniform> uniforms;
+    // Built only when passthrough is false.
+    std::unique_ptr<ShaderProgram> program;
+    // Owned by the window's resource manager; given back by destroy().
+    Fbo* fbo = nullptr;
+};
+
+namespace {
+
+// Names the table and the passes use every frame, made once so that apply() allocates nothing.
+struct Names {
+    const UString demo{"demo"};
+    const UString feedback{"feedback"};
+    const UString iResolution{"iResolution"};
+    const UString iChannel0{"iChannel0"};
+    const UString iTime{"iTime"};
+    const UString alpha{"alpha"};
+    const UString uKick{"uKick"};
+    const UString uKickRaw{"uKickRaw"};
+    const UString uMid{"uMid"};
+    const UString uHigh{"uHigh"};
+    const UString uBeatPulse{"uBeatPulse"};
+    const UString uBeatPhase{"uBeatPhase"};
+    const UString uBarPhase{"uBarPhase"};
+    const UString uBar{"uBar"};
+    const UString uBeatInBar{"uBeatInBar"};
+};
+
+const Names& names()
+{
+    static const Names instance;
+    return instance;
+}
+
+const char* const vertexShaderFile = "render/postfx/postfx.330.vert";
+const char* const passthroughShaderFile = "render/postfx/passthrough.330.frag";
+const char* const nodeFboPrefix = "postfx/node/";
+const char* const feedbackFboId = "postfx/feedback";
+const char* const quadId = "postfx/quad";
+
+TextureParameters colorTextureParams()
+{
+    return TextureParameters("iChannel0", TexturePixelFormat::Rgb, MinFilter::Linear, MagFilter::Linear,
+                             WrapStyle::ClampToEdge, WrapStyle::ClampToEdge, false);
+}
+
+// A colour attachment like the scene's, cleared to transparent black so that nothing reads
+// undefined memory before the first pass has drawn into it.
+Fbo* createClearedFbo(IWindowOpengl& window, const UString& id)
+{
+    Fbo* fbo = window.getResourceManager().createFbo(&window, id);
+    fbo->createColorTexture(colorTextureParams(), 0, 0);
+    fbo->bind();
+    fbo->applyViewport();
+    Render::clearScreen(RgbaColorf(0.0f, 0.0f, 0.0f, 0.0f), true, false);
+    fbo->unbind();
+    return fbo;
+}
+
+bool readsFeedback(const PostFxParam& param)
+{
+    for (const PostFxNodeParam& node : param.nodes) {
+        for (const UString& input : node.inputs) {
+            if (input == names().feedback) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+PostProcessGraph::PostProcessGraph() : quad(std::make_unique<Vao>(quadId)), passthroughProgram(std::make_unique<ShaderProgram>())
+{
+}
+
+PostProcessGraph::~PostProcessGraph()
+{
+    destroy();
+}
+
+bool PostProcessGraph::isCreated() const
+{
+    return created;
+}
+
+bool PostProcessGraph::isActive(float start, float end, float time)
+{
+    return !(end > start) || (start <= time && time <= end);
+}
+
+std::vector<std::size_t> PostProcessGraph::dependencyOrder(const std::vector<PostFxNodeParam>& params)
+{
+    const auto namesANode = [&params](const UString& input) {
+        return std::any_of(params.begin(), params.end(),
+                           [&input](const PostFxNodeParam& node) { return node.name == input; });
+    };
+    std::vector<std::size_t> pending(params.size());
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        pending[i] = i;
+    }
+    std::vector<const UString*> available{&names().demo, &names().feedback};
+    const auto isAvailable = [&available](const UString& input) {
+        return std::any_of(available.begin(), available.end(), [&input](const UString* name) { return *name == input; });
+    };
+    std::vector<std::size_t> ordered;
+    ordered.reserve(params.size());
+    while (!pending.empty()) {
+        bool placed = false;
+        for (auto it = pending.begin(); it != pending.end();) {
+            const PostFxNodeParam& node = params[*it];
+            const bool ready = std::all_of(node.inputs.begin(), node.inputs.end(), [&](const UString& input) {
+                return !namesANode(input) || isAvailable(input);
+            });
+            if (ready) {
+                ordered.push_back(*it);
+                available.push_back(&node.name);
+                it = pending.erase(it);
+                placed = true;
+            } else {
+                ++it;
+            }
+        }
+        if (!placed) {
+            // A cycle (or a node naming itself): the rest run last, in list order.
+            ordered.insert(ordered.end(), pending.begin(), pending.end());
+            break;
+        }
+    }
+    return ordered;
+}
+
+void PostProcessGraph::create(IWindowOpengl& targetWindow, const PostFxParam& param, const DemoPaths* paths)
+{
+    if (created) {
+        destroy();
+    }
+    if (param.nodes.empty() || param.output.isEmpty()) {
+        return;
+    }
+    try {
+        build(targetWindow, param, paths);
+    } catch (...) {
+        destroy();
+        throw;
+    }
+    created = true;
+}
+
+void PostProcessGraph::build(IWindowOpengl& targetWindow, const PostFxParam& param, const DemoPaths* paths)
+{
+    window = &targetWindow;
+    outputName = param.output;
+
+    static const float positions[] = {-1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f, -1.0f, 1.0f, 0.0f};
+    static const float uvs[] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
+    static const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+    quad->create(PrimitiveType::Triangles);
+    quad->appendDataf(ShaderAttribute::Position, positions, 4, 3);
+    quad->appendDataf(ShaderAttribute::Uv, uvs, 4, 2);
+    quad->appendIndices(indices, 6);
+    quad->applyAppendedData(GL_STATIC_DRAW);
+    quad->bind();
+
+    const UString engineShaders = paths != nullptr ? paths->pathShadersHalix() : UString();
+    const UString demoShaders = paths != nullptr ? paths->pathShaders() : UString();
+    const UString vertexShader = engineShaders + vertexShaderFile;
+    passthroughProgram->createFromFiles(vertexShader, engineShaders + passthroughShaderFile, true);
+    passthroughProgram->linkProgram();
+
+    const bool feedbackNeeded = readsFeedback(param);
+    std::size_t mostInputs = 0;
+    const std::vector<std::size_t> order = dependencyOrder(param.nodes);
+    nodes.reserve(order.size());
+    for (const std::size_t index : order) {
+        const PostFxNodeParam& record = param.nodes[index];
+        nodes.emplace_back();
+        Node& node = nodes.back();
+        node.name = record.name;
+        node.inputs = record.inputs;
+        node.start = record.start;
+        node.end = record.end;
+        node.alpha = record.alpha;
+        node.uniforms = record.uniforms;
+        node.passthrough = record.frag.isEmpty();
+        node.fbo = createClearedFbo(targetWindow, nodeFboPrefix + node.name);
+        if (!node.passthrough) {
+            node.program = std::make_unique<ShaderProgram>();
+            node.program->createFromFiles(vertexShader, demoShaders + record.frag, true);
+            node.program->linkProgram();
+        }
+        mostInputs = std::max(mostInputs, node.inputs.size());
+    }
+    if (feedbackNeeded) {
+        feedbackFbo = createClearedFbo(targetWindow, feedbackFboId);
+    }
+
+    textureTable.reserve(nodes.size() + 2);
+    channelUniformNames.reserve(mostInputs);
+    for (std::size_t i = 0; i < mostInputs; ++i) {
+        channelUniformNames.emplace_back(("iChannel" + std::to_string(i)).c_str());
+    }
+}
+
+void PostProcessGraph::setTexture(const UString& name, Texture* texture)
+{
+    for (TextureEntry& entry : textureTable) {
+        if (*entry.name == name) {
+            entry.texture = texture;
+            return;
+        }
+    }
+    // Never beyond the capacity reserved in create(): one entry per node plus "demo" and
+    // "feedback".
+    textureTable.push_back(TextureEntry{&name, texture});
+}
+
+Texture* PostProcessGraph::findTexture(const UString& name) const
+{
+    for (const TextureEntry& entry : textureTable) {
+        if (*entry.name == name) {
+            return entry.texture;
+        }
+    }
+    for (const TextureEntry& entry : textureTable) {
+        if (*entry.name == names().demo) {
+            return entry.texture;
+        }
+    }
+    return nullptr;
+}
+
+void PostProcessGraph::copyPass(IWindowOpengl& target, const Vector2f& resolution, Texture* source)
+{
+    passthroughProgram->useProgram();
+    passthroughProgram->setUniformf(names().iResolution, resolution.x, resolution.y, false);
+    passthroughProgram->setUniformi(names().iChannel0, 0, false);
+    target.setActiveTextureUnit(0);
+    if (source != nullptr) {
+        source->bind();
+    }
+    quad->render();
+}
+
+void PostProcessGraph::shaderPass(IWindowOpengl& target, const Vector2f& resolution, Node& node, float time)
+{
+    const Names& n = names();
+    const BeatState& beat = BeatClock::instance().state();
+    ShaderProgram& program = *node.program;
+    program.useProgram();
+    program.setUniformf(n.iResolution, resolution.x, resolution.y, false);
+    program.setUniformf(n.iTime, time, false);
+    program.setUniformf(n.alpha, node.alpha.getValueInterpolated(time), false);
+    program.setUniformf(n.uKick, beat.kickFollow, false);
+    program.setUniformf(n.uKickRaw, beat.kick, false);
+    program.setUniformf(n.uMid, beat.mid, false);
+    program.setUniformf(n.uHigh, beat.high, false);
+    program.setUniformf(n.uBeatPulse, beat.pulse, false);
+    program.setUniformf(n.uBeatPhase, beat.phase, false);
+    program.setUniformf(n.uBarPhase, beat.barPhase, false);
+    program.setUniformi(n.uBar, beat.bar, false);
+    program.setUniformi(n.uBeatInBar, beat.beatInBar, false);
+    for (const PostFxUniform& uniform : node.uniforms) {
+        const std::vector<float>& v = uniform.values;
+        switch (v.size()) {
+        case 1:
+            program.setUniformf(uniform.name, v[0], false);
+            break;
+        case 2:
+            program.setUniformf(uniform.name, v[0], v[1], false);
+            break;
+        case 3:
+            program.setUniformf(uniform.name, v[0], v[1], v[2], false);
+            break;
+        case 4:
+            program.setUniformf(uniform.name, v[0], v[1], v[2], v[3], false);
+            break;
+        default:
+            // No GLSL float vector of that size: not set.
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < node.inputs.size(); ++i) {
+        const int unit = static_cast<int>(i);
+        program.setUniformi(channelUniformNames[i], unit, false);
+        target.setActiveTextureUnit(unit);
+        if (Texture* texture = findTexture(node.inputs[i])) {
+            texture->bind();
+        }
+    }
+    target.setActiveTextureUnit(0);
+    quad->render();
+}
+
+void PostProcessGraph::apply(IWindowOpengl& target, Fbo& sceneFbo, float time)
+{
+    if (!created) {
+        return;
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+
+    const Vector2f resolution = target.getRenderResolution();
+    Texture* const sceneTexture = sceneFbo.getColorReadTexture(0, 0);
+    textureTable.clear();
+    setTexture(names().demo, sceneTexture);
+    if (feedbackFbo != nullptr) {
+        setTexture(names().feedback, feedbackFbo->getColorReadTexture(0, 0));
+    }
+
+    for (Node& node : nodes) {
+        node.fbo->bind();
+        node.fbo->applyViewport();
+        if (node.passthrough || !isActive(node.start, node.end, time)) {
+            copyPass(target, resolution, findTexture(node.inputs.empty() ? names().demo : node.inputs.front()));
+        } else {
+            shaderPass(target, resolution, node, time);
+        }
+        node.fbo->unbind();
+        setTexture(node.name, node.fbo->getColorReadTexture(0, 0));
+    }
+
+    Texture* const result = findTexture(outputName);
+    // Drawing the scene buffer's own texture into itself is undefined in GL; the scene already
+    // holds that image.
+    if (result != sceneTexture) {
+        sceneFbo.bind();
+        sceneFbo.applyViewport();
+        copyPass(target, resolution, result);
+        sceneFbo.unbind();
+    }
+    if (feedbackFbo != nullptr) {
+        feedbackFbo->bind();
+        feedbackFbo->applyViewport();
+        copyPass(target, resolution, result);
+        feedbackFbo->unbind();
+    }
+}
+
+void PostProcessGraph::onResize()
+{
+    for (Node& node : nodes) {
+        if (node.fbo != nullptr) {
+            node.fbo->onResize();
+        }
+    }
+    if (feedbackFbo != nullptr) {
+        feedbackFbo->onResize();
+    }
+}
+
+void PostProcessGraph::destroy()
+{
+    if (window != nullptr) {
+        ResourceManager& resources = window->getResourceManager();
+        for (Node& node : nodes) {
+            if (node.fbo != nullptr) {
+                resources.destroyFbo(node.fbo);
+                node.fbo = nullptr;
+            }
+        }
+        if (feedbackFbo != nullptr) {
+            resources.destroyFbo(feedbackFbo);
+            feedbackFbo = nullptr;
+        }
+    }
+    nodes.clear();
+    textureTable.clear();
+    channelUniformNames.clear();
+    if (quad->isCreated()) {
+        quad->destroy();
+    }
+    passthroughProgram->destroy();
+    outputName = UString();
+    window = nullptr;
+    created = false;
+}
+
+} // namespace Halix

@@ -1,0 +1,233 @@
+#include <Halix/Tavorin/Record/InterruptSignals.h>
+
+#include <Halix/System/Exceptions.h>
+
+#include <semaphore.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+
+namespace Halix {
+
+namespace {
+
+// Written only by the handler (first signal wins), read by the loop.
+volatile std::sig_atomic_t received = 0;
+volatile std::sig_atomic_t ending = 0;
+bool alive = false;
+// Counted up by noteProgress; the watchdog waits on while it moves.
+std::atomic<uint64_t> progress{0};
+std::atomic<const char*> activity{nullptr};
+// How often the watchdog looks for progress while it waits.
+constexpr long progressCheckNs = 100L * 1000000L;
+// Posted by the handler and by the destructor: wakes the watchdog.
+sem_t wake;
+// Posted by the destructor: the orderly end the watchdog waits for.
+sem_t done;
+
+extern "C" void onSignal(int signal)
+{
+    const int savedErrno = errno;
+    if (received == 0) {
+        received = signal;
+        sem_post(&wake);
+    }
+    errno = savedErrno;
+}
+
+// Installs the handler unless the signal is ignored; true when installed. Without SA_RESTART, a
+// blocking call the signal lands in returns EINTR instead of waiting on.
+bool install(int signal, struct sigaction& previous)
+{
+    if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
+        return false;
+    }
+    struct sigaction action {};
+    action.sa_handler = &onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    return sigaction(signal, &action, nullptr) == 0;
+}
+
+void waitIgnoringInterrupts(sem_t& semaphore)
+{
+    while (sem_wait(&semaphore) != 0 && errno == EINTR) {
+    }
+}
+
+timespec now()
+{
+    timespec time{};
+    clock_gettime(CLOCK_MONOTONIC, &time);
+    return time;
+}
+
+timespec later(timespec time, long nanoseconds)
+{
+    time.tv_sec += nanoseconds / 1000000000L;
+    time.tv_nsec += nanoseconds % 1000000000L;
+    if (time.tv_nsec >= 1000000000L) {
+        time.tv_sec += 1;
+        time.tv_nsec -= 1000000000L;
+    }
+    return time;
+}
+
+bool before(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// True when `semaphore` was posted before `deadline` (CLOCK_MONOTONIC).
+bool waitUntil(sem_t& semaphore, const timespec& deadline)
+{
+    for (;;) {
+        if (sem_clockwait(&semaphore, CLOCK_MONOTONIC, &deadline) == 0) {
+            return true;
+        }
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+void writeText(const char* text)
+{
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t written = write(STDERR_FILENO, text, left);
+        if (written <= 0) {
+            return;
+        }
+        text += written;
+        left -= static_cast<size_t>(written);
+    }
+}
+
+const char* nameOf(int signal)
+{
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "";
+}
+
+// Ends the process in time after the first signal unless the orderly end comes first. Touches no
+// object: it may outlive the InterruptSignals that started it.
+void watch()
+{
+    waitIgnoringInterrupts(wake);
+    const int signal = received;
+    if (ending != 0 || signal == 0) {
+        return;
+    }
+    const long grace = static_cast<long>(InterruptSignals::gracePeriodMs) * 1000000L;
+    uint64_t seen = progress.load();
+    timespec deadline = later(now(), grace);
+    for (;;) {
+        const timespec check = later(now(), progressCheckNs);
+        if (waitUntil(done, before(check, deadline) ? check : deadline)) {
+            return;
+        }
+        const uint64_t current = progress.load();
+        if (current != seen) {
+            seen = current;
+            deadline = later(now(), grace);
+        } else if (!before(now(), deadline)) {
+            break;
+        }
+    }
+    const char* doing = activity.load();
+    if (doing != nullptr) {
+        writeText("Stopped while ");
+        writeText(doing);
+        writeText(" (");
+        writeText(nameOf(signal));
+        writeText(")\n");
+    } else {
+        writeText("Stopped by ");
+        writeText(nameOf(signal));
+        writeText(": the program did not end in time on its own\n");
+    }
+    _exit(128 + signal);
+}
+
+} // namespace
+
+InterruptSignals::InterruptSignals()
+{
+    HALIX_ASSERT_MSG("halix-tavorin", !alive, "Only one InterruptSignals at a time");
+    alive = true;
+    received = 0;
+    ending = 0;
+    sem_init(&wake, 0, 0);
+    sem_init(&done, 0, 0);
+    // The watchdog never takes the signals itself: they land in the threads doing the work.
+    sigset_t blocked;
+    sigset_t previousMask;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGINT);
+    sigaddset(&blocked, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
+    watchdog = std::thread(&watch);
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    interruptInstalled = install(SIGINT, previousInterrupt);
+    terminateInstalled = install(SIGTERM, previousTerminate);
+}
+
+InterruptSignals::~InterruptSignals()
+{
+    if (terminateInstalled) {
+        sigaction(SIGTERM, &previousTerminate, nullptr);
+    }
+    if (interruptInstalled) {
+        sigaction(SIGINT, &previousInterrupt, nullptr);
+    }
+    activity = nullptr;
+    if (exitBounded && received != 0) {
+        // The watchdog keeps its deadline through the rest of the process; its semaphores stay.
+        watchdog.detach();
+        alive = false;
+        return;
+    }
+    ending = 1;
+    sem_post(&done);
+    sem_post(&wake);
+    watchdog.join();
+    sem_destroy(&done);
+    sem_destroy(&wake);
+    alive = false;
+}
+
+void InterruptSignals::noteProgress()
+{
+    progress.fetch_add(1, std::memory_order_relaxed);
+}
+
+void InterruptSignals::setActivity(const char* text)
+{
+    activity = text;
+}
+
+const char* InterruptSignals::getActivity() const
+{
+    return activity.load();
+}
+
+void InterruptSignals::boundTheExit()
+{
+    exitBounded = true;
+}
+
+int InterruptSignals::getSignal() const
+{
+    return received;
+}
+
+const char* InterruptSignals::getSignalName() const
+{
+    return nameOf(received);
+}
+
+} // namespace Halix

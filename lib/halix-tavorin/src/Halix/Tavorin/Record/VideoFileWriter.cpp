@@ -1,0 +1,329 @@
+#include <Halix/Tavorin/Record/VideoFileWriter.h>
+
+#include "Halix/Tavorin/Record/Mp4Faststart.h"
+#include "Halix/Tavorin/Record/VideoEncoder.h"
+
+#include <Halix/System/Exceptions.h>
+#include <Halix/System/Logger.h>
+#include <Halix/Tavorin/Record/InterruptSignals.h>
+#include <Halix/Tavorin/Record/RecordFolder.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace Halix {
+
+namespace {
+
+// One frame being encoded, one queued and one for the render thread to read the next frame into,
+// and one to spare: the codec keeps its own copies, so more would only hold memory.
+constexpr size_t bufferCount = 4;
+
+// The name under which this process reaches an open file whatever becomes of the file's own name.
+std::string descriptorPath(int descriptor)
+{
+    return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+// 0, or the system's error number: EEXIST when `to` is there, however it came there.
+int renameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system without the flag: a new link fails as well when the name is taken.
+    if (link(from.c_str(), to.c_str()) != 0) {
+        return errno;
+    }
+    unlink(from.c_str());
+    return 0;
+}
+
+} // namespace
+
+VideoFileWriter::VideoFileWriter()
+    : pool(bufferCount)
+{
+}
+
+VideoFileWriter::~VideoFileWriter()
+{
+    finish();
+}
+
+bool VideoFileWriter::open(const VideoFileSettings& settings)
+{
+    HALIX_ASSERT_MSG("halix-tavorin", encoder == nullptr && !finished, "open() once, before finish()");
+    fileName = settings.fileName.c_str();
+    partialName = getPartialFileName(settings.fileName).c_str();
+    format = settings.format;
+    fps = settings.fps;
+    // A file of the final name that is there already is the caller's to replace when it says so;
+    // one that appears later never is.
+    struct stat earlier
+    {};
+    if (settings.replaceEarlier && lstat(fileName.c_str(), &earlier) == 0) {
+        earlierDevice = earlier.st_dev;
+        earlierInode = earlier.st_ino;
+        hasEarlier = true;
+    }
+    // Only a file this recording creates is ever written, renamed or removed: a partial file of
+    // another recording (running, or killed) stays as it is. Bits 0666 minus the umask.
+    partialDescriptor = ::open(partialName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (partialDescriptor < 0) {
+        if (errno == EEXIST) {
+            refuse(std::filesystem::path(partialName).filename().string(), true);
+        } else {
+            fail(std::strerror(errno));
+        }
+        return false;
+    }
+    struct stat status
+    {};
+    fstat(partialDescriptor, &status);
+    partialDevice = status.st_dev;
+    partialInode = status.st_ino;
+
+    // The libraries' own messages would come on top of the one line a failure gets (with their
+    // reason) and chat about every encoder opened.
+    av_log_set_level(AV_LOG_QUIET);
+    std::string warning;
+    std::string error;
+    encoder = std::make_unique<VideoEncoder>();
+    if (!encoder->open(settings, descriptorPath(partialDescriptor), warning, error)) {
+        encoder.reset();
+        fail(error);
+        removePartial();
+        return false;
+    }
+    if (!warning.empty()) {
+        LOG_WARNING("demo", warning);
+    }
+    audio = encoder->hasAudio();
+    thread = std::thread(&VideoFileWriter::work, this);
+    return true;
+}
+
+bool VideoFileWriter::hasAudio() const
+{
+    return audio;
+}
+
+Image& VideoFileWriter::acquire()
+{
+    return pool.acquire();
+}
+
+void VideoFileWriter::submit(uint64_t frame)
+{
+    pool.submit(frame);
+}
+
+void VideoFileWriter::work()
+{
+    // Named for whoever reads the threads' CPU times (the record benchmark, top -H).
+    pthread_setname_np(pthread_self(), "halix-video");
+    std::string error;
+    RecordFramePool::Job job;
+    while (pool.take(job)) {
+        // After a failure the frames still queued are dropped: the file is lost anyway.
+        if (!hasFailed()) {
+            if (encoder->addFrame(pool.getBuffer(job.buffer), job.frame, error)) {
+                InterruptSignals::noteProgress();
+                std::lock_guard<std::mutex> lock(mutex);
+                ++savedFrames;
+            } else {
+                fail(error);
+            }
+        }
+        pool.release(job.buffer);
+    }
+}
+
+void VideoFileWriter::finish()
+{
+    if (finished) {
+        return;
+    }
+    finished = true;
+    pool.stop();
+    if (thread.joinable()) {
+        thread.join();
+    }
+    if (encoder == nullptr) {
+        // open failed: its partial file is gone already.
+        if (partialDescriptor >= 0) {
+            ::close(partialDescriptor);
+            partialDescriptor = -1;
+        }
+        return;
+    }
+    std::string error;
+    if (!hasFailed() && !encoder->close(savedFrames, error)) {
+        fail(error);
+    }
+    encoder.reset();
+    if (!hasFailed() && savedFrames > 0) {
+        complete();
+    }
+    // Without a frame there is nothing to play: no file is left.
+    if ((hasFailed() && !keepPartial) || savedFrames == 0) {
+        removePartial();
+    }
+    ::close(partialDescriptor);
+    partialDescriptor = -1;
+}
+
+void VideoFileWriter::complete()
+{
+    if (format == VideoFileFormat::Mkv) {
+        if (!partialIsOurs()) {
+            fail("its unfinished file \"" + partialName + "\" was removed or replaced during the recording");
+            return;
+        }
+        // The Matroska file is complete as written: it only changes its name.
+        const int result = giveFinalName(partialName);
+        if (result == EEXIST) {
+            refuse(std::filesystem::path(fileName).filename().string(), false);
+        } else if (result != 0) {
+            fail(std::strerror(result));
+        } else {
+            // The name is the final one now: nothing is left to remove on a later failure.
+            partialName.clear();
+        }
+        return;
+    }
+    // A temporary beside the final name with the bits a new file gets (0666 minus the umask).
+    std::string temporary = fileName + ".tmp-XXXXXX";
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) {
+        fail(std::strerror(errno));
+        return;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
+    ::close(descriptor);
+    std::string error;
+    // The copy is read from the descriptor: the recording's own file, whatever became of its name.
+    if (!writeFaststartCopy(descriptorPath(partialDescriptor), temporary, static_cast<double>(savedFrames) / fps,
+                            &InterruptSignals::noteProgress, error)) {
+        std::remove(temporary.c_str());
+        // The fragmented file plays: it stays for the user.
+        keepPartial = partialIsOurs();
+        fail(error + (keepPartial ? "; the frames recorded are in \"" + partialName + "\"" : std::string()));
+        return;
+    }
+    const int result = giveFinalName(temporary);
+    if (result != 0) {
+        std::remove(temporary.c_str());
+        if (result == EEXIST) {
+            refuse(std::filesystem::path(fileName).filename().string(), false);
+        } else {
+            fail(std::strerror(result));
+        }
+        return;
+    }
+    removePartial();
+}
+
+int VideoFileWriter::giveFinalName(const std::string& from) const
+{
+    struct stat status
+    {};
+    if (hasEarlier && lstat(fileName.c_str(), &status) == 0 && status.st_dev == earlierDevice &&
+        status.st_ino == earlierInode) {
+        return std::rename(from.c_str(), fileName.c_str()) == 0 ? 0 : errno;
+    }
+    return renameWithoutReplacing(from, fileName);
+}
+
+bool VideoFileWriter::partialIsOurs() const
+{
+    struct stat status
+    {};
+    return !partialName.empty() && lstat(partialName.c_str(), &status) == 0 && status.st_dev == partialDevice &&
+           status.st_ino == partialInode;
+}
+
+void VideoFileWriter::removePartial()
+{
+    if (partialIsOurs()) {
+        unlink(partialName.c_str());
+    }
+}
+
+UString VideoFileWriter::getPartialFileName(const UString& fileName)
+{
+    const std::filesystem::path path(fileName.c_str());
+    std::filesystem::path partial = path;
+    partial.replace_filename(path.stem().string() + ".partial" + path.extension().string());
+    return UString(partial.string().c_str());
+}
+
+void VideoFileWriter::refuse(const std::string& name, bool unfinished)
+{
+    const std::string folder = std::filesystem::path(fileName).parent_path().string() + "/";
+    const std::vector<std::string> none;
+    const std::vector<std::string> names{name};
+    const std::string text = RecordFolder::describeEarlierVideo(UString(folder.c_str()), unfinished ? none : names,
+                                                                unfinished ? names : none);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!failed) {
+        failure = text;
+        failed = true;
+        refused = true;
+        keepPartial = true;
+    }
+}
+
+bool VideoFileWriter::wasRefused() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return refused;
+}
+
+void VideoFileWriter::fail(const std::string& reason)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!failed) {
+        failure = "Cannot write video file \"" + fileName + "\": " + reason;
+        failed = true;
+    }
+}
+
+bool VideoFileWriter::hasFailed() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return failed;
+}
+
+uint64_t VideoFileWriter::getSavedFrames() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return savedFrames;
+}
+
+UString VideoFileWriter::getFailure() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return UString(failure.c_str());
+}
+
+} // namespace Halix

@@ -1,0 +1,1016 @@
+#include <Halix/Tavorin/Reload/LiveReloader.h>
+
+#include <Halix/Audio/IAudioManagerDemo.h>
+#include <Halix/Font/PreparedFonts.h>
+#include <Halix/Gpu/PreparedPictures.h>
+#include <Halix/Gpu/PreparedTextures.h>
+#include <Halix/Gpu/ResourceManager.h>
+#include <Halix/Model/PreparedModels.h>
+#include <Halix/Render/LiveShaderPrograms.h>
+#include <Halix/Render/ShaderProgram.h>
+#include <Halix/System/Exceptions.h>
+#include <Halix/System/File.h>
+#include <Halix/System/JSON.h>
+#include <Halix/System/Logger.h>
+#include <Halix/System/PreparedDocuments.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
+#include <Halix/Tavorin/PostFx/PostProcessGraph.h>
+#include <Halix/Tavorin/Reload/IReloadableOverlay.h>
+#include <Halix/Tavorin/Scene/SceneRegistry.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <exception>
+#include <future>
+#include <initializer_list>
+#include <sstream>
+#include <utility>
+
+// [SECTION] index: helpers; recording and watching; reloading files; parts; the demo file;
+// the other pieces; errors.
+
+namespace Halix {
+
+namespace {
+
+const char* const component = "halix-tavorin";
+// SDL's key code of F5.
+constexpr KeyCode keyF5 = 0x4000003E;
+
+UString canonical(const UString& path)
+{
+    const UString name = FileWatcher::canonicalPath(path);
+    return name.isEmpty() ? path : name;
+}
+
+// The demo file is named relative to the program's folder, as the loader reads it.
+UString canonicalDemoFile(const UString& fileName)
+{
+    return canonical(fileName.beginsWith("/") ? fileName : File::getBasePath() + fileName);
+}
+
+// What the strip and the log say about a failure: the exception's message and what it names
+// (for JSON syntax errors "<file>: line L, column C"; for shaders the file and the compiler's log).
+UString describe(const std::exception_ptr& failure)
+{
+    const auto trimmed = [](std::string text) {
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+            text.pop_back();
+        }
+        return UString(text.c_str());
+    };
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ExceptionInterface& e) {
+        std::string text = e.getMessage();
+        if (!e.getResources().empty()) {
+            text += ": " + e.getResources();
+        }
+        return trimmed(text);
+    } catch (const std::exception& e) {
+        return trimmed(e.what());
+    } catch (...) {
+    }
+    return UString("unknown failure");
+}
+
+// The strip's line for a failed change of `file`: the failure, led by the file name unless the
+// failure names it already.
+UString failureText(const UString& file, const std::exception_ptr& failure)
+{
+    const UString text = describe(failure);
+    if (std::string(text.c_str()).find(file.c_str()) != std::string::npos) {
+        return text;
+    }
+    return file + ": " + text;
+}
+
+// The largest side of a picture decoded ahead: the largest texture side drivers give.
+constexpr int largestPreparedSide = 16384;
+
+// The processor-heavy reading of a saved file that a worker does ahead of its rebuild, by the
+// file's extension: decoding a picture, building a font's atlases, parsing a model; null for
+// other files (the demo file, whatever its name, is parsed ahead).
+using Preparation = void (*)(const UString& file);
+
+Preparation preparationFor(const UString& file)
+{
+    const std::string name(file.c_str());
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos) {
+        return nullptr;
+    }
+    std::string extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto isOneOf = [&extension](std::initializer_list<const char*> known) {
+        return std::any_of(known.begin(), known.end(), [&extension](const char* k) { return extension == k; });
+    };
+    if (isOneOf({"png", "jpg", "jpeg", "bmp", "gif", "tga", "psd", "pic", "pnm", "ppm", "pgm", "hdr"})) {
+        return [](const UString& picture) { PreparedPictures::prepare(picture, largestPreparedSide); };
+    }
+    if (isOneOf({"ttf", "otf", "ttc"})) {
+        return [](const UString& font) { PreparedFonts::prepare(font); };
+    }
+    if (isOneOf({"obj", "gltf", "glb"})) {
+        return [](const UString& model) { PreparedModels::prepare(model); };
+    }
+    return nullptr;
+}
+
+void logWarning(const UString& text)
+{
+    LOG_WARNING(component, text);
+}
+
+// An entry's identity for the demo file's comparison: its exported form (type, name, timing,
+// priority and params) as text.
+std::wstring entryKey(const DemoPart& part)
+{
+    const std::unique_ptr<JSONValue> entry(part.getSettings().exportJson());
+    return entry->Stringify(false);
+}
+
+// A member of a loaded demo document as text, empty when it has none.
+std::wstring memberText(const JsonPath& root, const char* key)
+{
+    const JSONValue* member = root.readValue(key, false);
+    return member != nullptr ? member->Stringify(false) : std::wstring();
+}
+
+} // namespace
+
+const char LiveReloader::ownerDemo = 0;
+const char LiveReloader::ownerScenes = 0;
+const char LiveReloader::ownerPostFx = 0;
+const char LiveReloader::ownerOverlay = 0;
+const char LiveReloader::ownerMusic = 0;
+const char LiveReloader::ownerBeats = 0;
+
+LiveReloader::LiveReloader(DemoPlayer& player, PostProcessGraph& graph)
+    : player(player)
+    , graph(graph)
+{
+    changed.reserve(16);
+}
+
+LiveReloader::~LiveReloader()
+{
+    // A texture still uploading goes while its context is there.
+    for (const Preparing& started : preparing) {
+        if (started.uploading) {
+            PreparedTextures::forget(started.file);
+        }
+    }
+}
+
+// [SECTION] recording and watching
+
+FileReadRecorder::Owner LiveReloader::getScenesOwner()
+{
+    return &ownerScenes;
+}
+
+FileReadRecorder::Owner LiveReloader::getPostFxOwner()
+{
+    return &ownerPostFx;
+}
+
+FileReadRecorder::Owner LiveReloader::getOverlayOwner()
+{
+    return &ownerOverlay;
+}
+
+FileReadRecorder::Owner LiveReloader::getBeatsOwner()
+{
+    return &ownerBeats;
+}
+
+void LiveReloader::watchFilesRead(const FileReadRecorder& reads, IReloadableOverlay* overlay)
+{
+    ui = overlay;
+    addReads(reads);
+    demoFile = canonicalDemoFile(player.sourceFileName);
+    watchKnownFiles();
+    LOG_INFO(component, "Live reload watches " << watcher.getFileCount() << " files");
+}
+
+void LiveReloader::addReads(const FileReadRecorder& reads)
+{
+    for (const FileReadRecorder::Read& read : reads.getReads()) {
+        Dependency dependency{read.owner != nullptr ? read.owner : &ownerDemo, canonical(read.path)};
+        noteSpelling(read.path, dependency.file);
+        loadedNow.push_back(dependency.file);
+        const bool known = std::any_of(dependencies.begin(), dependencies.end(), [&](const Dependency& d) {
+            return d.owner == dependency.owner && d.file == dependency.file;
+        });
+        if (!known) {
+            dependencies.push_back(std::move(dependency));
+        }
+    }
+}
+
+void LiveReloader::watchKnownFiles()
+{
+    const auto watch = [this](const UString& file) {
+        watcher.watch(file);
+        noteSpelling(file, canonical(file));
+    };
+    watcher.watch(demoFile);
+    noteSpelling(player.sourceFileName, demoFile);
+    for (const Dependency& dependency : dependencies) {
+        watcher.watch(dependency.file);
+    }
+    const DemoPaths& paths = player.paths;
+    if (!player.general.musicFileName.isEmpty()) {
+        watch(paths.pathMusic() + player.general.musicFileName);
+    }
+    if (!player.general.beatsFileName.isEmpty()) {
+        watch(paths.pathMusic() + player.general.beatsFileName);
+    }
+    for (const ShaderProgram* program : LiveShaderPrograms::get()) {
+        watch(program->getVertexFileName());
+        watch(program->getFragmentFileName());
+    }
+}
+
+void LiveReloader::forgetOwner(Owner owner)
+{
+    dependencies.erase(std::remove_if(dependencies.begin(), dependencies.end(),
+                                      [owner](const Dependency& d) { return d.owner == owner; }),
+                       dependencies.end());
+}
+
+const FileWatcher& LiveReloader::getWatcher() const
+{
+    return watcher;
+}
+
+size_t LiveReloader::getDependencyCount() const
+{
+    return dependencies.size();
+}
+
+// [SECTION] reloading files
+
+void LiveReloader::update(IWindowOpengl& window)
+{
+    if (reloadAllRequested) {
+        reloadAllRequested = false;
+        reloadAll(window);
+    }
+    if (watcher.poll(changed)) {
+        // The list is reused by the next poll: the reload works on a copy.
+        std::vector<UString> files;
+        for (const UString& file : changed) {
+            Preparation preparation = preparationFor(file);
+            if (file == demoFile) {
+                preparation = [](const UString& demo) { PreparedDocuments::prepare(demo); };
+            }
+            if (preparation != nullptr && !isOwnWrite(file)) {
+                // A texture being uploaded is of the file as it was: it is read again. Otherwise
+                // one worker a file: the rebuild after it reads the file as it is then.
+                const auto uploading = std::find_if(preparing.begin(), preparing.end(), [&file](const Preparing& p) {
+                    return p.file == file && p.uploading;
+                });
+                if (uploading != preparing.end()) {
+                    PreparedTextures::forget(file);
+                    preparing.erase(uploading);
+                }
+                const bool started = std::any_of(preparing.begin(), preparing.end(),
+                                                 [&file](const Preparing& p) { return p.file == file; });
+                if (!started) {
+                    preparing.push_back(Preparing{file, std::async(std::launch::async, preparation, file)});
+                }
+            } else {
+                files.push_back(file);
+            }
+        }
+        if (!files.empty()) {
+            reloadFiles(window, files);
+        }
+    }
+    if (!preparing.empty()) {
+        reloadPrepared(window);
+    }
+}
+
+void LiveReloader::reloadPrepared(IWindowOpengl& window)
+{
+    for (size_t i = 0; i < preparing.size();) {
+        Preparing& started = preparing[i];
+        if (!started.uploading) {
+            if (started.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                ++i;
+                continue;
+            }
+            started.uploading = PreparedTextures::startUpload(started.file);
+        }
+        if (started.uploading && !PreparedTextures::continueUpload(started.file, uploadSecondsPerFrame)) {
+            ++i;
+            continue;
+        }
+        const std::vector<UString> file{started.file};
+        preparing.erase(preparing.begin() + static_cast<std::ptrdiff_t>(i));
+        reloadFiles(window, file);
+        // What the rebuild did not take (a model decodes its pictures from bytes) is not kept.
+        PreparedTextures::forget(file.front());
+        PreparedPictures::forget(file.front());
+        PreparedFonts::forget(file.front());
+        PreparedModels::forget(file.front());
+        PreparedDocuments::forget(file.front());
+    }
+}
+
+void LiveReloader::setUploadSecondsPerFrame(double seconds)
+{
+    uploadSecondsPerFrame = seconds;
+}
+
+void LiveReloader::handleEvent(IWindowOpengl& window, const Event& event)
+{
+    if (event.type == Event::Keyboard && event.keyboard.kind == 1 && event.keyboard.pressed &&
+        !event.keyboard.repeat && event.keyboard.key == keyF5) {
+        if (demoFileHeld) {
+            heldReloadAll = true;
+        } else {
+            reloadAll(window);
+        }
+    }
+}
+
+void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>& files)
+{
+    for (const UString& name : files) {
+        const UString file = canonical(name);
+        if (isOwnWrite(file)) {
+            continue;
+        }
+        if (demoFileHeld && file == demoFile) {
+            heldDemoFileChange = true;
+            continue;
+        }
+        const auto started = std::chrono::steady_clock::now();
+        UString what;
+        loadedNow.clear();
+        try {
+            rebuildFor(window, file, what);
+        } catch (...) {
+            setError(file, failureText(file, std::current_exception()), file);
+            continue;
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        clearError(file);
+        for (const UString& loaded : loadedNow) {
+            clearError(loaded);
+        }
+        LOG_INFO(component, "Reloaded " << file << " (" << (what.isEmpty() ? UString("nothing") : what) << ") in "
+                                        << static_cast<int64_t>(ms + 0.5) << " ms");
+    }
+    watchKnownFiles();
+}
+
+void LiveReloader::reloadAll(IWindowOpengl& window)
+{
+    const auto started = std::chrono::steady_clock::now();
+    loadedNow.clear();
+    try {
+        for (ShaderProgram* program : std::vector<ShaderProgram*>(LiveShaderPrograms::get())) {
+            // One made but not linked yet belongs to a builder still at work.
+            if (program->isLinked()) {
+                program->reloadFromFiles();
+            }
+        }
+        window.getResourceManager().unshareTextures([](const UString&) { return true; });
+        loadDemoFileOrThrow(window, player.sourceFileName, true);
+        rebuildScenes(window);
+        rebuildPostFx(window);
+        rebuildOverlay(window);
+        reloadMusic();
+        reloadBeats();
+    } catch (...) {
+        // Not tied to a save of the demo file: it stays until the file it names loads again.
+        setError(demoFile, failureText(demoFile, std::current_exception()), UString());
+        watchKnownFiles();
+        return;
+    }
+    errors.clear();
+    updateErrorText();
+    loadedNow.clear();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    LOG_INFO(component, "Reloaded " << demoFile << " (everything) in " << static_cast<int64_t>(ms + 0.5) << " ms");
+    watchKnownFiles();
+}
+
+void LiveReloader::rebuildFor(IWindowOpengl& window, const UString& file, UString& what)
+{
+    const auto note = [&what](const UString& piece) {
+        if (!what.isEmpty()) {
+            what.append(", ");
+        }
+        what.append(piece);
+    };
+    if (file == demoFile) {
+        note("demo file: " + loadDemoFileOrThrow(window, player.sourceFileName, false));
+        return;
+    }
+
+    int programs = 0;
+    for (ShaderProgram* program : std::vector<ShaderProgram*>(LiveShaderPrograms::get())) {
+        if (program->isLinked() &&
+            (canonical(program->getVertexFileName()) == file || canonical(program->getFragmentFileName()) == file)) {
+            program->reloadFromFiles();
+            loadedNow.push_back(canonical(program->getVertexFileName()));
+            loadedNow.push_back(canonical(program->getFragmentFileName()));
+            ++programs;
+        }
+    }
+    if (programs > 0) {
+        UString text;
+        text.append2(programs);
+        text.append(programs == 1 ? " shader program" : " shader programs");
+        note(text);
+    }
+
+    std::vector<Owner> owners;
+    for (const Dependency& dependency : dependencies) {
+        if (dependency.file == file && std::find(owners.begin(), owners.end(), dependency.owner) == owners.end()) {
+            owners.push_back(dependency.owner);
+        }
+    }
+    const DemoPaths& paths = player.paths;
+    if (!player.general.musicFileName.isEmpty() && canonical(paths.pathMusic() + player.general.musicFileName) == file) {
+        owners.push_back(&ownerMusic);
+    }
+    if (!player.general.beatsFileName.isEmpty() && canonical(paths.pathMusic() + player.general.beatsFileName) == file) {
+        owners.push_back(&ownerBeats);
+    }
+    if (owners.empty()) {
+        return;
+    }
+    window.getResourceManager().unshareTextures([&file](const UString& path) { return canonical(path) == file; });
+    if (std::find(owners.begin(), owners.end(), &ownerDemo) != owners.end()) {
+        // Read outside every piece the reloader knows: everything is built again.
+        loadDemoFileOrThrow(window, player.sourceFileName, true);
+        rebuildScenes(window);
+        rebuildPostFx(window);
+        note("everything");
+        return;
+    }
+    for (Owner owner : owners) {
+        if (owner == &ownerScenes) {
+            rebuildScenes(window);
+            note("scenes");
+        } else if (owner == &ownerPostFx) {
+            rebuildPostFx(window);
+            note("post-processing");
+        } else if (owner == &ownerOverlay) {
+            rebuildOverlay(window);
+            note("overlay");
+        } else if (owner == &ownerMusic) {
+            reloadMusic();
+            note("music");
+        } else if (owner == &ownerBeats) {
+            reloadBeats();
+            note("beats");
+        } else if (isPart(owner)) {
+            DemoPart* part = const_cast<DemoPart*>(static_cast<const DemoPart*>(owner));
+            const UString name = part->getName();
+            const std::unique_ptr<JSONValue> entry(part->getSettings().exportJson());
+            recreatePartOrThrow(window, part, *entry);
+            note("part \"" + name + "\"");
+        }
+    }
+}
+
+bool LiveReloader::isPart(Owner owner) const
+{
+    return std::find(player.demoParts.begin(), player.demoParts.end(), owner) != player.demoParts.end();
+}
+
+// [SECTION] parts
+
+std::unique_ptr<DemoPart> LiveReloader::makePart(IWindowOpengl& window, const JsonPath& entry, int jsonOrder,
+                                                 std::vector<Dependency>& reads)
+{
+    std::unique_ptr<DemoPart> part(DemoPartFactory::instance().create(&player.paths, entry, jsonOrder, 0.0, 0));
+    createRecorded(window, *part, reads);
+    return part;
+}
+
+void LiveReloader::createRecorded(IWindowOpengl& window, DemoPart& part, std::vector<Dependency>& reads)
+{
+    FileReadRecorder recording;
+    recording.setNotesFailures(true);
+    {
+        const FileReadRecorder::OwnerScope scope(&part);
+        part.create(window);
+    }
+    for (const FileReadRecorder::Read& read : recording.getReads()) {
+        reads.push_back(Dependency{&part, canonical(read.path)});
+        noteSpelling(read.path, reads.back().file);
+        loadedNow.push_back(reads.back().file);
+    }
+    if (!recording.getFailures().empty()) {
+        // Made with a fallback for what it could not load: the part it would replace stays.
+        part.destroy();
+        throw ErrorException(component, recording.getFailures().front().message.c_str(), __PRETTY_FUNCTION__,
+                             __FILE__, __LINE__, "");
+    }
+}
+
+DemoPart* LiveReloader::recreatePart(IWindowOpengl& window, DemoPart* part, const JSONValue& entry)
+{
+    try {
+        DemoPart* fresh = recreatePartOrThrow(window, part, entry);
+        clearError(demoFile);
+        return fresh;
+    } catch (...) {
+        setError(demoFile, failureText(demoFile, std::current_exception()), demoFile);
+    }
+    return nullptr;
+}
+
+DemoPart* LiveReloader::recreatePartOrThrow(IWindowOpengl& window, DemoPart* old, const JSONValue& entry)
+{
+    const int index = player.findDemoPart(old);
+    if (index < 0) {
+        return nullptr;
+    }
+    JSONValue document(entry);
+    UString where("demoparts[");
+    where.append2(index);
+    where.append("]");
+    const JsonPath path(&document, where, player.sourceFileName);
+    const DemoPartSettings& before = old->getSettings();
+    const uint64_t instanceId = old->instanceId;
+    std::vector<Dependency> reads;
+    std::unique_ptr<DemoPart> made(DemoPartFactory::instance().create(&player.paths, path, before.jsonOrder, 0.0, 0));
+    made->instanceId = instanceId;
+    createRecorded(window, *made, reads);
+
+    DemoPartSettings& after = made->getSettings();
+    const bool sameTiming =
+        after.start == before.start && after.duration == before.duration && after.priority == before.priority;
+    after.subsequentPriority = before.subsequentPriority;
+    after.overlapRow = before.overlapRow;
+    forgetOwner(old);
+    dependencies.insert(dependencies.end(), reads.begin(), reads.end());
+    DemoPart* fresh = made.release();
+    replacePart(window, old, fresh);
+    if (!sameTiming) {
+        player.updateSubsequentPriorities();
+        player.gotoAbsolute(window, player.currentSeconds);
+    }
+    return fresh;
+}
+
+void LiveReloader::replacePart(IWindowOpengl& window, DemoPart* old, DemoPart* fresh)
+{
+    std::replace(player.demoParts.begin(), player.demoParts.end(), old, fresh);
+    std::replace(player.futureDemoParts.begin(), player.futureDemoParts.end(), old, fresh);
+    std::replace(player.currentDemoParts.begin(), player.currentDemoParts.end(), old, fresh);
+    std::replace(player.pastDemoParts.begin(), player.pastDemoParts.end(), old, fresh);
+    if (ui != nullptr && ui->getSelectedDemoPart() == old) {
+        ui->setSelectedDemoPart(fresh);
+    }
+    forgetPart(old);
+    old->destroy();
+    delete old;
+    if (std::find(player.currentDemoParts.begin(), player.currentDemoParts.end(), fresh) !=
+        player.currentDemoParts.end()) {
+        // Brought to the demo time as a part that becomes current in a seek is.
+        fresh->setElapsedSeconds(0.0);
+        fresh->addSurplusSeconds(std::max(player.currentSeconds - fresh->getStartSeconds(), 0.0));
+        fresh->reset(window);
+        FrameTimestamp time;
+        fresh->update(window, time);
+    }
+}
+
+// [SECTION] the demo file
+
+bool LiveReloader::loadDemoFile(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart)
+{
+    try {
+        loadDemoFileOrThrow(window, fileName, remakeEveryPart);
+    } catch (...) {
+        setError(demoFile, failureText(demoFile, std::current_exception()), demoFile);
+        return false;
+    }
+    const UString loaded = canonicalDemoFile(fileName);
+    if (!(loaded == demoFile)) {
+        clearError(demoFile);
+        demoFile = loaded;
+        player.sourceFileName = fileName;
+        watcher.clear();
+    }
+    clearError(demoFile);
+    watchKnownFiles();
+    return true;
+}
+
+void LiveReloader::noteOwnWrite(const UString& fileName)
+{
+    const UString file = canonical(fileName);
+    FileStamp stamp;
+    if (watcher.isWatched(file) && readStamp(file, stamp)) {
+        ownWrites[file] = stamp;
+    } else {
+        ownWrites.erase(file);
+    }
+}
+
+void LiveReloader::holdDemoFile(bool hold)
+{
+    demoFileHeld = hold;
+}
+
+bool LiveReloader::takeHeldDemoFileChange()
+{
+    const bool held = heldDemoFileChange;
+    heldDemoFileChange = false;
+    return held;
+}
+
+bool LiveReloader::takeHeldReloadAll()
+{
+    const bool held = heldReloadAll;
+    heldReloadAll = false;
+    return held;
+}
+
+void LiveReloader::requestReloadAll()
+{
+    reloadAllRequested = true;
+}
+
+bool LiveReloader::isOwnWrite(const UString& file) const
+{
+    const auto found = ownWrites.find(file);
+    FileStamp now;
+    return found != ownWrites.end() && readStamp(file, now) && now.time == found->second.time &&
+           now.size == found->second.size;
+}
+
+bool LiveReloader::readStamp(const UString& file, FileStamp& stamp)
+{
+    std::error_code error;
+    stamp.time = std::filesystem::last_write_time(file.c_str(), error);
+    if (error) {
+        return false;
+    }
+    stamp.size = std::filesystem::file_size(file.c_str(), error);
+    return !error;
+}
+
+UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart)
+{
+    DemoPlayerSettings loaded;
+    loaded.createFromFile(fileName);
+    // The parts read from the file are owned here until they join the player; those left over
+    // (unchanged entries, or everything after a failure) are released on the way out.
+    std::vector<DemoPart*> incoming;
+    incoming.swap(loaded.demoParts);
+    struct Release {
+        std::vector<DemoPart*>& parts;
+        ~Release()
+        {
+            for (DemoPart* part : parts) {
+                if (part != nullptr) {
+                    part->destroy();
+                    delete part;
+                }
+            }
+        }
+    } release{incoming};
+
+    const std::vector<DemoPart*>& old = player.demoParts;
+    std::vector<DemoPart*> result(incoming.size(), nullptr);
+    // For each old part: kept (1), replaced by a new part of its name and type (2), or removed (0).
+    std::vector<int> fate(old.size(), 0);
+    std::vector<int> takesPlaceOf(incoming.size(), -1);
+    if (!remakeEveryPart) {
+        std::vector<std::wstring> oldKeys;
+        oldKeys.reserve(old.size());
+        for (const DemoPart* part : old) {
+            oldKeys.push_back(entryKey(*part));
+        }
+        for (size_t i = 0; i < incoming.size(); ++i) {
+            const std::wstring key = entryKey(*incoming[i]);
+            for (size_t j = 0; j < old.size(); ++j) {
+                if (fate[j] == 0 && oldKeys[j] == key) {
+                    result[i] = old[j];
+                    fate[j] = 1;
+                    break;
+                }
+            }
+        }
+    }
+    std::vector<Dependency> reads;
+    size_t made = 0;
+    for (size_t i = 0; i < incoming.size(); ++i) {
+        if (result[i] != nullptr) {
+            continue;
+        }
+        ++made;
+        DemoPart* part = incoming[i];
+        for (size_t j = 0; j < old.size(); ++j) {
+            if (fate[j] == 0 && old[j]->getName() == part->getName() &&
+                old[j]->getSettings().type == part->getSettings().type) {
+                fate[j] = 2;
+                takesPlaceOf[i] = static_cast<int>(j);
+                part->instanceId = old[j]->instanceId;
+                break;
+            }
+        }
+        createRecorded(window, *part, reads);
+    }
+
+    // Nothing below throws: the playing demo becomes the file's.
+    for (size_t i = 0; i < incoming.size(); ++i) {
+        if (result[i] == nullptr) {
+            result[i] = incoming[i];
+            incoming[i] = nullptr;
+        } else {
+            result[i]->getSettings().jsonOrder = incoming[i]->getSettings().jsonOrder;
+        }
+    }
+    if (ui != nullptr && ui->getSelectedDemoPart() != nullptr) {
+        DemoPart* selected = ui->getSelectedDemoPart();
+        ui->setSelectedDemoPart(nullptr);
+        for (size_t i = 0; i < result.size(); ++i) {
+            if (result[i] == selected || (takesPlaceOf[i] >= 0 && old[static_cast<size_t>(takesPlaceOf[i])] == selected)) {
+                ui->setSelectedDemoPart(result[i]);
+            }
+        }
+    }
+    player.futureDemoParts.clear();
+    player.currentDemoParts.clear();
+    player.pastDemoParts.clear();
+    std::vector<DemoPart*> previous;
+    previous.swap(player.demoParts);
+    player.demoParts = result;
+    size_t removed = 0;
+    for (size_t j = 0; j < previous.size(); ++j) {
+        removed += fate[j] == 0 ? 1 : 0;
+        if (fate[j] != 1) {
+            forgetOwner(previous[j]);
+            forgetPart(previous[j]);
+            previous[j]->destroy();
+            delete previous[j];
+        }
+    }
+    dependencies.insert(dependencies.end(), reads.begin(), reads.end());
+
+    const bool musicChanged = !(player.general.musicFileName == loaded.general.musicFileName) ||
+                              !(player.paths.pathMusic() == loaded.paths.pathMusic());
+    const bool beatsChanged = !(player.general.beatsFileName == loaded.general.beatsFileName) || musicChanged;
+    const std::wstring scenesBefore = memberText(player.json, "scenes") + memberText(player.json, "cameras");
+    const std::wstring postFxBefore = memberText(player.json, "postfx");
+    const PostFxParam previousPostFx = player.postfx;
+    const std::map<UString, CameraParam> previousCameras = player.cameras;
+    const std::map<UString, SceneParam> previousScenes = player.scenes;
+
+    player.format = loaded.format;
+    player.general = std::move(loaded.general);
+    player.paths = std::move(loaded.paths);
+    player.setupDialog = std::move(loaded.setupDialog);
+    player.cameras = std::move(loaded.cameras);
+    player.scenes = std::move(loaded.scenes);
+    player.postfx = loaded.postfx;
+    std::swap(player.json, loaded.json);
+    for (DemoPart* part : player.demoParts) {
+        part->paths = &player.paths;
+    }
+    player.updateSubsequentPriorities();
+    if (player.general.targetFps > 0.0) {
+        player.maxStepSeconds = 1.0 / player.general.targetFps;
+    }
+    for (DemoPart* part : player.demoParts) {
+        player.futureDemoParts.push_back(part);
+    }
+    player.sortFutureDemoParts();
+    const double duration = player.general.duration;
+    double time = player.currentSeconds;
+    if (duration >= 0.0 && time > duration) {
+        time = duration;
+    }
+    player.gotoAbsolute(window, time);
+
+    if (musicChanged) {
+        reloadMusic();
+    }
+    if (beatsChanged) {
+        reloadBeats();
+    }
+    if (!(scenesBefore == memberText(player.json, "scenes") + memberText(player.json, "cameras"))) {
+        rebuildScenes(window, previousCameras, previousScenes);
+    }
+    if (!(postFxBefore == memberText(player.json, "postfx"))) {
+        rebuildPostFx(window, previousPostFx);
+    }
+    UString summary;
+    summary.append2(made);
+    summary.append(made == 1 ? " part made, " : " parts made, ");
+    summary.append2(result.size() - made);
+    summary.append(" kept, ");
+    summary.append2(removed);
+    summary.append(" removed");
+    return summary;
+}
+
+// [SECTION] the other pieces
+
+void LiveReloader::rebuildScenes(IWindowOpengl& window)
+{
+    rebuildScenes(window, player.cameras, player.scenes);
+}
+
+void LiveReloader::rebuildScenes(IWindowOpengl& window, const std::map<UString, CameraParam>& lastGoodCameras,
+                                 const std::map<UString, SceneParam>& lastGoodScenes)
+{
+    forgetOwner(&ownerScenes);
+    SceneRegistry& registry = SceneRegistry::instance();
+    try {
+        const FileReadRecorder recording;
+        {
+            const FileReadRecorder::OwnerScope scope(&ownerScenes);
+            registry.populate(window, player.cameras, player.scenes);
+        }
+        addReads(recording);
+    } catch (...) {
+        try {
+            registry.populate(window, lastGoodCameras, lastGoodScenes);
+        } catch (...) {
+            registry.clear();
+        }
+        throw;
+    }
+}
+
+void LiveReloader::rebuildPostFx(IWindowOpengl& window)
+{
+    rebuildPostFx(window, player.postfx);
+}
+
+void LiveReloader::rebuildPostFx(IWindowOpengl& window, const PostFxParam& lastGood)
+{
+    forgetOwner(&ownerPostFx);
+    try {
+        const FileReadRecorder recording;
+        {
+            const FileReadRecorder::OwnerScope scope(&ownerPostFx);
+            graph.create(window, player.postfx, &player.paths);
+        }
+        addReads(recording);
+    } catch (...) {
+        try {
+            graph.create(window, lastGood, &player.paths);
+        } catch (...) {
+            graph.destroy();
+        }
+        throw;
+    }
+}
+
+void LiveReloader::rebuildOverlay(IWindowOpengl& window)
+{
+    if (ui == nullptr || !ui->isCreated()) {
+        return;
+    }
+    const FileReadRecorder recording;
+    {
+        const FileReadRecorder::OwnerScope scope(&ownerOverlay);
+        ui->recreate(window);
+    }
+    forgetOwner(&ownerOverlay);
+    addReads(recording);
+}
+
+void LiveReloader::reloadMusic()
+{
+    if (player.audioManager == nullptr) {
+        return;
+    }
+    player.audioManager->loadAudio("main", player.paths.pathMusic() + player.general.musicFileName);
+    if (player.playState == PlayState::Playing) {
+        player.audioManager->playAudio("main", 1.0);
+    }
+    player.rewindAudio(player.currentSeconds);
+}
+
+void LiveReloader::reloadBeats()
+{
+    BeatClock& clock = BeatClock::instance();
+    if (player.general.beatsFileName.isEmpty()) {
+        clock.clear();
+        return;
+    }
+    clock.load(player.paths.pathMusic() + player.general.beatsFileName);
+}
+
+// [SECTION] errors
+
+void LiveReloader::setError(const UString& fallback, const UString& text, const UString& cause)
+{
+    logWarning(UString("Reload failed: ") + text);
+    errors[namedFile(text, fallback)] = Error{text, cause};
+    updateErrorText();
+}
+
+void LiveReloader::setPartAside(const DemoPart& part, const std::exception_ptr& failure)
+{
+    // A part without a name is known by its type.
+    const UString name = part.getName().isEmpty() ? part.getSettings().type : part.getName();
+    const UString text = "Part \"" + name + "\" is not drawn: " + describe(failure);
+    logWarning(text);
+    partErrors.emplace_back(&part, text);
+    updateErrorText();
+}
+
+void LiveReloader::forgetPart(const DemoPart* part)
+{
+    player.forgetFailedPart(part);
+    const size_t before = partErrors.size();
+    partErrors.erase(std::remove_if(partErrors.begin(), partErrors.end(),
+                                    [part](const std::pair<const DemoPart*, UString>& e) { return e.first == part; }),
+                     partErrors.end());
+    if (partErrors.size() != before) {
+        updateErrorText();
+    }
+}
+
+void LiveReloader::clearError(const UString& file)
+{
+    bool cleared = false;
+    for (auto it = errors.begin(); it != errors.end();) {
+        if (it->first == file || it->second.cause == file) {
+            it = errors.erase(it);
+            cleared = true;
+        } else {
+            ++it;
+        }
+    }
+    if (cleared) {
+        updateErrorText();
+    }
+}
+
+UString LiveReloader::namedFile(const UString& text, const UString& fallback) const
+{
+    // The longest spelling found wins: "a/b.png" and not "b.png" in ".../a/b.png".
+    const std::string haystack(text.c_str());
+    UString named = fallback;
+    size_t longest = 0;
+    for (const auto& spelling : spellings) {
+        const size_t length = std::char_traits<char>::length(spelling.first.c_str());
+        if (length > longest && haystack.find(spelling.first.c_str()) != std::string::npos) {
+            named = spelling.second;
+            longest = length;
+        }
+    }
+    return named;
+}
+
+void LiveReloader::noteSpelling(const UString& spelled, const UString& canonicalName)
+{
+    if (!spelled.isEmpty()) {
+        spellings[spelled] = canonicalName;
+        spellings[canonicalName] = canonicalName;
+    }
+}
+
+void LiveReloader::updateErrorText()
+{
+    errorText = UString();
+    for (const auto& error : errors) {
+        if (!errorText.isEmpty()) {
+            errorText.append("\n");
+        }
+        errorText.append(error.second.text);
+    }
+    for (const auto& error : partErrors) {
+        if (!errorText.isEmpty()) {
+            errorText.append("\n");
+        }
+        errorText.append(error.second);
+    }
+}
+
+const UString& LiveReloader::getErrorText() const
+{
+    return errorText;
+}
+
+bool LiveReloader::hasErrors() const
+{
+    return !errors.empty() || !partErrors.empty();
+}
+
+} // namespace Halix

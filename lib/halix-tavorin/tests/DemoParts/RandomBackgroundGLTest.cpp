@@ -1,0 +1,90 @@
+// "halix.randombackground" through the part harness: which file of the folder is shown, and the
+// folders it refuses with their messages.
+
+#include "PartHarness.h"
+#include "support/PartFiles.h"
+
+#include <Halix/System/Exceptions.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Halix {
+namespace {
+
+std::string entry(const PartHarness& h, const TempFolder& folder, const std::string& suffix = "")
+{
+    return R"({"type": "halix.randombackground", "params": {"sourcePath": ")" +
+           relativeToTextures(h.paths(), folder.path()) + suffix + R"("}})";
+}
+
+TEST(RandomBackgroundTest, SingleImageIsShownOverTheView)
+{
+    TempFolder folder("randombackground-one");
+    folder.writeImage("only.png", 16, 9, RgbaColorf(0, 1, 0, 1));
+    PartHarness h(Vector2i(64, 36));
+    // With and without the trailing slash: the same folder.
+    for (const char* suffix : {"", "/"}) {
+        h.load(entry(h, folder, suffix));
+        h.create();
+        h.render(0.0);
+        EXPECT_TRUE(h.gl().expectPixel(32, 18, Pixel{0, 255, 0}, 2)) << "suffix \"" << suffix << "\"";
+        EXPECT_TRUE(h.gl().expectPixel(1, 1, Pixel{0, 255, 0}, 2));
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    }
+    EXPECT_TRUE(h.gl().expectNoGlError());
+}
+
+TEST(RandomBackgroundTest, UnsupportedFilesAreSkippedWhateverTheStart)
+{
+    TempFolder folder("randombackground-mixed");
+    folder.writeText("a-readme.txt", "not a picture");
+    folder.writeText("b-notes.json", "{}");
+    folder.writeImage("c-picture.png", 8, 8, RgbaColorf(0, 0, 1, 1));
+    PartHarness h(Vector2i(32, 32));
+    // The start is random: several creates all land on the one picture.
+    for (int i = 0; i < 6; ++i) {
+        h.load(entry(h, folder));
+        h.create();
+        h.render(0.0);
+        ASSERT_TRUE(h.gl().expectPixel(16, 16, Pixel{0, 0, 255}, 2)) << "create " << i;
+    }
+}
+
+TEST(RandomBackgroundTest, FoldersWithoutAPictureFail)
+{
+    TempFolder empty("randombackground-dotfiles");
+    empty.writeImage(".hidden.png", 8, 8, RgbaColorf(1, 1, 1, 1));
+    std::filesystem::create_directories(empty.path("subfolder"));
+    empty.writeImage("subfolder/inner.png", 8, 8, RgbaColorf(1, 1, 1, 1));
+    TempFolder unsupported("randombackground-unsupported");
+    unsupported.writeText("readme.txt", "text");
+    struct Case {
+        const TempFolder& folder;
+        const char* message;
+    };
+    PartHarness h(Vector2i(16, 16));
+    for (const Case& c : {Case{empty, "Cannot find any files in the given path"},
+                          Case{unsupported, "Cannot find any supported files in the given path"}}) {
+        h.load(entry(h, c.folder));
+        try {
+            h.create();
+            ADD_FAILURE() << "no exception for " << c.message;
+        } catch (const FileNotFoundException& e) {
+            EXPECT_EQ(e.getMessage(), c.message);
+            EXPECT_EQ(e.getComponent(), "halix-tavorin");
+            const std::string name = std::filesystem::path(c.folder.path()).parent_path().filename().string();
+            EXPECT_NE(e.getResources().find(name + "/"), std::string::npos) << e.getResources();
+        }
+        EXPECT_FALSE(h.part().isCreated());
+    }
+    h.load(R"({"type": "halix.randombackground", "params": {"sourcePath": "no/such/folder"}})");
+    EXPECT_THROW(h.create(), FileNotFoundException);
+}
+
+} // namespace
+} // namespace Halix

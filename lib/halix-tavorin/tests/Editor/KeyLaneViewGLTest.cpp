@@ -1,0 +1,302 @@
+// The selected part's key lanes in the overlay: keys added, typed, dragged onto a beat and
+// re-eased with the keys and the mouse, as the document records them, as the lane draws them and
+// as the part plays them; undo takes each back.
+
+#include <Halix/Tavorin/Editor/KeyLaneView.h>
+
+#include <Halix/Tavorin/Editor/DemoEditor.h>
+#include <Halix/Tavorin/Editor/EditorCommands.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+
+#include "support/LineDiff.h"
+#include "support/SyncOverlay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace Halix;
+
+namespace {
+
+const char* const originalParams =
+    R"({"clear":{"color":{"interpolationType":"Linear","keyframes":[{"time":0,"value":[0,0,0,1]},)"
+    R"({"time":4,"value":[0,0,0,1]}]},"flag":"ColorDepthStencil"}})";
+
+class KeyLaneViewTest : public HalixTest::SyncOverlayTest
+{
+protected:
+    // The red of the lane's colour strip at demo time `seconds`, below the keys, with the playhead
+    // out of the way.
+    int stripRed(double seconds)
+    {
+        player.gotoAbsolute(harness().getWindow(), 20.0);
+        renderFrame();
+        return harness().readPixel(static_cast<int>(xOf(seconds)), static_cast<int>(lane().w) - 4).r;
+    }
+
+    // The red the part clears the frame to at demo time `seconds`.
+    int playedRed(double seconds)
+    {
+        WindowOpengl& window = harness().getWindow();
+        player.gotoAbsolute(window, seconds);
+        harness().bindTarget();
+        player.render(window, FrameTimestamp());
+        return harness().readPixel(5, 5).r;
+    }
+
+    void type(const char* text)
+    {
+        io().AddKeyEvent(ImGuiMod_Ctrl, true);
+        io().AddKeyEvent(ImGuiKey_A, true);
+        renderFrame();
+        io().AddKeyEvent(ImGuiKey_A, false);
+        io().AddKeyEvent(ImGuiMod_Ctrl, false);
+        io().AddInputCharactersUTF8(text);
+        renderFrame();
+    }
+
+    bool undo()
+    {
+        DemoPart* selection = ui->selectedDemoPart;
+        const bool undone = ui->getCommands()->getEditor().undo(harness().getWindow(), selection);
+        ui->selectedDemoPart = selection;
+        return undone;
+    }
+};
+
+TEST_F(KeyLaneViewTest, AFlashKeyedTypedDraggedOntoABeatAndEasedIsWhatTheDocumentTheLaneAndThePartHold)
+{
+    ASSERT_EQ(documentParams(), originalParams);
+    ASSERT_EQ(ui->getKeyLanes()->getTracks().getTracks().size(), 1u);
+
+    // A key at the playhead (1 s), its value typed.
+    player.gotoAbsolute(harness().getWindow(), 1.0);
+    press(ImGuiKey_F6);
+    press(ImGuiKey_K);
+    EXPECT_EQ(ui->getKeyLanes()->getSelectedKey(), 1);
+    press(ImGuiKey_Enter);
+    renderFrame();
+    type("1");
+    press(ImGuiKey_Enter);
+
+    // Dragged from 1 s to 1.4 s: snapped to the beat at 1.5 s.
+    const float laneY = (lane().y + lane().w) * 0.5f;
+    io().AddMousePosEvent(xOf(1.0), laneY);
+    renderFrame();
+    io().AddMouseButtonEvent(0, true);
+    renderFrame();
+    io().AddMousePosEvent(xOf(1.2), laneY);
+    renderFrame();
+    io().AddMousePosEvent(xOf(1.4), laneY);
+    renderFrame();
+    io().AddMouseButtonEvent(0, false);
+    renderFrame();
+
+    // Linear -> EaseIn.
+    press(ImGuiKey_F6);
+    press(ImGuiKey_E);
+    renderFrame();
+    harness().savePng(::testing::TempDir() + "KeyLaneViewTest.flash.png");
+
+    EXPECT_EQ(documentParams(),
+              R"({"clear":{"color":{"easingType":"EaseIn","interpolationType":"Linear","keyframes":[)"
+              R"({"time":0,"value":[0,0,0,1]},{"time":1.5,"value":[1,0,0,1]},{"time":4,"value":[0,0,0,1]}]},)"
+              R"("flag":"ColorDepthStencil"}})");
+    // At 1.5 s the eased time is 4 * (1.5 / 4)^2 = 0.5625 s, 0.375 of the way to the red key.
+    EXPECT_NEAR(stripRed(1.5), 96, 6);
+    EXPECT_NEAR(playedRed(1.5), 96, 2);
+
+    // Saved, the file differs from the one loaded by the track's easing and the new key alone.
+    DemoEditor& editor = ui->getCommands()->getEditor();
+    const std::string fileName = folder.path("sync.json");
+    ASSERT_TRUE(editor.save()) << editor.getError().c_str();
+    // The new key is written on one line as its neighbours are; the track's object gains its
+    // easing after its last member; the keys around are kept as they were.
+    const std::vector<std::string> expected = {
+        "-                               { \"time\": 4, \"value\": [0, 0, 0, 1] } ] } } } },\n",
+        "+                               { \"time\": 1.5, \"value\": [1, 0, 0, 1] },\n",
+        "+                               { \"time\": 4, \"value\": [0, 0, 0, 1] } ], \"easingType\": \"EaseIn\" } } } "
+        "},\n"};
+    EXPECT_EQ(HalixTest::changedLines(HalixTest::syncDemoText(), HalixTest::readBytes(fileName)), expected);
+
+    // Four steps: the key, its value, the drag, the easing.
+    for (int step = 0; step < 4; ++step) {
+        EXPECT_TRUE(undo()) << step;
+    }
+    EXPECT_EQ(documentParams(), originalParams);
+    EXPECT_NEAR(stripRed(1.5), 0, 2);
+    EXPECT_NEAR(playedRed(1.5), 0, 2);
+    ASSERT_TRUE(editor.save()) << editor.getError().c_str();
+    EXPECT_EQ(HalixTest::readBytes(fileName), HalixTest::syncDemoText());
+}
+
+TEST_F(KeyLaneViewTest, AnAuthorTimesAFlashToABeatFromTheKeyboardWellWithinTenSeconds)
+{
+    // One keystroke: a key pressed with a modifier (or none), or a character typed.
+    struct Keystroke
+    {
+        ImGuiKey key;
+        ImGuiKey modifier;
+        const char* text;
+    };
+    // The flash's red on the second bar's first beat (2 s at 120 bpm), from the demo as it loads,
+    // no part selected: the timeline takes the keyboard, the next part is selected, the playhead
+    // goes four beats on, a dark key there moves one frame early, a key on the beat is set to
+    // red, and one on the next beat back to black.
+    ui->selectedDemoPart = nullptr;
+    const ImGuiKey none = ImGuiKey_None;
+    const Keystroke keystrokes[] = {
+        {ImGuiKey_F6, none, nullptr},
+        {ImGuiKey_PageDown, none, nullptr},
+        {ImGuiKey_RightBracket, none, nullptr},
+        {ImGuiKey_RightBracket, none, nullptr},
+        {ImGuiKey_RightBracket, none, nullptr},
+        {ImGuiKey_RightBracket, none, nullptr},
+        {ImGuiKey_K, none, nullptr},
+        {ImGuiKey_LeftArrow, ImGuiMod_Ctrl, nullptr},
+        {ImGuiKey_RightBracket, none, nullptr},
+        {ImGuiKey_K, none, nullptr},
+        {ImGuiKey_Enter, none, nullptr},
+        {none, none, "1"},
+        {ImGuiKey_Enter, none, nullptr},
+        {ImGuiKey_RightBracket, none, nullptr},
+        {ImGuiKey_K, none, nullptr},
+        {ImGuiKey_Enter, none, nullptr},
+        {none, none, "0"},
+        {ImGuiKey_Enter, none, nullptr},
+    };
+    // The author's pace at 60 frames a second: a keystroke every 0.28 s, an average typist's, the
+    // key down for one frame. Whatever the overlay needs between two keystrokes (a popup opening,
+    // the part made again) must fit in the frames between them.
+    constexpr int framesPerKeystroke = 17;
+    for (const Keystroke& stroke : keystrokes) {
+        const int next = framesDrawn + framesPerKeystroke;
+        if (stroke.text != nullptr) {
+            io().AddInputCharactersUTF8(stroke.text);
+        } else {
+            if (stroke.modifier != none) {
+                io().AddKeyEvent(stroke.modifier, true);
+            }
+            io().AddKeyEvent(stroke.key, true);
+            renderFrame();
+            io().AddKeyEvent(stroke.key, false);
+            if (stroke.modifier != none) {
+                io().AddKeyEvent(stroke.modifier, false);
+            }
+        }
+        while (framesDrawn < next) {
+            renderFrame();
+        }
+    }
+    const int frames = framesDrawn;
+    RecordProperty("interactionFrames", frames);
+    std::printf("a flash timed to a beat: %zu keystrokes, %d frames at 60 fps (%.2f s)\n", std::size(keystrokes),
+                frames, frames / 60.0);
+    EXPECT_LE(frames, 600) << "ten seconds at 60 frames a second";
+    harness().savePng(::testing::TempDir() + "KeyLaneViewTest.beatFlash.png");
+
+    ASSERT_EQ(ui->selectedDemoPart, player.demoParts.at(0));
+    EXPECT_EQ(documentParams(),
+              R"({"clear":{"color":{"interpolationType":"Linear","keyframes":[{"time":0,"value":[0,0,0,1]},)"
+              R"({"time":1.966667,"value":[0,0,0,1]},{"time":2,"value":[1,0,0,1]},{"time":2.5,"value":[0,0,0,1]},)"
+              R"({"time":4,"value":[0,0,0,1]}]},"flag":"ColorDepthStencil"}})");
+    struct Case
+    {
+        const char* name;
+        double seconds;
+        int red;
+    };
+    // The frame before the beat dark, full red on it, fading to black on the next beat.
+    const Case cases[] = {{"a frame early", 2.0 - 1.0 / 30.0, 0},
+                          {"on the beat", 2.0, 255},
+                          {"half a beat on", 2.25, 128},
+                          {"the next beat", 2.5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(playedRed(c.seconds), c.red, 2);
+    }
+    // The lane's strip, sampled every other pixel column: dark before, a fifth of the way down
+    // from full red 0.1 s after the beat.
+    EXPECT_NEAR(stripRed(1.8), 0, 2);
+    EXPECT_NEAR(stripRed(2.1), 204, 30);
+}
+
+TEST_F(KeyLaneViewTest, TheKeyboardMovesBetweenKeysAndNudgesByFramesAndBeats)
+{
+    press(ImGuiKey_F6);
+    press(ImGuiKey_RightArrow);
+    EXPECT_EQ(ui->getKeyLanes()->getSelectedKey(), 1);
+    EXPECT_DOUBLE_EQ(player.currentSeconds, 4.0);
+    press(ImGuiKey_LeftArrow);
+    EXPECT_EQ(ui->getKeyLanes()->getSelectedKey(), 0);
+    EXPECT_DOUBLE_EQ(player.currentSeconds, 0.0);
+
+    // Forward a beat and a frame (30 fps), back a frame.
+    press(ImGuiKey_RightArrow, ImGuiMod_Shift);
+    press(ImGuiKey_RightArrow, ImGuiMod_Ctrl);
+    press(ImGuiKey_RightArrow, ImGuiMod_Ctrl);
+    press(ImGuiKey_LeftArrow, ImGuiMod_Ctrl);
+    EXPECT_NEAR(ui->getKeyLanes()->getTracks().getTracks()[0].getKeyTime(0), 0.5 + 1.0 / 30.0, 1e-6);
+    EXPECT_NEAR(player.currentSeconds, 0.5 + 1.0 / 30.0, 1e-6);
+
+    // The playhead to the next snap points, a key there, and away again: the last two keys of a
+    // track stay.
+    press(ImGuiKey_RightBracket);
+    EXPECT_DOUBLE_EQ(player.currentSeconds, 1.0);
+    press(ImGuiKey_K);
+    press(ImGuiKey_Delete);
+    press(ImGuiKey_Delete);
+    EXPECT_EQ(ui->getKeyLanes()->getTracks().getTracks()[0].getKeyCount(), 2u);
+}
+
+TEST_F(KeyLaneViewTest, ACurveIsTheTrackAsItPlaysEasingIncluded)
+{
+    ui->selectedDemoPart = player.demoParts.at(1);
+    renderFrame();
+    renderFrame();
+    harness().savePng(::testing::TempDir() + "KeyLaneViewTest.curve.png");
+    const ImVec4 rect = lane();
+    ASSERT_GT(rect.w, rect.y);
+    // The lane shows the keys' range, 0 to 1, with a tenth more on either side.
+    const auto yOf = [&rect](double value) { return rect.w - 3.0 - (value + 0.1) / 1.2 * (rect.w - rect.y - 6.0); };
+    struct Case
+    {
+        const char* name;
+        double scrollSeconds;
+        double partSeconds;
+        double value;
+    };
+    // EaseIn: at half the track's length a quarter of the way; the same with the timeline
+    // scrolled on and back (the lane's curve follows the view).
+    const Case cases[] = {{"half way", 0.0, 1.0, 0.25},
+                          {"three quarters", 0.0, 1.5, 0.5625},
+                          {"three quarters, scrolled on", 3.0, 1.5, 0.5625},
+                          {"half way, scrolled back", 0.0, 1.0, 0.25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (TavorinUi::scrollPosSeconds != static_cast<float>(c.scrollSeconds)) {
+            TavorinUi::scrollPosSeconds = static_cast<float>(c.scrollSeconds);
+            renderFrame();
+        }
+        const int x = static_cast<int>(xOf(10.0 + c.partSeconds - c.scrollSeconds));
+        double sum = 0.0;
+        int count = 0;
+        // Inside the lane's (yellow) border.
+        for (int y = static_cast<int>(rect.y) + 2; y < static_cast<int>(rect.w) - 2; ++y) {
+            const HalixTest::Pixel pixel = harness().readPixel(x, y);
+            if (pixel.r > 200 && pixel.g > 150 && pixel.b < 130) {
+                sum += y;
+                ++count;
+            }
+        }
+        ASSERT_GT(count, 0) << "no curve in the column";
+        EXPECT_NEAR(sum / count, yOf(c.value), 2.0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,597 @@
+// Live reload of a playing demo: shader, texture and demo-file changes saved the ways editors
+// save, failures that keep the last good version with the error strip, and what stays put.
+
+#include <Halix/Tavorin/Reload/LiveReloader.h>
+
+#include <Halix/System/JSON.h>
+#include <Halix/Tavorin/Editor/DemoEditor.h>
+#include <Halix/Tavorin/Editor/EditorCommands.h>
+#include <Halix/Tavorin/Editor/TavorinUi.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
+
+#include "CapturedLog.h"
+#include "support/DemoFiles.h"
+#include "support/LiveReloadDemo.h"
+
+#include <GlHarness.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+using namespace Halix;
+
+namespace {
+
+// A shadertoy part over the whole demo, the overlay hidden; a blue clear screen that starts late
+// on a higher layer, and an image viewer that only runs at 30 s.
+std::string demoText(double lateStart = 15.0, const std::string& extra = "")
+{
+    return R"({
+  "format": "Tavorin04",
+  "paths": { "music": "../music", "textures": "textures", "shaders": "shaders", "shadersHalix": "../shaders/halix",
+             "models": "models", "fonts": "fonts",
+             "gui": "../gui", "guiFonts": "../gui/fonts", "guiIcons": "../gui/icons", "guiStyles": "../gui/styles" },
+  "general": { "name": "Reload test", "music": "tavorin.wav", "targetFps": 30, "duration": 40 },
+  "debug": { "playMode": "Development", "debugMode": "Fullscreen" },
+  "demoparts": [
+    { "name": "toy", "type": "halix.shadertoy", "start": 0, "duration": 40,
+      "params": { "shader": { "fragment": "toy.330.frag" }, "channel": [] } },
+    { "name": "late", "type": "halix.clearscreen", "start": )" +
+           std::to_string(lateStart) + R"(, "duration": 5, "priority": 2,
+      "params": { "clear": { "flag": "ColorDepth", "color": [0, 0, 1, 1] } } },
+    { "name": "model", "type": "halix.object3d", "start": 20, "duration": 10, "priority": 4,
+      "params": { "model": "quad.obj" } },
+    { "name": "text", "type": "halix.truetype", "start": 20, "duration": 10, "priority": 5,
+      "params": { "clear": { "flag": "None" }, "text": "Text", "relativePosition": [0.1, 0.1],
+                  "font": { "source": "text.ttf", "pixelHeight": 32 } } },
+    { "name": "picture", "type": "halix.imageviewer", "start": 30, "duration": 5, "priority": 3,
+      "params": { "clear": { "flag": "ColorDepth", "color": [0, 0, 0, 1] }, "texture": { "source": "pic.png" },
+                  "refScale": "ViewportSize", "relSize": [1, 1] } })" +
+           extra + R"(
+  ]
+})";
+}
+
+// A square in front of the part's own camera, wider than its view, textured with quad.png.
+std::string quadObj(int lastCorner = 4)
+{
+    return "mtllib quad.mtl\nv -20 -20 0\nv 20 -20 0\nv 20 20 0\nv -20 20 0\n"
+           "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\nusemtl quad\n"
+           "f 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 " +
+           std::to_string(lastCorner) + "/4/1\n";
+}
+
+std::string readBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string solidShader(float r, float g, float b)
+{
+    return "#version 330 core\nout vec4 fragColor;\nvoid main() { fragColor = vec4(" + std::to_string(r) + ", " +
+           std::to_string(g) + ", " + std::to_string(b) + ", 1.0); }\n";
+}
+
+class LiveReloaderTest : public GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        suiteResolution = Vector2i(160, 90);
+        GlTest::SetUpTestSuite();
+    }
+
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        demo = std::make_unique<LiveReloadDemo>("live-reload-test", demoText());
+        demo->write("shaders/toy.330.frag", solidShader(1.0f, 0.0f, 0.0f));
+        std::filesystem::create_directories(demo->path("textures"));
+        demo->writeImage(demo->path("textures/pic.png"), 255, 0, 0);
+        const std::filesystem::path data = std::filesystem::path(File::getBasePath().c_str()) / "data";
+        std::filesystem::copy_file(data / "textures/fallback.png", demo->path("textures/fallback.png"));
+        demo->write("models/quad.obj", quadObj());
+        demo->write("models/quad.mtl", "newmtl quad\nKd 1 1 1\nmap_Kd quad.png\n");
+        demo->writeImage(demo->path("models/quad.png"), 255, 0, 0);
+        std::filesystem::create_directories(demo->path("fonts"));
+        std::filesystem::copy_file(data / "fonts/RobotoCondensed-Regular.ttf", demo->path("fonts/text.ttf"));
+        demo->create(window());
+        demo->frame(window());
+    }
+
+    void TearDown() override
+    {
+        demo.reset();
+        GlTest::TearDown();
+    }
+
+    WindowOpengl& window() { return harness().getWindow(); }
+    Pixel centre() { return demo->demoPixel(80, 45); }
+    bool centreIs(int r, int g, int b) { return near(centre(), r, g, b); }
+
+    std::unique_ptr<LiveReloadDemo> demo;
+};
+
+TEST_F(LiveReloaderTest, ASavedShaderShowsInTheNextFramesWithoutATimeJump)
+{
+    const SaveStyle styles[] = {SaveStyle::InPlace, SaveStyle::TemporaryAndRename, SaveStyle::DeleteAndCreate};
+    const float greens[] = {1.0f, 0.5f, 0.25f};
+    ASSERT_TRUE(centreIs(255, 0, 0));
+    DemoPart* toy = demo->player().demoParts[0];
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(saveStyleName(styles[i]));
+        const double before = demo->player().currentSeconds;
+        saveFile(demo->path("shaders/toy.330.frag"), solidShader(0.0f, greens[i], 0.0f), styles[i]);
+        const int green = static_cast<int>(greens[i] * 255.0f + 0.5f);
+        int frames = 0;
+        EXPECT_TRUE(demo->runUntil(window(), [&] {
+            ++frames;
+            return centreIs(0, green, 0);
+        }));
+        // The demo time went on by the frames run (in whole microseconds): no seek back, no jump.
+        EXPECT_NEAR(before + frames / 30.0, demo->player().currentSeconds, 1e-4);
+        // The part was not made again: only its program was.
+        EXPECT_EQ(toy, demo->player().demoParts[0]);
+        EXPECT_FALSE(demo->reloader().hasErrors());
+    }
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+TEST_F(LiveReloaderTest, ABrokenShaderKeepsTheOldPicturesAndShowsTheStripUntilFixed)
+{
+    LiveReloader& reloader = demo->reloader();
+    {
+        const HalixTest::StreamCapture out(std::cout);
+        const HalixTest::StreamCapture err(std::cerr);
+        saveFile(demo->path("shaders/toy.330.frag"), "#version 330 core\nout vec4 fragColor;\nvoid main() { oops }\n",
+                 SaveStyle::TemporaryAndRename);
+        ASSERT_TRUE(demo->runUntil(window(), [&] { return reloader.hasErrors(); }));
+        // Logged once, where warnings go.
+        EXPECT_EQ(out.text().find("WARNING"), std::string::npos) << out.text();
+        EXPECT_EQ(err.text().rfind("WARNING [halix-tavorin] Reload failed: ", 0), 0u) << err.text();
+        EXPECT_EQ(err.text().find("WARNING", 1), std::string::npos) << err.text();
+    }
+    demo->frame(window());
+    EXPECT_TRUE(centreIs(255, 0, 0));
+    const std::string text = reloader.getErrorText().c_str();
+    EXPECT_NE(std::string::npos, text.find("toy.330.frag")) << text;
+    EXPECT_NE(std::string::npos, text.find("Shader compilation failed")) << text;
+    // The strip lies over the top of the window; the demo shows below it.
+    EXPECT_TRUE(near(LiveReloadDemo::screenPixel(window(), 150, 2), 140, 0, 0, 30));
+    EXPECT_TRUE(near(LiveReloadDemo::screenPixel(window(), 80, 85), 255, 0, 0));
+
+    saveFile(demo->path("shaders/toy.330.frag"), solidShader(0.0f, 0.0f, 1.0f), SaveStyle::InPlace);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
+    EXPECT_FALSE(reloader.hasErrors());
+    EXPECT_TRUE(reloader.getErrorText().isEmpty());
+    EXPECT_TRUE(near(LiveReloadDemo::screenPixel(window(), 150, 2), 0, 0, 255));
+}
+
+// A shader that does not compile when the demo is made does not end the program: its part is not
+// drawn and the strip says why, the rest of the demo plays; the shader saved mended makes the part
+// and clears the strip.
+TEST_F(LiveReloaderTest, AShaderBrokenWhenTheDemoIsMadeIsMendedWhileItPlays)
+{
+    demo.reset();
+    demo = std::make_unique<LiveReloadDemo>("live-reload-broken-at-create", R"({
+  "format": "Tavorin04",
+  "paths": { "music": "../music", "shaders": "shaders", "shadersHalix": "../shaders/halix",
+             "gui": "../gui", "guiFonts": "../gui/fonts", "guiIcons": "../gui/icons", "guiStyles": "../gui/styles" },
+  "general": { "name": "Broken at create", "music": "tavorin.wav", "targetFps": 30, "duration": 40 },
+  "debug": { "playMode": "Development", "debugMode": "Fullscreen" },
+  "demoparts": [
+    { "name": "ground", "type": "halix.clearscreen", "start": 0, "duration": 40,
+      "params": { "clear": { "flag": "ColorDepth", "color": [0, 1, 0, 1] } } },
+    { "name": "toy", "type": "halix.shadertoy", "start": 0, "duration": 40, "priority": 1,
+      "params": { "shader": { "fragment": "toy.330.frag" }, "channel": [] } }
+  ]
+})");
+    demo->write("shaders/toy.330.frag", "#version 330 core\nout vec4 fragColor;\nvoid main() { oops }\n");
+    {
+        const HalixTest::StreamCapture err(std::cerr);
+        demo->create(window());
+        EXPECT_EQ(err.text().rfind("WARNING [halix-tavorin] Part \"toy\" is not drawn: Shader compilation failed", 0),
+                  0u)
+            << err.text();
+    }
+    LiveReloader& reloader = demo->reloader();
+    demo->frame(window());
+    EXPECT_TRUE(centreIs(0, 255, 0));
+    const std::string text = reloader.getErrorText().c_str();
+    EXPECT_NE(std::string::npos, text.find("toy.330.frag")) << text;
+    // The strip lies over the top of the window.
+    EXPECT_TRUE(near(LiveReloadDemo::screenPixel(window(), 150, 2), 140, 0, 0, 30));
+
+    saveFile(demo->path("shaders/toy.330.frag"), solidShader(1.0f, 0.0f, 0.0f), SaveStyle::TemporaryAndRename);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(255, 0, 0); }));
+    EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
+    EXPECT_TRUE(near(LiveReloadDemo::screenPixel(window(), 150, 2), 255, 0, 0));
+}
+
+TEST_F(LiveReloaderTest, ANewStartInTheDemoFileTakesEffectAtTheCurrentTime)
+{
+    demo->runFor(window(), 0.2);
+    DemoPlayer& player = demo->player();
+    DemoPart* toy = player.demoParts[0];
+    DemoPart* late = player.demoParts[1];
+    const uint64_t lateId = late->getInstanceId();
+    demo->app->getUi()->selectedDemoPart = late;
+    ASSERT_TRUE(centreIs(255, 0, 0));
+
+    const double before = player.currentSeconds;
+    saveFile(demo->path("demo.json"), demoText(0.0), SaveStyle::TemporaryAndRename);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
+    EXPECT_GT(player.currentSeconds, before);
+    EXPECT_LT(player.currentSeconds, before + 5.0);
+    // The unchanged part kept its object; the changed one is new, under the old instance id and
+    // still selected.
+    EXPECT_EQ(toy, player.demoParts[0]);
+    EXPECT_EQ(lateId, player.demoParts[1]->getInstanceId());
+    EXPECT_EQ(player.demoParts[1], demo->app->getUi()->selectedDemoPart);
+    EXPECT_DOUBLE_EQ(0.0, player.demoParts[1]->getStartSeconds());
+    EXPECT_FALSE(demo->reloader().hasErrors());
+}
+
+TEST_F(LiveReloaderTest, AJsonSyntaxErrorInTheDemoFileKeepsTheDemoPlaying)
+{
+    DemoPlayer& player = demo->player();
+    DemoPart* toy = player.demoParts[0];
+    saveFile(demo->path("demo.json"), demoText().substr(0, 200), SaveStyle::InPlace);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return demo->reloader().hasErrors(); }));
+    const double at = player.currentSeconds;
+    demo->runFor(window(), 0.1);
+    EXPECT_GT(player.currentSeconds, at);
+    EXPECT_EQ(toy, player.demoParts[0]);
+    EXPECT_EQ(5u, player.demoParts.size());
+    EXPECT_TRUE(centreIs(255, 0, 0));
+    const std::string text = demo->reloader().getErrorText().c_str();
+    EXPECT_NE(std::string::npos, text.find("demo.json")) << text;
+    EXPECT_NE(std::string::npos, text.find("line")) << text;
+
+    saveFile(demo->path("demo.json"), demoText(0.0), SaveStyle::InPlace);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
+    EXPECT_FALSE(demo->reloader().hasErrors());
+}
+
+TEST_F(LiveReloaderTest, ATextureReplacedByRenameRemakesItsPart)
+{
+    DemoPlayer& player = demo->player();
+    player.gotoAbsolute(window(), 31.0);
+    demo->frame(window());
+    ASSERT_TRUE(centreIs(255, 0, 0));
+    DemoPart* picture = player.demoParts[4];
+    const uint64_t id = picture->getInstanceId();
+
+    const std::filesystem::path temporary = demo->path("textures/pic.new.png");
+    demo->writeImage(temporary, 0, 255, 0);
+    std::filesystem::rename(temporary, demo->path("textures/pic.png"));
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 255, 0); }));
+    EXPECT_NE(picture, player.demoParts[4]);
+    EXPECT_EQ(id, player.demoParts[4]->getInstanceId());
+    EXPECT_GT(player.currentSeconds, 31.0);
+    EXPECT_LT(player.currentSeconds, 36.0);
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+// A saved picture large enough for many slices, uploaded one slice a frame: until its texture is
+// complete the part draws the old picture whole, then the new one whole; no frame shows a part of
+// each or rows not uploaded yet.
+TEST_F(LiveReloaderTest, ASavedPictureIsUploadedOverFramesAndShownWholeWhenComplete)
+{
+    DemoPlayer& player = demo->player();
+    player.gotoAbsolute(window(), 31.0);
+    demo->frame(window());
+    ASSERT_TRUE(centreIs(255, 0, 0));
+    demo->reloader().setUploadSecondsPerFrame(0.0);
+
+    Image green;
+    green.create(Vector2i(900, 900), false, AspectRatio(), RgbaColorf(0, 1, 0, 1));
+    const std::filesystem::path temporary = demo->path("textures/pic.new.png");
+    ASSERT_TRUE(green.saveToFile(temporary.c_str(), ImageSaveFormat::Png, false));
+    std::filesystem::rename(temporary, demo->path("textures/pic.png"));
+    int redFrames = 0;
+    ASSERT_TRUE(demo->runUntil(window(), [&] {
+        // The top and bottom rows, the left and right columns and the middle agree.
+        const Pixel samples[] = {demo->demoPixel(80, 1), demo->demoPixel(80, 88), demo->demoPixel(1, 45),
+                                 demo->demoPixel(158, 45), centre()};
+        const bool red = near(samples[4], 255, 0, 0);
+        const bool isGreen = near(samples[4], 0, 255, 0);
+        EXPECT_TRUE(red || isGreen) << "middle " << int(samples[4].r) << " " << int(samples[4].g);
+        for (const Pixel& sample : samples) {
+            EXPECT_TRUE(red ? near(sample, 255, 0, 0) : near(sample, 0, 255, 0))
+                << int(sample.r) << " " << int(sample.g) << " " << int(sample.b);
+        }
+        redFrames += red ? 1 : 0;
+        return isGreen;
+    }, 20.0));
+    // The upload alone takes a frame for each of the picture's 3 slices and each further level.
+    EXPECT_GT(redFrames, 10);
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+TEST_F(LiveReloaderTest, F5RemakesEveryPartAndKeepsTheTime)
+{
+    DemoPlayer& player = demo->player();
+    demo->runFor(window(), 0.1);
+    DemoPart* toy = player.demoParts[0];
+    const uint64_t id = toy->getInstanceId();
+    const double before = player.currentSeconds;
+    demo->app->handleEvent(window(), FrameTimestamp(), Event::key(0, 0x4000003E, 62, 0, true, false));
+    EXPECT_NE(toy, player.demoParts[0]);
+    EXPECT_EQ(id, player.demoParts[0]->getInstanceId());
+    EXPECT_DOUBLE_EQ(before, player.currentSeconds);
+    demo->frame(window());
+    EXPECT_TRUE(centreIs(255, 0, 0));
+    EXPECT_FALSE(demo->reloader().hasErrors());
+}
+
+TEST_F(LiveReloaderTest, TheEditorRemakesAPartWithNewParams)
+{
+    DemoPlayer& player = demo->player();
+    DemoPart* late = player.demoParts[1];
+    std::unique_ptr<JSONValue> entry(late->getSettings().exportJson());
+    const std::string changed = R"({"name": "late", "type": "halix.clearscreen", "start": 0, "duration": 5,
+        "priority": 2, "params": { "clear": { "flag": "ColorDepth", "color": [0, 1, 0, 1] } } })";
+    std::unique_ptr<JSONValue> parsed(JSON::Parse(changed.c_str()));
+    DemoPart* made = demo->reloader().recreatePart(window(), late, *parsed);
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(made, player.demoParts[1]);
+    demo->frame(window());
+    EXPECT_TRUE(centreIs(0, 255, 0));
+
+    // An entry that cannot be read keeps the part and shows why.
+    std::unique_ptr<JSONValue> broken(JSON::Parse(R"({"name": "late", "type": "halix.nosuchpart"})"));
+    EXPECT_EQ(nullptr, demo->reloader().recreatePart(window(), made, *broken));
+    EXPECT_EQ(made, player.demoParts[1]);
+    EXPECT_TRUE(demo->reloader().hasErrors());
+}
+
+TEST_F(LiveReloaderTest, TheEditorsOwnSaveIsNotReloadedButALaterSaveFromOutsideIs)
+{
+    DemoPlayer& player = demo->player();
+    // A reload of the demo file puts a newly read tree in the player.
+    const JSONValue* loaded = player.json.value;
+    DemoEditor& editor = demo->app->getUi()->getCommands()->getEditor();
+    ASSERT_TRUE(editor.save());
+    demo->runFor(window(), 0.3);
+    EXPECT_EQ(loaded, player.json.value);
+
+    saveFile(demo->path("demo.json"), demoText(0.0), SaveStyle::TemporaryAndRename);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
+    EXPECT_NE(loaded, player.json.value);
+    EXPECT_FALSE(demo->reloader().hasErrors());
+}
+
+size_t countOf(const std::string& text, const std::string& word)
+{
+    size_t count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(LiveReloaderTest, APartThatCannotLoadWhatItNeedsStaysAsItWasWithTheStripUntilFixed)
+{
+    struct Case
+    {
+        const char* name;
+        int part;
+        const char* file;
+        std::string broken;
+    };
+    const Case cases[] = {
+        {"model with a face index out of range", 2, "models/quad.obj", quadObj(9)},
+        {"model texture that does not decode", 2, "models/quad.png", "not a picture"},
+        {"font that is no font", 3, "fonts/text.ttf", "not a font"},
+    };
+    DemoPlayer& player = demo->player();
+    LiveReloader& reloader = demo->reloader();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.gotoAbsolute(window(), 21.0);
+        demo->frame(window());
+        demo->app->readRenderFrame(demo->image);
+        Image before = demo->image;
+        DemoPart* part = player.demoParts[static_cast<size_t>(c.part)];
+        const std::string good = readBytes(demo->path(c.file));
+
+        HalixTest::captureLog();
+        saveFile(demo->path(c.file), c.broken, SaveStyle::TemporaryAndRename);
+        const bool failed = demo->runUntil(window(), [&] { return reloader.hasErrors(); });
+        demo->frame(window());
+        const std::string log = HalixTest::capturedLog();
+        ASSERT_TRUE(failed) << log;
+        EXPECT_EQ(part, player.demoParts[static_cast<size_t>(c.part)]);
+        demo->app->readRenderFrame(demo->image);
+        const Vector2i size = before.getResolutioni();
+        ASSERT_EQ(size.x, demo->image.getResolutioni().x);
+        ASSERT_EQ(size.y, demo->image.getResolutioni().y);
+        const size_t bytes = static_cast<size_t>(size.x) * size.y * 3;
+        EXPECT_EQ(0, std::memcmp(before.getPixelData(), demo->image.getPixelData(), bytes))
+            << "the part's picture changed";
+        const std::string text = reloader.getErrorText().c_str();
+        EXPECT_NE(std::string::npos, text.find(std::filesystem::path(c.file).filename().string())) << text;
+        EXPECT_EQ(1u, countOf(log, "WARNING")) << log;
+        EXPECT_EQ(0u, countOf(log, "ERROR")) << log;
+        EXPECT_EQ(0u, countOf(log, "Reloaded")) << log;
+
+        saveFile(demo->path(c.file), good, SaveStyle::InPlace);
+        EXPECT_TRUE(demo->runUntil(window(), [&] { return !reloader.hasErrors(); })) << reloader.getErrorText().c_str();
+        EXPECT_NE(part, player.demoParts[static_cast<size_t>(c.part)]);
+    }
+    // The fixed parts draw as they did at first: the model's texture is red.
+    player.gotoAbsolute(window(), 21.0);
+    demo->frame(window());
+    const Pixel middle = centre();
+    EXPECT_GT(middle.r, 2 * middle.g + 40);
+}
+
+TEST_F(LiveReloaderTest, AnErrorLeavesTheStripWhenTheFileItNamesLoadsAgainAfterF5)
+{
+    LiveReloader& reloader = demo->reloader();
+    saveFile(demo->path("shaders/toy.330.frag"), "#version 330 core\nvoid main() { oops }\n", SaveStyle::InPlace);
+    demo->app->handleEvent(window(), FrameTimestamp(), Event::key(0, 0x4000003E, 62, 0, true, false));
+    ASSERT_TRUE(reloader.hasErrors());
+    EXPECT_NE(std::string::npos, std::string(reloader.getErrorText().c_str()).find("toy.330.frag"));
+    demo->runFor(window(), 0.1);
+
+    saveFile(demo->path("shaders/toy.330.frag"), solidShader(0.0f, 0.0f, 1.0f), SaveStyle::TemporaryAndRename);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
+    EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
+}
+
+TEST_F(LiveReloaderTest, TheOverlaysIconAtlasesStayWatchedAfterTheOverlayIsRebuilt)
+{
+    LiveReloader& reloader = demo->reloader();
+    const std::filesystem::path data = std::filesystem::path(File::getBasePath().c_str()) / "data";
+    const std::vector<UString> theme{(data / "gui/styles/blue-and-white.json").c_str()};
+    const std::vector<UString> icons{(data / "gui/icons/icon-av-white.png").c_str()};
+    // The theme's reload rebuilds the overlay; the icon atlases' pictures are still its files after.
+    HalixTest::captureLog();
+    reloader.reloadFiles(window(), theme);
+    reloader.reloadFiles(window(), icons);
+    const std::string log = HalixTest::capturedLog();
+    EXPECT_EQ(2u, countOf(log, "(overlay)")) << log;
+    EXPECT_EQ(0u, countOf(log, "(nothing)")) << log;
+}
+
+TEST_F(LiveReloaderTest, AFileReadThroughALinkReloadsWhenTheLinkOrItsTargetChanges)
+{
+    DemoPlayer& player = demo->player();
+    player.gotoAbsolute(window(), 31.0);
+    demo->frame(window());
+    ASSERT_TRUE(centreIs(255, 0, 0));
+    std::filesystem::create_directories(demo->path("elsewhere"));
+    demo->writeImage(demo->path("elsewhere/picture.png"), 0, 255, 0);
+
+    // The picture's name becomes a link to a file in another folder.
+    std::filesystem::create_symlink(demo->path("elsewhere/picture.png"), demo->path("textures/pic.link~"));
+    std::filesystem::rename(demo->path("textures/pic.link~"), demo->path("textures/pic.png"));
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 255, 0); }));
+
+    // The target is saved as editors do, in its own folder.
+    const std::filesystem::path temporary = demo->path("elsewhere/picture.new.png");
+    demo->writeImage(temporary, 0, 0, 255);
+    std::filesystem::rename(temporary, demo->path("elsewhere/picture.png"));
+    EXPECT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
+    EXPECT_FALSE(demo->reloader().hasErrors()) << demo->reloader().getErrorText().c_str();
+}
+
+// Unsaved edits are never reloaded away: an outside change of the demo file is held back, the demo
+// plays on with the edits and the overlay asks what to do.
+TEST_F(LiveReloaderTest, AnOutsideChangeOverUnsavedEditsIsHeldBackAndAsked)
+{
+    DemoPlayer& player = demo->player();
+    TavorinUi& ui = *demo->app->getUi();
+    ui.enableUi = true;
+    DemoEditor& editor = ui.getCommands()->getEditor();
+    player.general.name = "Mine";
+    editor.demoSettingsChanged();
+    demo->frame(window());
+    ASSERT_TRUE(editor.isModified());
+    const JSONValue* loaded = player.json.value;
+
+    saveFile(demo->path("demo.json"), demoText(0.0), SaveStyle::TemporaryAndRename);
+    demo->runFor(window(), 0.5);
+    EXPECT_EQ(loaded, player.json.value);
+    EXPECT_EQ(UString("Mine"), player.general.name);
+    EXPECT_TRUE(editor.isModified());
+    ImGui::SetCurrentContext(ui.getImGuiContext());
+    ASSERT_EQ(1, ImGui::GetCurrentContext()->OpenPopupStack.Size);
+    EXPECT_STREQ("Changed on disk", ImGui::GetCurrentContext()->OpenPopupStack.back().Window->Name);
+}
+
+// Live GL objects of the current context: the names up to one past the newest of each kind that
+// name an object.
+size_t liveGlObjects()
+{
+    struct Kind {
+        // Makes and deletes one object, returning its name: the newest name given out.
+        GLuint (*newest)();
+        GLboolean (*isName)(GLuint);
+    };
+    const Kind kinds[] = {
+        {[] { GLuint n = 0; glGenTextures(1, &n); glDeleteTextures(1, &n); return n; },
+         [](GLuint n) { return glIsTexture(n); }},
+        {[] { GLuint n = 0; glGenBuffers(1, &n); glDeleteBuffers(1, &n); return n; },
+         [](GLuint n) { return glIsBuffer(n); }},
+        {[] { GLuint n = 0; glGenVertexArrays(1, &n); glDeleteVertexArrays(1, &n); return n; },
+         [](GLuint n) { return glIsVertexArray(n); }},
+        {[] { GLuint n = 0; glGenFramebuffers(1, &n); glDeleteFramebuffers(1, &n); return n; },
+         [](GLuint n) { return glIsFramebuffer(n); }},
+        {[] { const GLuint n = glCreateProgram(); glDeleteProgram(n); return n; },
+         [](GLuint n) { return static_cast<GLboolean>(glIsProgram(n) || glIsShader(n)); }},
+    };
+    size_t count = 0;
+    for (const Kind& kind : kinds) {
+        const GLuint end = kind.newest() + 64;
+        for (GLuint name = 1; name < end; ++name) {
+            count += kind.isName(name) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+size_t residentKilobytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) / 1024;
+}
+
+TEST_F(LiveReloaderTest, RepeatedReloadsLeaveMemoryAndGlObjectsFlat)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // Leak detection at exit finds what the counts cannot; fewer rounds keep the build fast.
+    const int shaderReloads = 100;
+    const int partReloads = 20;
+#else
+    const int shaderReloads = 1000;
+    const int partReloads = 200;
+#endif
+    DemoPlayer& player = demo->player();
+    player.gotoAbsolute(window(), 31.0);
+    LiveReloader& reloader = demo->reloader();
+    const std::vector<UString> shader{demo->path("shaders/toy.330.frag").c_str()};
+    const std::vector<UString> texture{demo->path("textures/pic.png").c_str()};
+    // Warm-up: the driver's and the allocator's first-use growth.
+    for (int i = 0; i < 20; ++i) {
+        reloader.reloadFiles(window(), shader);
+        reloader.reloadFiles(window(), texture);
+        demo->frame(window());
+    }
+    const size_t objectsBefore = liveGlObjects();
+    const size_t memoryBefore = residentKilobytes();
+    for (int i = 0; i < shaderReloads; ++i) {
+        reloader.reloadFiles(window(), shader);
+        if (i % partReloads == 0) {
+            demo->frame(window());
+        }
+    }
+    for (int i = 0; i < partReloads; ++i) {
+        reloader.reloadFiles(window(), texture);
+        demo->frame(window());
+    }
+    EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
+    EXPECT_EQ(objectsBefore, liveGlObjects());
+#if !defined(__SANITIZE_ADDRESS__)
+    // A leak of a program's or a part's smallest allocation per reload would show several MB.
+    // (The sanitizer keeps freed memory in quarantine: there its leak check at exit stands in.)
+    EXPECT_LT(residentKilobytes(), memoryBefore + 4096) << "before " << memoryBefore << " KB";
+#else
+    (void)memoryBefore;
+#endif
+    EXPECT_TRUE(centreIs(255, 0, 0));
+}
+
+} // namespace
