@@ -95,6 +95,23 @@ function(halix_add_tests name)
   endif()
 endfunction()
 
+# halix_unity_tests(<test programs...>)
+# Compiles each named test program as a unity build: batches of its sources in one object each, so
+# that GoogleTest's and the standard library's inline code is compiled once per batch instead of
+# once per file (about half the program's build time). Only for programs whose sources keep their
+# file-local names apart: two sources of one batch that both define, say, an `entry` helper no
+# longer compile. Programs that are not built are skipped.
+function(halix_unity_tests)
+  foreach(t IN LISTS ARGN)
+    if(TARGET ${t})
+      set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      # A fixture type in an anonymous namespace is right in a source file; in a batch it looks to
+      # GCC like one in a header, which this warning is about.
+      target_compile_options(${t} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endforeach()
+endfunction()
+
 # halix_add_benchmarks(LIBS <targets...> [DIR <folder>])
 # Every <folder>/*_bench.cpp becomes its own Google Benchmark program of the same name.
 function(halix_add_benchmarks)

@@ -28,7 +28,7 @@ using UniformProbe::intValue;
 
 const std::string fixtureBeats = std::string(HALIX_TEST_DATA_DIR) + "/steady-120.beats.json";
 
-std::string entry(const std::string& params)
+std::string beatSyncEntry(const std::string& params)
 {
     return R"({"name": "bg", "type": "tellvik.beatsync", "start": 0, "duration": 30, "params": )" + params + "}";
 }
@@ -101,7 +101,7 @@ TEST_F(BeatSyncTest, ScheduleIsSortedByTimeThenPattern)
     PartHarness h(Vector2i(16, 16), folder.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const BeatSync& part = dynamic_cast<const BeatSync&>(h.load(entry(c.params)));
+        const BeatSync& part = dynamic_cast<const BeatSync&>(h.load(beatSyncEntry(c.params)));
         for (const auto& [time, pattern] : c.expected) {
             EXPECT_EQ(part.getScheduledPattern(time), pattern) << "at " << time << " s";
         }
@@ -126,7 +126,7 @@ TEST_F(BeatSyncTest, ScheduleElementWithoutItsKeysNamesThePath)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.params);
         try {
-            h.load(entry(c.params));
+            h.load(beatSyncEntry(c.params));
             ADD_FAILURE() << "no exception";
         } catch (const IllegalFormatException& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -139,7 +139,7 @@ TEST_F(BeatSyncTest, UniformsFollowTheBeatClock)
 {
     PartHarness h(Vector2i(64, 36), folder.path());
     h.loadBeats(fixtureBeats);
-    h.load(entry(R"({"beats": "ignored.beats.json", "kickPulse": 0.75, "strobe": 0.25, "colorShift": 0.5,
+    h.load(beatSyncEntry(R"({"beats": "ignored.beats.json", "kickPulse": 0.75, "strobe": 0.25, "colorShift": 0.5,
                      "patternSchedule": [{"time": 0, "pattern": 0}, {"time": 4, "pattern": 2}]})"));
     HalixTest::captureLog();
     h.create();
@@ -186,7 +186,7 @@ TEST_F(BeatSyncTest, BootstrapsTheClockFromTheMusicFolder)
 {
     folder.addMusicFile("steady-120.beats.json");
     PartHarness h(Vector2i(16, 16), folder.path());
-    h.load(entry(R"({"beats": "steady-120.beats.json"})"));
+    h.load(beatSyncEntry(R"({"beats": "steady-120.beats.json"})"));
     HalixTest::captureLog();
     h.create();
     const std::string log = HalixTest::capturedLog();
@@ -197,14 +197,14 @@ TEST_F(BeatSyncTest, BootstrapsTheClockFromTheMusicFolder)
     EXPECT_TRUE(BeatClock::instance().isLoaded());
 
     // A second part with another name finds the clock loaded and leaves it.
-    h.load(entry(R"({"beats": "missing.beats.json"})"));
+    h.load(beatSyncEntry(R"({"beats": "missing.beats.json"})"));
     EXPECT_NO_THROW(h.create());
 }
 
 TEST_F(BeatSyncTest, MissingBootstrapFileLeavesThePartNotCreated)
 {
     PartHarness h(Vector2i(16, 16), folder.path());
-    h.load(entry(R"({"beats": "missing.beats.json"})"));
+    h.load(beatSyncEntry(R"({"beats": "missing.beats.json"})"));
     EXPECT_THROW(h.create(), FileNotFoundException);
     EXPECT_FALSE(h.part().isCreated());
     EXPECT_FALSE(BeatClock::instance().isLoaded());
@@ -215,7 +215,7 @@ TEST_F(BeatSyncTest, TheBeatFlashesThePicture)
 {
     PartHarness h(Vector2i(160, 90), folder.path());
     h.loadBeats(fixtureBeats);
-    h.load(entry(R"({"patternSchedule": [{"time": 0, "pattern": 0}]})"));
+    h.load(beatSyncEntry(R"({"patternSchedule": [{"time": 0, "pattern": 0}]})"));
     h.create();
     h.setBeatTime(2.0);
     h.render(2.0);

@@ -21,7 +21,7 @@
 namespace Halix {
 namespace {
 
-const char* const entry = R"({ "name": "ferry", "type": "kostrel.brigga", "start": 0, "duration": 10,
+const char* const briggaEntry = R"({ "name": "ferry", "type": "kostrel.brigga", "start": 0, "duration": 10,
                                "params": { "ignored": true } })";
 
 class BriggaTest : public ::testing::Test {
@@ -29,7 +29,7 @@ protected:
     ProductionFolder folder{"kostrel"};
     PartHarness harness{Vector2i(160, 90), folder.path()};
 
-    Brigga& load() { return static_cast<Brigga&>(harness.load(entry)); }
+    Brigga& load() { return static_cast<Brigga&>(harness.load(briggaEntry)); }
 };
 
 } // namespace

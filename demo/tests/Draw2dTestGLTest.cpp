@@ -22,7 +22,7 @@
 namespace Halix {
 namespace {
 
-const char* const entry = R"({"type": "experiments.draw2dtest", "params": {"anything": [1, 2]}})";
+const char* const draw2dTestEntry = R"({"type": "experiments.draw2dtest", "params": {"anything": [1, 2]}})";
 
 constexpr KeyCode keyReturn = 0x0D;
 constexpr KeyCode keyBackspace = 0x08;
@@ -43,7 +43,7 @@ void press(PartHarness& h, KeyCode key)
 TEST(Draw2dTestTest, StartsWithOneCentredDrawOfTheFirstImage)
 {
     PartHarness h;
-    Draw2dTest& part = dynamic_cast<Draw2dTest&>(h.load(entry));
+    Draw2dTest& part = dynamic_cast<Draw2dTest&>(h.load(draw2dTestEntry));
     h.create();
     EXPECT_EQ(part.getTextureCount(), 5u);
     EXPECT_EQ(part.getTextureIndex(), 0u);
@@ -72,7 +72,7 @@ TEST(Draw2dTestTest, StartsWithOneCentredDrawOfTheFirstImage)
 TEST(Draw2dTestTest, KeysCycleImagesLayoutsScalesAndSizes)
 {
     PartHarness h;
-    Draw2dTest& part = dynamic_cast<Draw2dTest&>(h.load(entry));
+    Draw2dTest& part = dynamic_cast<Draw2dTest&>(h.load(draw2dTestEntry));
     h.create();
 
     for (uint64_t expected : {1u, 2u, 3u, 4u, 0u}) {
@@ -157,7 +157,7 @@ TEST(Draw2dTestTest, KeysCycleImagesLayoutsScalesAndSizes)
 TEST(Draw2dTestTest, TurnButtonsChangeTheAngleFifteenDegreesPerSecond)
 {
     PartHarness h;
-    Draw2dTest& part = dynamic_cast<Draw2dTest&>(h.load(entry));
+    Draw2dTest& part = dynamic_cast<Draw2dTest&>(h.load(draw2dTestEntry));
     h.create();
     InputController& input = *h.window().getInputController();
     const uint32_t id = h.window().getWindowId();
@@ -183,7 +183,7 @@ TEST(Draw2dTestTest, TurnButtonsChangeTheAngleFifteenDegreesPerSecond)
 TEST(Draw2dTestTest, DestroyAndCreateAgainLoadsFiveImages)
 {
     PartHarness h;
-    Draw2dTest& part = dynamic_cast<Draw2dTest&>(h.load(entry));
+    Draw2dTest& part = dynamic_cast<Draw2dTest&>(h.load(draw2dTestEntry));
     h.destroy();
     EXPECT_FALSE(part.isCreated());
     h.create();
@@ -221,7 +221,7 @@ protected:
 TEST_F(Draw2dTestMissingImage, FailedCreateReleasesTheImagesLoadedBeforeIt)
 {
     PartHarness h(Vector2i(64, 64), folder.string() + "/");
-    Draw2dTest& part = dynamic_cast<Draw2dTest&>(h.load(entry));
+    Draw2dTest& part = dynamic_cast<Draw2dTest&>(h.load(draw2dTestEntry));
     for (int attempt = 0; attempt < 2; ++attempt) {
         EXPECT_THROW(h.create(), FileNotFoundException) << "attempt " << attempt;
         EXPECT_FALSE(part.isCreated());
@@ -239,7 +239,7 @@ namespace {
 TEST(Draw2dTestTest, MovesCarryTheImagesAndTheSelections)
 {
     PartHarness h;
-    Draw2dTest& source = dynamic_cast<Draw2dTest&>(h.load(entry));
+    Draw2dTest& source = dynamic_cast<Draw2dTest&>(h.load(draw2dTestEntry));
     h.create();
     press(h, keyReturn);
     press(h, keyTab);

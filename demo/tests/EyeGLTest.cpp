@@ -22,7 +22,7 @@ namespace {
 
 using UniformProbe::floatValue;
 
-std::string entry(const std::string& params, double duration = 10.0)
+std::string eyeEntry(const std::string& params, double duration = 10.0)
 {
     return R"({"type": "tellvik.eye", "start": 30, "duration": )" + std::to_string(duration) +
            R"(, "params": )" + params + "}";
@@ -54,7 +54,7 @@ TEST_F(EyeTest, FadesInAtTheStartAndOutAtTheEnd)
     PartHarness h(Vector2i(16, 16), folder.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Eye& eye = dynamic_cast<const Eye&>(h.load(entry(c.params, c.duration)));
+        const Eye& eye = dynamic_cast<const Eye&>(h.load(eyeEntry(c.params, c.duration)));
         for (const auto& [seconds, fade] : c.fades) {
             EXPECT_NEAR(eye.getFade(seconds), fade, 1e-6f) << "at " << seconds << " s";
         }
@@ -70,7 +70,7 @@ TEST_F(EyeTest, FadesInAtTheStartAndOutAtTheEnd)
                                AlphaCase{R"({"alpha": 0.5})", 5.0, 0.5f}, AlphaCase{R"({"alpha": 3})", 0.5, 1.0f},
                                AlphaCase{R"({"alpha": -1})", 5.0, 0.0f}}) {
         SCOPED_TRACE(std::string(c.params) + " at " + std::to_string(c.seconds));
-        h.load(entry(c.params));
+        h.load(eyeEntry(c.params));
         h.create();
         h.render(c.seconds);
         EXPECT_NEAR(floatValue("uAlpha"), c.alpha, 1e-6f);
@@ -82,14 +82,14 @@ TEST_F(EyeTest, GazeStepsWithTheBeats)
 {
     PartHarness h(Vector2i(16, 16), folder.path());
     // Without beats the gaze stays at the step-0 point: (u(1) x 0.05, u(2) x 0.05 x 0.8).
-    const Eye& eye = dynamic_cast<const Eye&>(h.load(entry("{}")));
+    const Eye& eye = dynamic_cast<const Eye&>(h.load(eyeEntry("{}")));
     const Vector2f still = eye.getGaze(BeatClock::instance().state());
     EXPECT_NEAR(still.x, 0.0037365f, 1e-6f);
     EXPECT_NEAR(still.y, -0.0340216f, 1e-6f);
 
     // Every 4 beats with 4 beats per bar: the gaze changes on bar lines only.
     BeatState state;
-    const Eye& every4 = dynamic_cast<const Eye&>(h.load(entry(R"({"gazeEveryBeats": 4})")));
+    const Eye& every4 = dynamic_cast<const Eye&>(h.load(eyeEntry(R"({"gazeEveryBeats": 4})")));
     state.bar = 2;
     state.beatInBar = 0;
     const Vector2f barStart = every4.getGaze(state);
@@ -102,7 +102,7 @@ TEST_F(EyeTest, GazeStepsWithTheBeats)
     EXPECT_NE(every4.getGaze(state).x, barEnd.x);
 
     // 0 or negative counts as 1 (every beat); negative counters and bar lengths count as 0 and 1.
-    const Eye& every0 = dynamic_cast<const Eye&>(h.load(entry(R"({"gazeEveryBeats": 0})")));
+    const Eye& every0 = dynamic_cast<const Eye&>(h.load(eyeEntry(R"({"gazeEveryBeats": 0})")));
     BeatState a;
     a.bar = 0;
     a.beatInBar = 1;
@@ -120,7 +120,7 @@ TEST_F(EyeTest, UniformsOfOneFrame)
 {
     PartHarness h(Vector2i(160, 90), folder.path());
     h.loadBeats(std::string(HALIX_TEST_DATA_DIR) + "/steady-120.beats.json");
-    h.load(entry(R"({"musicOffset": 0.25, "gazeAmount": 0.2})"));
+    h.load(eyeEntry(R"({"musicOffset": 0.25, "gazeAmount": 0.2})"));
     h.create();
     h.setBeatTime(32.0);
     h.render(2.0);
@@ -159,7 +159,7 @@ TEST_F(EyeTest, UniformsOfOneFrame)
 TEST_F(EyeTest, CreateTwiceAssertsAndDestroyTwiceIsHarmless)
 {
     PartHarness h(Vector2i(16, 16), folder.path());
-    h.load(entry("{}"));
+    h.load(eyeEntry("{}"));
     EXPECT_THROW(h.part().reset(h.window()), AssertException);
     h.create();
     try {

@@ -2,6 +2,7 @@
 // folder, frames that cannot be saved, a playback range, the closing line and the signals that
 // stop a recording, into image files and into video files (read back through FFmpeg).
 
+#include "support/FrameFileName.h"
 #include "support/RunProgram.h"
 #include "support/TestAudio.h"
 #include "support/VideoReadBack.h"
@@ -33,13 +34,6 @@ namespace {
 using TestAudio::readFile;
 
 using TestAudio::RunResult;
-
-std::string frameName(int frame)
-{
-    char name[32];
-    std::snprintf(name, sizeof(name), "frame-%08d.png", frame);
-    return name;
-}
 
 std::vector<std::string> framesIn(const std::string& folder)
 {

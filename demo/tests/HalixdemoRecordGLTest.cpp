@@ -1,6 +1,7 @@
 // The player end to end, as a separate process on the headless video driver: recording a test
 // demo into PNG frames, and the command-line and demo-file failures.
 
+#include "support/FrameFileName.h"
 #include "support/RunProgram.h"
 #include "support/TestAudio.h"
 
@@ -76,13 +77,6 @@ protected:
 float afterPostProcessing(float value)
 {
     return 1.0f - value;
-}
-
-std::string frameName(int frame)
-{
-    char name[32];
-    std::snprintf(name, sizeof(name), "frame-%08d.png", frame);
-    return name;
 }
 
 void expectPixel(const Image& image, int x, int y, float r, float g, float b, const std::string& where)

@@ -26,7 +26,7 @@ namespace {
 using UniformProbe::floatValue;
 using UniformProbe::intValue;
 
-std::string entry(const std::string& params)
+std::string headEntry(const std::string& params)
 {
     return R"({"type": "tellvik.head", "start": 16, "duration": 8, "params": )" + params + "}";
 }
@@ -73,9 +73,9 @@ TEST_F(HeadTest, TonemapNamesIgnoreLetterCase)
     };
     PartHarness h(Vector2i(16, 16), folder.path());
     for (const Case& c : cases) {
-        EXPECT_EQ(dynamic_cast<const Head&>(h.load(entry(c.params))).getTonemap(), c.index) << c.params;
+        EXPECT_EQ(dynamic_cast<const Head&>(h.load(headEntry(c.params))).getTonemap(), c.index) << c.params;
     }
-    h.load(entry(R"({"tonemap": "Reinhard"})"));
+    h.load(headEntry(R"({"tonemap": "Reinhard"})"));
     h.create();
     h.render(1.0);
     EXPECT_EQ(intValue("uTonemap"), 1);
@@ -84,7 +84,7 @@ TEST_F(HeadTest, TonemapNamesIgnoreLetterCase)
 TEST_F(HeadTest, WithoutBeatsOrientationAndLightStayPut)
 {
     PartHarness h(Vector2i(160, 90), folder.path());
-    h.load(entry(R"({"pivot": [0, 0, 0], "cameraStart": [0, 0.05, 2.4], "cameraEnd": [0, 0, 1.6]})"));
+    h.load(headEntry(R"({"pivot": [0, 0, 0], "cameraStart": [0, 0.05, 2.4], "cameraEnd": [0, 0, 1.6]})"));
     h.create();
     for (double seconds : {0.0, 3.0, 7.5}) {
         SCOPED_TRACE(seconds);
@@ -129,7 +129,7 @@ TEST_F(HeadTest, TurnsWithTheBeatSteps)
 {
     BeatState state;
     PartHarness h(Vector2i(16, 16), folder.path());
-    const Head& head = dynamic_cast<const Head&>(h.load(entry(R"({"beatsPerTurn": 2})")));
+    const Head& head = dynamic_cast<const Head&>(h.load(headEntry(R"({"beatsPerTurn": 2})")));
     state.beatInBar = 0;
     const Matrix4x4f first = head.getModelMatrix(state);
     state.beatInBar = 1;
@@ -138,7 +138,7 @@ TEST_F(HeadTest, TurnsWithTheBeatSteps)
     state.beatInBar = 2;
     EXPECT_NE(head.getModelMatrix(state).m[0], first.m[0]);
     // beatsPerTurn 0 behaves as 1.
-    const Head& every = dynamic_cast<const Head&>(h.load(entry(R"({"beatsPerTurn": 0})")));
+    const Head& every = dynamic_cast<const Head&>(h.load(headEntry(R"({"beatsPerTurn": 0})")));
     state.beatInBar = 1;
     EXPECT_NE(every.getModelMatrix(state).m[0], every.getModelMatrix(BeatState()).m[0]);
 }
@@ -200,7 +200,7 @@ TEST_F(HeadTest, SetModelLightsSendsAtMostTwoDirectionalAndTenPointLights)
 TEST_F(HeadTest, MissingModelIsLoggedAndNothingIsDrawn)
 {
     PartHarness h(Vector2i(32, 18), folder.path());
-    h.load(entry(R"({"model": "no-such-head.glb"})"));
+    h.load(headEntry(R"({"model": "no-such-head.glb"})"));
     HalixTest::captureLog();
     h.create();
     const std::string log = HalixTest::capturedLog();
@@ -225,7 +225,7 @@ TEST_F(HeadTest, MissingModelIsLoggedAndNothingIsDrawn)
 TEST_F(HeadTest, HalfTransparentHeadBlends)
 {
     PartHarness h(Vector2i(32, 18), folder.path());
-    h.load(entry(R"({"alpha": 0.5, "pivot": [0, 0, 0], "cameraStart": [0, 0, 2.4], "cameraEnd": [0, 0, 2.4]})"));
+    h.load(headEntry(R"({"alpha": 0.5, "pivot": [0, 0, 0], "cameraStart": [0, 0, 2.4], "cameraEnd": [0, 0, 2.4]})"));
     h.create();
     Render::clearScreen(RgbaColorf(0, 0, 1, 1), true, true);
     h.render(1.0);

@@ -22,7 +22,7 @@
 namespace Halix {
 namespace {
 
-const char* const entry = R"({ "name": "boat", "type": "druvo.obj", "start": 0, "duration": 10,
+const char* const objEntry = R"({ "name": "boat", "type": "druvo.obj", "start": 0, "duration": 10,
                                "params": { "anything": [1, 2, 3] } })";
 
 constexpr uint32_t modShift = 0x0001;
@@ -33,7 +33,7 @@ protected:
     ProductionFolder folder{"druvo"};
     PartHarness harness{Vector2i(160, 90), folder.path()};
 
-    Obj& load() { return static_cast<Obj&>(harness.load(entry)); }
+    Obj& load() { return static_cast<Obj&>(harness.load(objEntry)); }
 
     void press(KeyCode key, uint32_t modifiers, bool pressed)
     {

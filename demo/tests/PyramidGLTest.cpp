@@ -24,7 +24,7 @@ namespace {
 
 using UniformProbe::floatValue;
 
-std::string entry(const std::string& params, double start = 8.0, double duration = 8.0)
+std::string pyramidEntry(const std::string& params, double start = 8.0, double duration = 8.0)
 {
     return R"({"type": "tellvik.pyramid", "start": )" + std::to_string(start) + R"(, "duration": )" +
            std::to_string(duration) + R"(, "params": )" + params + "}";
@@ -66,7 +66,7 @@ protected:
 TEST_F(PyramidTest, HoldsFiftyLayersOf4901Stones)
 {
     PartHarness h(Vector2i(32, 18), folder.path());
-    const Pyramid& pyramid = dynamic_cast<const Pyramid&>(h.load(entry("{}")));
+    const Pyramid& pyramid = dynamic_cast<const Pyramid&>(h.load(pyramidEntry("{}")));
     h.create();
     const std::vector<Vector3f>& positions = pyramid.getStones().getPositions();
     // A stone is one box of 24 vertices; its centre is their mean.
@@ -112,7 +112,7 @@ TEST_F(PyramidTest, HoldsFiftyLayersOf4901Stones)
 TEST_F(PyramidTest, CameraDolliesFromStartToEnd)
 {
     PartHarness h(Vector2i(16, 16), folder.path());
-    const Pyramid& pyramid = dynamic_cast<const Pyramid&>(h.load(entry("{}")));
+    const Pyramid& pyramid = dynamic_cast<const Pyramid&>(h.load(pyramidEntry("{}")));
     struct Case {
         const char* name;
         double seconds;
@@ -131,14 +131,14 @@ TEST_F(PyramidTest, CameraDolliesFromStartToEnd)
         SCOPED_TRACE(c.name);
         expectNear(pyramid.getCameraPosition(c.seconds, c.pulse), c.expected, 1e-4f);
     }
-    const Pyramid& instant = dynamic_cast<const Pyramid&>(h.load(entry("{}", 0.0, 0.0)));
+    const Pyramid& instant = dynamic_cast<const Pyramid&>(h.load(pyramidEntry("{}", 0.0, 0.0)));
     expectNear(instant.getCameraPosition(5.0, 0.0f), Vector3f(23, 14, 23), 0.0f);
 }
 
 TEST_F(PyramidTest, SpinsOneStepEveryFourBeats)
 {
     PartHarness h(Vector2i(16, 16), folder.path());
-    const Pyramid& pyramid = dynamic_cast<const Pyramid&>(h.load(entry(R"({"spinStart": 0})")));
+    const Pyramid& pyramid = dynamic_cast<const Pyramid&>(h.load(pyramidEntry(R"({"spinStart": 0})")));
     // At 120 BPM a step lasts 2 s; each turns 90 degrees about x through (0, 12, 0) within 0.44 s.
     const Vector3f probe(0.0f, 12.0f, 5.0f);
     struct Case {
@@ -177,7 +177,7 @@ TEST_F(PyramidTest, SpinIsOffOrIdentityWhereItHasNoTurn)
     PartHarness h(Vector2i(16, 16), folder.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Pyramid& pyramid = dynamic_cast<const Pyramid&>(h.load(entry(c.params)));
+        const Pyramid& pyramid = dynamic_cast<const Pyramid&>(h.load(pyramidEntry(c.params)));
         const Matrix4x4f m = pyramid.getSpinMatrix(c.state);
         for (int i = 0; i < 16; ++i) {
             ASSERT_EQ(m.m[i], Matrix4x4f::Identity().m[i]) << "element " << i;
@@ -185,11 +185,11 @@ TEST_F(PyramidTest, SpinIsOffOrIdentityWhereItHasNoTurn)
     }
     // A spin start on a boundary starts there; the axis is normalised.
     const Pyramid& onBoundary =
-        dynamic_cast<const Pyramid&>(h.load(entry(R"({"spinStart": 2, "spinAxis": [0, 0, 4]})")));
+        dynamic_cast<const Pyramid&>(h.load(pyramidEntry(R"({"spinStart": 2, "spinAxis": [0, 0, 4]})")));
     expectNear(transform(onBoundary.getSpinMatrix(clockAt(2.5)), Vector3f(1, 12, 0)), Vector3f(0, 13, 0), 1e-4f);
     // A turn fraction of 0 behaves as 0.01: the step is complete almost at once.
     const Pyramid& instant =
-        dynamic_cast<const Pyramid&>(h.load(entry(R"({"spinStart": 0, "spinTurnFraction": 0})")));
+        dynamic_cast<const Pyramid&>(h.load(pyramidEntry(R"({"spinStart": 0, "spinTurnFraction": 0})")));
     expectNear(transform(instant.getSpinMatrix(clockAt(0.03)), Vector3f(0, 12, 5)), Vector3f(0, 7, 0), 1e-4f);
 }
 
@@ -197,7 +197,7 @@ TEST_F(PyramidTest, UniformsAndPicture)
 {
     PartHarness h(Vector2i(160, 90), folder.path());
     h.loadBeats(std::string(HALIX_TEST_DATA_DIR) + "/steady-120.beats.json");
-    h.load(entry(R"({"spinStart": 8, "alpha": 0.5, "alphaBeat": 0.8, "noise": 0.25, "noiseBeat": 2})"));
+    h.load(pyramidEntry(R"({"spinStart": 8, "alpha": 0.5, "alphaBeat": 0.8, "noise": 0.25, "noiseBeat": 2})"));
     h.create();
     h.setBeatTime(8.44);
     Render::clearScreen(RgbaColorf(0, 0, 0, 1), true, true);
@@ -226,8 +226,8 @@ TEST_F(PyramidTest, UniformsAndPicture)
 TEST_F(PyramidTest, BadVectorFailsTheConstruction)
 {
     PartHarness h(Vector2i(16, 16), folder.path());
-    EXPECT_THROW(h.load(entry(R"({"cameraStart": [1, 2]})")), IllegalFormatException);
-    EXPECT_THROW(h.load(entry(R"({"spinAxis": "x"})")), IllegalFormatException);
+    EXPECT_THROW(h.load(pyramidEntry(R"({"cameraStart": [1, 2]})")), IllegalFormatException);
+    EXPECT_THROW(h.load(pyramidEntry(R"({"spinAxis": "x"})")), IllegalFormatException);
     EXPECT_FALSE(h.hasPart());
 }
 

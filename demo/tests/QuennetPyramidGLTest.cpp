@@ -24,7 +24,8 @@
 namespace Halix {
 namespace {
 
-const char* const entry = R"({ "name": "pyramid", "type": "plintor.quennetpyramid", "start": 0, "duration": 10 })";
+const char* const quennetPyramidEntry =
+    R"({ "name": "pyramid", "type": "plintor.quennetpyramid", "start": 0, "duration": 10 })";
 
 constexpr uint32_t modShift = 0x0001;
 constexpr uint32_t modCtrl = 0x0040;
@@ -35,7 +36,7 @@ protected:
     ProductionFolder folder{"plintor"};
     PartHarness harness{Vector2i(160, 90), folder.path()};
 
-    QuennetPyramid& load(const std::string& json = entry)
+    QuennetPyramid& load(const std::string& json = quennetPyramidEntry)
     {
         return static_cast<QuennetPyramid&>(harness.load(json));
     }

@@ -27,7 +27,7 @@ std::string snakeFolder()
     return folder.path();
 }
 
-std::string entry(const std::string& params)
+std::string snakeEntry(const std::string& params)
 {
     return R"({"name": "snake", "type": "lumbrix.snake", "start": 0, "duration": 10, "params": {)" + params + "}}";
 }
@@ -63,7 +63,7 @@ TEST(SnakeTest, TheShadersReceiveTheParametersAsTheirUniforms)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PartHarness harness(Vector2i(160, 90), snakeFolder());
-        harness.load(entry(c.params));
+        harness.load(snakeEntry(c.params));
         harness.create();
         harness.render(c.seconds);
         for (const auto& [name, value] : c.uniforms) {
@@ -73,7 +73,7 @@ TEST(SnakeTest, TheShadersReceiveTheParametersAsTheirUniforms)
     }
 
     PartHarness harness(Vector2i(160, 90), snakeFolder());
-    harness.load(entry(R"("cameraPosition": [1, 2, 30], "bodyColor": [0.25, 0.5, 0.75, 0.1])"));
+    harness.load(snakeEntry(R"("cameraPosition": [1, 2, 30], "bodyColor": [0.25, 0.5, 0.75, 0.1])"));
     harness.create();
     harness.render(0.0);
     const Vector3f camera = uniform3f("uCameraPos");
@@ -99,7 +99,7 @@ TEST(SnakeTest, TheOutlinePassRunsOnlyForAPositiveWidth)
     for (const Case& c : {Case{"0.2", 2, true}, Case{"0", 1, false}, Case{"-0.5", 1, false}}) {
         SCOPED_TRACE(c.width);
         PartHarness harness(Vector2i(160, 90), snakeFolder());
-        harness.load(entry(colours + R"(, "outlineWidth": )" + c.width));
+        harness.load(snakeEntry(colours + R"(, "outlineWidth": )" + c.width));
         harness.create();
         glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -141,7 +141,7 @@ TEST(SnakeTest, TheOutlinePassRunsOnlyForAPositiveWidth)
 TEST(SnakeTest, CreateAfterDestroyDrawsAgainAndResetNeedsCreate)
 {
     PartHarness harness(Vector2i(160, 90), snakeFolder());
-    harness.load(entry(R"("startX": 5)"));
+    harness.load(snakeEntry(R"("startX": 5)"));
     EXPECT_THROW(harness.part().reset(harness.window()), AssertException);
     harness.create();
     EXPECT_THROW(harness.create(), AssertException);

@@ -22,7 +22,7 @@
 namespace Halix {
 namespace {
 
-const char* const entry = R"({"type": "experiments.somelines"})";
+const char* const someLinesEntry = R"({"type": "experiments.somelines"})";
 
 // The experiments demo file names its own shader folder.
 void useShaderFolder(PartHarness& h, const char* folder)
@@ -106,7 +106,7 @@ TEST(SomeLinesTest, DestroyEmptiesTheListsAndAMissingShaderLeavesNothing)
 {
     PartHarness h;
     useShaderFolder(h, "shaders/experiments");
-    SomeLines& part = dynamic_cast<SomeLines&>(h.load(entry));
+    SomeLines& part = dynamic_cast<SomeLines&>(h.load(someLinesEntry));
     h.destroy();
     h.create();
     EXPECT_THROW(h.create(), AssertException);

@@ -10,7 +10,7 @@ using namespace Halix;
 
 namespace {
 
-const HalixTest::JsonDocument document(R"({
+const HalixTest::JsonDocument blendDocument(R"({
     "none": "None", "transcluent": "Transcluent", "additive": "Additive", "subtractive": "Subtractive",
     "reverse": "ReverseSubtractive", "nullValue": null,
     "undefined": "Undefined", "lowerCase": "additive", "empty": "", "number": 3, "object": { "mode": "None" }
@@ -30,9 +30,9 @@ TEST(BlendModeTest, ReaderTakesTheFiveNames)
         {"nullValue", BlendMode::Additive},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(JsonHelper::readBlendMode(document.params(), c.member, false, BlendMode::Additive), c.mode)
+        EXPECT_EQ(JsonHelper::readBlendMode(blendDocument.params(), c.member, false, BlendMode::Additive), c.mode)
             << c.member;
-        EXPECT_EQ(toString(c.mode), toString(JsonHelper::readBlendMode(document.params(), c.member, false,
+        EXPECT_EQ(toString(c.mode), toString(JsonHelper::readBlendMode(blendDocument.params(), c.member, false,
                                                                       BlendMode::Additive)));
     }
     EXPECT_EQ(toString(BlendMode::Transcluent), "Transcluent");
@@ -56,7 +56,7 @@ TEST(BlendModeTest, ReaderRefusesOtherValues)
     };
     for (const auto& c : cases) {
         try {
-            JsonHelper::readBlendMode(document.params(), c.member, c.required, BlendMode::None);
+            JsonHelper::readBlendMode(blendDocument.params(), c.member, c.required, BlendMode::None);
             ADD_FAILURE() << c.member << " did not fail";
         } catch (const IllegalFormatException& e) {
             EXPECT_EQ(e.getMessage(), c.message.c_str()) << c.member;

@@ -9,7 +9,7 @@ using HalixTest::transform;
 
 namespace {
 
-void expectNear(const Vector3f& actual, const Vector3f& expected, const char* what)
+void expectNearFps(const Vector3f& actual, const Vector3f& expected, const char* what)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
@@ -22,9 +22,9 @@ TEST(CameraFpsTest, YawMinus90LooksAlongMinusZ)
 {
     CameraFps camera;
     camera.reset(Vector3f(0, 0, 0), Vector3f(0, 1, 0), -90.0f, 0.0f);
-    expectNear(camera.getFront(), Vector3f(0, 0, -1), "front");
+    expectNearFps(camera.getFront(), Vector3f(0, 0, -1), "front");
     const Vector4<float> v = transform(camera.getViewMatrix(), Vector3f(1, 0, -5));
-    expectNear(Vector3f(v.x, v.y, v.z), Vector3f(1, 0, 5), "view of a point ahead and right");
+    expectNearFps(Vector3f(v.x, v.y, v.z), Vector3f(1, 0, 5), "view of a point ahead and right");
 }
 
 TEST(CameraFpsTest, MovesInCameraSpace)
@@ -32,9 +32,9 @@ TEST(CameraFpsTest, MovesInCameraSpace)
     CameraFps camera;
     camera.reset(Vector3f(0, 0, 0), Vector3f(0, 1, 0), -90.0f, 0.0f);
     camera.movePosition(Vector3f(0, 0, 1), 2.0f);
-    expectNear(camera.getPosition(), Vector3f(0, 0, -2), "forward");
+    expectNearFps(camera.getPosition(), Vector3f(0, 0, -2), "forward");
     camera.movePosition(Vector3f(1, 1, 0), 0.5f);
-    expectNear(camera.getPosition(), Vector3f(0.5f, 0.5f, -2), "right and up");
+    expectNearFps(camera.getPosition(), Vector3f(0.5f, 0.5f, -2), "right and up");
 }
 
 TEST(CameraFpsTest, MouseTurnsAndZooms)
@@ -42,7 +42,7 @@ TEST(CameraFpsTest, MouseTurnsAndZooms)
     CameraFps camera;
     camera.reset(Vector3f(0, 0, 0), Vector3f(0, 1, 0), -90.0f, 80.0f);
     camera.processMouseMovement(100.0f, 200.0f, true);
-    expectNear(camera.getOrientation(), Vector3f(-80.0f, 89.0f, 0.0f), "pitch constrained");
+    expectNearFps(camera.getOrientation(), Vector3f(-80.0f, 89.0f, 0.0f), "pitch constrained");
     camera.processMouseMovement(0.0f, 200.0f, false);
     EXPECT_NEAR(camera.getOrientation().y, 109.0f, 1e-4f);
 
@@ -66,7 +66,7 @@ TEST(CameraFpsTest, SetAimsAtTheTarget)
     param.target = Vector3fKeyframes(Vector3f(10, 10, 0));
     CameraFps camera;
     camera.set(param, 0.0f);
-    expectNear(camera.getOrientation(), Vector3f(0, 0, 0), "yaw 0 looks along +x");
+    expectNearFps(camera.getOrientation(), Vector3f(0, 0, 0), "yaw 0 looks along +x");
     const Vector4<float> v = transform(camera.getViewMatrix(), Vector3f(13, 10, 0));
-    expectNear(Vector3f(v.x, v.y, v.z), Vector3f(0, 0, 13), "target ahead");
+    expectNearFps(Vector3f(v.x, v.y, v.z), Vector3f(0, 0, 13), "target ahead");
 }

@@ -22,7 +22,7 @@ struct Document {
     std::unique_ptr<JSONValue> root;
 };
 
-const Document document(R"({
+const Document cameraDocument(R"({
     "full": { "type": "Fps", "projection": "Orthographic", "position": [1, 2, 3], "target": [4, 5, 6],
               "up": [0, 0, 1], "fovY": 30, "nearFar": [0.5, 50], "zoom": 2, "rotation": 45,
               "bounds": [-4, 4, -3, 3], "stretch": true },
@@ -59,7 +59,7 @@ TEST(CameraParamTest, Defaults)
 
 TEST(CameraParamTest, ReadsEveryKey)
 {
-    const CameraParam p = CameraParam::parseObject(document.path("full"), CameraParam());
+    const CameraParam p = CameraParam::parseObject(cameraDocument.path("full"), CameraParam());
     EXPECT_EQ(p.type, CameraType::Fps);
     EXPECT_EQ(p.projection, ProjectionType::Orthographic);
     EXPECT_EQ(p.position.getValueInterpolated(0.0).x, 1.0f);
@@ -73,8 +73,8 @@ TEST(CameraParamTest, ReadsEveryKey)
     EXPECT_EQ(box(p), (std::vector<float>{-4, 4, -3, 3}));
     EXPECT_TRUE(p.stretch);
 
-    EXPECT_EQ(CameraParam::parseObject(document.path("byNumber"), CameraParam()).type, CameraType::Chase);
-    EXPECT_EQ(CameraParam::parseObject(document.path("animated"), CameraParam()).fovY.getValueInterpolated(1.0),
+    EXPECT_EQ(CameraParam::parseObject(cameraDocument.path("byNumber"), CameraParam()).type, CameraType::Chase);
+    EXPECT_EQ(CameraParam::parseObject(cameraDocument.path("animated"), CameraParam()).fovY.getValueInterpolated(1.0),
               40.0f);
 }
 
@@ -85,7 +85,7 @@ TEST(CameraParamTest, MissingKeysKeepTheGivenDefaults)
     defaults.fovY = FloatKeyframes(90.0f);
     defaults.left = -7.0f;
     for (const char* member : {"empty", "absent"}) {
-        const CameraParam p = CameraParam::parseObject(document.path(member), defaults);
+        const CameraParam p = CameraParam::parseObject(cameraDocument.path(member), defaults);
         EXPECT_EQ(p.type, CameraType::Target) << member;
         EXPECT_EQ(p.fovY.getValueInterpolated(0.0), 90.0f) << member;
         EXPECT_EQ(p.left, -7.0f) << member;
@@ -110,7 +110,7 @@ TEST(CameraParamTest, MalformedValuesFail)
     };
     for (const auto& c : cases) {
         try {
-            CameraParam::parseObject(document.path(c.member), CameraParam());
+            CameraParam::parseObject(cameraDocument.path(c.member), CameraParam());
             ADD_FAILURE() << c.member << " did not fail";
         } catch (const IllegalFormatException& e) {
             EXPECT_EQ(e.getMessage(), c.message) << c.member;
@@ -121,7 +121,7 @@ TEST(CameraParamTest, MalformedValuesFail)
 
 TEST(CameraParamTest, AttributeReaderAndText)
 {
-    const JsonPath root(document.root.get(), "root", "cameras.json");
+    const JsonPath root(cameraDocument.root.get(), "root", "cameras.json");
     CameraParam defaults;
     defaults.fovY = FloatKeyframes(75.0f);
     EXPECT_EQ(CameraParam::parseAttributeAsObject(root, "absent", false, defaults).fovY.getValueInterpolated(0.0), 75.0f);

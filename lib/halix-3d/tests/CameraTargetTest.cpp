@@ -14,7 +14,7 @@ using HalixTest::transform;
 
 namespace {
 
-void expectNear(const Vector3f& actual, const Vector3f& expected, const char* what)
+void expectNearTarget(const Vector3f& actual, const Vector3f& expected, const char* what)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
@@ -34,12 +34,12 @@ TEST(CameraTargetTest, ViewSpaceLooksAlongPlusZ)
     CameraTarget camera;
     camera.create(nullptr, "test/camera", false);
     camera.reset(Vector3f(0, 0, 3), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
-    expectNear(viewOf(camera, Vector3f(0, 0, 0)), Vector3f(0, 0, 3), "origin in front");
-    expectNear(viewOf(camera, Vector3f(1, 2, 0)), Vector3f(1, 2, 3), "x right, y up");
+    expectNearTarget(viewOf(camera, Vector3f(0, 0, 0)), Vector3f(0, 0, 3), "origin in front");
+    expectNearTarget(viewOf(camera, Vector3f(1, 2, 0)), Vector3f(1, 2, 3), "x right, y up");
 
     // Seen from +x looking back at the origin: world -z is on the right.
     camera.reset(Vector3f(5, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
-    expectNear(viewOf(camera, Vector3f(0, 0, -1)), Vector3f(1, 0, 5), "side view");
+    expectNearTarget(viewOf(camera, Vector3f(0, 0, -1)), Vector3f(1, 0, 5), "side view");
 }
 
 TEST(CameraTargetTest, DegenerateAimKeepsAValidBasis)
@@ -70,7 +70,7 @@ TEST(CameraTargetTest, DegenerateAimKeepsAValidBasis)
     CameraTarget camera;
     camera.reset(Vector3f(0, 0, 3), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
     camera.setPosition(Vector3f(0, 0, 0));
-    expectNear(viewOf(camera, Vector3f(0, 0, -2)), Vector3f(0, 0, 2), "previous forward kept");
+    expectNearTarget(viewOf(camera, Vector3f(0, 0, -2)), Vector3f(0, 0, 2), "previous forward kept");
 }
 
 TEST(CameraTargetTest, OrthographicBoxZoomAndRotation)
@@ -102,14 +102,15 @@ TEST(CameraTargetTest, OrthographicBoxZoomAndRotation)
     camera.setProjectionOrthographic(Range<float>(1.0f, 5.0f));
     camera.setOrthographicBounds(0.0f, 4.0f, 0.0f, 2.0f);
     const Vector3f ndc = toNdc(camera.getProjectionMatrix(), Vector3f(4, 2, 1));
-    expectNear(ndc, Vector3f(1, 1, -1), "bounds");
+    expectNearTarget(ndc, Vector3f(1, 1, -1), "bounds");
 }
 
 TEST(CameraTargetTest, PerspectiveMapsNearAndFar)
 {
     CameraTarget camera;
     camera.setProjectionPerspective(90.0f, Range<float>(0.5f, 50.0f));
-    expectNear(toNdc(camera.getProjectionMatrix(), Vector3f(0.5f, 0.5f, 0.5f)), Vector3f(1, 1, -1), "near corner");
+    expectNearTarget(toNdc(camera.getProjectionMatrix(), Vector3f(0.5f, 0.5f, 0.5f)), Vector3f(1, 1, -1),
+                     "near corner");
     EXPECT_NEAR(toNdc(camera.getProjectionMatrix(), Vector3f(0, 0, 50)).z, 1.0f, 1e-5f);
 }
 
@@ -131,8 +132,8 @@ TEST(CameraTargetTest, SetSamplesTheDescription)
         EXPECT_TRUE(camera->isCreated());
         // Box (-2, 1, -1, 1) at zoom 2: x from -1 to 0.5.
         const Vector3f ndc = toNdc(camera->getProjectionMatrix() * camera->getViewMatrix(), Vector3f(0.5f, 0.5f, 0));
-        expectNear(ndc, Vector3f(1, 1, -0.0f), "sampled orthographic");
-        expectNear(camera->getPosition(), Vector3f(0, 0, 2), "position");
+        expectNearTarget(ndc, Vector3f(1, 1, -0.0f), "sampled orthographic");
+        expectNearTarget(camera->getPosition(), Vector3f(0, 0, 2), "position");
         camera->destroy();
         EXPECT_FALSE(camera->isCreated());
     }

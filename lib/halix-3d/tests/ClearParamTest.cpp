@@ -10,7 +10,7 @@ using namespace Halix;
 
 namespace {
 
-const HalixTest::JsonDocument document(R"({
+const HalixTest::JsonDocument clearDocument(R"({
     "byName": { "flag": "Depth", "color": [1, 0, 0] },
     "byNumber": { "flag": 4 },
     "none": { "flag": "None" },
@@ -40,12 +40,12 @@ TEST(ClearParamTest, ReadsNamesNumbersAndDefaults)
         {"absent", ClearFlag::Color, 0.0f, 1.0f},      {"nullValue", ClearFlag::Color, 0.0f, 1.0f},
     };
     for (const auto& c : cases) {
-        const ClearParam p = ClearParam::parseAttributeAsObject(document.params(), c.member, false, defaults);
+        const ClearParam p = ClearParam::parseAttributeAsObject(clearDocument.params(), c.member, false, defaults);
         EXPECT_EQ(p.flag, c.flag) << c.member;
         EXPECT_EQ(p.color.getValueInterpolated(0.0).r, c.red) << c.member;
         EXPECT_EQ(p.color.getValueInterpolated(0.0).b, c.blue) << c.member;
     }
-    const ClearParam animated = ClearParam::parseAttributeAsObject(document.params(), "animated", false, defaults);
+    const ClearParam animated = ClearParam::parseAttributeAsObject(clearDocument.params(), "animated", false, defaults);
     EXPECT_FLOAT_EQ(animated.color.getValueInterpolated(1.0).g, 0.5f);
 
     const ClearParam layerDefault;
@@ -75,13 +75,13 @@ TEST(ClearParamTest, BadValuesFailNamingThePath)
     };
     for (const auto& c : cases) {
         try {
-            ClearParam::parseAttributeAsObject(document.params(), c.member, c.required, ClearParam());
+            ClearParam::parseAttributeAsObject(clearDocument.params(), c.member, c.required, ClearParam());
             ADD_FAILURE() << c.member << " did not fail";
         } catch (const IllegalFormatException& e) {
             EXPECT_EQ(e.getMessage(), c.message) << c.member;
             EXPECT_EQ(e.getResources(), "params.json") << c.member;
         }
     }
-    EXPECT_THROW(ClearParam::parseAttributeAsObject(document.params(), "absent", true, ClearParam()),
+    EXPECT_THROW(ClearParam::parseAttributeAsObject(clearDocument.params(), "absent", true, ClearParam()),
                  IllegalFormatException);
 }

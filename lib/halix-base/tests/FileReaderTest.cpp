@@ -1,6 +1,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/FileReader.h>
 
+#include "support/OpenDescriptors.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,10 @@
 #include <vector>
 
 using namespace Halix;
+using HalixTest::openDescriptorCount;
 using HalixTest::TempFolder;
 
 namespace {
-
-size_t openDescriptorCount()
-{
-    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
-}
 
 // Everything a demo author may name where a file is expected, beside the expected bytes or reason.
 class FileReaderTest : public ::testing::Test {

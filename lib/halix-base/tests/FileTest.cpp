@@ -1,6 +1,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 
+#include "support/OpenDescriptors.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace Halix;
+using HalixTest::openDescriptorCount;
 using HalixTest::TempFolder;
 
 namespace {
@@ -34,11 +36,6 @@ std::string readFile(const std::string& path)
 std::wstring charactersOf(const UString& text)
 {
     return text.toUtf8Wstring();
-}
-
-size_t openDescriptorCount()
-{
-    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
 }
 
 void makeSocket(const std::string& path)

@@ -1,4 +1,5 @@
 #include "support/ChildProcess.h"
+#include "support/PatternBytes.h"
 #include "support/TempFolder.h"
 
 #include <Halix/Image/ImageFileWriter.h>
@@ -16,18 +17,9 @@
 #include <vector>
 
 using namespace Halix;
+using HalixTest::patternBytes;
 
 namespace {
-
-// Every byte differs from its neighbours, so that misplaced rows, columns or channels show.
-std::vector<uint8_t> patternBytes(int width, int height, int channels)
-{
-    std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * channels);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<uint8_t>((i * 37 + 11) & 0xFF);
-    }
-    return bytes;
-}
 
 // Bands of rows of several kinds (flat, horizontal and vertical ramps, a diagonal, noise), so that
 // every PNG filter type wins on some row.

@@ -1,3 +1,5 @@
+#include "support/PatternBytes.h"
+
 #include <Halix/Image/Image.h>
 #include <Halix/System/Exceptions.h>
 
@@ -18,19 +20,9 @@
 #include <vector>
 
 using namespace Halix;
+using HalixTest::patternBytes;
 
 namespace {
-
-// A picture in which every byte differs from its neighbours, so that misplaced rows, columns or
-// channels show.
-std::vector<uint8_t> patternBytes(int width, int height, int bytesPerPixel, int seed = 11)
-{
-    std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * bytesPerPixel);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<uint8_t>((i * 37 + seed) & 0xFF);
-    }
-    return bytes;
-}
 
 Image patternImage(int width, int height, bool alpha, int seed = 11)
 {

@@ -72,7 +72,7 @@ protected:
     fs::path folder;
 };
 
-std::unique_ptr<JSONValue> workedExample()
+std::unique_ptr<JSONValue> smallTree()
 {
     JSONObject inner{{L"c", new JSONValue(true)}};
     JSONObject root{{L"a", new JSONValue(JSONArray{new JSONValue(1), new JSONValue(2)})},
@@ -205,7 +205,7 @@ TEST_F(JsonHelperTest, LoadRefusesWhatIsNoTextFileOfAtMostTheLimit)
 
 TEST_F(JsonHelperTest, SaveWritesExactlyTheText)
 {
-    const auto tree = workedExample();
+    const auto tree = smallTree();
     JsonHelper::saveToFile(path("pretty.json").c_str(), tree.get(), true);
     EXPECT_EQ(readFile(path("pretty.json")), "{\n  \"a\": [\n    1,2\n  ],\n  \"b\": {\n    \"c\": true\n  }\n}");
     JsonHelper::saveToFile(path("compact.json").c_str(), tree.get(), false);
@@ -269,7 +269,7 @@ TEST_P(JsonHelperSaveFailureTest, ThrowsIoErrorAndLeavesNothing)
     const std::vector<std::string> before = folderEntries();
 
     const std::string fileName = path(GetParam().target);
-    const auto tree = workedExample();
+    const auto tree = smallTree();
     try {
         JsonHelper::saveToFile(fileName.c_str(), tree.get(), true);
         FAIL() << "no exception";

@@ -15,7 +15,7 @@ using namespace Halix;
 
 namespace {
 
-std::unique_ptr<JSONValue> parse(const std::string& text)
+std::unique_ptr<JSONValue> parseText(const std::string& text)
 {
     return std::unique_ptr<JSONValue>(JSON::Parse(text.c_str()));
 }
@@ -53,7 +53,7 @@ TEST(JsonSourceTextTest, AnUnchangedTreeGivesBackTheSameBytes)
     for (const Case& c : cases) {
         JsonSourceText source;
         ASSERT_TRUE(source.assign(c.text)) << c.name;
-        const std::unique_ptr<JSONValue> tree = parse(c.text);
+        const std::unique_ptr<JSONValue> tree = parseText(c.text);
         ASSERT_NE(nullptr, tree) << c.name;
         EXPECT_TRUE(source.matches(*tree)) << c.name;
         EXPECT_EQ(c.text, source.render(*tree)) << c.name;
@@ -95,7 +95,7 @@ TEST(JsonSourceTextTest, EachEditChangesItsOwnTextAlone)
         {"MembersAddedWithTheNeighboursIndentationAndLineEnds",
          "{\r\n\t\"a\": 1,\r\n\t\"b\": {\r\n\t\t\"c\": 2\r\n\t}\r\n}\r\n",
          [](JSONValue& root) {
-             at(&root, L"b")->SetChild(L"d", parse("{\"x\": [1, 2], \"y\": {}}").release());
+             at(&root, L"b")->SetChild(L"d", parseText("{\"x\": [1, 2], \"y\": {}}").release());
              root.SetChild(L"e", new JSONValue(std::wstring(L"f")));
          },
          "{\r\n\t\"a\": 1,\r\n\t\"b\": {\r\n\t\t\"c\": 2,\r\n\t\t\"d\": {\r\n\t\t\t\"x\": [1, 2],\r\n\t\t\t\"y\": "
@@ -123,18 +123,18 @@ TEST(JsonSourceTextTest, EachEditChangesItsOwnTextAlone)
          "[\n  { \"n\": \"a\",  \"start\": 1 },\n  { \"n\": \"c\", \"start\": 3 },\n  { \"n\": \"b\",  \"start\": 7, "
          "\"p\": [1,2] }\n]\n"},
         {"NewElementBetweenOthers", "[\n    1,\n    2\n]",
-         [](JSONValue& root) { root.InsertChild(1, parse("{\"k\": [[1], 2]}").release()); },
+         [](JSONValue& root) { root.InsertChild(1, parseText("{\"k\": [[1], 2]}").release()); },
          "[\n    1,\n    {\n        \"k\": [\n            [1],\n            2\n        ]\n    },\n    2\n]"},
         {"KeyAddedBesideKeysWrittenOneToALine",
          "{\"keys\": [\n  { \"time\": 0, \"value\": [0,0,0,1] },\n  { \"time\": 4, \"value\": [1,1,1,1] }\n]}",
          [](JSONValue& root) {
-             at(&root, L"keys")->InsertChild(1, parse("{\"time\": 2, \"value\": [1, 0, 0, 1]}").release());
-             at(&root, L"keys")->InsertChild(0, parse("{\"time\": -1, \"value\": []}").release());
+             at(&root, L"keys")->InsertChild(1, parseText("{\"time\": 2, \"value\": [1, 0, 0, 1]}").release());
+             at(&root, L"keys")->InsertChild(0, parseText("{\"time\": -1, \"value\": []}").release());
          },
          "{\"keys\": [\n  { \"time\": -1, \"value\": [] },\n  { \"time\": 0, \"value\": [0,0,0,1] },\n  "
          "{ \"time\": 2, \"value\": [1,0,0,1] },\n  { \"time\": 4, \"value\": [1,1,1,1] }\n]}"},
         {"KindChangedAtItsLinesIndentation", "{\n  \"a\": 1,\n  \"b\": 2\n}",
-         [](JSONValue& root) { root.SetChild(L"a", parse("{\"x\": 1}").release()); },
+         [](JSONValue& root) { root.SetChild(L"a", parseText("{\"x\": 1}").release()); },
          "{\n  \"a\": {\n    \"x\": 1\n  },\n  \"b\": 2\n}"},
         {"EmptyContainerFilled", "{\"list\": [], \"map\": {}}",
          [](JSONValue& root) {
@@ -156,13 +156,13 @@ TEST(JsonSourceTextTest, EachEditChangesItsOwnTextAlone)
     for (const Case& c : cases) {
         JsonSourceText source;
         ASSERT_TRUE(source.assign(c.text)) << c.name;
-        const std::unique_ptr<JSONValue> tree = parse(c.text);
+        const std::unique_ptr<JSONValue> tree = parseText(c.text);
         ASSERT_NE(nullptr, tree) << c.name;
         c.edit(*tree);
         const std::string written = source.render(*tree);
         EXPECT_EQ(c.expected, written) << c.name;
         // What is written reads as the edited tree.
-        const std::unique_ptr<JSONValue> reread = parse(written);
+        const std::unique_ptr<JSONValue> reread = parseText(written);
         ASSERT_NE(nullptr, reread) << c.name;
         EXPECT_EQ(tree->Stringify(false), reread->Stringify(false)) << c.name;
     }
@@ -187,7 +187,7 @@ TEST(JsonSourceTextTest, NewNumbersAreTheShortestTextOfTheirDouble)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.written, JsonSourceText::format(JSONValue(c.value), "", "  ", "\n")) << c.written;
-        const std::unique_ptr<JSONValue> reread = parse(c.written);
+        const std::unique_ptr<JSONValue> reread = parseText(c.written);
         ASSERT_NE(nullptr, reread);
         EXPECT_EQ(c.value, reread->AsNumber()) << c.written;
     }

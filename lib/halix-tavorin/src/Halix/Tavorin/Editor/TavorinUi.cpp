@@ -270,7 +270,7 @@ void TavorinUi::create(IWindowOpengl& window)
             inputController->mapKeyboardToButton("toggleEditor", keyF12, InputController::AnyModifiers, true);
         commands = std::make_unique<EditorCommands>(*app, *player);
         commands->mapKeys(*inputController);
-        char name[8];
+        char name[16]; // room for any int, so that no optimisation level sees a cut name
         for (int i = 0; i < 4; ++i) {
             std::snprintf(name, sizeof(name), "a%d", i + 1);
             axisIds[i] = inputController->mapJoystickAxisToAxis(name, i);
