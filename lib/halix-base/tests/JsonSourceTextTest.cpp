@@ -20,11 +20,6 @@ std::unique_ptr<JSONValue> parseText(const std::string& text)
     return std::unique_ptr<JSONValue>(JSON::Parse(text.c_str()));
 }
 
-JSONValue* at(JSONValue* value, std::size_t index)
-{
-    return value->Child(index);
-}
-
 JSONValue* at(JSONValue* value, const wchar_t* key)
 {
     return value->Child(key);
