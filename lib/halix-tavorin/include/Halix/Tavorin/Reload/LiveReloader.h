@@ -72,6 +72,13 @@ public:
     static FileReadRecorder::Owner getOverlayOwner();
     static FileReadRecorder::Owner getBeatsOwner();
 
+    // A kind of file a demo's own parts read that a worker prepares ahead of the rebuild of a
+    // saved one, as it does pictures, fonts and models: `prepare` does the processor-heavy work
+    // and keeps what it made for the part made again to take; `forget` drops what was not taken.
+    // By the file's extension (lower case, without the dot); set before a demo plays.
+    using FileTask = void (*)(const UString& file);
+    static void addPreparation(const char* extension, FileTask prepare, FileTask forget);
+
     // Watches every file `reads` recorded while the demo was created (attributed to parts by the
     // player, to the other pieces by the application object through the owners above), the demo
     // file, the music, the beats file and the files of every program made from files. `ui` (may

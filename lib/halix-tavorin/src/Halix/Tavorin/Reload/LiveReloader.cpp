@@ -124,9 +124,28 @@ bool isPicture(const UString& file)
     return isOneOf(extensionOf(file), {"png", "jpg", "jpeg", "bmp", "gif", "tga", "psd", "pic", "pnm", "ppm", "pgm", "hdr"});
 }
 
+// The kinds of file the demo's own parts prepare (LiveReloader::addPreparation).
+struct AddedPreparation
+{
+    std::string extension;
+    Preparation prepare;
+    Preparation forget;
+};
+
+std::vector<AddedPreparation>& addedPreparations()
+{
+    static std::vector<AddedPreparation> added;
+    return added;
+}
+
 Preparation preparationFor(const UString& file)
 {
     const std::string extension = extensionOf(file);
+    for (const AddedPreparation& added : addedPreparations()) {
+        if (added.extension == extension) {
+            return added.prepare;
+        }
+    }
     if (isPicture(file)) {
         return [](const UString& picture) { PreparedPictures::prepare(picture, largestPreparedSide); };
     }
@@ -218,6 +237,11 @@ FileReadRecorder::Owner LiveReloader::getOverlayOwner()
 FileReadRecorder::Owner LiveReloader::getBeatsOwner()
 {
     return &ownerBeats;
+}
+
+void LiveReloader::addPreparation(const char* extension, FileTask prepare, FileTask forget)
+{
+    addedPreparations().push_back(AddedPreparation{extension, prepare, forget});
 }
 
 void LiveReloader::watchFilesRead(const FileReadRecorder& reads, IReloadableOverlay* overlay)
@@ -467,6 +491,9 @@ void LiveReloader::reloadPrepared(IWindowOpengl& window)
         PreparedFonts::forget(file.front());
         PreparedModels::forget(file.front());
         PreparedDocuments::forget(file.front());
+        for (const AddedPreparation& added : addedPreparations()) {
+            added.forget(file.front());
+        }
     }
 }
 
