@@ -31,6 +31,7 @@
 #include <future>
 #include <initializer_list>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 
 // [SECTION] index: helpers; recording and watching; reloading files; parts; the demo file;
@@ -882,19 +883,22 @@ UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& 
     std::vector<int> fate(old.size(), 0);
     std::vector<int> takesPlaceOf(incoming.size(), -1);
     if (!remakeEveryPart) {
-        std::vector<std::wstring> oldKeys;
-        oldKeys.reserve(old.size());
-        for (const DemoPart* part : old) {
-            oldKeys.push_back(entryKey(*part));
+        // Each entry keeps the first old part of the same entry not kept yet.
+        struct Unkept
+        {
+            std::vector<size_t> parts;
+            size_t next = 0;
+        };
+        std::unordered_map<std::wstring, Unkept> oldByKey;
+        for (size_t j = 0; j < old.size(); ++j) {
+            oldByKey[entryKey(*old[j])].parts.push_back(j);
         }
         for (size_t i = 0; i < incoming.size(); ++i) {
-            const std::wstring key = entryKey(*incoming[i]);
-            for (size_t j = 0; j < old.size(); ++j) {
-                if (fate[j] == 0 && oldKeys[j] == key) {
-                    result[i] = old[j];
-                    fate[j] = 1;
-                    break;
-                }
+            const auto found = oldByKey.find(entryKey(*incoming[i]));
+            if (found != oldByKey.end() && found->second.next < found->second.parts.size()) {
+                const size_t j = found->second.parts[found->second.next++];
+                result[i] = old[j];
+                fate[j] = 1;
             }
         }
     }
