@@ -12,6 +12,7 @@
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
+#include <Halix/System/FileIdentity.h>
 #include <Halix/System/JSON.h>
 #include <Halix/System/Logger.h>
 #include <Halix/System/PreparedDocuments.h>
@@ -92,6 +93,10 @@ UString failureText(const UString& file, const std::exception_ptr& failure)
     }
     return file + ": " + text;
 }
+
+// The largest demo file parsed in the frame that sees it saved (a millisecond or two); a longer
+// one is parsed on a worker and taken in a frame after.
+constexpr int64_t demoFileParsedInTheFrame = 256 * 1024;
 
 // The largest side of a picture decoded ahead: the largest texture side drivers give.
 constexpr int largestPreparedSide = 16384;
@@ -329,7 +334,14 @@ void LiveReloader::update(IWindowOpengl& window)
         for (const UString& file : changed) {
             Preparation preparation = preparationFor(file);
             if (file == demoFile) {
-                preparation = [](const UString& demo) { PreparedDocuments::prepare(demo); };
+                // One that parses in a moment is taken in this frame rather than the next.
+                FileIdentity identity;
+                const bool small = FileIdentity::read(file, identity) && identity.size >= 0 &&
+                                   identity.size <= demoFileParsedInTheFrame;
+                preparation = nullptr;
+                if (!small) {
+                    preparation = [](const UString& demo) { PreparedDocuments::prepare(demo); };
+                }
             }
             if (!isOwnWrite(file) && !(demoFileHeld && file == demoFile) && startCompiling(file)) {
                 continue;
