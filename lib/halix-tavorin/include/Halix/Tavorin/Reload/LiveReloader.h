@@ -86,12 +86,14 @@ public:
     void watchFilesRead(const FileReadRecorder& reads, IReloadableOverlay* ui);
 
     // Once a frame: rebuilds what depends on the files saved since. A saved picture is decoded
-    // with its mipmap levels, the atlases a saved font gave are built and a saved demo file is
-    // parsed on a worker thread first while the demo plays on; a picture's texture is then
-    // allocated and uploaded on the GL worker (or a slice at a time over the next frames,
-    // setUploadSecondsPerFrame); what uses the file is rebuilt in the first frame after, from
-    // what was made. The programs of a saved shader file are compiled and linked on the GL
-    // worker and take the place of the old ones, which are drawn until then, once done.
+    // with its mipmap levels, the atlases a saved font gave are built, a saved model or a demo
+    // file longer than 256 KB is parsed, and a file of a kind added by addPreparation is
+    // prepared, on a worker thread first while the demo plays on (a shorter demo file is parsed
+    // in this frame); a picture's texture is then allocated and uploaded on the GL worker (or a
+    // slice at a time over the next frames, setUploadSecondsPerFrame); what uses the file is
+    // rebuilt in the first frame after, from what was made. The programs of a saved shader file
+    // are compiled and linked on the GL worker and take the place of the old ones, which are
+    // drawn until then, once done.
     void update(IWindowOpengl& window);
     // How long a frame spends at most uploading textures ahead (a slice at least); 8 ms unless set.
     void setUploadSecondsPerFrame(double seconds);
