@@ -20,11 +20,12 @@
 //   fontSaveToFrame: a text part's font file saved again; the frame counts once the part is made
 //     again with it.
 //   f5EveryEffect: F5 on data/every-effect.json, until every part is made again (5 times).
+//   limitFileSaveToFrame: files near their input limits, generated in a temporary folder (see
+//     there).
 // Every file is written to a temporary file and renamed over the old one, as editors do.
 //
 // frameWatching/on and /off: a frame of the bundled demo (1280x720, read back) with live reload's
 // watching on and off.
-
 
 #include <Halix/Image/Image.h>
 #include <Halix/Input/InputManager.h>
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -176,7 +178,7 @@ struct Latencies {
 
 // After each of `count` calls of `save(red)`, runs frames until `shows(red)` holds.
 template <typename Save, typename Shows, typename Seek>
-Latencies measure(Demo& demo, Save save, Shows shows, Seek seek, int count = saves)
+Latencies measure(Demo& demo, Save save, Shows shows, Seek seek, int count = saves, int frameCap = 600)
 {
     Latencies result;
     bool red = false;
@@ -185,7 +187,7 @@ Latencies measure(Demo& demo, Save save, Shows shows, Seek seek, int count = sav
         demo.frame();
         save(red);
         const Clock::time_point saved = Clock::now();
-        for (int frames = 0; frames < 600; ++frames) {
+        for (int frames = 0; frames < frameCap; ++frames) {
             const double seconds = demo.frame();
             result.frameMs.push_back(seconds * 1000.0);
             if (seconds > 2.0 * demo.budget()) {
@@ -203,10 +205,10 @@ Latencies measure(Demo& demo, Save save, Shows shows, Seek seek, int count = sav
 
 // The picture's middle turned to the saved colour.
 template <typename Save, typename Seek>
-Latencies measureColour(Demo& demo, Save save, Seek seek, int count = saves)
+Latencies measureColour(Demo& demo, Save save, Seek seek, int count = saves, int frameCap = 600)
 {
     return measure(
-        demo, save, [&](bool red) { return demo.middleIsRed() == (red ? 1 : 0); }, seek, count);
+        demo, save, [&](bool red) { return demo.middleIsRed() == (red ? 1 : 0); }, seek, count, frameCap);
 }
 
 double median(std::vector<double> values)
@@ -415,6 +417,221 @@ void f5EveryEffect(benchmark::State& state)
     std::filesystem::remove(dataFolder() + "live-reload-bench-f5.json");
 }
 
+// [SECTION] files near the input limits
+
+// A demo of one part in a temporary folder of its own (the demo file and its data folders).
+class LimitFolder
+{
+public:
+    LimitFolder()
+        : folder(std::filesystem::temp_directory_path() / "halix-live-reload-limits")
+    {
+        std::filesystem::remove_all(folder);
+        for (const char* sub : {"js", "shaders", "fonts", "models", "textures"}) {
+            std::filesystem::create_directories(folder / sub);
+        }
+    }
+    ~LimitFolder() { std::filesystem::remove_all(folder); }
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+    // The demo file, in development play mode with the overlay hidden, its parts `entries`.
+    std::string writeDemo(const std::string& entries) const
+    {
+        std::ofstream(path("limits.json")) << R"({ "format": "Tavorin04",
+  "paths": { "music": ")" << dataFolder() << R"(music" },
+  "general": { "name": "Live reload limits", "music": "tavorin.wav", "targetFps": 60, "duration": 600, "loop": true },
+  "debug": { "playMode": "Development", "debugMode": "Fullscreen" },
+  "demoparts": [ )" << entries << "] }\n";
+        return path("limits.json");
+    }
+
+private:
+    std::filesystem::path folder;
+};
+
+// A part of the whole demo's time, its type and params.
+std::string wholeTimePart(const std::string& name, const std::string& type, const std::string& params)
+{
+    return R"({ "name": ")" + name + R"(", "type": ")" + type + R"(", "start": 0, "duration": 600, "params": )" +
+           params + " }";
+}
+
+// A script of about 4 MB: a table built in its first frame (numbers in statements of a thousand)
+// and then the framebuffer filled with palette index `index` every frame.
+std::string largeScript(int index)
+{
+    std::string text = "function (t, fb, first) {\n  if (first) {\n    table = [];\n";
+    const std::string row = [] {
+        std::string numbers = "    table.push([";
+        for (int i = 0; i < 1000; ++i) {
+            numbers += std::to_string(i % 10) + ",";
+        }
+        return numbers + "0]);\n";
+    }();
+    while (text.size() + row.size() < 4000000) {
+        text += row;
+    }
+    return text + "  }\n  for (var i = 0; i < fb.length; i++) fb[i] = table[i & 15][i % 1000] >= 0 ? " +
+           std::to_string(index) + " : 0;\n}\n";
+}
+
+// A fragment shader of about 1 MB: a solid colour, and 20000 small functions it does not call.
+std::string largeShader(bool red)
+{
+    std::string text = solidShader(red);
+    text.insert(text.find("void main"), [] {
+        std::string functions;
+        for (int i = 0; functions.size() < 1000000; ++i) {
+            functions += "float f" + std::to_string(i) + "(float x) { return x * " + std::to_string(i % 97) +
+                         ".0 + sin(x * 0.5) - " + std::to_string(i % 13) + ".0; }\n";
+        }
+        return functions;
+    }());
+    return text;
+}
+
+// An OBJ model of about `bytes` bytes: a grid of quads, the vertex positions moved by `shift`.
+void writeLargeModel(const std::string& file, size_t bytes, float shift)
+{
+    std::ofstream out(file);
+    const int side = static_cast<int>(std::sqrt(static_cast<double>(bytes) / 65.0));
+    char line[96];
+    for (int y = 0; y <= side; ++y) {
+        for (int x = 0; x <= side; ++x) {
+            std::snprintf(line, sizeof(line), "v %.5f %.5f %.5f\n", x / double(side) - 0.5, y / double(side) - 0.5,
+                          shift * std::sin(x * 0.1));
+            out << line;
+        }
+    }
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const int a = y * (side + 1) + x + 1;
+            std::snprintf(line, sizeof(line), "f %d %d %d %d\n", a, a + 1, a + side + 2, a + side + 1);
+            out << line;
+        }
+    }
+}
+
+void writeSolidPicture(const std::string& file, int side, bool red)
+{
+    Halix::Image image;
+    image.create(Halix::Vector2i(side, side), false, Halix::AspectRatio(), Halix::RgbaColorf());
+    uint8_t* p = image.getPixelData();
+    for (size_t i = 0; i < size_t(side) * side; ++i) {
+        p[3 * i] = static_cast<uint8_t>(red ? 230 + i % 17 : i % 13);
+        p[3 * i + 1] = static_cast<uint8_t>(red ? i % 13 : 230 + i % 17);
+        p[3 * i + 2] = static_cast<uint8_t>(i % 7);
+    }
+    image.saveToFile(file.c_str(), Halix::ImageSaveFormat::Png, false);
+}
+
+// A demo file of 10000 parts (about 1.6 MB): the first, drawn at the demo time 0.5, coloured
+// `colour`, the others clearing the screen a moment each later on.
+std::string largeDemoParts(const std::string& colour)
+{
+    std::string entries = wholeTimePart("edited", "halix.clearscreen",
+                                        R"({ "clear": { "flag": "ColorDepth", "color": )" + colour + " } }");
+    for (int i = 1; i < 10000; ++i) {
+        entries += ",\n    { \"name\": \"moment" + std::to_string(i) + R"(", "type": "halix.clearscreen", "start": )" +
+                   std::to_string(10 + i * 0.05) +
+                   R"(, "duration": 0.05, "priority": 1, "params": { "clear": { "color": [0.2, 0.4, 0.6, 1] } } })";
+    }
+    return entries;
+}
+
+// A file near its input limit saved 4 times (renamed over the old one), as a user could: the
+// longest frame while each reload was awaited, and the save-to-frame latency. By the argument:
+//   0: an EgaJs script of 4 MB (its limit), filling the view red or green;
+//   1: a fragment shader of 1 MB (its limit) drawn over the view, red or green;
+//   2: a font of 60 MB (the bundled font padded out; the limit is 64 MB), counted once its part
+//      is made again;
+//   3: an OBJ model of about 200 MB (the limit is 256 MB), counted once its part is made again;
+//   4: an 8192x8192 picture over the view, red or green;
+//   5: a demo file of 10000 parts (1.6 MB), its first part turned red or green.
+void limitFileSaveToFrame(benchmark::State& state)
+{
+    const LimitFolder folder;
+    const int kind = static_cast<int>(state.range(0));
+    std::string demoFile;
+    std::vector<std::string> versions;
+    std::string saved;
+    bool byColour = true;
+    if (kind == 0) {
+        state.SetLabel("EgaJs script, 4 MB");
+        versions = {largeScript(2), largeScript(4)};
+        saved = folder.path("js/limit.js");
+        demoFile = folder.writeDemo(
+            wholeTimePart("script", "frostane311.egajs",
+                          R"({ "source": "limit.js", "resolution": [64, 36], "refScale": "ViewportSize" })"));
+    } else if (kind == 1) {
+        state.SetLabel("fragment shader, 1 MB");
+        versions = {largeShader(false), largeShader(true)};
+        saved = folder.path("shaders/limit.frag");
+        demoFile = folder.writeDemo(
+            wholeTimePart("shader", "halix.shadertoy", R"({ "shader": { "fragment": "limit.frag" }, "channel": [] })"));
+    } else if (kind == 2) {
+        state.SetLabel("font, 60 MB");
+        std::string font = readText(dataFolder() + "fonts/RobotoCondensed-Regular.ttf");
+        font.resize(60u << 20, '\0');
+        versions = {font, font};
+        saved = folder.path("fonts/limit.ttf");
+        byColour = false;
+        demoFile = folder.writeDemo(
+            wholeTimePart("text", "halix.truetype", R"({ "text": "Reload", "font": { "source": "limit.ttf" } })"));
+    } else if (kind == 3) {
+        state.SetLabel("OBJ model, about 200 MB");
+        writeLargeModel(folder.path("models/a.obj"), size_t(200) << 20, 0.1f);
+        writeLargeModel(folder.path("models/b.obj"), size_t(200) << 20, 0.2f);
+        versions = {readText(folder.path("models/a.obj")), readText(folder.path("models/b.obj"))};
+        std::filesystem::remove(folder.path("models/a.obj"));
+        std::filesystem::remove(folder.path("models/b.obj"));
+        saved = folder.path("models/limit.obj");
+        byColour = false;
+        demoFile = folder.writeDemo(wholeTimePart("model", "halix.object3d", R"({ "model": "limit.obj" })"));
+    } else if (kind == 4) {
+        state.SetLabel("picture, 8192x8192");
+        writeSolidPicture(folder.path("textures/green.png"), 8192, false);
+        writeSolidPicture(folder.path("textures/red.png"), 8192, true);
+        versions = {readText(folder.path("textures/green.png")), readText(folder.path("textures/red.png"))};
+        saved = folder.path("textures/limit.png");
+        demoFile = folder.writeDemo(wholeTimePart(
+            "picture", "halix.imageviewer",
+            R"({ "texture": { "source": "limit.png" }, "refScale": "ViewportSize", "relSize": [1, 1] })"));
+    } else {
+        state.SetLabel("demo file, 10000 parts");
+        for (const char* colour : {"[0, 1, 0, 1]", "[1, 0, 0, 1]"}) {
+            versions.push_back(readText(folder.writeDemo(largeDemoParts(colour))));
+        }
+        saved = folder.path("limits.json");
+        demoFile = saved;
+    }
+    if (kind != 5) {
+        std::ofstream(saved) << versions[1];
+    }
+    Halix::GlHarness harness(Halix::Vector2i(width, height));
+    Demo demo(harness, demoFile, true);
+    const Halix::DemoPart* part = nullptr;
+    Latencies latencies;
+    for (auto _ : state) {
+        int saveCount = 0;
+        const auto save = [&](bool red) {
+            part = demo.player().demoParts[0];
+            // A shader saved is new to the driver's cache of compiled shaders, also in a later run.
+            const std::string stamp = std::to_string(Clock::now().time_since_epoch().count());
+            writeByRename(saved, versions[red ? 1 : 0] +
+                                     (kind == 1 ? "// save " + std::to_string(++saveCount) + " " + stamp + "\n" : ""));
+        };
+        const auto seek = [&] { demo.player().gotoAbsolute(harness.getWindow(), 0.5); };
+        if (byColour) {
+            latencies = measureColour(demo, save, seek, 4, 6000);
+        } else {
+            latencies = measure(
+                demo, save, [&](bool) { return demo.player().demoParts[0] != part; }, seek, 4, 6000);
+        }
+    }
+    report(state, latencies);
+    demo.app.reset();
+}
+
 void frameWatching(benchmark::State& state)
 {
     const std::string shader = dataFolder() + "shaders/live-reload-bench-frame.330.frag";
@@ -442,4 +659,5 @@ BENCHMARK(demoFileEditToFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(pictureSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(fontSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(f5EveryEffect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(limitFileSaveToFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(frameWatching)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Repetitions(3);

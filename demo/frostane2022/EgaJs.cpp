@@ -37,8 +37,10 @@
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
+#include <Halix/Tavorin/Reload/LiveReloader.h>
 
 #include "frostane2022/EgaJsScript.h"
+#include "frostane2022/PreparedScripts.h"
 
 #include <epoxy/gl.h>
 
@@ -276,7 +278,12 @@ private:
         loadScript();
         framebuffer = new uint8_t[pixelCount()]();
         try {
-            engine = std::make_unique<EgaJsScript>(script.c_str(), framebuffer, pixelCount(), createFunction);
+            // Compiled on live reload's worker when this part is made again for a saved script.
+            engine = PreparedScripts::take(paths->pathJavascript() + source);
+            if (!engine) {
+                engine = std::make_unique<EgaJsScript>(script.c_str(), createFunction);
+            }
+            engine->attach(framebuffer, pixelCount());
         } catch (const ErrorException& e) {
             throwScriptError(e);
         }
@@ -439,6 +446,10 @@ bool registerEgaJs()
                                      Vector3fKeyframes(defaultCameraDesiredUp), FloatKeyframes(90.0f),
                                      defaultCameraNearFarPlane, false, FloatKeyframes(1.0f), FloatKeyframes(0.0f),
                                      -1.0f, 1.0f, -1.0f, 1.0f);
+    // A saved script is compiled on a worker while the part runs the last good one.
+    LiveReloader::addPreparation(
+        "js", [](const UString& script) { PreparedScripts::prepare(script, createFunction); },
+        [](const UString& script) { PreparedScripts::forget(script); });
     DemoPartReference::instance().meanings["frostane311.egajs"] = {
         "a 16-colour EGA-style framebuffer drawn by a JavaScript function every frame.",
         {

@@ -49,7 +49,7 @@ bool EgaJsScript::readSource(const UString& path, std::string& text, std::string
     return FileReader::read(path, text, reason, FileReader::maxScriptFileSize);
 }
 
-EgaJsScript::EgaJsScript(const std::string& text, uint8_t* framebuffer, std::size_t size, const char* function)
+EgaJsScript::EgaJsScript(const std::string& text, const char* function)
     : context(nullptr)
 {
     static_assert(std::is_standard_layout_v<EgaJsScript> && offsetof(EgaJsScript, deadline) == 0,
@@ -65,8 +65,20 @@ EgaJsScript::EgaJsScript(const std::string& text, uint8_t* framebuffer, std::siz
     if (duk_pcompile(context, DUK_COMPILE_FUNCTION) != 0) {
         throwError(function);
     }
+    deadline.stop();
+}
+
+EgaJsScript::EgaJsScript(const std::string& text, uint8_t* framebuffer, std::size_t size, const char* function)
+    : EgaJsScript(text, function)
+{
+    attach(framebuffer, size);
+}
+
+void EgaJsScript::attach(uint8_t* framebuffer, std::size_t size)
+{
     // One buffer object over the framebuffer for the script's life, above the function: the frames
     // then push no new engine objects.
+    deadline.start();
     duk_push_external_buffer(context);
     duk_config_buffer(context, -1, framebuffer, static_cast<duk_size_t>(size));
     deadline.stop();

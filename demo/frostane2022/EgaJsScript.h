@@ -31,12 +31,18 @@ public:
     static bool readSource(const UString& path, std::string& text, std::string& reason);
 
     // Compiles `text`, up to its first NUL byte, as one function expression (named "function" in
-    // the engine's messages) and makes one buffer object over `framebuffer` (`size` bytes, which
-    // must outlive the script) for every call. A failure throws, naming `function`.
+    // the engine's messages). A failure throws, naming `function`. The heap may be made on one
+    // thread and used on another, one at a time.
+    EgaJsScript(const std::string& text, const char* function);
+    // The compile, then attach.
     EgaJsScript(const std::string& text, uint8_t* framebuffer, std::size_t size, const char* function);
     ~EgaJsScript();
     EgaJsScript(const EgaJsScript&) = delete;
     EgaJsScript& operator=(const EgaJsScript&) = delete;
+
+    // Makes one buffer object over `framebuffer` (`size` bytes, which must outlive the script)
+    // for every call; once, before the first call.
+    void attach(uint8_t* framebuffer, std::size_t size);
 
     // Calls the function with (seconds, framebuffer, firstFrame); its result is dropped. A script
     // error throws, naming `function`; the script stays usable.

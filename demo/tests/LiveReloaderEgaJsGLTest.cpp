@@ -1,6 +1,7 @@
 // Live reload of an EgaJs script: the part is made again from its entry when its script is
-// saved, a script that does not compile keeps the running one with the error shown, and a script
-// that fails from the start leaves its part undrawn with the error shown until it is mended.
+// saved (the last good script drawing until then), a script that does not compile keeps the
+// running one with the error shown, and a script that fails from the start leaves its part
+// undrawn with the error shown until it is mended.
 
 #include <Halix/Tavorin/Reload/LiveReloader.h>
 
@@ -54,10 +55,28 @@ TEST_F(LiveReloaderTest, ASavedScriptRemakesItsPartAndABrokenOneKeepsTheLastGood
     demo.create(window);
     demo.frame(window);
     ASSERT_TRUE(near(demo.demoPixel(80, 45), 0xAA, 0, 0));
-    const uint64_t id = demo.player().demoParts[0]->getInstanceId();
+    const DemoPart* const before = demo.player().demoParts[0];
+    const uint64_t id = before->getInstanceId();
 
-    saveFile(demo.path("js/fill.js"), fillScript(2), SaveStyle::TemporaryAndRename);
-    ASSERT_TRUE(demo.runUntil(window, [&] { return near(demo.demoPixel(80, 45), 0, 0xAA, 0); }));
+    // The saved script is compiled aside: until its part is made again with it, every frame is
+    // drawn by the part that runs the last good one. About 1 MB (a table it never builds), for a
+    // compile that takes a while.
+    std::string large = "function (t, fb, first) { if (t < -1) { table = [";
+    while (large.size() < 1000000) {
+        large += "[0,1,2,3,4,5,6,7,8,9],";
+    }
+    large += "0]; } for (var i = 0; i < 16 * 9; i++) fb[i] = 2; }";
+    saveFile(demo.path("js/fill.js"), large, SaveStyle::TemporaryAndRename);
+    int oldFrames = 0;
+    ASSERT_TRUE(demo.runUntil(window, [&] {
+        if (demo.player().demoParts[0] != before) {
+            return true;
+        }
+        EXPECT_TRUE(near(demo.demoPixel(80, 45), 0xAA, 0, 0)) << "frame " << oldFrames;
+        ++oldFrames;
+        return false;
+    }));
+    EXPECT_TRUE(near(demo.demoPixel(80, 45), 0, 0xAA, 0));
     EXPECT_EQ(id, demo.player().demoParts[0]->getInstanceId());
 
     saveFile(demo.path("js/fill.js"), "function (t, fb) { fb[0] = ; }", SaveStyle::InPlace);

@@ -94,6 +94,9 @@ const RowsCase rowsCases[] = {
     // (D: 2), so G lands in row 2 although D occupies it.
     {"LastRecordedCountMovesHigherPriorities", "rows_last_recorded.json", {0, 1, 2, 0, 1, 2},
      {0, 1, 2, 0, 1, 0}},
+    // The same parts listed late ones first: the count is the last written in the order of the
+    // list (D: 2), not in the order of the starts (F: 1).
+    {"LastRecordedCountFollowsTheList", "rows_last_in_list.json", {0, 1, 0, 1, 2, 3}, {0, 1, 0, 1, 2, 0}},
     // Every part that collides with an earlier one moves down, also when those two do not meet.
     {"EveryCollisionCounts", "rows_chain.json", {0, 1, 1}, {0, 1, 1}},
     {"SameStartMovesTheLaterInTheList", "rows_same_start.json", {1, 2, 0}, {0, 1, 0}},

@@ -247,7 +247,9 @@ TEST_F(LiveReloaderTest, ANewStartInTheDemoFileTakesEffectAtTheCurrentTime)
 
     const double before = player.currentSeconds;
     saveFile(demo->path("demo.json"), demoText(0.0), SaveStyle::TemporaryAndRename);
-    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); }));
+    // A demo file that parses in a moment shows in the first frame after the save.
+    demo->frame(window());
+    ASSERT_TRUE(centreIs(0, 0, 255));
     EXPECT_GT(player.currentSeconds, before);
     EXPECT_LT(player.currentSeconds, before + 5.0);
     // The unchanged part kept its object; the changed one is new, under the old instance id and

@@ -91,7 +91,11 @@ loaders::ModelData modelfiles::read(const UString& path)
         emptied = true;
         return true;
     });
-    return prepared ? data : loaders::loadModelFile(path);
+    if (prepared) {
+        // Moved out whole: a copy of a large model's arrays would take the frame's time.
+        return data;
+    }
+    return loaders::loadModelFile(path);
 }
 
 } // namespace Halix

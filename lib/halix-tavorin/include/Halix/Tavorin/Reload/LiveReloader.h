@@ -72,6 +72,13 @@ public:
     static FileReadRecorder::Owner getOverlayOwner();
     static FileReadRecorder::Owner getBeatsOwner();
 
+    // A kind of file a demo's own parts read that a worker prepares ahead of the rebuild of a
+    // saved one, as it does pictures, fonts and models: `prepare` does the processor-heavy work
+    // and keeps what it made for the part made again to take; `forget` drops what was not taken.
+    // By the file's extension (lower case, without the dot); set before a demo plays.
+    using FileTask = void (*)(const UString& file);
+    static void addPreparation(const char* extension, FileTask prepare, FileTask forget);
+
     // Watches every file `reads` recorded while the demo was created (attributed to parts by the
     // player, to the other pieces by the application object through the owners above), the demo
     // file, the music, the beats file and the files of every program made from files. `ui` (may
@@ -79,12 +86,14 @@ public:
     void watchFilesRead(const FileReadRecorder& reads, IReloadableOverlay* ui);
 
     // Once a frame: rebuilds what depends on the files saved since. A saved picture is decoded
-    // with its mipmap levels, the atlases a saved font gave are built and a saved demo file is
-    // parsed on a worker thread first while the demo plays on; a picture's texture is then
-    // allocated and uploaded on the GL worker (or a slice at a time over the next frames,
-    // setUploadSecondsPerFrame); what uses the file is rebuilt in the first frame after, from
-    // what was made. The programs of a saved shader file are compiled and linked on the GL
-    // worker and take the place of the old ones, which are drawn until then, once done.
+    // with its mipmap levels, the atlases a saved font gave are built, a saved model or a demo
+    // file longer than 256 KB is parsed, and a file of a kind added by addPreparation is
+    // prepared, on a worker thread first while the demo plays on (a shorter demo file is parsed
+    // in this frame); a picture's texture is then allocated and uploaded on the GL worker (or a
+    // slice at a time over the next frames, setUploadSecondsPerFrame); what uses the file is
+    // rebuilt in the first frame after, from what was made. The programs of a saved shader file
+    // are compiled and linked on the GL worker and take the place of the old ones, which are
+    // drawn until then, once done.
     void update(IWindowOpengl& window);
     // How long a frame spends at most uploading textures ahead (a slice at least); 8 ms unless set.
     void setUploadSecondsPerFrame(double seconds);

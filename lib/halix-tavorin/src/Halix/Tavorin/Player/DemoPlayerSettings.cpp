@@ -277,8 +277,7 @@ void DemoPlayerSettings::updateSubsequentPriorities()
     }
 
     // The pairs are tested on plain copies of each part's interval: the same test as
-    // collidesWithPriority (equal priority, [start, start + duration) intervals overlap), without
-    // a library call per pair, since a file of thousands of parts tests millions of pairs.
+    // collidesWithPriority (equal priority, [start, start + duration) intervals overlap).
     struct Interval {
         DemoPartSettings* settings;
         int32_t priority;
@@ -292,20 +291,49 @@ void DemoPlayerSettings::updateSubsequentPriorities()
         intervals.push_back({&settings, settings.priority, settings.start, settings.start + settings.duration});
     }
 
-    // Row counts per priority: the value written last in this walk, not the largest one.
-    std::map<int32_t, int32_t> rowCounts;
-    for (size_t i = 0; i < intervals.size(); ++i) {
-        const Interval& first = intervals[i];
-        const int32_t priority = first.priority;
-        // Sorted by priority, and parts of different priorities never collide.
-        for (size_t j = i + 1; j < intervals.size() && intervals[j].priority == priority; ++j) {
-            const Interval& second = intervals[j];
-            if (first.start < second.end && second.start < first.end) {
-                DemoPartSettings* later = second.start >= first.start ? second.settings : first.settings;
-                ++later->overlapRow;
-                rowCounts[priority] = later->overlapRow;
-            }
+    // The overlapping pairs of each priority, found by a sweep over the starts: a file of thousands
+    // of parts one after another has millions of pairs but few overlaps.
+    std::vector<std::pair<size_t, size_t>> overlaps;
+    std::vector<size_t> byStart;
+    std::vector<size_t> running;
+    for (size_t first = 0; first < intervals.size();) {
+        size_t end = first;
+        while (end < intervals.size() && intervals[end].priority == intervals[first].priority) {
+            ++end;
         }
+        byStart.clear();
+        for (size_t i = first; i < end; ++i) {
+            byStart.push_back(i);
+        }
+        std::stable_sort(byStart.begin(), byStart.end(),
+                         [&intervals](size_t a, size_t b) { return intervals[a].start < intervals[b].start; });
+        running.clear();
+        for (size_t next : byStart) {
+            const Interval& interval = intervals[next];
+            // One that ended by this start overlaps neither this part nor any that starts later.
+            running.erase(std::remove_if(running.begin(), running.end(),
+                                         [&](size_t p) { return !(interval.start < intervals[p].end); }),
+                          running.end());
+            for (size_t p : running) {
+                if (intervals[p].start < interval.end) {
+                    overlaps.emplace_back(std::min(p, next), std::max(p, next));
+                }
+            }
+            running.push_back(next);
+        }
+        first = end;
+    }
+
+    // The rows are counted pair by pair in the order of the sorted list. Row counts per priority:
+    // the value written last in this walk, not the largest one.
+    std::sort(overlaps.begin(), overlaps.end());
+    std::map<int32_t, int32_t> rowCounts;
+    for (const std::pair<size_t, size_t>& pair : overlaps) {
+        const Interval& first = intervals[pair.first];
+        const Interval& second = intervals[pair.second];
+        DemoPartSettings* later = second.start >= first.start ? second.settings : first.settings;
+        ++later->overlapRow;
+        rowCounts[first.priority] = later->overlapRow;
     }
 
     for (DemoPart* part : demoParts) {

@@ -12,6 +12,7 @@
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
+#include <Halix/System/FileIdentity.h>
 #include <Halix/System/JSON.h>
 #include <Halix/System/Logger.h>
 #include <Halix/System/PreparedDocuments.h>
@@ -31,6 +32,7 @@
 #include <future>
 #include <initializer_list>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 
 // [SECTION] index: helpers; recording and watching; reloading files; parts; the demo file;
@@ -92,6 +94,10 @@ UString failureText(const UString& file, const std::exception_ptr& failure)
     return file + ": " + text;
 }
 
+// The largest demo file parsed in the frame that sees it saved (a millisecond or two); a longer
+// one is parsed on a worker and taken in a frame after.
+constexpr int64_t demoFileParsedInTheFrame = 256 * 1024;
+
 // The largest side of a picture decoded ahead: the largest texture side drivers give.
 constexpr int largestPreparedSide = 16384;
 
@@ -124,9 +130,28 @@ bool isPicture(const UString& file)
     return isOneOf(extensionOf(file), {"png", "jpg", "jpeg", "bmp", "gif", "tga", "psd", "pic", "pnm", "ppm", "pgm", "hdr"});
 }
 
+// The kinds of file the demo's own parts prepare (LiveReloader::addPreparation).
+struct AddedPreparation
+{
+    std::string extension;
+    Preparation prepare;
+    Preparation forget;
+};
+
+std::vector<AddedPreparation>& addedPreparations()
+{
+    static std::vector<AddedPreparation> added;
+    return added;
+}
+
 Preparation preparationFor(const UString& file)
 {
     const std::string extension = extensionOf(file);
+    for (const AddedPreparation& added : addedPreparations()) {
+        if (added.extension == extension) {
+            return added.prepare;
+        }
+    }
     if (isPicture(file)) {
         return [](const UString& picture) { PreparedPictures::prepare(picture, largestPreparedSide); };
     }
@@ -220,6 +245,11 @@ FileReadRecorder::Owner LiveReloader::getBeatsOwner()
     return &ownerBeats;
 }
 
+void LiveReloader::addPreparation(const char* extension, FileTask prepare, FileTask forget)
+{
+    addedPreparations().push_back(AddedPreparation{extension, prepare, forget});
+}
+
 void LiveReloader::watchFilesRead(const FileReadRecorder& reads, IReloadableOverlay* overlay)
 {
     ui = overlay;
@@ -304,7 +334,14 @@ void LiveReloader::update(IWindowOpengl& window)
         for (const UString& file : changed) {
             Preparation preparation = preparationFor(file);
             if (file == demoFile) {
-                preparation = [](const UString& demo) { PreparedDocuments::prepare(demo); };
+                // One that parses in a moment is taken in this frame rather than the next.
+                FileIdentity identity;
+                const bool small = FileIdentity::read(file, identity) && identity.size >= 0 &&
+                                   identity.size <= demoFileParsedInTheFrame;
+                preparation = nullptr;
+                if (!small) {
+                    preparation = [](const UString& demo) { PreparedDocuments::prepare(demo); };
+                }
             }
             if (!isOwnWrite(file) && !(demoFileHeld && file == demoFile) && startCompiling(file)) {
                 continue;
@@ -467,6 +504,9 @@ void LiveReloader::reloadPrepared(IWindowOpengl& window)
         PreparedFonts::forget(file.front());
         PreparedModels::forget(file.front());
         PreparedDocuments::forget(file.front());
+        for (const AddedPreparation& added : addedPreparations()) {
+            added.forget(file.front());
+        }
     }
 }
 
@@ -855,19 +895,22 @@ UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& 
     std::vector<int> fate(old.size(), 0);
     std::vector<int> takesPlaceOf(incoming.size(), -1);
     if (!remakeEveryPart) {
-        std::vector<std::wstring> oldKeys;
-        oldKeys.reserve(old.size());
-        for (const DemoPart* part : old) {
-            oldKeys.push_back(entryKey(*part));
+        // Each entry keeps the first old part of the same entry not kept yet.
+        struct Unkept
+        {
+            std::vector<size_t> parts;
+            size_t next = 0;
+        };
+        std::unordered_map<std::wstring, Unkept> oldByKey;
+        for (size_t j = 0; j < old.size(); ++j) {
+            oldByKey[entryKey(*old[j])].parts.push_back(j);
         }
         for (size_t i = 0; i < incoming.size(); ++i) {
-            const std::wstring key = entryKey(*incoming[i]);
-            for (size_t j = 0; j < old.size(); ++j) {
-                if (fate[j] == 0 && oldKeys[j] == key) {
-                    result[i] = old[j];
-                    fate[j] = 1;
-                    break;
-                }
+            const auto found = oldByKey.find(entryKey(*incoming[i]));
+            if (found != oldByKey.end() && found->second.next < found->second.parts.size()) {
+                const size_t j = found->second.parts[found->second.next++];
+                result[i] = old[j];
+                fate[j] = 1;
             }
         }
     }
