@@ -12,9 +12,10 @@
 // to compare their times and peak memory. The player's runs also give the CPU time per frame of the whole process
 // ("cpu_ms_per_frame"), of the render thread alone ("render_cpu_ms"), of the video writer's thread ("writer_cpu_ms"),
 // of the threads that help it convert RGB to yuv420p ("convert_cpu_ms") and of the GL driver's rasteriser threads
-// ("llvmpipe_cpu_ms"). BM_RecordBundledDemoFloor is the floor under the video recordings: the same demo loaded,
-// rendered and read back as for Mp4 (with the conversion the recorder chooses for this renderer, or the one
-// HALIX_RECORD_CONVERSION names), with nothing encoded.
+// ("llvmpipe_cpu_ms"); the video recordings and the floor also that of the render thread per frame while frames are
+// recorded, without loading the demo and finishing the file ("render_frame_cpu_ms"). BM_RecordBundledDemoFloor is the
+// floor under the video recordings: the same demo loaded, rendered and read back as for Mp4 (with the conversion the
+// recorder chooses for this renderer, or the one HALIX_RECORD_CONVERSION names), with nothing encoded.
 //
 // The bundled demo's frames cost shader time and compress slower than flat colour, so the
 // player's own overhead is measured with a demo that draws what the bare loop draws: one
@@ -188,7 +189,7 @@ double cpuSeconds(int who)
 // The CPU time of the process's threads by kind, read from /proc every 20 ms while a recording
 // runs (a thread's last 20 ms before it ends may be missed): the video writer's thread (by its
 // name), the GL driver's rasteriser threads and every other thread but the calling one, whose
-// time getrusage gives exactly.
+// time getrusage gives exactly; and the calling thread's while the video writer's thread runs.
 class ThreadCpuSampler
 {
 public:
@@ -217,6 +218,9 @@ public:
         }
         return total;
     }
+    // Seconds of CPU of the calling thread from the first to the last sample that saw the video
+    // writer's thread; negative when none did.
+    double secondsWhileWriting() const { return writerSeen ? selfWhileWriting - selfAtWriterStart : -1.0; }
 
 private:
     void run()
@@ -233,6 +237,8 @@ private:
             return;
         }
         const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+        bool writing = false;
+        double selfNow = 0.0;
         while (const dirent* entry = readdir(tasks)) {
             const long tid = std::atol(entry->d_name);
             if (tid <= 0) {
@@ -255,21 +261,40 @@ private:
             double stime = 0.0;
             fields >> utime >> stime;
             std::lock_guard<std::mutex> lock(mutex);
-            threads[tid] = {text.substr(open + 1, close - open - 1), (utime + stime) / tick};
+            const std::string name = text.substr(open + 1, close - open - 1);
+            threads[tid] = {name, (utime + stime) / tick};
+            writing = writing || name == "halix-video";
+            if (tid == self) {
+                selfNow = (utime + stime) / tick;
+            }
         }
         closedir(tasks);
+        if (writing) {
+            if (!writerSeen) {
+                writerSeen = true;
+                selfAtWriterStart = selfNow;
+            }
+            selfWhileWriting = selfNow;
+        }
     }
 
     long self;
     std::atomic<bool> running{true};
     std::mutex mutex;
     std::map<long, std::pair<std::string, double>> threads;
+    bool writerSeen = false;
+    double selfAtWriterStart = 0.0;
+    double selfWhileWriting = 0.0;
     std::thread thread;
 };
 
+// `frameLoopSeconds`: the render thread's CPU while frames were recorded (negative: not known).
 void countCpu(benchmark::State& state, double processSeconds, double renderSeconds, const ThreadCpuSampler& sampler,
-              int frames)
+              int frames, double frameLoopSeconds)
 {
+    if (frameLoopSeconds >= 0.0) {
+        state.counters["render_frame_cpu_ms"] = frameLoopSeconds * 1000.0 / frames;
+    }
     state.counters["cpu_ms_per_frame"] = processSeconds * 1000.0 / frames;
     state.counters["render_cpu_ms"] = renderSeconds * 1000.0 / frames;
     state.counters["writer_cpu_ms"] = sampler.seconds("halix-video") * 1000.0 / frames;
@@ -302,7 +327,8 @@ void recordDemo(benchmark::State& state, const std::string& demo, const char* sc
         Halix::tavorin_main(static_cast<int>(argv.size()), argv.data(), "data/tavorin.json", "Tavorin", "Bench");
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         sampler.stop();
-        countCpu(state, cpuSeconds(RUSAGE_SELF) - processCpu, cpuSeconds(RUSAGE_THREAD) - renderCpu, sampler, frames);
+        countCpu(state, cpuSeconds(RUSAGE_SELF) - processCpu, cpuSeconds(RUSAGE_THREAD) - renderCpu, sampler, frames,
+                 sampler.secondsWhileWriting());
         state.SetIterationTime(seconds);
         state.counters["ms_per_frame"] = seconds * 1000.0 / frames;
         state.counters["x_real_time"] = seconds / (frames / fps);
@@ -361,6 +387,7 @@ void BM_RecordBundledDemoFloor(benchmark::State& state)
         const double processCpu = cpuSeconds(RUSAGE_SELF);
         const double renderCpu = cpuSeconds(RUSAGE_THREAD);
         ThreadCpuSampler sampler;
+        double frameLoopCpu = -1.0;
         const auto start = std::chrono::steady_clock::now();
         {
             WindowOpengl window("bench");
@@ -377,6 +404,7 @@ void BM_RecordBundledDemoFloor(benchmark::State& state)
             app.setScreenCopyEnabled(false);
             FrameReadback readback;
             Image image;
+            const double loopStart = cpuSeconds(RUSAGE_THREAD);
             for (int frame = 1; frame <= frames; ++frame) {
                 FrameTimestamp time;
                 time.renderFrame = static_cast<uint64_t>(frame);
@@ -403,6 +431,7 @@ void BM_RecordBundledDemoFloor(benchmark::State& state)
             while (!readback.isEmpty()) {
                 readback.take(image);
             }
+            frameLoopCpu = cpuSeconds(RUSAGE_THREAD) - loopStart;
             readback.destroy();
             app.destroy();
             InputManager::instance().destroy();
@@ -411,7 +440,8 @@ void BM_RecordBundledDemoFloor(benchmark::State& state)
         InitWrapperSdl3::instance().destroy();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         sampler.stop();
-        countCpu(state, cpuSeconds(RUSAGE_SELF) - processCpu, cpuSeconds(RUSAGE_THREAD) - renderCpu, sampler, frames);
+        countCpu(state, cpuSeconds(RUSAGE_SELF) - processCpu, cpuSeconds(RUSAGE_THREAD) - renderCpu, sampler, frames,
+                 frameLoopCpu);
         state.SetIterationTime(seconds);
         state.counters["ms_per_frame"] = seconds * 1000.0 / frames;
         state.counters["x_real_time"] = seconds / (frames / 60.0);

@@ -488,3 +488,30 @@ TEST_F(VideoFileWriterTest, AFrameOfAnotherSizeFailsTheFile)
     EXPECT_EQ(writer.getSavedFrames(), 2u);
     EXPECT_TRUE(filesIn(folder).empty());
 }
+
+// x264 gets the cores left beside the render thread and its GL driver, never fewer than one thread,
+// and no more than its cap: six, or fewer where the caller says more would only hold memory.
+TEST_F(VideoFileWriterTest, H264ThreadsFollowTheCoresWithinTheCap)
+{
+    struct Case {
+        const char* name;
+        int cores;
+        int maxThreads;
+        int threads;
+    };
+    const std::vector<Case> cases = {
+        {"one core", 1, 0, 1},
+        {"three cores", 3, 0, 1},
+        {"four cores", 4, 0, 2},
+        {"eight cores", 8, 0, 6},
+        {"many cores", 64, 0, 6},
+        {"capped at two, eight cores", 8, 2, 2},
+        {"capped at two, six cores", 6, 2, 2},
+        {"capped at two, three cores", 3, 2, 1},
+        {"a cap above six", 64, 10, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VideoFileWriter::getH264Threads(c.cores, c.maxThreads), c.threads);
+    }
+}

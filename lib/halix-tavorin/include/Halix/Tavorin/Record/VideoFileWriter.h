@@ -36,6 +36,9 @@ struct VideoFileSettings {
     // Mp4 only: frames come as RecordFramePixels::Yuv420 (converted where they were drawn) instead
     // of RGB or RGBA, which the writer converts.
     bool yuv420Frames = false;
+    // Mp4 only: at most this many x264 frame threads (0: as many as getH264Threads gives for the
+    // cores). Each holds about 10 MB at 1280x720.
+    int maxEncoderThreads = 0;
     // The music the sound track is cut from, and the music's time at the file's first sample.
     // Empty: the file gets no audio stream.
     UString musicFile;
@@ -92,6 +95,10 @@ public:
     // Whether the failure is the record folder's refusal (another recording's file is in the way):
     // getFailure is then the refusal's text alone.
     bool wasRefused() const;
+
+    // x264's frame threads for a process that may use `cores` cores: the cores left beside the
+    // render thread and its GL driver, at most 6 and at most `maxThreads` when that is above 0.
+    static int getH264Threads(int cores, int maxThreads);
 
     // The unfinished recording of the video file `fileName`: "rec/demo.mp4" gives
     // "rec/demo.partial.mp4".

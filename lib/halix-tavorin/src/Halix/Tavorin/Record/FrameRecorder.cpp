@@ -32,6 +32,11 @@ UString absoluteFolderOf(const UString& folder)
     return UString(text.c_str());
 }
 
+// x264's frame threads where a software rasteriser draws. Its frames come slower than two threads
+// code them (the bundled demo at 1280x720: 2, 4 and 6 threads record in the same time on 6 and on 8
+// cores), so more would only hold memory, about 10 MB each.
+constexpr int softwareRasterEncoderThreads = 2;
+
 // The exit code of a run the user ended: as the shell reports Ctrl-C.
 constexpr int exitStoppedByUser = 130;
 
@@ -108,6 +113,9 @@ bool FrameRecorder::start(const DemoPlayerSettings& demo, uint64_t frames)
         settings.fps = fps;
         settings.preset = videoPreset;
         settings.yuv420Frames = videoFormat == VideoFileFormat::Mp4 && conversion == RecordFrameConversion::Gpu;
+        if (conversion == RecordFrameConversion::Processor) {
+            settings.maxEncoderThreads = softwareRasterEncoderThreads;
+        }
         if (!demo.general.musicFileName.isEmpty()) {
             settings.musicFile = demo.paths.pathMusic() + demo.general.musicFileName;
         }

@@ -55,14 +55,6 @@ constexpr const char* ffv1Slices = "24";
 
 } // namespace
 
-// x264's frame threads: each holds several frames in flight (about 15 MB a thread at 1280x720), and
-// beyond the cores left beside the render thread and its GL driver they only add memory. Six keep
-// a 720p recording within 128 MB of the PNG workers' memory.
-int VideoEncoder::getH264Threads(int cores)
-{
-    return std::clamp(cores - 2, 1, 6);
-}
-
 int VideoEncoder::getUsableCores()
 {
     cpu_set_t cores;
@@ -209,7 +201,7 @@ bool VideoEncoder::openVideo(const VideoFileSettings& settings, std::string& err
     codec->time_base = av_inv_q(frameRate);
     codec->framerate = frameRate;
     // FFV1: as many threads as the codec finds cores.
-    codec->thread_count = mp4 ? getH264Threads(getUsableCores()) : 0;
+    codec->thread_count = mp4 ? VideoFileWriter::getH264Threads(getUsableCores(), settings.maxEncoderThreads) : 0;
     AVDictionary* options = nullptr;
     if (mp4) {
         codec->pix_fmt = AV_PIX_FMT_YUV420P;

@@ -37,8 +37,6 @@ public:
     bool addFrame(Image& image, uint64_t frame, std::string& error) override;
     bool close(uint64_t frames, std::string& error) override;
 
-    // x264's frame threads for a process that may use `cores` cores.
-    static int getH264Threads(int cores);
     // The cores this process may run on (its affinity), at least 1.
     static int getUsableCores();
 

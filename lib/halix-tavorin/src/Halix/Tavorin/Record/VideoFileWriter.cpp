@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -276,6 +277,14 @@ bool VideoFileWriter::loadCodecs(UString& failure)
         return false;
     }
     return true;
+}
+
+int VideoFileWriter::getH264Threads(int cores, int maxThreads)
+{
+    // Beyond six the threads only add memory (about 10 MB each at 1280x720); six keep a 720p
+    // recording within 128 MB of the PNG workers' memory.
+    const int most = maxThreads > 0 ? std::min(maxThreads, 6) : 6;
+    return std::clamp(cores - 2, 1, most);
 }
 
 UString VideoFileWriter::getPartialFileName(const UString& fileName)
