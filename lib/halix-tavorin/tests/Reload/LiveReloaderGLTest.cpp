@@ -89,6 +89,25 @@ std::string solidShader(float r, float g, float b)
            std::to_string(g) + ", " + std::to_string(b) + ", 1.0); }\n";
 }
 
+// `font` (TrueType bytes) with its line three times as tall (the horizontal header's ascender): an
+// atlas of the same pixel height then holds glyphs a third as tall.
+std::string withTallerLine(std::string font)
+{
+    const auto read16 = [&font](size_t at) { return (uint8_t(font[at]) << 8) | uint8_t(font[at + 1]); };
+    const int tables = read16(4);
+    for (int i = 0; i < tables; ++i) {
+        const size_t record = 12 + 16 * static_cast<size_t>(i);
+        if (font.compare(record, 4, "hhea") == 0) {
+            const size_t at = (static_cast<size_t>(read16(record + 8)) << 16 | read16(record + 10)) + 4;
+            const int ascender = static_cast<int16_t>(read16(at));
+            const int16_t taller = static_cast<int16_t>(3 * ascender);
+            font[at] = static_cast<char>((taller >> 8) & 0xFF);
+            font[at + 1] = static_cast<char>(taller & 0xFF);
+        }
+    }
+    return font;
+}
+
 class LiveReloaderTest : public GlTest {
 protected:
     static void SetUpTestSuite()
@@ -398,6 +417,53 @@ TEST_F(LiveReloaderTest, F5RemakesEveryPartAndKeepsTheTime)
     demo->frame(window());
     EXPECT_TRUE(centreIs(255, 0, 0));
     EXPECT_FALSE(demo->reloader().hasErrors());
+}
+
+// F5 reads every file again: a shader or font edited on disk shows at once, also when nothing but
+// the bytes changed (a save in place, no frame in between for the watcher).
+TEST_F(LiveReloaderTest, F5ShowsAShaderOrFontEditedOnDisk)
+{
+    DemoPlayer& player = demo->player();
+    // Pixels of the text's colour (white) over the model's red, in the frame's top left quarter.
+    const auto textPixels = [&] {
+        int lit = 0;
+        for (int y = 0; y < 45; ++y) {
+            for (int x = 0; x < 80; ++x) {
+                lit += demo->demoPixel(x, y).g > 128 ? 1 : 0;
+            }
+        }
+        return lit;
+    };
+    const std::string font = readBytes(demo->path("fonts/text.ttf"));
+    struct Case
+    {
+        const char* name;
+        double time;
+        std::function<void()> edit;
+        std::function<bool()> shows;
+    };
+    int textBefore = 0;
+    const Case cases[] = {
+        {"shader", 1.0,
+         [&] { saveFile(demo->path("shaders/toy.330.frag"), solidShader(0.0f, 1.0f, 0.0f), SaveStyle::InPlace); },
+         [&] { return centreIs(0, 255, 0); }},
+        {"font", 21.0,
+         [&] {
+             textBefore = textPixels();
+             saveFile(demo->path("fonts/text.ttf"), withTallerLine(font), SaveStyle::InPlace);
+         },
+         [&] { return textPixels() < textBefore * 2 / 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.gotoAbsolute(window(), c.time);
+        demo->frame(window());
+        c.edit();
+        demo->app->handleEvent(window(), FrameTimestamp(), Event::key(0, 0x4000003E, 62, 0, true, false));
+        demo->frame(window());
+        EXPECT_TRUE(c.shows());
+        EXPECT_FALSE(demo->reloader().hasErrors()) << demo->reloader().getErrorText().c_str();
+    }
 }
 
 TEST_F(LiveReloaderTest, TheEditorRemakesAPartWithNewParams)
