@@ -96,7 +96,7 @@ public:
     // out while the demo plays on: the programs' files and the demo file are read at once, the
     // new parts are made a slice of each frame (reloadAllSecondsPerFrame, at least one part), and
     // once all are made the new demo, scenes, post-processing, overlay, music and beats take over
-    // in that frame. Saved files wait until then. While the demo file is held, F5 is kept for
+    // in the next frame. Saved files wait until then. While the demo file is held, F5 is kept for
     // takeHeldReloadAll instead.
     void handleEvent(IWindowOpengl& window, const Event& event);
     // Everything as if every watched file had changed: the demo file with every part made again,

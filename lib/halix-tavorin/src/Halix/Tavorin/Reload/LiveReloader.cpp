@@ -200,6 +200,33 @@ LiveReloader::~LiveReloader()
     }
 }
 
+// A demo file being brought in: read, its new parts made (a few a frame for F5), then taken whole.
+struct LiveReloader::DemoFileLoad
+{
+    DemoPlayerSettings loaded;
+    // The parts read from the file are owned here until they join the player; those left over
+    // (unchanged entries, or everything after a failure) are released with the load.
+    std::vector<DemoPart*> incoming;
+    std::vector<DemoPart*> result;
+    // For each old part: kept (1), replaced by a new part of its name and type (2), or removed (0).
+    std::vector<int> fate;
+    std::vector<int> takesPlaceOf;
+    std::vector<Dependency> reads;
+    // The next incoming part to make, and how many were made.
+    size_t next = 0;
+    size_t made = 0;
+
+    ~DemoFileLoad()
+    {
+        for (DemoPart* part : incoming) {
+            if (part != nullptr) {
+                part->destroy();
+                delete part;
+            }
+        }
+    }
+};
+
 // [SECTION] recording and watching
 
 FileReadRecorder::Owner LiveReloader::getScenesOwner()
@@ -488,7 +515,7 @@ void LiveReloader::setUploadsOnWorker(bool onWorker)
     uploadsOnWorker = onWorker;
 }
 
-void LiveReloader::handleEvent(IWindowOpengl& window, const Event& event)
+void LiveReloader::handleEvent(IWindowOpengl&, const Event& event)
 {
     if (event.type == Event::Keyboard && event.keyboard.kind == 1 && event.keyboard.pressed &&
         !event.keyboard.repeat && event.keyboard.key == keyF5) {
@@ -570,7 +597,9 @@ void LiveReloader::continueReloadAll(IWindowOpengl& window, double seconds)
             window.getResourceManager().unshareTextures([](const UString&) { return true; });
             wholeReloadTexturesUnshared = true;
         }
-        if (!makeParts(window, *wholeReload, seconds)) {
+        const size_t made = wholeReload->made;
+        if (!makeParts(window, *wholeReload, seconds) || (seconds >= 0.0 && wholeReload->made > made)) {
+            // The new demo takes over in a frame of its own.
             return;
         }
         const std::unique_ptr<DemoFileLoad> load = std::move(wholeReload);
@@ -900,33 +929,6 @@ bool LiveReloader::readStamp(const UString& file, FileStamp& stamp)
     stamp.size = std::filesystem::file_size(file.c_str(), error);
     return !error;
 }
-
-// A demo file being brought in: read, its new parts made (a few a frame for F5), then taken whole.
-struct LiveReloader::DemoFileLoad
-{
-    DemoPlayerSettings loaded;
-    // The parts read from the file are owned here until they join the player; those left over
-    // (unchanged entries, or everything after a failure) are released with the load.
-    std::vector<DemoPart*> incoming;
-    std::vector<DemoPart*> result;
-    // For each old part: kept (1), replaced by a new part of its name and type (2), or removed (0).
-    std::vector<int> fate;
-    std::vector<int> takesPlaceOf;
-    std::vector<Dependency> reads;
-    // The next incoming part to make, and how many were made.
-    size_t next = 0;
-    size_t made = 0;
-
-    ~DemoFileLoad()
-    {
-        for (DemoPart* part : incoming) {
-            if (part != nullptr) {
-                part->destroy();
-                delete part;
-            }
-        }
-    }
-};
 
 UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart)
 {
