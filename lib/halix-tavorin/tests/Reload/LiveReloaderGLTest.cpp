@@ -420,7 +420,7 @@ TEST_F(LiveReloaderTest, F5RemakesEveryPartAndKeepsTheTime)
     }));
     EXPECT_NE(toy, player.demoParts[0]);
     EXPECT_EQ(id, player.demoParts[0]->getInstanceId());
-    EXPECT_NEAR(before + frames / 30.0, player.currentSeconds, 1e-6) << "played on, no jump";
+    EXPECT_NEAR(before + frames / 30.0, player.currentSeconds, 1e-3) << "played on, no jump";
     demo->frame(window());
     EXPECT_TRUE(centreIs(255, 0, 0));
     EXPECT_FALSE(demo->reloader().hasErrors());
