@@ -52,6 +52,24 @@ void main()
 }
 )";
 
+// The source text of the fragment shader attached to `program`.
+std::string fragmentSource(GLuint program)
+{
+    GLuint shaders[2] = {};
+    GLsizei count = 0;
+    glGetAttachedShaders(program, 2, &count, shaders);
+    for (GLsizei i = 0; i < count; ++i) {
+        GLint type = 0;
+        glGetShaderiv(shaders[i], GL_SHADER_TYPE, &type);
+        if (type == GL_FRAGMENT_SHADER) {
+            char text[512] = {};
+            glGetShaderSource(shaders[i], sizeof(text), nullptr, text);
+            return text;
+        }
+    }
+    return std::string();
+}
+
 } // namespace
 
 TEST_F(ShaderProgramTest, EverySetterReachesItsUniform)
@@ -350,6 +368,46 @@ TEST_F(ShaderProgramTest, ReloadFromFilesKeepsUniformValuesAndAFailureKeepsThePr
         program.destroy();
         EXPECT_FALSE(listed(&program));
     }
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+// A reload of files that hold the texts the program was built from keeps it; any other bytes build
+// it again, even with the file's size and time as they were.
+TEST_F(ShaderProgramTest, ReloadKeepsAProgramWhoseFilesHoldItsTextsAndRebuildsOnAnyOtherBytes)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("shader-same-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string vert = (folder / "v.330.vert").string();
+    const std::string frag = (folder / "f.330.frag").string();
+    const std::string red = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1, 0, 0, 1); }\n";
+    const std::string blue = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(0, 0, 1, 1); }\n";
+    std::ofstream(vert) << vertexText;
+    std::ofstream(frag) << red;
+    ShaderProgram program;
+    program.createFromFiles(vert.c_str(), frag.c_str(), true);
+    program.linkProgram();
+    const GLuint first = program.getHandle();
+
+    // Written again with the same bytes: nothing to build.
+    std::ofstream(frag) << red;
+    EXPECT_FALSE(program.reloadFromFiles());
+    EXPECT_EQ(first, program.getHandle());
+
+    // One character other, the file's size and time put back as they were.
+    const auto time = std::filesystem::last_write_time(frag);
+    std::ofstream(frag) << blue;
+    std::filesystem::last_write_time(frag, time);
+    EXPECT_TRUE(program.reloadFromFiles());
+    const GLuint second = program.getHandle();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(blue, fragmentSource(second)) << "built from the edited text";
+
+    // The program's texts are now the blue one: the red one is built again.
+    std::ofstream(frag) << red;
+    EXPECT_TRUE(program.reloadFromFiles());
+    EXPECT_NE(second, program.getHandle());
     std::filesystem::remove_all(folder);
     EXPECT_TRUE(harness().expectNoGlError());
 }

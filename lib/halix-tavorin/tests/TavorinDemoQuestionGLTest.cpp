@@ -164,7 +164,8 @@ TEST_P(TavorinDemoQuestionTest, UnsavedEditsAreNeverReloadedAwayWithoutAnAnswer)
     EXPECT_EQ(UString("Mine"), player.general.name);
 
     answer(c.keep);
-    // A whole reload runs in the frame after the answer.
+    // A whole reload runs in the frames after the answer; the edits go in the frame after it.
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return !demo->reloader().isReloadingAll(); }));
     demo->frame(window());
     EXPECT_EQ("", topPopup());
     const std::string onDisk = c.f5 ? "On disk" : "Outside";

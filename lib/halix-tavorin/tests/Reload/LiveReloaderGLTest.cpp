@@ -89,6 +89,25 @@ std::string solidShader(float r, float g, float b)
            std::to_string(g) + ", " + std::to_string(b) + ", 1.0); }\n";
 }
 
+// `font` (TrueType bytes) with its line three times as tall (the horizontal header's ascender): an
+// atlas of the same pixel height then holds glyphs a third as tall.
+std::string withTallerLine(std::string font)
+{
+    const auto read16 = [&font](size_t at) { return (uint8_t(font[at]) << 8) | uint8_t(font[at + 1]); };
+    const int tables = read16(4);
+    for (int i = 0; i < tables; ++i) {
+        const size_t record = 12 + 16 * static_cast<size_t>(i);
+        if (font.compare(record, 4, "hhea") == 0) {
+            const size_t at = (static_cast<size_t>(read16(record + 8)) << 16 | read16(record + 10)) + 4;
+            const int ascender = static_cast<int16_t>(read16(at));
+            const int16_t taller = static_cast<int16_t>(3 * ascender);
+            font[at] = static_cast<char>((taller >> 8) & 0xFF);
+            font[at + 1] = static_cast<char>(taller & 0xFF);
+        }
+    }
+    return font;
+}
+
 class LiveReloaderTest : public GlTest {
 protected:
     static void SetUpTestSuite()
@@ -394,12 +413,103 @@ TEST_F(LiveReloaderTest, F5RemakesEveryPartAndKeepsTheTime)
     const uint64_t id = toy->getInstanceId();
     const double before = player.currentSeconds;
     demo->app->handleEvent(window(), FrameTimestamp(), Event::key(0, 0x4000003E, 62, 0, true, false));
+    // The old parts play on while the new ones are made, then all take over in one frame.
+    int frames = 0;
+    ASSERT_TRUE(demo->runUntil(window(), [&] {
+        ++frames;
+        EXPECT_TRUE(centreIs(255, 0, 0));
+        return !demo->reloader().isReloadingAll();
+    }));
     EXPECT_NE(toy, player.demoParts[0]);
     EXPECT_EQ(id, player.demoParts[0]->getInstanceId());
-    EXPECT_DOUBLE_EQ(before, player.currentSeconds);
+    EXPECT_NEAR(before + frames / 30.0, player.currentSeconds, 1e-3) << "played on, no jump";
     demo->frame(window());
     EXPECT_TRUE(centreIs(255, 0, 0));
     EXPECT_FALSE(demo->reloader().hasErrors());
+}
+
+// F5 reads every file again: a shader or font edited on disk shows once it has taken over, also
+// when nothing but the bytes changed (a save in place, the watcher's reloads waiting meanwhile).
+TEST_F(LiveReloaderTest, F5ShowsAShaderOrFontEditedOnDisk)
+{
+    DemoPlayer& player = demo->player();
+    // Pixels of the text's colour (white) over the model's red, in the frame's top left quarter.
+    const auto textPixels = [&] {
+        int lit = 0;
+        for (int y = 0; y < 45; ++y) {
+            for (int x = 0; x < 80; ++x) {
+                lit += demo->demoPixel(x, y).g > 128 ? 1 : 0;
+            }
+        }
+        return lit;
+    };
+    const std::string font = readBytes(demo->path("fonts/text.ttf"));
+    struct Case
+    {
+        const char* name;
+        double time;
+        std::function<void()> edit;
+        std::function<bool()> shows;
+    };
+    int textBefore = 0;
+    const Case cases[] = {
+        {"shader", 1.0,
+         [&] { saveFile(demo->path("shaders/toy.330.frag"), solidShader(0.0f, 1.0f, 0.0f), SaveStyle::InPlace); },
+         [&] { return centreIs(0, 255, 0); }},
+        {"font", 21.0,
+         [&] {
+             textBefore = textPixels();
+             saveFile(demo->path("fonts/text.ttf"), withTallerLine(font), SaveStyle::InPlace);
+         },
+         [&] { return textPixels() < textBefore * 2 / 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.gotoAbsolute(window(), c.time);
+        demo->frame(window());
+        c.edit();
+        demo->app->handleEvent(window(), FrameTimestamp(), Event::key(0, 0x4000003E, 62, 0, true, false));
+        ASSERT_TRUE(demo->runUntil(window(), [&] { return !demo->reloader().isReloadingAll(); }));
+        EXPECT_TRUE(c.shows());
+        EXPECT_FALSE(demo->reloader().hasErrors()) << demo->reloader().getErrorText().c_str();
+    }
+}
+
+// F5 builds the programs in use again at once and makes the new parts a slice of each frame (here
+// one part a frame) while the old demo plays on; the editor's change of a part in between goes to
+// the part that takes its place.
+TEST_F(LiveReloaderTest, F5MakesTheNewPartsOverFramesWhileTheOldDemoPlays)
+{
+    DemoPlayer& player = demo->player();
+    LiveReloader& reloader = demo->reloader();
+    reloader.setReloadAllSecondsPerFrame(0.0);
+    demo->runFor(window(), 0.1);
+    DemoPart* const toy = player.demoParts[0];
+    saveFile(demo->path("shaders/toy.330.frag"), solidShader(0.0f, 1.0f, 0.0f), SaveStyle::TemporaryAndRename);
+    demo->app->handleEvent(window(), FrameTimestamp(), Event::key(0, 0x4000003E, 62, 0, true, false));
+    for (int frame = 0; frame < 2; ++frame) {
+        demo->frame(window());
+        EXPECT_TRUE(reloader.isReloadingAll());
+        EXPECT_EQ(toy, player.demoParts[0]);
+        EXPECT_TRUE(centreIs(0, 255, 0)) << "the old part draws, its program built again at once";
+    }
+
+    // The late part (blue, from 15 s) made yellow by the editor.
+    DemoPart* const late = player.demoParts[1];
+    std::unique_ptr<JSONValue> entry(JSON::Parse(
+        R"({"name": "late", "type": "halix.clearscreen", "start": 15, "duration": 5, "priority": 2,
+            "params": { "clear": { "flag": "ColorDepth", "color": [1, 1, 0, 1] } } })"));
+    DemoPart* const made = reloader.recreatePart(window(), late, *entry);
+    EXPECT_FALSE(reloader.isReloadingAll()) << "completed first";
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(made, player.demoParts[1]);
+    EXPECT_NE(toy, player.demoParts[0]);
+    demo->frame(window());
+    EXPECT_TRUE(centreIs(0, 255, 0)) << "the new part, with the shader as saved";
+    player.gotoAbsolute(window(), 16.0);
+    demo->frame(window());
+    EXPECT_TRUE(centreIs(255, 255, 0));
+    EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
 }
 
 TEST_F(LiveReloaderTest, TheEditorRemakesAPartWithNewParams)

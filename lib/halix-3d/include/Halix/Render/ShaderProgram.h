@@ -64,8 +64,10 @@ public:
     // and links them with the same attribute locations, gives every uniform the new program shares
     // with the old one (same name and type) the old one's value, and only then puts the new
     // program in place of the old. Any failure throws as createFromFiles and linkProgram do and
-    // leaves the program as it was.
-    void reloadFromFiles();
+    // leaves the program as it was. When both files hold, byte for byte, the texts the program
+    // was built from, it is kept as it is (the same texts give the same program) and false is
+    // returned; true when it was built again.
+    bool reloadFromFiles();
     // reloadFromFiles in two halves, the first on another thread whose context shares this one's
     // (a GlWorker): compileReload reads, compiles and links the files of a program made from
     // files with the attribute locations it bound (its file names and bound attributes given, as
@@ -138,6 +140,9 @@ private:
     };
 
     void compile(const std::string& vert, const std::string& frag, bool bindStandardAttributes);
+    // compileReload from the files' texts, already read.
+    static std::unique_ptr<ShaderProgram> compileTexts(const UString& vertPath, const UString& fragPath,
+                                                       std::string vert, std::string frag, uint32_t boundAttributes);
     // Tells the thread's file read recorder of both files of a program from files that failed.
     void noteFilesOfFailedProgram() const;
     void readActiveUniforms();
@@ -155,6 +160,9 @@ private:
     uint32_t boundAttributes = 0;
     UString vertName;
     UString fragName;
+    // The texts a program made from files was built from, to tell a reload of unchanged files.
+    std::string vertSource;
+    std::string fragSource;
     std::map<std::string, Uniform, std::less<>> uniforms;
 };
 

@@ -15,11 +15,62 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace Halix {
 
-struct SdfFont::State {
+namespace {
+
+// An atlas with the font bytes and settings it was built from. The same bytes and settings give
+// the same atlas: a font made while another one with them is alive (F5 makes every text part
+// again before the old ones go) takes theirs instead of building it again.
+struct BuiltAtlas
+{
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    PreparedFonts::Settings settings;
     sdf::Atlas atlas;
+};
+
+std::mutex builtLock;
+// Every atlas a live font uses that is known by its bytes.
+std::vector<std::weak_ptr<const BuiltAtlas>> built;
+
+// The atlas a live font has for `bytes` and `settings`, or null; `sameBytes` gets the bytes of a
+// live atlas equal to `bytes`, if any, so that atlases of one font hold them once.
+std::shared_ptr<const BuiltAtlas> findBuilt(const std::vector<uint8_t>& bytes, const PreparedFonts::Settings& settings,
+                                            std::shared_ptr<const std::vector<uint8_t>>& sameBytes)
+{
+    const std::lock_guard<std::mutex> guard(builtLock);
+    built.erase(std::remove_if(built.begin(), built.end(),
+                               [](const std::weak_ptr<const BuiltAtlas>& entry) { return entry.expired(); }),
+                built.end());
+    for (const std::weak_ptr<const BuiltAtlas>& entry : built) {
+        const std::shared_ptr<const BuiltAtlas> live = entry.lock();
+        if (live == nullptr || !(*live->bytes == bytes)) {
+            continue;
+        }
+        sameBytes = live->bytes;
+        if (live->settings == settings) {
+            return live;
+        }
+    }
+    return nullptr;
+}
+
+void addBuilt(const std::shared_ptr<const BuiltAtlas>& atlas)
+{
+    const std::lock_guard<std::mutex> guard(builtLock);
+    built.push_back(atlas);
+}
+
+} // namespace
+
+struct SdfFont::State
+{
+    std::shared_ptr<const BuiltAtlas> built;
+    const sdf::Atlas& atlas() const { return built->atlas; }
     sdf::Layout layout;
     Texture texture;
     GlyphBuffer glyphs{3};
@@ -55,9 +106,14 @@ bool SdfFont::createFromFile(IWindowOpengl& window, const UString& path, float p
     const PreparedFonts::Settings settings{pixelHeight, firstCodepoint,   count,     sdfPadding,
                                            onedgeValue, pixelDistScale, atlasWidth};
     auto next = std::make_unique<State>();
-    if (PreparedFonts::take(path, settings, next->atlas)) {
+    sdf::Atlas prepared;
+    if (PreparedFonts::take(path, settings, prepared)) {
         // Built on another thread, for this font's users as much as a build here would be.
         FileReadRecorder::noteRead(path);
+        auto made = std::make_shared<BuiltAtlas>();
+        made->settings = settings;
+        made->atlas = std::move(prepared);
+        next->built = std::move(made);
     } else {
         std::vector<uint8_t> bytes;
         std::string error;
@@ -65,21 +121,32 @@ bool SdfFont::createFromFile(IWindowOpengl& window, const UString& path, float p
             reportFailure("Cannot read font file", path, error);
             return false;
         }
-        if (!sdf::buildAtlas(bytes, pixelHeight, firstCodepoint, count, sdfPadding, onedgeValue, pixelDistScale,
-                             atlasWidth, next->atlas, error)) {
-            reportFailure("Cannot use font file", path, error);
-            return false;
+        std::shared_ptr<const std::vector<uint8_t>> sameBytes;
+        next->built = findBuilt(bytes, settings, sameBytes);
+        if (next->built == nullptr) {
+            auto made = std::make_shared<BuiltAtlas>();
+            if (!sdf::buildAtlas(bytes, pixelHeight, firstCodepoint, count, sdfPadding, onedgeValue, pixelDistScale,
+                                 atlasWidth, made->atlas, error)) {
+                reportFailure("Cannot use font file", path, error);
+                return false;
+            }
+            made->bytes =
+                sameBytes != nullptr ? sameBytes : std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+            made->settings = settings;
+            next->built = made;
+            addBuilt(next->built);
         }
     }
     PreparedFonts::remember(path, settings);
     // The distance goes to every colour channel: samplers read it from .r.
     const TextureParameters parameters("halix.sdffont/atlas", TexturePixelFormat::Rgb, MinFilter::Linear,
                                        MagFilter::Linear, WrapStyle::ClampToEdge, WrapStyle::ClampToEdge, false);
-    next->texture.createEmpty(window, Vector2i(next->atlas.width, next->atlas.height), parameters,
-                              TexturePixelFormat::Rgb, true, AspectRatio());
+    const sdf::Atlas& atlas = next->atlas();
+    next->texture.createEmpty(window, Vector2i(atlas.width, atlas.height), parameters, TexturePixelFormat::Rgb, true,
+                              AspectRatio());
     uint8_t* pixels = next->texture.getPixelData();
-    for (size_t i = 0; i < next->atlas.pixels.size(); ++i) {
-        pixels[i * 3] = pixels[i * 3 + 1] = pixels[i * 3 + 2] = next->atlas.pixels[i];
+    for (size_t i = 0; i < atlas.pixels.size(); ++i) {
+        pixels[i * 3] = pixels[i * 3 + 1] = pixels[i * 3 + 2] = atlas.pixels[i];
     }
     next->texture.updateFromInternal();
     next->tabSize = tabSize;
@@ -92,7 +159,7 @@ void SdfFont::updateText(const UString& text, float lineSpacing, float letterSpa
     if (!state) {
         return;
     }
-    sdf::layoutText(state->atlas, text, lineSpacing, letterSpacing, state->tabSize, state->layout);
+    sdf::layoutText(state->atlas(), text, lineSpacing, letterSpacing, state->tabSize, state->layout);
     // The layout's (x, y, baseline, u, v) vertices go to the buffers as they are, in place.
     state->glyphs.upload(state->layout.vertices.data(), state->layout.glyphCount);
 }
@@ -113,10 +180,10 @@ Matrix4x4f SdfFont::buildModelMatrix(IWindowOpengl& window, ICamera&, const Vect
     float pixels = 1.0f;
     switch (refScale) {
     case RefScale::ViewportSize_KeepAspectRatio_FromX:
-        pixels = charSize.x * W / state->atlas.pixelHeight;
+        pixels = charSize.x * W / state->atlas().pixelHeight;
         break;
     case RefScale::ViewportSize_KeepAspectRatio_FromY:
-        pixels = charSize.y * H / state->atlas.pixelHeight;
+        pixels = charSize.y * H / state->atlas().pixelHeight;
         break;
     case RefScale::ImageSize:
     case RefScale::ImageSize_KeepAspectRatio_FromX:

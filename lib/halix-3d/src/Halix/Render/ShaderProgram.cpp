@@ -306,6 +306,10 @@ ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept
         other.boundAttributes = 0;
         vertName = std::move(other.vertName);
         fragName = std::move(other.fragName);
+        vertSource = std::move(other.vertSource);
+        fragSource = std::move(other.fragSource);
+        other.vertSource.clear();
+        other.fragSource.clear();
         uniforms = std::move(other.uniforms);
         other.program = other.vertexShader = other.fragmentShader = 0;
         other.linked = false;
@@ -416,6 +420,8 @@ void ShaderProgram::destroy()
     program = vertexShader = fragmentShader = 0;
     linked = false;
     uniforms.clear();
+    vertSource.clear();
+    fragSource.clear();
     if (fromFiles) {
         LiveShaderPrograms::remove(this);
         fromFiles = false;
@@ -438,26 +444,41 @@ void ShaderProgram::createFromFiles(const UString& vertPath, const UString& frag
         noteFilesOfFailedProgram();
         throw;
     }
+    vertSource = vert;
+    fragSource = frag;
     fromFiles = true;
     LiveShaderPrograms::add(this);
 }
 
-void ShaderProgram::reloadFromFiles()
+bool ShaderProgram::reloadFromFiles()
 {
     HALIX_ASSERT_MSG("halix-3d", fromFiles && linked, "Only a linked program made from files can be reloaded!");
-    const std::unique_ptr<ShaderProgram> fresh = compileReload(vertName, fragName, boundAttributes);
+    std::string vert = readShaderFile(vertName);
+    std::string frag = readShaderFile(fragName);
+    if (vert == vertSource && frag == fragSource) {
+        return false;
+    }
+    const std::unique_ptr<ShaderProgram> fresh =
+        compileTexts(vertName, fragName, std::move(vert), std::move(frag), boundAttributes);
     takeReloaded(*fresh);
+    return true;
 }
 
 std::unique_ptr<ShaderProgram> ShaderProgram::compileReload(const UString& vertPath, const UString& fragPath,
                                                             uint32_t boundAttributes)
 {
-    const std::string vert = readShaderFile(vertPath);
-    const std::string frag = readShaderFile(fragPath);
+    return compileTexts(vertPath, fragPath, readShaderFile(vertPath), readShaderFile(fragPath), boundAttributes);
+}
+
+std::unique_ptr<ShaderProgram> ShaderProgram::compileTexts(const UString& vertPath, const UString& fragPath,
+                                                           std::string vert, std::string frag, uint32_t boundAttributes)
+{
     auto fresh = std::make_unique<ShaderProgram>();
     fresh->vertName = vertPath;
     fresh->fragName = fragPath;
     fresh->compile(vert, frag, false);
+    fresh->vertSource = std::move(vert);
+    fresh->fragSource = std::move(frag);
     for (uint32_t attribute = 0; attribute < 32; ++attribute) {
         if ((boundAttributes & (1u << attribute)) != 0) {
             fresh->bindAttribLocation(static_cast<ShaderAttribute>(attribute));
@@ -479,6 +500,8 @@ void ShaderProgram::takeReloaded(ShaderProgram& fresh)
     std::swap(fragmentShader, fresh.fragmentShader);
     std::swap(contextGeneration, fresh.contextGeneration);
     uniforms.swap(fresh.uniforms);
+    vertSource.swap(fresh.vertSource);
+    fragSource.swap(fresh.fragSource);
     glUseProgram(static_cast<GLuint>(current) == fresh.program ? program : static_cast<GLuint>(current));
 }
 

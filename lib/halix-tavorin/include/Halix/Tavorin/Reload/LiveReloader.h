@@ -101,12 +101,23 @@ public:
     // the first update) rather than a slice a frame here; on unless set, and where the window
     // gives no worker the slices are uploaded here all the same.
     void setUploadsOnWorker(bool onWorker);
-    // F5 (pressed, not repeated) runs reloadAll; while the demo file is held it is kept for
+    // F5 (pressed, not repeated) starts a whole reload (reloadAll) that the next updates carry
+    // out while the demo plays on: the programs' files and the demo file are read at once, the
+    // new parts are made a slice of each frame (reloadAllSecondsPerFrame, at least one part), and
+    // once all are made the new demo, scenes, post-processing, overlay, music and beats take over
+    // in the next frame. Saved files wait until then. While the demo file is held, F5 is kept for
     // takeHeldReloadAll instead.
     void handleEvent(IWindowOpengl& window, const Event& event);
     // Everything as if every watched file had changed: the demo file with every part made again,
-    // every program, the scenes, the post-processing, the music and the beats.
+    // every program (those whose files hold the texts they were built from are kept), the scenes,
+    // the post-processing, the music and the beats. At once, here.
     void reloadAll(IWindowOpengl& window);
+    // How long a frame spends at most making the parts of a whole reload (a part at least); 25 ms
+    // unless set.
+    void setReloadAllSecondsPerFrame(double seconds);
+    // A whole reload started by F5 or requestReloadAll is under way (the old demo still plays).
+    // reloadFiles, loadDemoFile and recreatePart complete it first.
+    bool isReloadingAll() const;
     // Rebuilds what depends on the given files (any spelling of their names).
     void reloadFiles(IWindowOpengl& window, const std::vector<UString>& files);
 
@@ -136,8 +147,8 @@ public:
     bool takeHeldDemoFileChange();
     // F5 pressed while the demo file was held, told once.
     bool takeHeldReloadAll();
-    // reloadAll at the start of the next update (from where a whole reload cannot run: inside the
-    // overlay's frame, which it builds anew).
+    // A whole reload as F5 starts it, at the start of the next update (from where a whole reload
+    // cannot run: inside the overlay's frame, which it builds anew).
     void requestReloadAll();
 
     // For the player's part failure handler: `part` was set aside after `failure`.
@@ -182,6 +193,20 @@ private:
     DemoPart* recreatePartOrThrow(IWindowOpengl& window, DemoPart* old, const JSONValue& entry);
     // Returns what happened to the parts ("1 part made, 12 kept, 0 removed").
     UString loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart);
+    // loadDemoFileOrThrow in three steps: the file read and compared with the playing demo; the
+    // new parts made, until `seconds` have passed after a part (all of them when negative), true
+    // once all are made; the playing demo brought to the file's. Each throws on failure, and
+    // nothing changes in the playing demo before the last.
+    struct DemoFileLoad;
+    std::unique_ptr<DemoFileLoad> startDemoFileLoad(const UString& fileName, bool remakeEveryPart);
+    bool makeParts(IWindowOpengl& window, DemoFileLoad& load, double seconds);
+    UString takeDemoFile(IWindowOpengl& window, DemoFileLoad& load);
+    // The whole reload: started (what reloadAll does before the parts), carried on for `seconds`
+    // of part making (to the end when negative) and taken when complete, or completed at once.
+    void startReloadAll();
+    void continueReloadAll(IWindowOpengl& window, double seconds);
+    void finishReloadAll(IWindowOpengl& window);
+    void failReloadAll(const std::exception_ptr& failure);
     // Puts `fresh` in `old`'s place (lists, selection), deletes `old` and brings `fresh` to the
     // demo time when it runs.
     void replacePart(IWindowOpengl& window, DemoPart* old, DemoPart* fresh);
@@ -266,6 +291,15 @@ private:
     void takeCompiled();
     std::vector<Preparing> preparing;
     void reloadPrepared(IWindowOpengl& window);
+    // The whole reload under way, if any, since when, and whether the textures in use are no
+    // longer shared with the new parts.
+    std::unique_ptr<DemoFileLoad> wholeReload;
+    std::chrono::steady_clock::time_point wholeReloadStarted;
+    bool wholeReloadTexturesUnshared = false;
+    // Part making of a whole reload in a frame (at least one part).
+    double reloadAllSecondsPerFrame = 0.025;
+    // A part recreatePart was given while a whole reload was completed first: what took its place.
+    DemoPart* followed = nullptr;
 };
 
 } // namespace Halix

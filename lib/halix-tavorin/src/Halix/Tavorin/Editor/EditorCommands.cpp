@@ -85,9 +85,9 @@ bool EditorCommands::watchDemoFile()
     if (liveReloader == nullptr) {
         return false;
     }
-    // The reload asked for by the answer to F5 ran in this frame's update: the edits went with it,
-    // unless the demo file could not be loaded (the demo then plays on with them).
-    if (dropEditsAfterReload) {
+    // The reload asked for by the answer to F5 has run in the updates since: the edits went with
+    // it, unless the demo file could not be loaded (the demo then plays on with them).
+    if (dropEditsAfterReload && !liveReloader->isReloadingAll()) {
         dropEditsAfterReload = false;
         if (editor.getDocument().wasReplaced()) {
             editor.dropEdits();

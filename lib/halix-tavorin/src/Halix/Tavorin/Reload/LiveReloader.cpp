@@ -212,6 +212,8 @@ LiveReloader::LiveReloader(DemoPlayer& player, PostProcessGraph& graph)
 
 LiveReloader::~LiveReloader()
 {
+    // Parts made for a whole reload not taken yet go first, while the window's context is current.
+    wholeReload.reset();
     // The worker's job under way ends first; a texture still uploading, and programs compiled
     // there, go while their context is there.
     glWorker.reset();
@@ -222,6 +224,33 @@ LiveReloader::~LiveReloader()
         }
     }
 }
+
+// A demo file being brought in: read, its new parts made (a few a frame for F5), then taken whole.
+struct LiveReloader::DemoFileLoad
+{
+    DemoPlayerSettings loaded;
+    // The parts read from the file are owned here until they join the player; those left over
+    // (unchanged entries, or everything after a failure) are released with the load.
+    std::vector<DemoPart*> incoming;
+    std::vector<DemoPart*> result;
+    // For each old part: kept (1), replaced by a new part of its name and type (2), or removed (0).
+    std::vector<int> fate;
+    std::vector<int> takesPlaceOf;
+    std::vector<Dependency> reads;
+    // The next incoming part to make, and how many were made.
+    size_t next = 0;
+    size_t made = 0;
+
+    ~DemoFileLoad()
+    {
+        for (DemoPart* part : incoming) {
+            if (part != nullptr) {
+                part->destroy();
+                delete part;
+            }
+        }
+    }
+};
 
 // [SECTION] recording and watching
 
@@ -326,7 +355,13 @@ void LiveReloader::update(IWindowOpengl& window)
     }
     if (reloadAllRequested) {
         reloadAllRequested = false;
-        reloadAll(window);
+        startReloadAll();
+    }
+    if (wholeReload) {
+        // The old demo plays on while the new parts are made, a slice a frame; the files saved
+        // meanwhile are reloaded once the new demo has taken over.
+        continueReloadAll(window, reloadAllSecondsPerFrame);
+        return;
     }
     if (watcher.poll(changed)) {
         // The list is reused by the next poll: the reload works on a copy.
@@ -520,20 +555,22 @@ void LiveReloader::setUploadsOnWorker(bool onWorker)
     uploadsOnWorker = onWorker;
 }
 
-void LiveReloader::handleEvent(IWindowOpengl& window, const Event& event)
+void LiveReloader::handleEvent(IWindowOpengl&, const Event& event)
 {
     if (event.type == Event::Keyboard && event.keyboard.kind == 1 && event.keyboard.pressed &&
         !event.keyboard.repeat && event.keyboard.key == keyF5) {
         if (demoFileHeld) {
             heldReloadAll = true;
         } else {
-            reloadAll(window);
+            // One under way starts over: everything is read again.
+            startReloadAll();
         }
     }
 }
 
 void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>& files)
 {
+    finishReloadAll(window);
     for (const UString& name : files) {
         const UString file = canonical(name);
         if (isOwnWrite(file)) {
@@ -566,7 +603,15 @@ void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>
 
 void LiveReloader::reloadAll(IWindowOpengl& window)
 {
-    const auto started = std::chrono::steady_clock::now();
+    startReloadAll();
+    continueReloadAll(window, -1.0);
+}
+
+void LiveReloader::startReloadAll()
+{
+    wholeReload.reset();
+    wholeReloadTexturesUnshared = false;
+    wholeReloadStarted = std::chrono::steady_clock::now();
     loadedNow.clear();
     try {
         for (ShaderProgram* program : std::vector<ShaderProgram*>(LiveShaderPrograms::get())) {
@@ -575,25 +620,71 @@ void LiveReloader::reloadAll(IWindowOpengl& window)
                 program->reloadFromFiles();
             }
         }
-        window.getResourceManager().unshareTextures([](const UString&) { return true; });
-        loadDemoFileOrThrow(window, player.sourceFileName, true);
+        wholeReload = startDemoFileLoad(player.sourceFileName, true);
+    } catch (...) {
+        failReloadAll(std::current_exception());
+    }
+}
+
+void LiveReloader::continueReloadAll(IWindowOpengl& window, double seconds)
+{
+    if (!wholeReload) {
+        return;
+    }
+    try {
+        if (!wholeReloadTexturesUnshared) {
+            // Textures are read again from here on, not taken from those in use.
+            window.getResourceManager().unshareTextures([](const UString&) { return true; });
+            wholeReloadTexturesUnshared = true;
+        }
+        const size_t made = wholeReload->made;
+        if (!makeParts(window, *wholeReload, seconds) || (seconds >= 0.0 && wholeReload->made > made)) {
+            // The new demo takes over in a frame of its own.
+            return;
+        }
+        const std::unique_ptr<DemoFileLoad> load = std::move(wholeReload);
+        wholeReloadTexturesUnshared = false;
+        takeDemoFile(window, *load);
         rebuildScenes(window);
         rebuildPostFx(window);
         rebuildOverlay(window);
         reloadMusic();
         reloadBeats();
     } catch (...) {
-        // Not tied to a save of the demo file: it stays until the file it names loads again.
-        setError(demoFile, failureText(demoFile, std::current_exception()), UString());
-        watchKnownFiles();
+        wholeReload.reset();
+        wholeReloadTexturesUnshared = false;
+        failReloadAll(std::current_exception());
         return;
     }
     errors.clear();
     updateErrorText();
     loadedNow.clear();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wholeReloadStarted).count();
     LOG_INFO(component, "Reloaded " << demoFile << " (everything) in " << static_cast<int64_t>(ms + 0.5) << " ms");
     watchKnownFiles();
+}
+
+void LiveReloader::failReloadAll(const std::exception_ptr& failure)
+{
+    // Not tied to a save of the demo file: it stays until the file it names loads again.
+    setError(demoFile, failureText(demoFile, failure), UString());
+    watchKnownFiles();
+}
+
+void LiveReloader::finishReloadAll(IWindowOpengl& window)
+{
+    continueReloadAll(window, -1.0);
+}
+
+void LiveReloader::setReloadAllSecondsPerFrame(double seconds)
+{
+    reloadAllSecondsPerFrame = seconds;
+}
+
+bool LiveReloader::isReloadingAll() const
+{
+    return wholeReload != nullptr;
 }
 
 void LiveReloader::rebuildFor(IWindowOpengl& window, const UString& file, UString& what)
@@ -725,6 +816,16 @@ void LiveReloader::keepReads(const FileReadRecorder& recording, std::vector<Depe
 
 DemoPart* LiveReloader::recreatePart(IWindowOpengl& window, DemoPart* part, const JSONValue& entry)
 {
+    if (wholeReload) {
+        // The part is made again from the entry as the whole reload left it.
+        followed = part;
+        finishReloadAll(window);
+        part = followed;
+        followed = nullptr;
+        if (part == nullptr) {
+            return nullptr;
+        }
+    }
     try {
         DemoPart* fresh = recreatePartOrThrow(window, part, entry);
         clearError(demoFile);
@@ -796,6 +897,7 @@ void LiveReloader::replacePart(IWindowOpengl& window, DemoPart* old, DemoPart* f
 
 bool LiveReloader::loadDemoFile(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart)
 {
+    finishReloadAll(window);
     try {
         loadDemoFileOrThrow(window, fileName, remakeEveryPart);
     } catch (...) {
@@ -870,30 +972,22 @@ bool LiveReloader::readStamp(const UString& file, FileStamp& stamp)
 
 UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart)
 {
-    DemoPlayerSettings loaded;
-    loaded.createFromFile(fileName);
-    // The parts read from the file are owned here until they join the player; those left over
-    // (unchanged entries, or everything after a failure) are released on the way out.
-    std::vector<DemoPart*> incoming;
-    incoming.swap(loaded.demoParts);
-    struct Release {
-        std::vector<DemoPart*>& parts;
-        ~Release()
-        {
-            for (DemoPart* part : parts) {
-                if (part != nullptr) {
-                    part->destroy();
-                    delete part;
-                }
-            }
-        }
-    } release{incoming};
+    const std::unique_ptr<DemoFileLoad> load = startDemoFileLoad(fileName, remakeEveryPart);
+    makeParts(window, *load, -1.0);
+    return takeDemoFile(window, *load);
+}
 
+std::unique_ptr<LiveReloader::DemoFileLoad> LiveReloader::startDemoFileLoad(const UString& fileName,
+                                                                            bool remakeEveryPart)
+{
+    auto load = std::make_unique<DemoFileLoad>();
+    load->loaded.createFromFile(fileName);
+    load->incoming.swap(load->loaded.demoParts);
+    const std::vector<DemoPart*>& incoming = load->incoming;
     const std::vector<DemoPart*>& old = player.demoParts;
-    std::vector<DemoPart*> result(incoming.size(), nullptr);
-    // For each old part: kept (1), replaced by a new part of its name and type (2), or removed (0).
-    std::vector<int> fate(old.size(), 0);
-    std::vector<int> takesPlaceOf(incoming.size(), -1);
+    load->result.assign(incoming.size(), nullptr);
+    load->fate.assign(old.size(), 0);
+    load->takesPlaceOf.assign(incoming.size(), -1);
     if (!remakeEveryPart) {
         // Each entry keeps the first old part of the same entry not kept yet.
         struct Unkept
@@ -909,30 +1003,53 @@ UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& 
             const auto found = oldByKey.find(entryKey(*incoming[i]));
             if (found != oldByKey.end() && found->second.next < found->second.parts.size()) {
                 const size_t j = found->second.parts[found->second.next++];
-                result[i] = old[j];
-                fate[j] = 1;
+                load->result[i] = old[j];
+                load->fate[j] = 1;
             }
         }
     }
-    std::vector<Dependency> reads;
-    size_t made = 0;
-    for (size_t i = 0; i < incoming.size(); ++i) {
-        if (result[i] != nullptr) {
+    return load;
+}
+
+bool LiveReloader::makeParts(IWindowOpengl& window, DemoFileLoad& load, double seconds)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<DemoPart*>& old = player.demoParts;
+    while (load.next < load.incoming.size()) {
+        const size_t i = load.next++;
+        if (load.result[i] != nullptr) {
             continue;
         }
-        ++made;
-        DemoPart* part = incoming[i];
+        ++load.made;
+        DemoPart* part = load.incoming[i];
         for (size_t j = 0; j < old.size(); ++j) {
-            if (fate[j] == 0 && old[j]->getName() == part->getName() &&
+            if (load.fate[j] == 0 && old[j]->getName() == part->getName() &&
                 old[j]->getSettings().type == part->getSettings().type) {
-                fate[j] = 2;
-                takesPlaceOf[i] = static_cast<int>(j);
+                load.fate[j] = 2;
+                load.takesPlaceOf[i] = static_cast<int>(j);
                 part->instanceId = old[j]->instanceId;
                 break;
             }
         }
-        createRecorded(window, *part, reads);
+        createRecorded(window, *part, load.reads);
+        if (seconds >= 0.0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= seconds) {
+            return load.next >= load.incoming.size();
+        }
     }
+    return true;
+}
+
+UString LiveReloader::takeDemoFile(IWindowOpengl& window, DemoFileLoad& load)
+{
+    DemoPlayerSettings& loaded = load.loaded;
+    std::vector<DemoPart*>& incoming = load.incoming;
+    std::vector<DemoPart*>& result = load.result;
+    const std::vector<int>& fate = load.fate;
+    const std::vector<int>& takesPlaceOf = load.takesPlaceOf;
+    std::vector<Dependency>& reads = load.reads;
+    const size_t made = load.made;
+    const std::vector<DemoPart*>& old = player.demoParts;
     // The scenes and the post-processing of the file are built beside those in use, so that one
     // that fails leaves the whole demo as it was.
     const bool scenesChanged = !(memberText(player.json, "scenes") + memberText(player.json, "cameras") ==
@@ -960,14 +1077,21 @@ UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& 
             result[i]->getSettings().jsonOrder = incoming[i]->getSettings().jsonOrder;
         }
     }
-    if (ui != nullptr && ui->getSelectedDemoPart() != nullptr) {
-        DemoPart* selected = ui->getSelectedDemoPart();
-        ui->setSelectedDemoPart(nullptr);
+    // What takes the place of a part playing now: itself when kept, a new part of its name and
+    // type, or nothing.
+    const auto successor = [&](const DemoPart* before) -> DemoPart* {
         for (size_t i = 0; i < result.size(); ++i) {
-            if (result[i] == selected || (takesPlaceOf[i] >= 0 && old[static_cast<size_t>(takesPlaceOf[i])] == selected)) {
-                ui->setSelectedDemoPart(result[i]);
+            if (result[i] == before || (takesPlaceOf[i] >= 0 && old[static_cast<size_t>(takesPlaceOf[i])] == before)) {
+                return result[i];
             }
         }
+        return nullptr;
+    };
+    if (ui != nullptr && ui->getSelectedDemoPart() != nullptr) {
+        ui->setSelectedDemoPart(successor(ui->getSelectedDemoPart()));
+    }
+    if (followed != nullptr) {
+        followed = successor(followed);
     }
     player.futureDemoParts.clear();
     player.currentDemoParts.clear();
