@@ -512,6 +512,49 @@ TEST_F(LiveReloaderTest, F5MakesTheNewPartsOverFramesWhileTheOldDemoPlays)
     EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
 }
 
+// While F5's new demo is made over frames, the overlay takes no edit: what it would change is about
+// to be replaced. Its undo key does nothing then, and the demo takes over as saved.
+TEST_F(LiveReloaderTest, TheOverlayTakesNoEditWhileAWholeReloadIsUnderWay)
+{
+    DemoPlayer& player = demo->player();
+    LiveReloader& reloader = demo->reloader();
+    TavorinUi& ui = *demo->app->getUi();
+    ui.enableUi = true;
+    EditorCommands& commands = *ui.getCommands();
+    DemoEditor& editor = commands.getEditor();
+    reloader.setReloadAllSecondsPerFrame(0.0);
+    player.general.name = "Saved";
+    editor.demoSettingsChanged();
+    demo->frame(window());
+    ASSERT_TRUE(editor.save());
+    ASSERT_TRUE(editor.getHistory().canUndo());
+    demo->runFor(window(), 0.2);
+
+    ImGui::SetCurrentContext(ui.getImGuiContext());
+    ImGuiIO& io = ImGui::GetIO();
+    const auto pressUndo = [&] {
+        io.AddKeyEvent(ImGuiMod_Ctrl, true);
+        io.AddKeyEvent(ImGuiKey_Z, true);
+        demo->frame(window());
+        io.AddKeyEvent(ImGuiKey_Z, false);
+        io.AddKeyEvent(ImGuiMod_Ctrl, false);
+        demo->frame(window());
+    };
+    demo->app->handleEvent(window(), FrameTimestamp(), Event::key(0, 0x4000003E, 62, 0, true, false));
+    demo->frame(window());
+    ASSERT_TRUE(reloader.isReloadingAll());
+    EXPECT_FALSE(commands.acceptsEdits());
+    pressUndo();
+    ASSERT_TRUE(reloader.isReloadingAll()) << "one part a frame";
+    EXPECT_EQ(UString("Saved"), player.general.name);
+    EXPECT_TRUE(editor.getHistory().canUndo());
+
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return !reloader.isReloadingAll(); }));
+    demo->frame(window());
+    EXPECT_TRUE(commands.acceptsEdits());
+    EXPECT_EQ(UString("Saved"), player.general.name);
+}
+
 TEST_F(LiveReloaderTest, TheEditorRemakesAPartWithNewParams)
 {
     DemoPlayer& player = demo->player();

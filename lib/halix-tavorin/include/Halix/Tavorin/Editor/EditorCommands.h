@@ -60,6 +60,10 @@ public:
     // file's live reload while edits are unsaved, and takes the held outside change or F5 for the
     // question. True when a question is to be asked (the overlay must be on screen for it).
     bool watchDemoFile();
+    // False while live reload's whole reload is under way (a few frames after F5): the demo's
+    // objects the panels edit are then about to be replaced, so an edit would be lost. The
+    // overlay's menus, panels and edit keys take nothing until it has taken over.
+    bool acceptsEdits() const;
 
     // Binds the transport keys on the overlay's controller.
     void mapKeys(InputController& controller);

@@ -110,6 +110,11 @@ bool EditorCommands::watchDemoFile()
     return ask;
 }
 
+bool EditorCommands::acceptsEdits() const
+{
+    return liveReloader == nullptr || !liveReloader->isReloadingAll();
+}
+
 void EditorCommands::mapKeys(InputController& controller)
 {
     const KeyCode windKeys[2] = {keyF9, keyF10};
@@ -298,7 +303,7 @@ void EditorCommands::parameters(DemoPart* part)
 void EditorCommands::shortcuts(IWindowOpengl& window, DemoPart*& selection)
 {
     const ImGuiIO& io = ImGui::GetIO();
-    if (shownDialog != Dialog::None) {
+    if (shownDialog != Dialog::None || !acceptsEdits()) {
         return;
     }
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_S)) {

@@ -587,7 +587,11 @@ void TavorinUi::render(IWindowOpengl& window, const FrameTimestamp& time)
     ImGui::GetStyle().WindowRounding = 0.0f;
 
     commands->beginFrame();
+    // While a whole reload replaces the demo, the menus and panels show it but take no edits.
+    const bool editable = commands->acceptsEdits();
+    ImGui::BeginDisabled(!editable);
     menuBar(window);
+    ImGui::EndDisabled();
 
     if (showImGuiDemo) {
         ImGui::SetNextWindowPos(ImVec2(650.0f, 20.0f), ImGuiCond_Once);
@@ -628,6 +632,7 @@ void TavorinUi::render(IWindowOpengl& window, const FrameTimestamp& time)
         ImGui::PopStyleVar(2);
     }
 
+    ImGui::BeginDisabled(!editable);
     if (panels) {
         if (showLeftPanel) {
             ImGui::SetNextWindowPos(ImVec2(0.0f, static_cast<float>(menu)), ImGuiCond_Always, ImVec2(0.0f, 0.0f));
@@ -665,6 +670,7 @@ void TavorinUi::render(IWindowOpengl& window, const FrameTimestamp& time)
             ImGui::PopStyleVar();
         }
     }
+    ImGui::EndDisabled();
     commands->endFrame(window, selectedDemoPart);
 
     if (errorStripText != nullptr && !errorStripText->isEmpty()) {
