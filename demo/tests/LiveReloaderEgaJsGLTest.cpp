@@ -24,10 +24,10 @@ const char* const demoText = R"({
   "format": "Tavorin04",
   "paths": { "music": "../music", "shadersHalix": "../shaders/halix", "javascript": "js",
              "gui": "../gui", "guiFonts": "../gui/fonts", "guiIcons": "../gui/icons", "guiStyles": "../gui/styles" },
-  "general": { "name": "Script reload", "music": "tavorin.wav", "targetFps": 30, "duration": 20 },
+  "general": { "name": "Script reload", "music": "tavorin.wav", "targetFps": 30, "duration": 3600 },
   "debug": { "playMode": "Development", "debugMode": "Fullscreen" },
   "demoparts": [
-    { "name": "ega", "type": "frostane311.egajs", "start": 0, "duration": 20,
+    { "name": "ega", "type": "frostane311.egajs", "start": 0, "duration": 3600,
       "params": { "source": "fill.js", "resolution": [16, 9], "refScale": "ViewportSize" } }
   ]
 })";
@@ -59,10 +59,10 @@ TEST_F(LiveReloaderTest, ASavedScriptRemakesItsPartAndABrokenOneKeepsTheLastGood
     const uint64_t id = before->getInstanceId();
 
     // The saved script is compiled aside: until its part is made again with it, every frame is
-    // drawn by the part that runs the last good one. About 1 MB (a table it never builds), for a
-    // compile that takes a while.
+    // drawn by the part that runs the last good one. About 300 KB (a table it never builds), for a
+    // compile that takes a while (seconds in the sanitizer build).
     std::string large = "function (t, fb, first) { if (t < -1) { table = [";
-    while (large.size() < 1000000) {
+    while (large.size() < 300000) {
         large += "[0,1,2,3,4,5,6,7,8,9],";
     }
     large += "0]; } for (var i = 0; i < 16 * 9; i++) fb[i] = 2; }";
@@ -75,7 +75,7 @@ TEST_F(LiveReloaderTest, ASavedScriptRemakesItsPartAndABrokenOneKeepsTheLastGood
         EXPECT_TRUE(near(demo.demoPixel(80, 45), 0xAA, 0, 0)) << "frame " << oldFrames;
         ++oldFrames;
         return false;
-    }));
+    }, 60.0));
     EXPECT_TRUE(near(demo.demoPixel(80, 45), 0, 0xAA, 0));
     EXPECT_EQ(id, demo.player().demoParts[0]->getInstanceId());
 
@@ -113,7 +113,7 @@ TEST_F(LiveReloaderTest, AScriptThatFailsFromTheStartIsMendedWhileTheDemoPlays)
         std::string text = demoText;
         const std::string parts = R"("demoparts": [)";
         text.replace(text.find(parts), parts.size(), parts + R"(
-    { "name": "ground", "type": "halix.clearscreen", "start": 0, "duration": 20, "priority": -1,
+    { "name": "ground", "type": "halix.clearscreen", "start": 0, "duration": 3600, "priority": -1,
       "params": { "clear": { "flag": "ColorDepth", "color": [0, 1, 0, 1] } } },)");
         LiveReloadDemo demo("live-reload-egajs-failing", text);
         demo.write("js/fill.js", c.script);
