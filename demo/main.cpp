@@ -55,10 +55,13 @@ int runAnalyzer(int argc, char** argv, int at)
     try {
         return Halix::analyzeBeats(input, output, hint);
     } catch (const Halix::ExceptionInterface& e) {
-        std::fprintf(stderr, "beat analysis failed: %s [%s]\n", e.getMessage().c_str(), e.getResources().c_str());
+        std::fflush(stdout);
+        std::fprintf(stderr, "Error: beat analysis failed: %s [%s]\n", e.getMessage().c_str(),
+                     e.getResources().c_str());
         return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "beat analysis failed: %s\n", e.what());
+        std::fflush(stdout);
+        std::fprintf(stderr, "Error: beat analysis failed: %s\n", e.what());
         return 1;
     }
 }

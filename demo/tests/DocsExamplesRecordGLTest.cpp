@@ -75,5 +75,18 @@ TEST_F(DocsExamplesRecord, EveryExampleLoadsAndRecords)
     }
 }
 
+// The check the guide tells an author to run finds nothing in any example.
+TEST_F(DocsExamplesRecord, EveryExamplePassesTheCheck)
+{
+    for (const char* demo : {"01-first.json", "02-music.json", "03-shader.json", "04-image.json", "05-text.json",
+                             "06-scene.json", "07-postfx.json", "08-groups.json"}) {
+        const RunResult result = TestAudio::runProgram({"--check", "-i", examples + "/" + demo}, folder);
+        EXPECT_EQ(result.exitCode, 0) << demo << ": " << result.err;
+        for (const char* problem : {"Error:", "ERROR", "WARNING"}) {
+            EXPECT_EQ(result.err.find(problem), std::string::npos) << demo << ": " << result.err;
+        }
+    }
+}
+
 } // namespace
 } // namespace Halix

@@ -55,7 +55,7 @@ TEST_F(HalixdemoMainTest, AnalyzeFailuresReportAndLeaveNoFile)
         const char* name;
         std::vector<std::string> args;
         std::string output;
-        std::string message; // the start of the line after "beat analysis failed: "
+        std::string message; // the start of the line after "Error: beat analysis failed: "
     };
     const std::string notAudio = folder.file("notes.wav");
     { std::ofstream(notAudio) << "not a sound\n"; }
@@ -78,7 +78,7 @@ TEST_F(HalixdemoMainTest, AnalyzeFailuresReportAndLeaveNoFile)
         args.insert(args.end(), c.args.begin(), c.args.end());
         const RunResult result = run(args);
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.err.rfind("beat analysis failed: " + c.message, 0), 0u) << result.err;
+        EXPECT_EQ(result.err.rfind("Error: beat analysis failed: " + c.message, 0), 0u) << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         EXPECT_FALSE(fileExists(c.output));
     }

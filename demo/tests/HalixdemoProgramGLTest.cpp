@@ -3,6 +3,7 @@
 // code, one line the program must print, and the files the run leaves in the working folder; no
 // case may end in a crash report, and every file left must be whole.
 
+#include "support/FramePixels.h"
 #include "support/TestAudio.h"
 #include "support/VideoReadBack.h"
 
@@ -480,7 +481,8 @@ TEST_F(HalixdemoProgramTest, MistakesInTheDemoEndWithOneLineAndExit1)
         {"unknown part type",
          recordDemo("demo.json"),
          1,
-         "Error: ObjectNotFoundException: Cannot find DemoPart with given type! [type = \"halix.nosuchpart\"]",
+         "Error: ObjectNotFoundException: Cannot find DemoPart with given type \"halix.nosuchpart\" in field "
+         "\"root.demoparts[0].type\"! [{dir}/demo.json]",
          {},
          R"({ "format": "Tavorin04", "demoparts": [ { "type": "halix.nosuchpart", "duration": 1 } ] })"},
         {"missing music",
@@ -821,6 +823,165 @@ TEST_F(HalixdemoProgramTest, AMemberOfTheWrongKindIsReported)
     const std::string dir = prepare(c);
     const Outcome run = runProgram(c.args, dir + "/work", dir + "/streams");
     EXPECT_EQ(countLinesContaining(run.err, "WARNING"), 1u) << run.err;
+}
+
+// The three-frame demo whose post-processing is the node "v" drawn by shaders/v.330.frag;
+// `node` is the node's members after "frag".
+std::string withPass(const std::string& node, const std::string& output = "v")
+{
+    return replaceAll(threeFrames, R"("demoparts")",
+                      R"("postfx": { "output": ")" + output + R"(", "nodes": { "v": { "frag": "v.330.frag")" + node +
+                          R"( } } }, "demoparts")");
+}
+
+// A pass shader declaring `declarations` and drawing `colour`.
+std::function<void(const std::string&)> passShader(const std::string& declarations, const std::string& colour)
+{
+    return writing("shaders/v.330.frag", "#version 330 core\nin vec2 vUv;\nuniform sampler2D iChannel0;\n" +
+                                             declarations + "\nout vec4 fragColor;\nvoid main() { fragColor = " +
+                                             colour + "; }\n");
+}
+
+// A colour track of the clear, as halix.clearscreen reads it, with `members` before its keys.
+std::string clearTrack(const std::string& members, const std::string& keys)
+{
+    return withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "color": { )" + members +
+                    R"("keyframes": )" + keys + " } } } }");
+}
+const char* const twoKeys = R"([ { "time": 0, "value": [1, 0, 0, 1] }, { "time": 1, "value": [0, 1, 0, 1] } ])";
+
+// Every mistake of a demo file that used to crash, to pass unseen or to give no place: one line
+// naming the file and the member's path, exit 1 (a member the program does not read: one WARNING,
+// and the demo plays).
+TEST_F(HalixdemoProgramTest, MistakesInTheDemoFileNameTheirFileAndPath)
+{
+    const std::vector<std::string> record = {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"};
+    const std::string unsupported = "Error: IllegalFormatException: Unsupported InterpolationType ";
+    const std::string tracksPlay = "\"! A track plays \"Constant\", \"Linear\" or \"QuadraticBezier\". [{dir}/demo.json]";
+    const std::string strength = "uniform float strength;";
+    const std::vector<Case> cases = {
+        {"cubic Bezier colour track", record, 1,
+         unsupported + "\"CubicBezier\" in field \"root.demoparts[0].params.clear.color.interpolationType" + tracksPlay,
+         {}, clearTrack(R"("interpolationType": "CubicBezier", )", twoKeys)},
+        {"cubic Hermite number track", record, 1,
+         unsupported + "\"CubicHermiteSpline\" in field \"root.demoparts[0].params.alpha.interpolationType" +
+             tracksPlay,
+         {}, withPart(R"({ "type": "halix.shadertoy", "duration": 1, "params": { "channel": [], "alpha": {
+               "interpolationType": "CubicHermiteSpline", "keyframes": [ { "time": 0, "value": 0 },
+               { "time": 1, "value": 1 } ] } } })")},
+        {"quintic Bezier vector track", record, 1,
+         unsupported + "\"QuinticBezier\" in field \"root.demoparts[0].params.relativePosition.interpolationType" +
+             tracksPlay,
+         {}, withPart(R"({ "type": "halix.text", "duration": 1, "params": { "relativePosition": {
+               "interpolationType": "QuinticBezier", "keyframes": [ { "time": 0, "value": [0, 0] },
+               { "time": 1, "value": [1, 1] } ] } } })")},
+        {"keys out of time order", record, 1,
+         "Error: IllegalFormatException: Invalid value (0.5) in field "
+         "\"root.demoparts[0].params.clear.color.keyframes[1].time\"! A key's time must be later than the time of "
+         "the key before it (1). [{dir}/demo.json]",
+         {}, clearTrack("", R"([ { "time": 1, "value": [1, 0, 0, 1] }, { "time": 0.5, "value": [0, 1, 0, 1] } ])")},
+        {"required member missing", record, 1,
+         "Error: IllegalFormatException: Expected array at \"root.demoparts[0].params.channel\" but it's not an "
+         "array! [{dir}/demo.json]",
+         {}, withPart(R"({ "type": "halix.shadertoy", "duration": 1, "params": {} })")},
+        {"pass input naming no node", record, 1,
+         "Error: IllegalFormatException: Unknown buffer \"dmeo\" in field \"root.postfx.nodes.v.in[0]\"! The buffers "
+         "are \"demo\", \"feedback\", \"v\". [{dir}/demo.json]",
+         {}, withPass(R"(, "in": ["dmeo"])"), passShader("", "texture(iChannel0, vUv)")},
+        {"output naming no node", record, 1,
+         "Error: IllegalFormatException: Unknown buffer \"vignette\" in field \"root.postfx.output\"! The buffers "
+         "are \"demo\", \"feedback\", \"v\". [{dir}/demo.json]",
+         {}, withPass(R"(, "in": ["demo"])", "vignette"), passShader("", "texture(iChannel0, vUv)")},
+        {"pass uniform the shader does not declare", record, 1,
+         "Error: IllegalFormatException: Uniform \"strenght\" in field \"root.postfx.nodes.v.uniforms.strenght\" is "
+         "not declared by the shader {dir}/shaders/v.330.frag! It declares \"strength\". [{dir}/demo.json]",
+         {}, withPass(R"(, "uniforms": { "strenght": 0.5 })"),
+         passShader(strength, "texture(iChannel0, vUv) * strength")},
+        {"pass uniform of another type", record, 1,
+         "Error: IllegalFormatException: Uniform \"strength\" in field \"root.postfx.nodes.v.uniforms.strength\" is "
+         "declared float by the shader {dir}/shaders/v.330.frag, but the field gives vec2 (2 numbers)! "
+         "[{dir}/demo.json]",
+         {}, withPass(R"(, "uniforms": { "strength": [0.5, 1] })"),
+         passShader(strength, "texture(iChannel0, vUv) * strength")},
+        {"pass iResolution the pass cannot set", record, 1,
+         "Error: IllegalFormatException: Uniform \"iResolution\" of post-processing node \"v\" (field "
+         "\"root.postfx.nodes.v.frag\") is declared ivec2 by the shader {dir}/shaders/v.330.frag! It is set as vec2, "
+         "or as vec3 with z = 1. [{dir}/demo.json]",
+         {}, withPass(""), passShader("uniform ivec2 iResolution;", "vec4(float(iResolution.x))")},
+        // A shader part's declaration: x and y the frame's size, z 1.
+        {"pass iResolution declared vec3", record, 0, "Recorded 3 frames of 32x18", frames("rec/", 3),
+         withPass(""), passShader("uniform vec3 iResolution;",
+                                  "vec4(iResolution.x / 32.0, iResolution.y / 18.0, iResolution.z, 1.0)"),
+         {}, [](const std::string& dir) {
+             Image image;
+             ASSERT_TRUE(image.createFromFile((dir + "/rec/frame-00000002.png").c_str(), false, AspectRatio()));
+             const Rgb centre = pixelAt(image, 16, 9);
+             EXPECT_EQ(centre.r, 255);
+             EXPECT_EQ(centre.g, 255);
+             EXPECT_EQ(centre.b, 255);
+         }},
+        {"unknown member of a part's params", record, 0,
+         "WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].params.clear.colour is not read by the "
+         "program; the nearest known name is \"color\"",
+         frames("rec/", 3),
+         withPart(R"({ "type": "halix.clearscreen", "duration": 1,
+                       "params": { "_note": "red", "clear": { "colour": [1, 0, 0, 1] } } })")},
+        {"unknown member of a scene", record, 0,
+         "WARNING [halix-tavorin] \"{dir}/demo.json\": root.scenes.main.lihgts is not read by the program; the "
+         "nearest known name is \"lights\"",
+         frames("rec/", 3), replaceAll(threeFrames, R"("demoparts")", R"("scenes": { "main": { "lihgts": [] } },
+                                                                        "demoparts")")},
+        {"unknown member of a pass", record, 0,
+         "WARNING [halix-tavorin] \"{dir}/demo.json\": root.postfx.nodes.v.inputs is not read by the program; the "
+         "nearest known name is \"in\"",
+         frames("rec/", 3), withPass(R"(, "inputs": ["demo"])"), passShader("", "texture(iChannel0, vUv)")},
+    };
+    for (const Case& c : cases) {
+        check(c);
+        if (c.exitCode == 0) {
+            // One warning, and none for the notes.
+            const std::string dir = prepare(c);
+            const Outcome run = runProgram(c.args, dir + "/work", dir + "/streams");
+            EXPECT_EQ(countLinesContaining(run.err, "WARNING"), c.line.rfind("WARNING", 0) == 0 ? 1u : 0u)
+                << c.name << "\n" << run.err;
+        }
+    }
+}
+
+// A check lists every mistake of the demo file and of the files it names, records nothing and
+// plays nothing.
+TEST_F(HalixdemoProgramTest, ACheckListsEveryMistake)
+{
+    const std::string demo = replaceAll(
+        withPass(R"(, "in": ["dmeo"], "uniforms": { "strenght": 0.5 })"), R"("demoparts": [)",
+        R"("demoparts": [ { "type": "halix.shadertoy", "duration": 1, "params": {} },
+                          { "type": "halix.shadertoy", "duration": 1,
+                            "params": { "shader": { "fragment": "broken.330.frag" }, "channel": [] } },)");
+    const Case c{"three mistakes", {"--check", "-i", "demo.json"}, 1, "Error: IllegalFormatException: ", {}, demo,
+                 [](const std::string& dir) {
+                     passShader("uniform float strength;", "texture(iChannel0, vUv) * strength")(dir);
+                     writing("shaders/broken.330.frag", shaderSyntaxError)(dir);
+                 }};
+    const std::string dir = prepare(c);
+    const std::string work = dir + "/work";
+    const Outcome run = runProgram(c.args, work, dir + "/streams");
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    for (const std::string& line : std::vector<std::string>{
+             "Error: IllegalFormatException: Expected array at \"root.demoparts[0].params.channel\"",
+          "Error: IllegalFormatException: Shader compilation failed [" + work + "/shaders/broken.330.frag",
+          std::string("Error: IllegalFormatException: Unknown buffer \"dmeo\" in field \"root.postfx.nodes.v.in[0]\""),
+          std::string("Error: IllegalFormatException: Uniform \"strenght\" in field "
+                      "\"root.postfx.nodes.v.uniforms.strenght\"")}) {
+        EXPECT_TRUE(hasLineStartingWith(run.err, line)) << line << "\n" << run.err;
+    }
+    EXPECT_EQ(countLinesContaining(run.err, "Error:"), 4u) << run.err;
+    EXPECT_EQ(run.err.find("crashed"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(work + "/rec"));
+
+    const Case sound{"no mistake", {"--check", "-i", "demo.json"}, 0, "INFO [halix-tavorin] Demo create DONE", {},
+                     threeFrames};
+    check(sound);
 }
 
 // What `cmake --install` gives runs from its prefix: it finds every library it loads (SDL3 from the

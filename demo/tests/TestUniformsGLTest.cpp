@@ -184,10 +184,10 @@ TEST(TestUniformsTest, ParameterErrorsLeaveTheConstructor)
         const char* message;
     };
     const Case cases[] = {
-        {R"({"type": "experiments.testuniforms"})", "Expected array but it's not an array!"},
-        {R"({"type": "experiments.testuniforms", "params": {}})", "Expected array but it's not an array!"},
+        {R"({"type": "experiments.testuniforms"})", "Expected array at \""},
+        {R"({"type": "experiments.testuniforms", "params": {}})", "Expected array at \""},
         {R"({"type": "experiments.testuniforms", "params": {"channel": "a.png"}})",
-         "Expected array but it's not an array!"},
+         "Expected array at \""},
         {R"({"type": "experiments.testuniforms", "params": {"channel": ["a.png", 3]}})",
          "Expected strings in channel array at \""},
     };

@@ -29,11 +29,6 @@ std::string failsBare(const std::string& message)
     return "IllegalFormatException: " + message + " []";
 }
 
-std::string failsAdding(const std::string& message)
-{
-    return "IllegalParametersException: " + message + " []";
-}
-
 std::string failsParsing(const std::string& message, const std::string& text)
 {
     return "IllegalFormatException: " + message + " [" + text + "]";
@@ -127,14 +122,14 @@ const ReaderCase readerCases[] = {
     {"AsArrayUnboundedEmpty", "asArray(-1,-1)", "emptyArray", false, "root.emptyArray {}"},
     {"AsArrayElementPaths", "asArray(-1,-1)", "numbers", false, "root.numbers {root.numbers[0] root.numbers[1] root.numbers[2]}"},
     {"AsArrayOfNestedElement", "asArray(-1,-1)", "pieces[4]/", false, "root.pieces[4] {root.pieces[4][0]}"},
-    {"AsArrayOfNumber", "asArray(-1,-1)", "five", false, fails("Expected array but it's not an array!")},
-    {"AsArrayBoundedMissing", "asArray(2,4)", "absent", false, fails("Expected array of length 2 to 4 items at \"root\" but it's not an array!")},
-    {"AsArrayAboveBothBounds", "asArray(2,4)", "colorFive", false, fails("Expected array of length 2 to 4 items at \"root\" but has 5 items!")},
+    {"AsArrayOfNumber", "asArray(-1,-1)", "five", false, fails("Expected array at \"root.five\" but it's not an array!")},
+    {"AsArrayBoundedMissing", "asArray(2,4)", "absent", false, fails("Expected array of length 2 to 4 items at \"root.absent\" but it's not an array!")},
+    {"AsArrayAboveBothBounds", "asArray(2,4)", "colorFive", false, fails("Expected array of length 2 to 4 items at \"root.colorFive\" but has 5 items!")},
     {"AsArrayExactLength", "asArray(3,3)", "numbers", false, "root.numbers {root.numbers[0] root.numbers[1] root.numbers[2]}"},
-    {"AsArrayBelowExactLength", "asArray(3,3)", "pair", false, fails("Expected array of length 3 to 3 items at \"root\" but has 2 items!")},
-    {"AsArrayBelowMinimum", "asArray(1,-1)", "emptyArray", false, fails("Expected array of minimum length 1 items at \"root\" but has 0 items!")},
-    {"AsArrayAboveMaximum", "asArray(-1,2)", "numbers", false, fails("Expected array of maximum length 2 items at \"root\" but has 3 items!")},
-    {"AsArrayCrossedBounds", "asArray(4,2)", "triple", false, fails("Expected array of length 4 to 2 items at \"root\" but has 3 items!")},
+    {"AsArrayBelowExactLength", "asArray(3,3)", "pair", false, fails("Expected array of length 3 to 3 items at \"root.pair\" but has 2 items!")},
+    {"AsArrayBelowMinimum", "asArray(1,-1)", "emptyArray", false, fails("Expected array of minimum length 1 items at \"root.emptyArray\" but has 0 items!")},
+    {"AsArrayAboveMaximum", "asArray(-1,2)", "numbers", false, fails("Expected array of maximum length 2 items at \"root.numbers\" but has 3 items!")},
+    {"AsArrayCrossedBounds", "asArray(4,2)", "triple", false, fails("Expected array of length 4 to 2 items at \"root.triple\" but has 3 items!")},
 
     // Scalars.
     {"ReadBoolTrue", "readBool", "boolTrue", true, "true"},
@@ -324,7 +319,8 @@ const ReaderCase readerCases[] = {
     {"ReadFloatKeyframesOptionalNoKeys", "readFloatKeyframes", "keyframesEmpty", false, "Linear Constant once [0: 9 0 0]"},
     {"ReadFloatKeyframesRequiredNoKeys", "readFloatKeyframes", "keyframesEmpty", true, fails("Invalid data in field \"root.keyframesEmpty.keyframes[]\". Cannot be empty!")},
     {"ReadFloatKeyframesOneKey", "readFloatKeyframes", "keyframesOne", false, fails("Invalid data in field \"root.keyframesOne.keyframes[]\"! FloatKeyframes array must contain at least two entries.")},
-    {"ReadFloatKeyframesSameTime", "readFloatKeyframes", "keyframesSameTime", false, failsAdding("FloatKeyframe seconds at index 1 was not bigger than previous value!")},
+    {"ReadFloatKeyframesSameTime", "readFloatKeyframes", "keyframesSameTime", false, fails("Invalid value (1) in field \"root.keyframesSameTime.keyframes[2].time\"! A key's time must be later than the time of the key before it (1).")},
+    {"ReadFloatKeyframesCubicBezier", "readFloatKeyframes", "keyframesCubic", false, fails("Unsupported InterpolationType \"CubicBezier\" in field \"root.keyframesCubic.interpolationType\"! A track plays \"Constant\", \"Linear\" or \"QuadraticBezier\".")},
     {"ReadFloatKeyframesKeyWithoutTime", "readFloatKeyframes", "keyframesNoTime", false, fails("Cannot read required field \"root.keyframesNoTime.keyframes[1].time\"!")},
     {"ReadFloatKeyframesKeyWithoutValue", "readFloatKeyframes", "keyframesNoValue", false, fails("Cannot read required field \"root.keyframesNoValue.keyframes[1].value\"!")},
     {"ReadFloatKeyframesKeyNotObject", "readFloatKeyframes", "keyframesNotObject", false, fails("Invalid data in field \"root.keyframesNotObject.keyframes[0]\"! FloatKeyframes array must contain objects like { \"time\": <number>, \"value\": <number> }!")},
@@ -336,7 +332,7 @@ const ReaderCase readerCases[] = {
     {"ReadIntKeyframesRequiredKeyframesNotArray", "readIntKeyframes", "keyframesNotArray", true, fails("Cannot read required field \"root.keyframesNotArray.keysframes\"!")},
     {"ReadIntKeyframesRequiredNoKeys", "readIntKeyframes", "keyframesEmpty", true, fails("Invalid data in field \"root.keyframesEmpty.keyframes[]\". Cannot be empty!")},
     {"ReadIntKeyframesOneKey", "readIntKeyframes", "keyframesOne", false, fails("Invalid data in field \"root.keyframesOne.keyframes[]\"! IntKeyframes array must contain at least two entries.")},
-    {"ReadIntKeyframesSameTime", "readIntKeyframes", "keyframesSameTime", false, failsAdding("IntKeyframe seconds at index 1 was not bigger than previous value!")},
+    {"ReadIntKeyframesSameTime", "readIntKeyframes", "keyframesSameTime", false, fails("Invalid value (1) in field \"root.keyframesSameTime.keyframes[2].time\"! A key's time must be later than the time of the key before it (1).")},
     {"ReadIntKeyframesKeyNotObject", "readIntKeyframes", "keyframesNotObject", false, fails("Invalid data in field \"root.keyframesNotObject.keyframes[0]\"! IntKeyframes array must contain objects like { \"time\": <number>, \"value\": <number> }!")},
     {"ReadRgbaColorfKeyframesPlainHasZeroControls", "readRgbaColorfKeyframes", "colorThree", true, "Linear Constant once [0: (0.5, 0.5, 1, 1) (0, 0, 0, 0) (0, 0, 0, 0)]"},
     {"ReadRgbaColorfKeyframesObjectControlsDefaultOpaque", "readRgbaColorfKeyframes", "keyframesColors", true, "Linear Linear once [0: (1, 0, 0, 1) (0, 0, 0, 1) (0, 0, 0, 1); 1: (0, 1, 0, 0.5) (1, 1, 1, 1) (0, 0, 0, 1)]"},
@@ -358,7 +354,7 @@ const ReaderCase readerCases[] = {
     {"ReadVector3fKeyframesRequiredNoKeys", "readVector3fKeyframes", "keyframesEmpty", true, fails("Invalid data in field \"root.keyframesEmpty.keyframes[]\". Cannot be empty!")},
     {"ReadVector3fKeyframesOneKey", "readVector3fKeyframes", "keyframesOne", false, fails("Invalid data in field \"root.keyframesOne.keyframes[]\"! Vector3fKeyframes array must contain at least two entries.")},
     {"ReadVector3fKeyframesKeyNotObject", "readVector3fKeyframes", "keyframesNotObject", false, fails("Invalid data in field \"root.keyframesNotObject.keyframes[0]\"! Vector3fKeyframes array must contain objects like { \"time\": <number>, \"value\": [x,y,z] }!")},
-    {"ReadVector3fKeyframesSameTime", "readVector3fKeyframes", "keyframesSameTimeNoValues", false, failsAdding("FloatKeyframe seconds at index 1 was not bigger than previous value!")},
+    {"ReadVector3fKeyframesSameTime", "readVector3fKeyframes", "keyframesSameTimeNoValues", false, fails("Invalid value (1) in field \"root.keyframesSameTimeNoValues.keyframes[2].time\"! A key's time must be later than the time of the key before it (1).")},
 
     // Camera tracks.
     {"ReadCameraKeyframesNormalises", "readCameraKeyframes", "camera", true, "Linear Undefined once [0: (1, 2, 3) (0, 0, 1) (0, 1, 0); 1.5: (4, 5, 6) (0.6000000238418579, 0, 0.800000011920929) (nan, nan, nan)]"},
@@ -370,7 +366,7 @@ const ReaderCase readerCases[] = {
     {"ReadCameraKeyframesKeyNotObject", "readCameraKeyframes", "cameraNotObject", false, fails("Invalid data in field \"root.cameraNotObject[1]\"! CameraKeyframes array must contain objects like { \"time\": <number>, \"position\": [x,y,z], \"direction\": [x,y,z], \"up\": [x,y,z] }!")},
     {"ReadCameraKeyframesMissingPositionIsZero", "readCameraKeyframes", "cameraNoPosition", true, "Linear Undefined once [0: (0, 0, 0) (0, 0, 1) (0, 1, 0); 1: (0, 0, 0) (0, 0, 1) (0, 1, 0)]"},
     {"ReadCameraKeyframesKeyWithoutTime", "readCameraKeyframes", "cameraNoTime", true, fails("Cannot read required field \"root.cameraNoTime[1].time\"!")},
-    {"ReadCameraKeyframesBackwards", "readCameraKeyframes", "cameraBackwards", true, failsAdding("FloatKeyframe seconds at index 0 was not bigger than previous value!")},
+    {"ReadCameraKeyframesBackwards", "readCameraKeyframes", "cameraBackwards", true, fails("Invalid value (0) in field \"root.cameraBackwards[1].time\"! A key's time must be later than the time of the key before it (1).")},
 };
 // clang-format on
 

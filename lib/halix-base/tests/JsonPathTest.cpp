@@ -60,8 +60,9 @@ const OriginCase originCases[] = {
      "Halix::FloatKeyframes&) const"},
     {"ReadFloatKeyframesKeyWithoutTimeFailsInReadNumberf", "readFloatKeyframes", "keyframesNoTime", true,
      "float Halix::JsonPath::readNumberf(const Halix::UString&, bool, float) const"},
-    {"ReadFloatKeyframesKeyOrderFailsInAdd", "readFloatKeyframes", "keyframesSameTime", true,
-     "void Halix::FloatKeyframes::add(const Halix::FloatKeyframeElement&)"},
+    {"ReadFloatKeyframesKeyOrder", "readFloatKeyframes", "keyframesSameTime", true,
+     "Halix::FloatKeyframes Halix::JsonPath::readFloatKeyframes(const Halix::UString&, bool, const "
+     "Halix::FloatKeyframes&) const"},
     {"ReadIntKeyframesWithoutKeyframes", "readIntKeyframes", "keyframesMissing", true,
      "Halix::IntKeyframes Halix::JsonPath::readIntKeyframes(const Halix::UString&, bool, const "
      "Halix::IntKeyframes&) const"},

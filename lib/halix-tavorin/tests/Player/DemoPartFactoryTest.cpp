@@ -53,20 +53,22 @@ TEST(DemoPartFactoryTest, UnknownTypesAreNotFound)
     const struct {
         const char* name;
         const char* entry;
-        const char* resources;
+        const char* type;
     } cases[] = {
-        {"capital letters", R"({"type": "TEST.PROBE"})", "type = \"TEST.PROBE\""},
-        {"trailing blank", R"({"type": "test.probe "})", "type = \"test.probe \""},
-        {"empty", R"({"type": ""})", "type = \"\""},
-        {"never registered", R"({"type": "test.nosuch"})", "type = \"test.nosuch\""},
+        {"capital letters", R"({"type": "TEST.PROBE"})", "TEST.PROBE"},
+        {"trailing blank", R"({"type": "test.probe "})", "test.probe "},
+        {"empty", R"({"type": ""})", ""},
+        {"never registered", R"({"type": "test.nosuch"})", "test.nosuch"},
     };
     for (const auto& c : cases) {
         const JsonDocument document = JsonDocument::fromText(c.entry);
         const int alive = ProbePart::alive;
         const auto e = HalixTest::caughtException<ObjectNotFoundException>([&] { create(document); });
-        EXPECT_EQ(e.getMessage(), "Cannot find DemoPart with given type!") << c.name;
+        EXPECT_EQ(e.getMessage(), "Cannot find DemoPart with given type \"" + std::string(c.type) +
+                                      "\" in field \"" + document.path().currentPath.c_str() + ".type\"!")
+            << c.name;
         EXPECT_EQ(e.getComponent(), "halix-tavorin") << c.name;
-        EXPECT_EQ(e.getResources(), c.resources) << c.name;
+        EXPECT_EQ(e.getResources(), document.path().fileName.c_str()) << c.name;
         EXPECT_EQ(ProbePart::alive, alive) << c.name;
     }
 }

@@ -75,9 +75,9 @@ TEST(ChannelParamTest, ParseFailures)
     };
     const std::vector<Case> cases = {
         // A missing entry is not an empty list, even when not required.
-        {"missing", false, "halix-base", "Expected array but it's not an array!", {"old"}},
-        {"nothing", false, "halix-base", "Expected array but it's not an array!", {"old"}},
-        {"single", false, "halix-base", "Expected array but it's not an array!", {"old"}},
+        {"missing", false, "halix-base", "Expected array at \"root.missing\" but it's not an array!", {"old"}},
+        {"nothing", false, "halix-base", "Expected array at \"root.nothing\" but it's not an array!", {"old"}},
+        {"single", false, "halix-base", "Expected array at \"root.single\" but it's not an array!", {"old"}},
         {"empty", true, "halix-base",
          "Expected array of minimum length 1 items at \"root.empty\" but has 0 items!", {"old"}},
         // The array's path, not the element's; the names before the bad element stay.

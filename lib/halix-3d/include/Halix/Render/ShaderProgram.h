@@ -82,6 +82,9 @@ public:
     bool isFromFiles() const;
     const UString& getVertexFileName() const;
     const UString& getFragmentFileName() const;
+    // The text the fragment shader of a program made from files was compiled from; empty for one
+    // made from strings.
+    const std::string& getFragmentSource() const;
     void bindAttribLocation(ShaderAttribute attribute);
     void linkProgram();
     void useProgram();

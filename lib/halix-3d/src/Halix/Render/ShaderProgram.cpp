@@ -72,6 +72,17 @@ const UniformType* findUniformType(uint32_t type)
     return nullptr;
 }
 
+// The GLSL name of a uniform type, or "GL type 0x<hex>" for one not in the table.
+std::string glslTypeName(uint32_t type)
+{
+    if (const UniformType* entry = findUniformType(type)) {
+        return entry->name;
+    }
+    char text[32];
+    std::snprintf(text, sizeof(text), "GL type 0x%x", static_cast<unsigned>(type));
+    return text;
+}
+
 // Sets every uniform of `to` that `from` has with the same type to `from`'s value, element by
 // element for arrays. Samplers count as ints (their texture units are often set once only).
 // Leaves `to` the current program.
@@ -516,6 +527,8 @@ const UString& ShaderProgram::getVertexFileName() const { return vertName; }
 
 const UString& ShaderProgram::getFragmentFileName() const { return fragName; }
 
+const std::string& ShaderProgram::getFragmentSource() const { return fragSource; }
+
 void ShaderProgram::createFromStrings(const std::string& vert, const std::string& frag, bool bindStandardAttributes)
 {
     HALIX_ASSERT_MSG("halix-3d", program == 0, "Already created!");
@@ -677,10 +690,9 @@ const ShaderProgram::Uniform* ShaderProgram::prepare(const UString& name, uint32
         if (!uniform.reported) {
             uniform.reported = true;
             LOG_ERROR("halix-3d", "Uniform \"" << name << "\" of shader program " << getName()
-                                               << " has another type or fewer elements than the value set (GL type 0x"
-                                               << std::hex << uniform.type << " size " << std::dec << uniform.size
-                                               << ", given type 0x" << std::hex << type << std::dec << " count "
-                                               << count << ")");
+                                               << " has another type or fewer elements than the value set (declared "
+                                               << glslTypeName(uniform.type) << " size " << uniform.size
+                                               << ", set as " << glslTypeName(type) << " count " << count << ")");
         }
         return nullptr;
     }

@@ -275,10 +275,12 @@ JsonPathArray JsonPath::asArray(const UString& name, int minLength, int maxLengt
             head.append("of maximum length ");
             head.append2(maxLength);
         }
-        head.append(" items at \"");
-        head.append(currentPath);
-        head.append("\" ");
+        head.append(" items ");
     }
+    // The array's own path, so that a missing required list says where it belongs.
+    head.append("at \"");
+    head.append(name.isEmpty() ? currentPath : memberPath(name));
+    head.append("\" ");
     if (!isArray(name)) {
         throw HALIX_JSON_FORMAT_ERROR(head + "but it's not an array!", fileName);
     }

@@ -110,6 +110,23 @@ struct Vector3fTrackForm {
     throw IllegalFormatException("halix-base", message.c_str(), function, __FILE__, line, resources.c_str());
 }
 
+// Checked before a key is added so that the message names the file and the key's own path; the
+// track's add() would only say which index of an unnamed track.
+template <typename Element>
+void checkKeyOrder(const std::vector<Element>& keys, float seconds, const JsonPath& key, const char* function)
+{
+    if (KeyframeSampling::mayAppend(keys, seconds)) {
+        return;
+    }
+    UString message = "Invalid value (";
+    message.append2(seconds);
+    message.append(") in field \"" + key.currentPath + ".time\"! A key's time must be later than the time of the "
+                   "key before it (");
+    message.append2(keys.back().seconds);
+    message.append(").");
+    throwFormat(function, __LINE__, message, key.fileName);
+}
+
 // The object form, shared by the five readers; `function` is the calling reader's signature, which
 // its failures name. An object without a "keyframes" array gives the default (only the int reader,
 // when required, fails instead).
@@ -122,6 +139,14 @@ typename Form::Track readTrackObject(const JsonPath& path, const UString& name, 
     const InterpolationType interpolationType =
         object.readInterpolationType("interpolationType", false, InterpolationType::Linear);
     const bool looping = object.readBool("looping", false, false);
+    // Refused here rather than when the track is first sampled, where it would stop the program.
+    if (!KeyframeSampling::isSupported(interpolationType)) {
+        throwFormat(function, __LINE__,
+                    "Unsupported InterpolationType \"" + interpolationTypeToString(interpolationType) +
+                        "\" in field \"" + object.currentPath + ".interpolationType" +
+                        "\"! A track plays \"Constant\", \"Linear\" or \"QuadraticBezier\".",
+                    path.fileName);
+    }
 
     const UString arrayPath = path.currentPath + "." + name + ".keyframes";
     if (!object.isArray("keyframes")) {
@@ -165,7 +190,7 @@ typename Form::Track readTrackObject(const JsonPath& path, const UString& name, 
         const typename Form::Value value = Form::read(key, "value", true, Form::zero());
         const typename Form::Value control1 = Form::read(key, "control1", false, Form::controlDefault());
         const typename Form::Value control2 = Form::read(key, "control2", false, Form::controlDefault());
-        // add() rejects a key that is not later than the one before it.
+        checkKeyOrder(track.data, seconds, key, function);
         track.add(typename Form::Element{seconds, value, control1, control2});
     }
     return track;
@@ -313,6 +338,7 @@ CameraKeyframes JsonPath::readCameraKeyframes(const UString& name, bool required
         const Vector3f direction = key.readVector3fArrayFormat("direction", true, zero);
         const Vector3f up = key.readVector3fArrayFormat("up", true, zero);
         const float seconds = key.readNumberf("time", true, 0.0f);
+        checkKeyOrder(track.data, seconds, key, __PRETTY_FUNCTION__);
         track.add(CameraKeyframeElement{seconds, position, normalised(direction), normalised(up)});
     }
     return track;

@@ -15,15 +15,33 @@
 #include <Halix/Tavorin/Editor/TavorinUi.h>
 #include <Halix/Tavorin/Reload/LiveReloader.h>
 #include <Halix/Tavorin/Scene/SceneRegistry.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include <epoxy/gl.h>
 
+#include <exception>
 #include <string>
 #include <utility>
 
 namespace Halix {
 
 namespace {
+
+// While a check runs, a mistake in one step of making the demo is noted and the next steps still
+// run, so that one check lists them all; otherwise it ends the making as any error does.
+template <typename Step>
+void checkedStep(Step step)
+{
+    if (!DemoFileCheck::isRunning()) {
+        step();
+        return;
+    }
+    try {
+        step();
+    } catch (const ExceptionInterface& mistake) {
+        DemoFileCheck::note(mistake);
+    }
+}
 
 const char* const cameraId = "halix-tavorin/TavorinDemo/camera";
 const char* const fboId = "Halix-Tavorin/TavorinDemo/fbo";
@@ -197,6 +215,16 @@ void TavorinDemo::create(IWindowOpengl& window)
             partsReloader->setPartAside(part, failure);
         });
     }
+    if (DemoFileCheck::isRunning()) {
+        // A check lists every part's mistake, as a development run shows each in its strip.
+        player.setPartFailureHandler([](const DemoPart&, const std::exception_ptr& failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const ExceptionInterface& mistake) {
+                DemoFileCheck::note(mistake);
+            }
+        });
+    }
     const DemoPaths& paths = player.paths;
     Render::create(window, paths.pathShaders(), paths.pathShadersHalix());
     window.getResourceManager().setupDefaultTexture(paths.pathFallbackTexture());
@@ -207,15 +235,17 @@ void TavorinDemo::create(IWindowOpengl& window)
     // The music decodes on a worker while the parts are built; createDemoParts loads it.
     audio.prefetchAudio(paths.pathMusic() + player.general.musicFileName);
 
-    {
+    checkedStep([&] {
         const FileReadRecorder::OwnerScope owner(LiveReloader::getScenesOwner());
         SceneRegistry::instance().populate(window, player.cameras, player.scenes);
-    }
+    });
     if (!player.general.beatsFileName.isEmpty()) {
-        const FileReadRecorder::OwnerScope owner(LiveReloader::getBeatsOwner());
-        BeatClock::instance().load(paths.pathMusic() + player.general.beatsFileName);
+        checkedStep([&] {
+            const FileReadRecorder::OwnerScope owner(LiveReloader::getBeatsOwner());
+            BeatClock::instance().load(paths.pathMusic() + player.general.beatsFileName);
+        });
     }
-    player.createDemoParts(window, audio);
+    checkedStep([&] { player.createDemoParts(window, audio); });
 
     ui = new TavorinUi(*this, player);
     {
@@ -239,10 +269,10 @@ void TavorinDemo::create(IWindowOpengl& window)
         throw ErrorException("halix-tavorin", "FBO is incomplete", __PRETTY_FUNCTION__, __FILE__, __LINE__, "");
     }
 
-    {
+    checkedStep([&] {
         const FileReadRecorder::OwnerScope owner(LiveReloader::getPostFxOwner());
         graph.create(window, player.postfx, &player.paths);
-    }
+    });
     if (reloader) {
         reloader->watchFilesRead(*reads, ui);
         ui->setErrorStripText(&reloader->getErrorText());

@@ -13,6 +13,7 @@
 #include <Halix/Tavorin/Record/RecordFolder.h>
 #include <Halix/Tavorin/Record/RecordFrameSaver.h>
 #include <Halix/Tavorin/Record/VideoFileWriter.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 #include <Halix/Tavorin/Setup/TavorinSetupDialog.h>
 #include <Halix/Tavorin/TavorinDemo.h>
 #include <Halix/Time/FrameTimer.h>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -63,18 +65,8 @@ int reportUserError(const ExceptionInterface& error, const InterruptSignals& sig
         reportStoppedEarly(signals);
         return 128 + signals.getSignal();
     }
-    // A compiler's log spans lines: the error stays one line, its lines joined by "; ".
-    std::string resources = error.getResources();
-    while (!resources.empty() && (resources.back() == '\n' || resources.back() == ' ')) {
-        resources.pop_back();
-    }
-    for (std::size_t at = resources.find('\n'); at != std::string::npos; at = resources.find('\n', at)) {
-        resources.replace(at, 1, "; ");
-    }
-    std::string line = "Error: " + error.getType() + ": " + error.getMessage();
-    if (!resources.empty()) {
-        line += " [" + resources + "]";
-    }
+    // A compiler's log spans lines: the error stays one line.
+    const std::string line = DemoFileCheck::errorLine(error);
     std::cout << std::flush;
     std::cerr << line << std::endl;
     return exitUserError;
@@ -120,8 +112,33 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         InitWrapperSdl3::instance().destroy();
         return setupDialog.commandLineError ? exitUsage : 0;
     }
+    // A check collects the mistakes of the load and of making the demo instead of ending at the first.
+    std::optional<DemoFileCheck> check;
+    if (setupDialog.check) {
+        check.emplace();
+    }
+    const auto reportCheck = [&check]() {
+        std::cout << std::flush;
+        for (const std::string& line : check->getErrorLines()) {
+            std::cerr << line << '\n';
+        }
+        std::cerr << std::flush;
+        return check->getErrorLines().empty() ? 0 : exitUserError;
+    };
     signals.setActivity(loadingTheDemo);
-    if (!setupDialog.loadAndChoose() || signals.getSignal() != 0) {
+    bool loaded = false;
+    try {
+        loaded = setupDialog.loadAndChoose();
+    } catch (const ExceptionInterface& mistake) {
+        // Without a loaded file there is nothing more to check.
+        if (!check || signals.getSignal() != 0) {
+            throw;
+        }
+        DemoFileCheck::note(mistake);
+        InitWrapperSdl3::instance().destroy();
+        return reportCheck();
+    }
+    if (!loaded || signals.getSignal() != 0) {
         InitWrapperSdl3::instance().destroy();
         if (signals.getSignal() != 0) {
             reportStoppedEarly(signals);
@@ -210,7 +227,7 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
     // The dialog has read the demo file already: the demo is built on that load, not a second one.
     app.setLoadedDemo(std::move(setupDialog.settings));
     // A recording watches nothing: it must render exactly what the files said at its start.
-    app.setLiveReloadEnabled(!record);
+    app.setLiveReloadEnabled(!record && !check);
     app.create(window);
     signals.setActivity(nullptr);
     if (signals.getSignal() != 0) {
@@ -221,6 +238,14 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         window.close();
         InitWrapperSdl3::instance().destroy();
         return 128 + signals.getSignal();
+    }
+    if (check) {
+        const int result = reportCheck();
+        app.destroy();
+        InputManager::instance().destroy();
+        window.close();
+        InitWrapperSdl3::instance().destroy();
+        return result;
     }
     if (record) {
         app.setUiHotkeysEnabled(false);
@@ -331,6 +356,14 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
     setTerminateHandlerWindowOpengl("Tavorin crashed!");
     LOG_INFO("demo", "Setup dialog " << std::string(49, '='));
 
+    // A check shows nothing and plays nothing: it never needs a display or a sound card. Drivers
+    // the user chose stay.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--check" || std::string(argv[i]) == "-C") {
+            setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
+            setenv("SDL_AUDIO_DRIVER", "dummy", 0);
+        }
+    }
     TavorinSetupDialog setupDialog(defaultDemoFile, appName);
     setupDialog.helpFooter = helpFooter;
     // Only the families a user's files and settings raise end here; anything else (assertions,

@@ -49,8 +49,8 @@ public:
 
     // Reads the entry's "type" (required string) and calls its creator with the arguments
     // unchanged; the part's constructor exceptions pass through. An unregistered type throws
-    // ObjectNotFoundException "Cannot find DemoPart with given type!" with resources
-    // "type = \"<type>\"", and nothing is constructed.
+    // ObjectNotFoundException "Cannot find DemoPart with given type \"<type>\" in field
+    // \"<path>.type\"!" with the entry's file name as resources, and nothing is constructed.
     DemoPart* create(const DemoPaths* paths, const JsonPath& partJson, int jsonOrder, double startOffset,
                      int priorityOffset) const;
 };

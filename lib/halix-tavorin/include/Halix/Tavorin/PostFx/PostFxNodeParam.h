@@ -24,6 +24,10 @@ public:
     FloatKeyframes alpha;
     // In the order of their names.
     std::vector<PostFxUniform> uniforms;
+    // Where the node was read ("root.postfx.nodes.<name>") and its file, for the messages of the
+    // mistakes found when its shader is built.
+    UString path;
+    UString fileName;
 
     // No name, no shader, no inputs, 0 to -1, alpha 1, no uniforms.
     PostFxNodeParam();

@@ -25,6 +25,10 @@ public:
 
     // Resets to empty, then reads `postfx` when it is an object; a section that is missing or of
     // another kind leaves it empty, silently, and so does "nodes" when it is not an object.
+    // An input of a node ("in") that is not "demo", "feedback" or a node's name, and an "output"
+    // that is none of these, are mistakes (reported through DemoFileCheck: an
+    // IllegalFormatException naming the member's path, the file and the names there are); the
+    // nodes' members are checked as DemoMemberCheck says.
     void importJson(const JsonPath& postfx);
 };
 

@@ -26,6 +26,10 @@ class Vao;
 // output node's image is copied back into the scene buffer (and into the feedback buffer when any
 // node reads "feedback"). Every shader pass gets the beat clock's state as uniforms.
 //
+// A shader pass sets iResolution as its shader declares it: vec2 (width, height), or vec3 with
+// z = 1 as a shader part's. A uniform the pass cannot set as declared, and a uniform of a node's
+// "uniforms" that its shader does not declare, are mistakes of the demo: create() fails.
+//
 // Nodes run in dependency order: a node runs after the nodes that it names, as far as possible;
 // nodes caught in a cycle run after all others, in name order. A node outside its active window,
 // or without a fragment shader, copies its first input (the scene image when it has none).
@@ -86,6 +90,11 @@ private:
     };
 
     void build(IWindowOpengl& window, const PostFxParam& param, const DemoPaths* paths);
+    // Sets how the node's iResolution is set and keeps the file's uniforms the shader takes.
+    // Reports, through DemoFileCheck, an iResolution that is neither vec2 nor vec3, a uniform
+    // every pass sets that is declared of another type than it is set as, and a uniform of the
+    // file that the shader does not declare or declares of another type than its numbers make.
+    void checkUniforms(const PostFxNodeParam& record, Node& node);
     void copyPass(IWindowOpengl& window, const Vector2f& resolution, Texture* source);
     void shaderPass(IWindowOpengl& window, const Vector2f& resolution, Node& node, float time);
     void setTexture(const UString& name, Texture* texture);

@@ -81,6 +81,9 @@ public:
     double playbackRangeEnd = -1.0;
     // --overwrite: frames of an earlier recording in the record folder may be removed.
     bool overwrite = false;
+    // --check: the demo is loaded and made offscreen, its mistakes listed, and nothing played or
+    // recorded (no setup window, no sound).
+    bool check = false;
     // Printed after the help text when not empty (a program's own modes, such as a tool mode).
     UString helpFooter;
     // After run() returned false: true when a bad argument ended it (the program exits 2), false

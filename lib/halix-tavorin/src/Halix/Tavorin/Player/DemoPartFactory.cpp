@@ -29,8 +29,11 @@ DemoPart* DemoPartFactory::create(const DemoPaths* paths, const JsonPath& partJs
     const UString type = partJson.readString("type", true, "");
     const auto found = creators.find(type.c_str());
     if (found == creators.end()) {
-        throw ObjectNotFoundException("halix-tavorin", "Cannot find DemoPart with given type!", __PRETTY_FUNCTION__,
-                                      __FILE__, __LINE__, ("type = \"" + type + "\"").c_str());
+        throw ObjectNotFoundException("halix-tavorin",
+                                      ("Cannot find DemoPart with given type \"" + type + "\" in field \"" +
+                                       partJson.currentPath + ".type\"!")
+                                          .c_str(),
+                                      __PRETTY_FUNCTION__, __FILE__, __LINE__, partJson.fileName.c_str());
     }
     return found->second(paths, partJson, jsonOrder, startOffset, priorityOffset);
 }

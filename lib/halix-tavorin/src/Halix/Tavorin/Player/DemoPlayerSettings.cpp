@@ -7,13 +7,19 @@
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
+#include <Halix/Tavorin/Settings/DemoMemberCheck.h>
 
 #include "Halix/Tavorin/Settings/JsonMemberPath.h"
 #include <Halix/System/JsonObjectBuilder.h>
 #include "Halix/Tavorin/Settings/PrioritySum.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <utility>
 
 // [SECTION] index: construction and moves; loading and the part tree; parts and timeline rows;
@@ -51,6 +57,40 @@ std::vector<DemoPart*> sortedByPriority(const std::vector<DemoPart*>& parts)
         return a->getSettings().priority < b->getSettings().priority;
     });
     return sorted;
+}
+
+// The params a part type reads, as the effect reference finds them (made once per type: the
+// reference runs the part's constructor a few times). Empty when they cannot be found.
+const std::vector<std::string>& knownParams(const std::string& type)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::vector<std::string>> known;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = known.find(type);
+    if (found != known.end()) {
+        return found->second;
+    }
+    std::vector<std::string> paths;
+    try {
+        for (const DemoPartReference::Param& param : DemoPartReference::instance().readParams(type)) {
+            paths.push_back(param.path);
+        }
+    } catch (const std::exception&) {
+        paths.clear();
+    }
+    return known.emplace(type, std::move(paths)).first->second;
+}
+
+// One WARNING per member of the entry's "params" that its type does not read.
+void warnUnknownParams(const JsonPath& entry, const UString& type)
+{
+    if (!entry.isObject("params")) {
+        return;
+    }
+    const std::vector<std::string>& known = knownParams(type.c_str());
+    if (!known.empty()) {
+        DemoMemberCheck::warnUnknownMembers(entry.getAttribute("params", false), known);
+    }
 }
 
 } // namespace
@@ -164,7 +204,11 @@ void DemoPlayerSettings::importJson(const JsonPath& root)
             for (const auto& member : scenesPath.asObject("")) {
                 const UString name = JsonPath::toUString(member.first);
                 SceneParam scene;
-                scene.importJson(memberPath(scenesPath, member, name));
+                const JsonPath scenePath = memberPath(scenesPath, member, name);
+                const JsonReadRecorder reads;
+                scene.importJson(scenePath);
+                DemoMemberCheck::warnUnknownMembers(scenePath,
+                                                    DemoMemberCheck::relativePaths(reads.getReads(), scenePath));
                 scenes[name] = scene;
             }
         }
@@ -202,8 +246,18 @@ int DemoPlayerSettings::processDemoPartsRecursive(const JsonPath& path, int json
             jsonOrder = processDemoPartsRecursive(entry, jsonOrder, startOffset + start,
                                                   addPriority(priorityOffset, priority));
         } else {
-            std::unique_ptr<DemoPart> demoPart(
-                DemoPartFactory::instance().create(&paths, entry, jsonOrder, startOffset, priorityOffset));
+            std::unique_ptr<DemoPart> demoPart;
+            try {
+                demoPart.reset(DemoPartFactory::instance().create(&paths, entry, jsonOrder, startOffset, priorityOffset));
+            } catch (const ExceptionInterface& mistake) {
+                // A check lists the mistakes of every part: this one is left out and the rest go on.
+                if (!DemoFileCheck::isRunning()) {
+                    throw;
+                }
+                DemoFileCheck::note(mistake);
+                continue;
+            }
+            warnUnknownParams(entry, type);
             if (demoPart == nullptr) {
                 assertionFailed("halix-tavorin", "demoPart != nullptr", __PRETTY_FUNCTION__, __FILE__, __LINE__,
                                 "Created demopart must not be nullptr!", "");

@@ -1,5 +1,9 @@
 #include <Halix/Tavorin/PostFx/PostFxNodeParam.h>
 
+#include <Halix/System/JsonReadRecorder.h>
+
+#include <string>
+
 namespace Halix {
 
 namespace {
@@ -19,9 +23,15 @@ PostFxNodeParam::~PostFxNodeParam() = default;
 void PostFxNodeParam::importJson(const JsonPath& node, const UString& nodeName)
 {
     name = nodeName;
+    path = node.currentPath;
+    fileName = node.fileName;
     frag = node.readString("frag", false, "");
 
     inputs.clear();
+    // "in" and "uniforms" are noted as read also when absent, so that a misspelt one is told which
+    // name it missed.
+    const JsonReadRecorder::Scope notedInputs(node, "in", false, "input names", [] { return std::string("[]"); },
+                                              JsonReadRecorder::Shape::Array);
     if (node.isArray("in")) {
         for (const JsonPath& element : node.asArray("in", -1, -1).array) {
             inputs.push_back(element.readString("", false, defaultInput));
@@ -35,6 +45,8 @@ void PostFxNodeParam::importJson(const JsonPath& node, const UString& nodeName)
     alpha = node.readFloatKeyframes("alpha", false, FloatKeyframes(1.0f));
 
     uniforms.clear();
+    const JsonReadRecorder::Scope notedUniforms(node, "uniforms", false, "uniforms", [] { return std::string("{}"); },
+                                                JsonReadRecorder::Shape::Object);
     if (!node.isObject("uniforms")) {
         return;
     }

@@ -10,14 +10,20 @@
 #include <Halix/Render/ShaderAttribute.h>
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/Render/Vao.h>
+#include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/Beat/BeatClock.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 #include <Halix/Tavorin/Settings/DemoPaths.h>
 #include <Halix/Window/IWindowOpengl.h>
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <iterator>
+#include <map>
+#include <regex>
 #include <string>
 #include <utility>
 
@@ -34,6 +40,8 @@ struct PostProcessGraph::Node {
     std::vector<PostFxUniform> uniforms;
     // Built only when passthrough is false.
     std::unique_ptr<ShaderProgram> program;
+    // iResolution as the shader declares it: vec2, or vec3 (z = 1) as a shader part's.
+    bool resolutionVec3 = false;
     // Owned by the window's resource manager; given back by destroy().
     Fbo* fbo = nullptr;
 };
@@ -88,6 +96,63 @@ Fbo* createClearedFbo(IWindowOpengl& window, const UString& id)
     Render::clearScreen(RgbaColorf(0.0f, 0.0f, 0.0f, 0.0f), true, false);
     fbo->unbind();
     return fbo;
+}
+
+// The uniforms every shader pass sets besides iResolution and the iChannels, with their GLSL types.
+struct PassUniform {
+    const char* name;
+    const char* type;
+};
+const PassUniform passUniforms[] = {
+    {"iTime", "float"},     {"alpha", "float"},      {"uKick", "float"},      {"uKickRaw", "float"},
+    {"uMid", "float"},      {"uHigh", "float"},      {"uBeatPulse", "float"}, {"uBeatPhase", "float"},
+    {"uBarPhase", "float"}, {"uBar", "int"},         {"uBeatInBar", "int"},
+};
+
+const char* const floatTypes[] = {"", "float", "vec2", "vec3", "vec4"};
+
+// Whether a uniform declared as `declared` takes a value of the GLSL type `given`: booleans take
+// any scalar or vector of their width, as the program's setters allow.
+bool takes(const std::string& declared, const std::string& given)
+{
+    if (declared == given) {
+        return true;
+    }
+    const std::size_t width = given.size() == 4 && given[0] == 'v' ? static_cast<std::size_t>(given[3] - '0') : 1;
+    return width == 1 ? declared == "bool" : declared == "bvec" + std::to_string(width);
+}
+
+// Whether the shader's text declares `name` as a uniform. A uniform the shader declares but does not
+// use is not active in the linked program, and setting it is harmless.
+bool declaresInText(const std::string& source, const std::string& name)
+{
+    // Only an identifier can be declared (and only it is safe in the pattern).
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])) ||
+        !std::all_of(name.begin(), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; })) {
+        return false;
+    }
+    const std::regex declaration("\\buniform\\b[^;]*\\b" + name + "\\b");
+    return std::regex_search(source, declaration);
+}
+
+[[noreturn]] void throwUniformMistake(const std::string& message, const PostFxNodeParam& record)
+{
+    throw IllegalFormatException("halix-tavorin", message, __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                 record.fileName.c_str());
+}
+
+// Reports a mistake through DemoFileCheck; false when it was only noted (a check goes on).
+template <typename Check>
+bool reported(Check check)
+{
+    try {
+        check();
+        return true;
+    } catch (const IllegalFormatException& mistake) {
+        DemoFileCheck::report(mistake);
+        return false;
+    }
 }
 
 bool readsFeedback(const PostFxParam& param)
@@ -235,6 +300,7 @@ void PostProcessGraph::build(IWindowOpengl& targetWindow, const PostFxParam& par
             node.program = std::make_unique<ShaderProgram>();
             node.program->createFromFiles(vertexShader, demoShaders + record.frag, true);
             node.program->linkProgram();
+            checkUniforms(record, node);
         }
         mostInputs = std::max(mostInputs, node.inputs.size());
     }
@@ -247,6 +313,92 @@ void PostProcessGraph::build(IWindowOpengl& targetWindow, const PostFxParam& par
     for (std::size_t i = 0; i < mostInputs; ++i) {
         channelUniformNames.emplace_back(("iChannel" + std::to_string(i)).c_str());
     }
+}
+
+void PostProcessGraph::checkUniforms(const PostFxNodeParam& record, Node& node)
+{
+    std::map<std::string, std::string> declared;
+    for (const ShaderProgram::UniformValue& uniform : node.program->describeUniforms()) {
+        std::string name = uniform.name;
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, "[0]") == 0) {
+            name.resize(name.size() - 3);
+        }
+        declared[name] = uniform.type;
+    }
+    const std::string shader = node.program->getFragmentFileName().c_str();
+    const std::string nodeText = "post-processing node \"" + std::string(record.name.c_str()) + "\" (field \"" +
+                                 record.path.c_str() + ".frag\")";
+
+    const auto resolution = declared.find("iResolution");
+    if (resolution != declared.end()) {
+        node.resolutionVec3 = resolution->second == "vec3";
+        reported([&] {
+            if (resolution->second != "vec2" && resolution->second != "vec3") {
+                throwUniformMistake("Uniform \"iResolution\" of " + nodeText + " is declared " + resolution->second +
+                                        " by the shader " + shader +
+                                        "! It is set as vec2, or as vec3 with z = 1.",
+                                    record);
+            }
+        });
+    }
+    for (const PassUniform& uniform : passUniforms) {
+        const auto found = declared.find(uniform.name);
+        reported([&] {
+            if (found != declared.end() && !takes(found->second, uniform.type)) {
+                throwUniformMistake("Uniform \"" + std::string(uniform.name) + "\" of " + nodeText +
+                                        " is declared " + found->second + " by the shader " + shader +
+                                        "! It is set as " + uniform.type + ".",
+                                    record);
+            }
+        });
+    }
+
+    // The uniforms the file gives: each must be one the shader declares, of the type its numbers make.
+    const auto setByThePass = [](const std::string& name) {
+        return name == "iResolution" || name.rfind("iChannel", 0) == 0 ||
+               std::any_of(std::begin(passUniforms), std::end(passUniforms),
+                           [&name](const PassUniform& uniform) { return name == uniform.name; });
+    };
+    std::vector<PostFxUniform> kept;
+    for (const PostFxUniform& uniform : record.uniforms) {
+        const std::string name = uniform.name.c_str();
+        const std::string field =
+            "Uniform \"" + name + "\" in field \"" + record.path.c_str() + ".uniforms." + name + "\"";
+        const std::size_t count = uniform.values.size();
+        const auto found = declared.find(name);
+        const bool valid = reported([&] {
+            if (count < 1 || count > 4) {
+                throwUniformMistake(field + " gives " + std::to_string(count) +
+                                        " numbers! A uniform takes 1 to 4 (float to vec4).",
+                                    record);
+            }
+            if (found == declared.end()) {
+                if (declaresInText(node.program->getFragmentSource(), name)) {
+                    return;
+                }
+                std::string names;
+                for (const auto& entry : declared) {
+                    if (!setByThePass(entry.first)) {
+                        names += (names.empty() ? "\"" : ", \"") + entry.first + "\"";
+                    }
+                }
+                throwUniformMistake(field + " is not declared by the shader " + shader + "! " +
+                                        (names.empty() ? std::string("It declares none but the ones every pass sets.")
+                                                       : "It declares " + names + "."),
+                                    record);
+            }
+            if (!takes(found->second, floatTypes[count])) {
+                throwUniformMistake(field + " is declared " + found->second + " by the shader " + shader +
+                                        ", but the field gives " + floatTypes[count] + " (" + std::to_string(count) +
+                                        (count == 1 ? " number)!" : " numbers)!"),
+                                    record);
+            }
+        });
+        if (valid) {
+            kept.push_back(uniform);
+        }
+    }
+    node.uniforms = std::move(kept);
 }
 
 void PostProcessGraph::setTexture(const UString& name, Texture* texture)
@@ -295,7 +447,11 @@ void PostProcessGraph::shaderPass(IWindowOpengl& target, const Vector2f& resolut
     const BeatState& beat = BeatClock::instance().state();
     ShaderProgram& program = *node.program;
     program.useProgram();
-    program.setUniformf(n.iResolution, resolution.x, resolution.y, false);
+    if (node.resolutionVec3) {
+        program.setUniformf(n.iResolution, resolution.x, resolution.y, 1.0f, false);
+    } else {
+        program.setUniformf(n.iResolution, resolution.x, resolution.y, false);
+    }
     program.setUniformf(n.iTime, time, false);
     program.setUniformf(n.alpha, node.alpha.getValueInterpolated(time), false);
     program.setUniformf(n.uKick, beat.kickFollow, false);
@@ -323,7 +479,7 @@ void PostProcessGraph::shaderPass(IWindowOpengl& target, const Vector2f& resolut
             program.setUniformf(uniform.name, v[0], v[1], v[2], v[3], false);
             break;
         default:
-            // No GLSL float vector of that size: not set.
+            // Refused when the graph was built.
             break;
         }
     }

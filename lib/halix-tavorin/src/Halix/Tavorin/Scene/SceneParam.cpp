@@ -1,5 +1,9 @@
 #include <Halix/Tavorin/Scene/SceneParam.h>
 
+#include <Halix/System/JsonReadRecorder.h>
+
+#include <string>
+
 namespace Halix {
 
 SceneParam::SceneParam() = default;
@@ -14,6 +18,9 @@ void SceneParam::importJson(const JsonPath& scene)
 {
     camera = scene.readString("camera", false, "");
     lights.clear();
+    // Noted as read also when absent, so that a misspelt "lights" is told which name it missed.
+    const JsonReadRecorder::Scope noted(scene, "lights", false, "array of lights", [] { return std::string("[]"); },
+                                        JsonReadRecorder::Shape::Array);
     if (!scene.isArray("lights")) {
         return;
     }

@@ -396,6 +396,9 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
         "Directory to write recorded frames or the video to (default: \"record/\"; relative to the working directory, not to "
         "the program's directory that data/ is read from)",
         {"DIR"});
+    add("C", "check",
+        "Check the demo: load it, make every part offscreen, compile every shader and read every file it names; "
+        "list every mistake found (exit 1) or none (exit 0), and play nothing");
     add("h", "help", "This help (and exit)");
 
     helpText = HelpFormatter().generateString(programName, options).c_str();
@@ -515,8 +518,14 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
     muteAudio = parser.hasOption("muteaudio");
     showDialog = !parser.hasOption("skipdialog");
 
+    check = parser.hasOption("check");
+    if (check) {
+        muteAudio = true;
+        showDialog = false;
+    }
+
     record = false;
-    if (parser.hasOption("record")) {
+    if (parser.hasOption("record") && !check) {
         // The size was checked with the other arguments.
         vsync = false;
         muteAudio = true;

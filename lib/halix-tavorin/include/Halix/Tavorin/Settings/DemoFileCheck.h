@@ -1,0 +1,49 @@
+#pragma once
+
+#include <Halix/System/ExceptionInterface.h>
+#include <Halix/Tavorin/TavorinExport.h>
+
+#include <string>
+#include <vector>
+
+namespace Halix {
+
+// A check of a demo (halixdemo --check): while one is alive on a thread, the mistakes that the
+// demo's loading can step past (a part that cannot be made, a post-processing input naming no
+// node, a uniform the shader does not take) are collected there instead of ending the load, so
+// that one run lists every one of them. Without a check on the thread, report() throws the
+// mistake at once, as every other error does. Checks nest; the innermost collects. Not copyable.
+class HALIX_TAVORIN_API DemoFileCheck {
+public:
+    DemoFileCheck();
+    ~DemoFileCheck();
+    DemoFileCheck(const DemoFileCheck&) = delete;
+    DemoFileCheck& operator=(const DemoFileCheck&) = delete;
+
+    static bool isRunning();
+
+    // Throws `mistake` (its own class) unless a check runs on this thread; then notes its line.
+    template <typename Exception>
+    static void report(const Exception& mistake)
+    {
+        if (!isRunning()) {
+            throw mistake;
+        }
+        note(mistake);
+    }
+    // Notes the line of a mistake already caught; without a check on the thread it does nothing.
+    static void note(const ExceptionInterface& mistake);
+
+    // The "Error:" lines collected, in the order met; the same mistake met twice is listed once.
+    const std::vector<std::string>& getErrorLines() const;
+
+    // "Error: <type>: <message> [<resources>]" on one line: a compiler's log that spans lines has
+    // them joined by "; ", and no resources leave out the brackets.
+    static std::string errorLine(const ExceptionInterface& mistake);
+
+private:
+    std::vector<std::string> lines;
+    DemoFileCheck* outer = nullptr;
+};
+
+} // namespace Halix

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <Halix/System/JsonPath.h>
+#include <Halix/System/JsonReadRecorder.h>
+#include <Halix/Tavorin/TavorinExport.h>
+
+#include <string>
+#include <vector>
+
+namespace Halix {
+
+// Warns of the members of a demo file's object that the program does not read: a "colour" where
+// "color" is read plays on with the default and a wrong picture. One WARNING line per member names
+// the file, the member's path and the nearest name that is read at that place.
+//
+// Known members are given as paths relative to the object, array items written "[]"
+// ("clear.flag", "lights[].color"), as the effect reference lists a part's params. A member is known
+// when its path is one of them or lies on the way to one; the members of a known member are
+// checked only when some known path lies inside it (a colour track's "keyframes" are its own).
+//
+// A member whose name starts with "_" is a note of the author and is never warned about; the
+// editor keeps every member as written either way.
+class HALIX_TAVORIN_API DemoMemberCheck {
+public:
+    static void warnUnknownMembers(const JsonPath& object, const std::vector<std::string>& knownPaths);
+
+    // The paths of `reads` that lie inside `object` (a recorder's full paths), relative to it with
+    // array items written "[]".
+    static std::vector<std::string> relativePaths(const std::vector<JsonReadRecorder::Read>& reads,
+                                                  const JsonPath& object);
+
+    // The name of `candidates` nearest to `name` (fewest single-character edits, ties to the
+    // first); empty without candidates.
+    static std::string nearestName(const std::string& name, const std::vector<std::string>& candidates);
+};
+
+} // namespace Halix
