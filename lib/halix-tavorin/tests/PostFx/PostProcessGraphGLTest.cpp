@@ -237,7 +237,11 @@ TEST_F(PostProcessGraphGLTest, BeatAndCustomUniforms)
     ASSERT_NEAR(pulse, std::exp(-3.5 / 4.0), 1e-4);
 
     PostFxNodeParam beat = node("beat", "beat-uniforms.frag", {});
+    // Five numbers make no GLSL type: a mistake of the file, and nothing is built.
     beat.uniforms = {{"uTint", {0.9f, 0.25f, 0.5f}}, {"uIgnored", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f}}};
+    EXPECT_THROW(graph.create(*window, graphOf({beat}, "beat"), &paths), IllegalFormatException);
+    EXPECT_FALSE(graph.isCreated());
+    beat.uniforms.pop_back();
     graph.create(*window, graphOf({beat}, "beat"), &paths);
     renderScene();
     graph.apply(*window, *scene, 1.625f);

@@ -19,6 +19,8 @@ public:
     UString name;
     UString frag;
     std::vector<UString> inputs;
+    // The path each input was read from ("<path>.in", "<path>.in[1]").
+    std::vector<UString> inputPaths;
     float start;
     float end;
     FloatKeyframes alpha;

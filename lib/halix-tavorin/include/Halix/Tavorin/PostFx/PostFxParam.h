@@ -16,6 +16,9 @@ public:
     // In the order of their names, whatever their order in the file.
     std::vector<PostFxNodeParam> nodes;
     UString output;
+    // Where the section was read ("root.postfx") and its file, for the messages of the graph.
+    UString path;
+    UString fileName;
 
     // No nodes, output "".
     PostFxParam();
@@ -25,10 +28,7 @@ public:
 
     // Resets to empty, then reads `postfx` when it is an object; a section that is missing or of
     // another kind leaves it empty, silently, and so does "nodes" when it is not an object.
-    // An input of a node ("in") that is not "demo", "feedback" or a node's name, and an "output"
-    // that is none of these, are mistakes (reported through DemoFileCheck: an
-    // IllegalFormatException naming the member's path, the file and the names there are); the
-    // nodes' members are checked as DemoMemberCheck says.
+    // The members of each node that are not read are told as DemoMemberCheck says.
     void importJson(const JsonPath& postfx);
 };
 

@@ -27,8 +27,9 @@ class Vao;
 // node reads "feedback"). Every shader pass gets the beat clock's state as uniforms.
 //
 // A shader pass sets iResolution as its shader declares it: vec2 (width, height), or vec3 with
-// z = 1 as a shader part's. A uniform the pass cannot set as declared, and a uniform of a node's
-// "uniforms" that its shader does not declare, are mistakes of the demo: create() fails.
+// z = 1 as a shader part's. An input read from the file or an output that names no buffer, a
+// uniform the pass cannot set as declared, and a uniform of a node's "uniforms" that its shader
+// does not declare, are mistakes of the demo: create() fails (a check notes them and goes on).
 //
 // Nodes run in dependency order: a node runs after the nodes that it names, as far as possible;
 // nodes caught in a cycle run after all others, in name order. A node outside its active window,
@@ -90,6 +91,9 @@ private:
     };
 
     void build(IWindowOpengl& window, const PostFxParam& param, const DemoPaths* paths);
+    // Reports, through DemoFileCheck, an input read from the file or an output that names no
+    // buffer ("demo", "feedback" or a node).
+    static void checkBufferNames(const PostFxParam& param);
     // Sets how the node's iResolution is set and keeps the file's uniforms the shader takes.
     // Reports, through DemoFileCheck, an iResolution that is neither vec2 nor vec3, a uniform
     // every pass sets that is declared of another type than it is set as, and a uniform of the

@@ -32,12 +32,15 @@ void PostFxNodeParam::importJson(const JsonPath& node, const UString& nodeName)
     // name it missed.
     const JsonReadRecorder::Scope notedInputs(node, "in", false, "input names", [] { return std::string("[]"); },
                                               JsonReadRecorder::Shape::Array);
+    inputPaths.clear();
     if (node.isArray("in")) {
         for (const JsonPath& element : node.asArray("in", -1, -1).array) {
             inputs.push_back(element.readString("", false, defaultInput));
+            inputPaths.push_back(element.currentPath);
         }
     } else if (node.isDefined("in")) {
         inputs.push_back(node.readString("in", false, defaultInput));
+        inputPaths.push_back(node.currentPath + ".in");
     }
 
     start = node.readNumberf("start", false, 0.0f);

@@ -259,8 +259,41 @@ void PostProcessGraph::create(IWindowOpengl& targetWindow, const PostFxParam& pa
     created = true;
 }
 
+void PostProcessGraph::checkBufferNames(const PostFxParam& param)
+{
+    // A name that found no buffer used to read the scene image (or, for the output, to turn
+    // post-processing off) without a word: a typing mistake gave a wrong picture.
+    std::vector<UString> buffers{names().demo, names().feedback};
+    for (const PostFxNodeParam& node : param.nodes) {
+        buffers.push_back(node.name);
+    }
+    const auto check = [&buffers, &param](const UString& name, const UString& path) {
+        if (std::find(buffers.begin(), buffers.end(), name) != buffers.end()) {
+            return;
+        }
+        std::string known;
+        for (const UString& buffer : buffers) {
+            known += (known.empty() ? "\"" : ", \"") + std::string(buffer.c_str()) + "\"";
+        }
+        DemoFileCheck::report(IllegalFormatException(
+            "halix-tavorin",
+            "Unknown buffer \"" + std::string(name.c_str()) + "\" in field \"" + path.c_str() +
+                "\"! The buffers are " + known + ".",
+            __PRETTY_FUNCTION__, __FILE__, __LINE__, param.fileName.c_str()));
+    };
+    for (const PostFxNodeParam& node : param.nodes) {
+        for (std::size_t i = 0; i < node.inputs.size() && i < node.inputPaths.size(); ++i) {
+            check(node.inputs[i], node.inputPaths[i]);
+        }
+    }
+    if (!param.path.isEmpty()) {
+        check(param.output, param.path + ".output");
+    }
+}
+
 void PostProcessGraph::build(IWindowOpengl& targetWindow, const PostFxParam& param, const DemoPaths* paths)
 {
+    checkBufferNames(param);
     window = &targetWindow;
     outputName = param.output;
 

@@ -1,6 +1,6 @@
 #version 330 core
-// Test node: writes the beat pulse to red and a custom vec3 to green and blue. uIgnored is given
-// five values in the test, which no GLSL float vector holds, so it must stay 0.
+// Test node: writes the beat pulse to red and a custom vec3 to green and blue. uIgnored is never
+// set: it must stay 0.
 out vec4 fragColor;
 uniform float uBeatPulse;
 uniform vec3 uTint;
