@@ -30,8 +30,9 @@ HALIX_BASE_API JsonPath loadAndParse(const UString& fileName);
 
 // The most memory the tree of one file read by loadAndParse may take. The text alone does not
 // bound it: a value of a few bytes ("0,") costs a node of tens of bytes, so the largest text
-// allowed could take gigabytes. The bundled demos take about 20 bytes of tree per byte of text and
-// a few hundred kB at most; a demo would need a text of tens of MB to come near this bound.
+// allowed could take gigabytes (16 bytes of tree per byte of one-digit numbers). The bundled demos
+// take about 6 bytes per byte of text, under 50 kB; one like them would need 90 MB of text to
+// reach this bound.
 constexpr std::size_t maxTreeBytes = std::size_t(512) << 20;
 
 // The reason given for a tree refused after `counted` bytes, `parsed` bytes into a text of
