@@ -3,6 +3,8 @@
 #include <Halix/Image/Image.h>
 #include <Halix/System/Exceptions.h>
 
+#include "support/MeasuredChild.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -261,8 +263,36 @@ TEST_F(ImageTest, LoadRefusesPicturesLargerThan16384PixelsOnASide)
     }
 }
 
-// A picture file is read past its first 16 MB only when the header there allows its size: files
-// of zeros and a small header in front of gigabytes are refused without reading them (sparse here).
+// `value` in `count` bytes, most significant first (PNG and JPEG fields).
+std::string mostSignificantFirst(uint32_t value, int count)
+{
+    std::string bytes;
+    for (int i = count - 1; i >= 0; --i) {
+        bytes += char((value >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
+// A PNG's signature and header chunk (8-bit samples of `colourType`, or 16-bit), then the start of
+// an IDAT chunk of `idatBytes`; the bytes after it are the file's.
+std::string pngStart(uint32_t side, int depth, uint32_t idatBytes)
+{
+    return std::string("\x89PNG\r\n\x1A\n", 8) + mostSignificantFirst(13, 4) + "IHDR" + mostSignificantFirst(side, 4) +
+           mostSignificantFirst(side, 4) + char(depth) + char(6) + std::string(3, '\0') + std::string(4, '\0') +
+           mostSignificantFirst(idatBytes, 4) + "IDAT";
+}
+
+// A baseline JPEG's start of frame of three components; the bytes after it are the file's.
+std::string jpegStart(uint32_t side)
+{
+    return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08", 7) + mostSignificantFirst(side, 2) +
+           mostSignificantFirst(side, 2) + std::string("\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00", 10);
+}
+
+// A picture file is read past its first 16 MB only when the header there allows its size: what its
+// format can need for the declared picture, plus 64 MB of metadata. Files of zeros and a small
+// header in front of gigabytes are refused without reading them (sparse here): the refusal takes
+// the first 16 MB, not the file. (These were read whole, up to 2 GB, and 2.8 GB for the PNG.)
 TEST_F(ImageTest, LoadReadsAFileOnlyUpToWhatItsHeaderAllows)
 {
     const int64_t megabyte = int64_t(1) << 20;
@@ -278,7 +308,15 @@ TEST_F(ImageTest, LoadReadsAFileOnlyUpToWhatItsHeaderAllows)
         {"zeros", "", 100 * megabyte,
          "it is 104857600 bytes, with no picture header in its first 16777216 bytes (unknown image type)"},
         {"a 10x10 header in front", tinyPictureFile("bmp", 10, 10), 100 * megabyte,
-         "it is 104857600 bytes, more than the 67110464 allowed for its declared 10x10 picture"},
+         "it is 104857600 bytes, more than the 67109664 allowed for its declared 10x10 picture"},
+        // 5/4 byte per sample.
+        {"a 16384x16384 JPEG header in front of 1.5 GB of zeros", jpegStart(16384), 1500000000,
+         "it is 1500000000 bytes, more than the 1073741824 (1024 MB) allowed for its declared 16384x16384 picture"},
+        // Its rows of RGBA at 9/8.
+        {"a 16384x16384 PNG with 1.9 GB of IDAT", pngStart(16384, 8, 1900000000u), 1900000100,
+         "it is 1900000100 bytes, more than the 1275345920 allowed for its declared 16384x16384 picture"},
+        {"a 16384x16384 PNG of 16-bit samples", pngStart(16384, 16, 1000000000u), 1000000100,
+         "it is 1000000100 bytes, for its declared 16384x16384 picture of 16-bit samples, too large to decode"},
         // 18 MB of rows: past the head, within the bound.
         {"a 3000x2000 picture", tinyPictureFile("bmp", 3000, 2000), 54 + 3000 * 2000 * 3, nullptr},
     };
@@ -287,15 +325,24 @@ TEST_F(ImageTest, LoadReadsAFileOnlyUpToWhatItsHeaderAllows)
         const UString file = path("picture.bmp");
         std::ofstream(file.c_str(), std::ios::binary | std::ios::trunc) << c.start;
         std::filesystem::resize_file(file.c_str(), std::uintmax_t(c.size));
-        Image image;
-        try {
-            image.createFromFile(file, false, AspectRatio());
-            EXPECT_EQ(c.reason, nullptr);
-            EXPECT_EQ(image.getResolutioni().x, 3000);
-        } catch (const IoErrorException& e) {
-            EXPECT_EQ(e.getMessage(), std::string("Cannot load image: ") + (c.reason ? c.reason : ""));
-            EXPECT_EQ(e.getResources(), file.c_str());
+        const HalixTest::MeasuredRun run = HalixTest::runMeasured([&]() -> std::string {
+            Image image;
+            try {
+                image.createFromFile(file, false, AspectRatio());
+                return "loaded " + std::to_string(image.getResolutioni().x);
+            } catch (const IoErrorException& e) {
+                return e.getMessage() + " | " + e.getResources();
+            }
+        });
+        if (c.reason == nullptr) {
+            EXPECT_EQ(run.outcome, "loaded 3000");
+            continue;
         }
+        EXPECT_EQ(run.outcome, std::string("Cannot load image: ") + c.reason + " | " + file.c_str());
+#if !defined(__SANITIZE_ADDRESS__)
+        // (The address sanitizer's quarantine keeps what was freed: its figure tells nothing.)
+        EXPECT_LT(run.peakGrowthKb, 2 * 16 * 1024 + 8 * 1024) << "the first 16 MB at most";
+#endif
     }
 }
 

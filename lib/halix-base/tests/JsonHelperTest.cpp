@@ -4,6 +4,8 @@
 #include <Halix/System/FileReader.h>
 #include <Halix/System/JSON.h>
 
+#include "support/MeasuredChild.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -202,6 +204,41 @@ TEST_F(JsonHelperTest, LoadRefusesWhatIsNoTextFileOfAtMostTheLimit)
         }
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// (Under the address sanitizer every node takes a padded heap block: the figure tells nothing, and
+// building half a gigabyte of them takes several times that.)
+// A text of one-digit numbers costs 16 times its size as a tree: 40 MB of it, well within the
+// bound for text, would take 610 MB. The tree is counted while it is built and refused at the
+// bound, with the bound and the whole text's estimated cost, so that the parse takes at most its
+// text and the bound.
+TEST_F(JsonHelperTest, ATreeBeyondItsBoundIsRefusedWhileItIsBuilt)
+{
+    {
+        std::ofstream out(path("numbers.json"), std::ios::binary);
+        std::string million;
+        for (int i = 0; i < 1000000; ++i)
+            million += "0,";
+        out << '[';
+        for (int i = 0; i < 20; ++i)
+            out << million;
+        out << "0]";
+    }
+    const auto textBytes = static_cast<long>(fs::file_size(path("numbers.json")));
+    const HalixTest::MeasuredRun run = HalixTest::runMeasured([&]() -> std::string {
+        try {
+            JsonHelper::free(JsonHelper::loadAndParse(path("numbers.json").c_str()));
+            return "loaded";
+        } catch (const Halix::IoErrorException& e) {
+            return e.getMessage() + " | " + e.getResources();
+        }
+    });
+    EXPECT_EQ(run.outcome, "Cannot read JSON file: its tree would take about 610 MB (16 times its " +
+                               std::to_string(textBytes) + " bytes of text), more than the 512 MB allowed | " +
+                               path("numbers.json"));
+    EXPECT_LT(run.peakGrowthKb, 2 * (long(JsonHelper::maxTreeBytes >> 10) + textBytes / 1024));
+}
+#endif
 
 TEST_F(JsonHelperTest, SaveWritesExactlyTheText)
 {

@@ -1,13 +1,19 @@
 #include <Halix/Image/PictureDecoder.h>
 
+#include <Halix/Image/ImageFileWriter.h>
+
+#include "support/MeasuredChild.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 using namespace Halix;
 
@@ -154,6 +160,35 @@ TEST(PictureDecoderTest, FilesThatCanHoldTheirPictureDecode)
         EXPECT_NE(picture.pixels, nullptr);
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// (The address sanitizer's quarantine keeps what was freed: its figure tells nothing.)
+// A small file declaring a large picture costs what the picture does: decoding a PNG holds the
+// inflated rows beside the picture, so at most twice the picture's size at its file's channels and
+// depth, plus the file. 4096 x 4096 RGBA of zeros here: a file of a few hundred kB, 64 MB of
+// pixels, 128 MB while decoding. (16384 x 16384 takes 2 GB the same way.)
+TEST(PictureDecoderTest, DecodingTakesAtMostTwiceThePicturePlusItsFile)
+{
+    const int side = 4096;
+    const char* fileName = "/tmp/halix-picture-decoder-zeros.png";
+    {
+        const std::vector<uint8_t> zeros(size_t(side) * side * 4, 0);
+        ASSERT_EQ(ImageFileWriter().write(fileName, ImageSaveFormat::Png, side, side, 4, zeros.data()), 0);
+    }
+    const Bytes file = readFile(fileName);
+    std::remove(fileName);
+    const long pictureKb = long(side) * side * 4 / 1024;
+    const HalixTest::MeasuredRun run = HalixTest::runMeasured([&] {
+        PictureDecoder::Picture picture;
+        std::string reason;
+        return decode(file, picture, reason) == PictureDecoder::Result::Decoded
+                   ? std::to_string(picture.width) + "x" + std::to_string(picture.height)
+                   : reason;
+    });
+    EXPECT_EQ(run.outcome, "4096x4096");
+    EXPECT_LT(run.peakGrowthKb, 2 * (2 * pictureKb + long(file.size() / 1024) + 1024));
+}
+#endif
 
 // Decoded pixels count against the budget until they are released, whichever way the picture goes.
 TEST(PictureDecoderTest, DecodedPicturesHoldTheirPixelsOfTheBudget)

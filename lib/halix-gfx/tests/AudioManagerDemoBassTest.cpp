@@ -1,4 +1,5 @@
 #include "support/AudioFixtures.h"
+#include "support/MeasuredChild.h"
 
 #include <Halix/Audio/AudioManagerDemoBass.h>
 #include <Halix/System/Exceptions.h>
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -321,56 +321,6 @@ TEST_F(AudioManagerDemoBassTest, APrefetchedFileLoadsAsADirectLoadDoes)
     EXPECT_NEAR(audio.getAudioLength("main"), 3.0, 0.030) << "decoded at the output's rate";
 }
 
-// A kB figure of /proc/self/status ("VmHWM", "VmSize").
-long statusKilobytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, key.size() + 1, key + ":") == 0)
-            return std::atol(line.c_str() + key.size() + 1);
-    }
-    return -1;
-}
-
-struct ChildRun {
-    std::string outcome;    // what `work` returned; empty when the child died
-    long peakGrowthKb = -1; // how far the child's resident memory rose above what it started with
-};
-
-// Runs `work` in a child process, so that its peak memory is its own and a limit set there stays
-// there.
-ChildRun runInChild(const std::function<std::string()>& work)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        const long start = statusKilobytes("VmHWM");
-        const std::string outcome = work();
-        const std::string report = std::to_string(statusKilobytes("VmHWM") - start) + " " + outcome;
-        const bool written = ::write(channel[1], report.data(), report.size()) == ssize_t(report.size());
-        ::_exit(written ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string report;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof(buffer))) > 0;)
-        report.append(buffer, static_cast<std::size_t>(got));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ChildRun run;
-    const std::size_t space = report.find(' ');
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && space != std::string::npos) {
-        run.peakGrowthKb = std::atol(report.c_str());
-        run.outcome = report.substr(space + 1);
-    }
-    return run;
-}
-
 // The loader's outcome as text: the track's length, or the exception's message.
 std::string loadOutcome(AudioManagerDemoBass& audio, const std::string& path)
 {
@@ -385,50 +335,66 @@ std::string loadOutcome(AudioManagerDemoBass& audio, const std::string& path)
 }
 
 // 8 channels of a minute: 92 MB of floats decoded whole, 22 MB as stereo. Music is decoded a few
-// seconds ahead of where it plays, so the memory it takes does not grow with its length.
+// seconds ahead of where it plays, so the memory it takes does not grow with its length; music whose
+// file does not tell its length is counted first, by reading it through, and then streams the same.
 TEST_F(AudioManagerDemoBassTest, MusicIsDecodedWhileItPlaysInBoundedMemory)
 {
     const std::string eight = folder.file("eight-channels.flac");
     ASSERT_TRUE(writeSilentFlac(eight, 8, 48000, 60.0));
     ASSERT_TRUE(audio.create(NoSound, 48000));
-    const ChildRun run = runInChild([&] {
-        const std::string outcome = loadOutcome(audio, eight);
-        audio.playAudio("music", 1.0);
-        audio.setAudioPosition("music", 45.0);
-        std::this_thread::sleep_for(50ms);
-        return outcome;
-    });
-    EXPECT_EQ(run.outcome, "loaded 60 s");
+    struct LengthCase {
+        const char* name;
+        uint64_t claimedFrames;
+    };
+    for (const LengthCase& c : {LengthCase{"claimed", 60ull * 48000}, LengthCase{"not told", 0}}) {
+        SCOPED_TRACE(c.name);
+        setFlacClaimedFrames(eight, c.claimedFrames);
+        const HalixTest::MeasuredRun run = HalixTest::runMeasured([&] {
+            const std::string outcome = loadOutcome(audio, eight);
+            audio.playAudio("music", 1.0);
+            audio.setAudioPosition("music", 45.0);
+            std::this_thread::sleep_for(50ms);
+            return outcome;
+        });
+        EXPECT_EQ(run.outcome, "loaded 60 s");
 #if !defined(__SANITIZE_ADDRESS__)
-    // (The address sanitizer keeps freed blocks in its quarantine, resident: its figure tells nothing.)
-    EXPECT_GE(run.peakGrowthKb, 0);
-    EXPECT_LT(run.peakGrowthKb, 16 * 1024);
+        // (The address sanitizer keeps freed blocks in its quarantine, resident: its figure tells nothing.)
+        EXPECT_GE(run.peakGrowthKb, 0);
+        EXPECT_LT(run.peakGrowthKb, 16 * 1024);
 #endif
+    }
 
-    // Longer than an hour: refused as the file says so, before any sample is decoded.
+    // Longer than an hour: refused as the file says so, before any sample is decoded, or once
+    // counting passes the hour.
+    const std::string tooLong =
+        "IllegalFormatException: Cannot decode audio file: the music is longer than 1 hour, the longest the program "
+        "takes";
     setFlacClaimedFrames(eight, 3601ull * 48000);
-    EXPECT_EQ(loadOutcome(audio, eight), "IllegalFormatException: Cannot decode audio file: the music is longer than "
-                                         "1 hour, the longest the program takes");
+    EXPECT_EQ(loadOutcome(audio, eight), tooLong);
+    const std::string mono = folder.file("an-hour-and-a-second-of-unknown-length.flac");
+    ASSERT_TRUE(writeSilentFlac(mono, 1, 1000, 3601.0));
+    setFlacClaimedFrames(mono, 0);
+    EXPECT_EQ(loadOutcome(audio, mono), tooLong);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
 // (The address sanitizer reserves terabytes of address space: no cap can be set under it.)
-// Music that does not tell its length is decoded whole, and memory can run out there.
-TEST_F(AudioManagerDemoBassTest, MemoryThatRunsOutIsTheLoadersError)
+// At the highest output rate a minute is 184 MB of stereo: decoded whole, it would not fit beside
+// a cap of 64 MB more than the process holds; streamed, it does, whether or not the file tells its
+// length.
+TEST_F(AudioManagerDemoBassTest, MusicPlaysWithinACapFarBelowItsDecodedSize)
 {
     const std::string eight = folder.file("eight-channels.flac");
     ASSERT_TRUE(writeSilentFlac(eight, 8, 48000, 60.0));
-    // At the highest output rate the minute is 184 MB of stereo; the child may take 64 MB more.
     ASSERT_TRUE(audio.create(NoSound, 384000));
     const auto underCap = [&] {
-        const rlimit cap{rlim_t(statusKilobytes("VmSize") + 64 * 1024) * 1024, RLIM_INFINITY};
+        const rlimit cap{rlim_t(HalixTest::statusKilobytes("VmSize") + 64 * 1024) * 1024, RLIM_INFINITY};
         ::setrlimit(RLIMIT_AS, &cap);
         return loadOutcome(audio, eight);
     };
-    EXPECT_EQ(runInChild(underCap).outcome, "loaded 60 s") << "decoded while it plays";
+    EXPECT_EQ(HalixTest::runMeasured(underCap).outcome, "loaded 60 s");
     setFlacClaimedFrames(eight, 0);
-    EXPECT_EQ(runInChild(underCap).outcome,
-              "IllegalFormatException: Cannot decode audio file: not enough memory for its samples");
+    EXPECT_EQ(HalixTest::runMeasured(underCap).outcome, "loaded 60 s") << "a file that does not tell its length";
 }
 #endif
 

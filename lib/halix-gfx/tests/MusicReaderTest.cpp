@@ -81,6 +81,32 @@ TEST(MusicReaderTest, ASeekReadsWhatReadingFromTheStartReachesThere)
     }
 }
 
+// A file that does not tell its length is counted at open: the same length, the same end and the
+// same seeks as when it tells, at its own rate and converted.
+TEST(MusicReaderTest, AFileThatDoesNotTellItsLengthIsCounted)
+{
+    ScratchFolder folder;
+    const std::string told = folder.file("told.flac");
+    const std::string untold = folder.file("untold.flac");
+    for (const std::string& path : {told, untold})
+        ASSERT_TRUE(writeAudio(path, stereoTone(3.0, 48000), 2, 48000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+    setFlacClaimedFrames(untold, 0);
+    for (const int rate : {48000, 44100}) {
+        SCOPED_TRACE(rate);
+        MusicReader expected;
+        expected.open(told.c_str(), rate);
+        MusicReader counted;
+        counted.open(untold.c_str(), rate);
+        EXPECT_EQ(counted.getFrames(), expected.getFrames());
+        counted.seek(rate);
+        expected.seek(rate);
+        EXPECT_EQ(readAll(counted), readAll(expected));
+        counted.seek(int64_t(rate) * 10);
+        std::vector<float> block(2 * 64);
+        EXPECT_EQ(counted.read(block.data(), 64), 0u) << "past the end";
+    }
+}
+
 // The one mix-down: many channels at full scale never clip in stereo, and mono stays mono only when
 // asked (a video's sound track) and is heard on both sides otherwise.
 TEST(MusicReaderTest, ChannelsAreMixedDownWithoutClipping)

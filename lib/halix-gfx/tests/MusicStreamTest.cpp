@@ -40,7 +40,6 @@ TEST(MusicStreamTest, AStreamedTrackMixesWhatTheWholeMusicHolds)
     AudioMixer mixer(Rate);
     auto owned = std::make_unique<MusicStream>(path.c_str(), Rate);
     MusicStream& stream = *owned;
-    ASSERT_TRUE(stream.hasLength());
     EXPECT_EQ(stream.getFrames(), whole.size() / 2);
     mixer.setTrack("music", std::move(owned));
     EXPECT_NEAR(mixer.getLength("music"), seconds, 1e-4);

@@ -64,11 +64,13 @@ public:
     static int64_t getPixelsInUse();
 
     // How much of a picture file FileReader reads for decode(). A file longer than headBytes is read
-    // on only when its first headBytes hold a picture header, and then only when it is at most
-    // bytesPerDeclaredPixel per pixel that header declares plus metadataBytes (other chunks,
-    // further GIF frames); never beyond what decode() takes (2 GB - 1).
+    // on only when its first headBytes hold a picture header, and then only when it is at most what
+    // its format can need for the picture that header declares plus metadataBytes (other chunks):
+    // PNG its filtered rows at 9/8 (deflate's fixed-code literals), JPEG 5/4 byte per sample, GIF
+    // and PSD 16 bytes per pixel (frames, layers), the other formats 8 bytes per pixel; never
+    // beyond what decode() takes (2 GB - 1). A header whose 16-bit picture decode() would refuse as
+    // too large refuses the file as well. Either refusal comes before the rest is read.
     static constexpr int64_t headBytes = int64_t(16) << 20;
-    static constexpr int64_t bytesPerDeclaredPixel = 16; // four 16-bit samples, twice over
     static constexpr int64_t metadataBytes = int64_t(64) << 20;
     static FileReader::Limit getFileLimit();
 };

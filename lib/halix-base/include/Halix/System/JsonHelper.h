@@ -9,6 +9,9 @@
 #include <Halix/System/JsonPath.h>
 #include <Halix/System/UString.h>
 
+#include <cstddef>
+#include <string>
+
 namespace Halix {
 namespace JsonHelper {
 
@@ -20,8 +23,22 @@ namespace JsonHelper {
 // FileReader::maxTextFileSize or a failed read (all with the file name as resources), and
 // IllegalFormatException "Failed to parse JSON structure! Check against JSON lint." when it does
 // not parse (empty, blank, invalid UTF-8, trailing text), with "<file>: line L, column C" of the
-// character at which the text stops being JSON as resources.
+// character at which the text stops being JSON as resources. A tree that would take more than
+// maxTreeBytes is refused while it is built: IoErrorException "Cannot read JSON file: " +
+// describeTreeTooLarge, with the file name as resources.
 HALIX_BASE_API JsonPath loadAndParse(const UString& fileName);
+
+// The most memory the tree of one file read by loadAndParse may take. The text alone does not
+// bound it: a value of a few bytes ("0,") costs a node of tens of bytes, so the largest text
+// allowed could take gigabytes (16 bytes of tree per byte of one-digit numbers). The bundled demos
+// take about 6 bytes per byte of text, under 50 kB; one like them would need 90 MB of text to
+// reach this bound.
+constexpr std::size_t maxTreeBytes = std::size_t(512) << 20;
+
+// The reason given for a tree refused after `counted` bytes, `parsed` bytes into a text of
+// `textBytes`: "its tree would take about 2100 MB (17 times its 128000000 bytes of text), more
+// than the 512 MB allowed", the whole text's cost estimated from the part parsed.
+HALIX_BASE_API std::string describeTreeTooLarge(std::size_t counted, std::size_t parsed, std::size_t textBytes);
 
 // Writes the text of `root` (indented when `pretty`) to the file as saveTextToFile does; the text is
 // ASCII only and has no final line feed. The tree stays the caller's.

@@ -112,9 +112,43 @@ bool canHold(const uint8_t* bytes, size_t size, int64_t width, int64_t height, i
     return pixels <= available * 64;
 }
 
+// The most bytes a file in the format the decoder takes it for can need for a width x height
+// picture of `fileChannels`, its metadata aside: its samples at the costliest coding writers use.
+int64_t neededBytes(const uint8_t* bytes, size_t size, int64_t width, int64_t height, int fileChannels)
+{
+    stbi__context context;
+    stbi__start_mem(&context, bytes, int(size));
+    const int64_t pixels = width * height;
+    if (stbi__png_test(&context)) {
+        // The filtered rows (a filter byte each; the seven passes of an interlaced picture add up
+        // to two bytes per row and pass), stored at worst as deflate's fixed-code literals: 9 bits
+        // a byte.
+        const int64_t rows = height * (1 + (width * pngBitsPerPixel(bytes, size) + 7) / 8 + 14);
+        return rows / 8 * 9 + 1024;
+    }
+    if (stbi__gif_test(&context) || stbi__psd_test(&context)) {
+        // Further frames of an animation, the layers beside a composite picture.
+        return pixels * 16;
+    }
+    if (stbi__jpeg_test(&context)) {
+        // Quality 100 without subsampling stays below a byte per sample on photographs.
+        return pixels * fileChannels * 5 / 4;
+    }
+    // BMP and PNM store every sample (up to 8 bytes a pixel); the run-length formats TGA, PIC and
+    // HDR at worst add a packet header to every pixel.
+    return pixels * 8;
+}
+
 std::string sizeText(int64_t width, int64_t height)
 {
     return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// The decoder sizes its buffers in int: 16-bit samples take two bytes while decoding.
+bool decodedTooLarge(const uint8_t* bytes, size_t size, int64_t width, int64_t height)
+{
+    const int64_t sampleBytes = stbi_is_16_bit_from_memory(bytes, int(size)) ? 2 : 1;
+    return width * height * 4 * sampleBytes > INT_MAX;
 }
 
 // FileReader's HeadBound for pictures: the size the header at the file's start allows.
@@ -134,13 +168,16 @@ int64_t boundFromHeader(const uint8_t* head, size_t size, std::string& note)
         return -1;
     }
     note = " for its declared " + sizeText(width, height) + " picture";
-    // Sides below 2^31 multiply below 2^62; any side over the decoder's limits takes the cap.
-    const int64_t pixels = int64_t(width) * int64_t(height);
     const int64_t cap = INT_MAX;
-    if (pixels >= cap / PictureDecoder::bytesPerDeclaredPixel) {
+    // Sides at most 2^24 (the decoder's limit) multiply below 2^48, times 16 below 2^52.
+    if (width < 1 || height < 1 || width > (1 << 24) || height > (1 << 24)) {
         return cap;
     }
-    return std::min(cap, pixels * PictureDecoder::bytesPerDeclaredPixel + PictureDecoder::metadataBytes);
+    if (decodedTooLarge(head, size, width, height)) {
+        note = "for its declared " + sizeText(width, height) + " picture of 16-bit samples, too large to decode";
+        return -1;
+    }
+    return std::min(cap, neededBytes(head, size, width, height, fileChannels) + PictureDecoder::metadataBytes);
 }
 
 } // namespace
@@ -192,9 +229,7 @@ PictureDecoder::Result PictureDecoder::decode(const uint8_t* bytes, size_t size,
         return Result::Refused;
     }
     picture.channels = channels != 0 ? channels : (picture.fileChannels == 2 || picture.fileChannels == 4 ? 4 : 3);
-    // The decoder sizes its buffers in int: 16-bit samples take two bytes while decoding.
-    const int64_t sampleBytes = stbi_is_16_bit_from_memory(bytes, length) ? 2 : 1;
-    if (width * height * 4 * sampleBytes > INT_MAX) {
+    if (decodedTooLarge(bytes, size, width, height)) {
         reason = "the " + sizeText(width, height) + " picture is too large to decode";
         return Result::Refused;
     }

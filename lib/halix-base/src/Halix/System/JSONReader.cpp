@@ -26,6 +26,28 @@ namespace {
 // Arrays and objects nested deeper than this fail the parse instead of exhausting the stack.
 constexpr int maxNestingDepth = 512;
 
+// What the tree's pieces take, for JSONTreeCost. The pool hands out pieces in steps of 16 bytes;
+// the heap gives a block its size plus 8 bytes of header, in steps of 16, 32 at least.
+constexpr std::size_t poolPiece(std::size_t bytes)
+{
+    return (bytes + 15) / 16 * 16;
+}
+
+constexpr std::size_t heapBlock(std::size_t bytes)
+{
+    return bytes == 0 ? 0 : std::max<std::size_t>(32, (bytes + 8 + 15) / 16 * 16);
+}
+
+// A string's characters beyond what its object holds inline.
+std::size_t stringHeap(const std::wstring& text)
+{
+    return text.size() < sizeof(std::wstring) / sizeof(wchar_t) ? 0 : heapBlock((text.size() + 1) * sizeof(wchar_t));
+}
+
+const std::size_t valueCost = poolPiece(sizeof(JSONValue));
+// A member of an object: the map's node (its links and colour, the key, the value's pointer).
+const std::size_t memberCost = heapBlock(4 * sizeof(void*) + sizeof(JSONObject::value_type));
+
 // The code of a character: a wide element as an unsigned 32-bit number, a byte as 0..255.
 inline std::uint32_t code(wchar_t c)
 {
@@ -195,9 +217,10 @@ struct MemberValues {
 // [SECTION] Entry points and whitespace
 
 template <typename Char>
-JSONValue* JSONReader<Char>::parseText(const Char* text, const Char** failedAt)
+JSONValue* JSONReader<Char>::parseText(const Char* text, const Char** failedAt, JSONTreeCost* cost)
 {
     JSONReader reader(text);
+    reader.cost = cost;
     std::unique_ptr<JSONValue> result;
     if (reader.skipWhitespace()) {
         result.reset(reader.value(0));
@@ -245,6 +268,16 @@ bool JSONReader<Char>::skipWhitespace()
 
 // [SECTION] Values and numbers
 
+template <typename Char>
+bool JSONReader<Char>::charge(std::size_t bytes)
+{
+    if (cost == nullptr) {
+        return true;
+    }
+    cost->counted += bytes;
+    return !cost->isExceeded();
+}
+
 // `depth` counts the arrays and objects that enclose the value.
 template <typename Char>
 JSONValue* JSONReader<Char>::value(int depth)
@@ -253,7 +286,7 @@ JSONValue* JSONReader<Char>::value(int depth)
     if (c == '"') {
         ++p;
         JSONNodePool::Owned<std::wstring> text(JSONNodePool::make<std::wstring>());
-        if (!string(*text)) {
+        if (!string(*text) || !charge(valueCost + poolPiece(sizeof(std::wstring)) + stringHeap(*text))) {
             return nullptr;
         }
         JSONValue::Payload payload;
@@ -263,6 +296,10 @@ JSONValue* JSONReader<Char>::value(int depth)
         return result;
     }
     if (c == 0) {
+        return nullptr;
+    }
+    // Scalars other than strings take their node only; a container is charged as it closes.
+    if (c != '[' && c != '{' && !charge(valueCost)) {
         return nullptr;
     }
     if (c == '-' || isDigit(c)) {
@@ -493,8 +530,10 @@ JSONValue* JSONReader<Char>::array(int depth)
         if (first && *p == ']') {
             break;
         }
+        // The element's pointer twice: on the pending stack and in the array made at the close.
         JSONValue* item = value(depth);
-        if (item == nullptr) {
+        if (item == nullptr || !charge(2 * sizeof(JSONValue*))) {
+            delete item;
             return nullptr;
         }
         try {
@@ -511,6 +550,9 @@ JSONValue* JSONReader<Char>::array(int depth)
         if (closed) {
             break;
         }
+    }
+    if (!charge(valueCost + poolPiece(sizeof(JSONArray)) + heapBlock(sizeof(JSONValue*)))) {
+        return nullptr;
     }
     ++p;
     JSONNodePool::Owned<JSONArray> elements(JSONNodePool::make<JSONArray>(items.begin(), items.end()));
@@ -554,6 +596,9 @@ JSONValue* JSONReader<Char>::object(int depth)
         if (!skipWhitespace()) {
             return nullptr;
         }
+        if (!charge(memberCost + stringHeap(key))) {
+            return nullptr;
+        }
         std::unique_ptr<JSONValue> member(value(depth));
         if (member == nullptr) {
             return nullptr;
@@ -574,6 +619,9 @@ JSONValue* JSONReader<Char>::object(int depth)
         if (closed) {
             break;
         }
+    }
+    if (!charge(valueCost + poolPiece(sizeof(JSONObject)))) {
+        return nullptr;
     }
     ++p;
     JSONNodePool::Owned<JSONObject> object(JSONNodePool::make<JSONObject>(std::move(members)));

@@ -7,16 +7,28 @@
 
 #include <Halix/System/JSONValue.h>
 
+#include <cstddef>
 #include <deque>
 #include <string>
+
+// The memory a tree takes, counted while it is built: the pool pieces of its values and the heap
+// blocks of its strings, element arrays and object members as this platform's allocators size them.
+// A parse fails as soon as the count passes `limit`, so that a text of tiny values (a megabyte of
+// "0," is half a million numbers) cannot take gigabytes before it is refused.
+struct JSONTreeCost {
+    std::size_t limit = static_cast<std::size_t>(-1);
+    std::size_t counted = 0;
+    bool isExceeded() const { return counted > limit; }
+};
 
 template <typename Char>
 class JSONReader {
 public:
     // Whitespace, one value, whitespace and the end of the text; null otherwise. On failure
     // `failedAt`, when given, receives the character at which the text stopped making sense (the
-    // closing NUL when the text ended too early).
-    static JSONValue* parseText(const Char* text, const Char** failedAt = nullptr);
+    // closing NUL when the text ended too early, or where the tree passed the cost's limit). With
+    // `cost`, what the tree takes is added to its count.
+    static JSONValue* parseText(const Char* text, const Char** failedAt = nullptr, JSONTreeCost* cost = nullptr);
     // One value exactly at the cursor; on success the cursor rests after it.
     static JSONValue* parseValue(const Char** cursor);
     // A string body after its opening quotation mark into `out`; the cursor then rests after the
@@ -34,8 +46,11 @@ private:
     JSONValue* object(int depth);
     bool string(std::wstring& out);
     bool escapedString(const Char* run, std::wstring& out);
+    // Adds `bytes` to the cost; false once it passes the limit.
+    bool charge(std::size_t bytes);
 
     const Char* p;
+    JSONTreeCost* cost = nullptr;
     // Elements of every array still open, innermost last, reused for the whole parse. In blocks,
     // so that growing it never asks the heap for one large piece in the middle of a parse (which
     // makes the allocator sort all its small free pieces first).

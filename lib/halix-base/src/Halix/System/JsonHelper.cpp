@@ -203,7 +203,15 @@ JsonPath loadAndParse(const UString& fileName)
         FileReader::readOrThrow(fileName, component, "Cannot read JSON file", FileReader::maxTextFileSize);
     std::string resources = fileName.c_str();
     const char* failedAt = nullptr;
-    JSONValue* root = JSONReader<char>::parseText(bytes.c_str(), &failedAt);
+    JSONTreeCost cost;
+    cost.limit = maxTreeBytes;
+    JSONValue* root = JSONReader<char>::parseText(bytes.c_str(), &failedAt, &cost);
+    if (cost.isExceeded()) {
+        const auto parsed = static_cast<std::size_t>(failedAt - bytes.c_str());
+        throw IoErrorException(component,
+                               "Cannot read JSON file: " + describeTreeTooLarge(cost.counted, parsed, bytes.size()),
+                               __PRETTY_FUNCTION__, __FILE__, __LINE__, resources);
+    }
     if (root == nullptr && failedAt != nullptr) {
         resources = positionText(fileName, bytes, static_cast<std::size_t>(failedAt - bytes.c_str()));
     }
@@ -212,6 +220,20 @@ JsonPath loadAndParse(const UString& fileName)
                                      __PRETTY_FUNCTION__, __FILE__, __LINE__, resources);
     }
     return JsonPath(root, "root", fileName);
+}
+
+std::string describeTreeTooLarge(std::size_t counted, std::size_t parsed, std::size_t textBytes)
+{
+    // The cost so far, spread over the whole text at the rate of the part parsed.
+    const double estimate =
+        parsed > 0 && textBytes > parsed ? double(counted) * double(textBytes) / double(parsed) : double(counted);
+    const auto megabytes = static_cast<unsigned long long>(estimate / double(1 << 20) + 0.5);
+    std::string text = "its tree would take about " + std::to_string(megabytes) + " MB";
+    if (textBytes > 0) {
+        const auto times = static_cast<unsigned long long>(estimate / double(textBytes) + 0.5);
+        text += " (" + std::to_string(times) + " times its " + std::to_string(textBytes) + " bytes of text)";
+    }
+    return text + ", more than the " + std::to_string(maxTreeBytes >> 20) + " MB allowed";
 }
 
 void saveToFile(const UString& fileName, JSONValue* root, bool pretty)

@@ -3,6 +3,7 @@
 #include <Halix/System/FileIdentity.h>
 #include <Halix/System/FileReader.h>
 #include <Halix/System/JSONValue.h>
+#include <Halix/System/JsonHelper.h>
 #include <Halix/System/PreparedFiles.h>
 
 #include "JSONReader.h"
@@ -38,7 +39,10 @@ bool PreparedDocuments::prepare(const UString& path)
         return false;
     }
     const char* failedAt = nullptr;
-    std::unique_ptr<JSONValue> root(JSONReader<char>::parseText(bytes.c_str(), &failedAt));
+    // A tree over the bound is left to the load on the main thread, which says why.
+    JSONTreeCost cost;
+    cost.limit = JsonHelper::maxTreeBytes;
+    std::unique_ptr<JSONValue> root(JSONReader<char>::parseText(bytes.c_str(), &failedAt, &cost));
     FileIdentity after;
     if (!root || !FileIdentity::read(path, after) || !(after == before)) {
         // Not parsed, or written again while it was read: what was parsed may be neither version.

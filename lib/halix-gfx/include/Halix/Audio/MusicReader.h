@@ -28,13 +28,17 @@ public:
     // A missing file throws FileNotFoundException "Cannot load audio file"; one the decoder cannot
     // open throws IllegalFormatException "Cannot decode audio file: <reason>", one SDL cannot convert
     // "Cannot convert audio file: <reason>"; each names the file. A sampleRate of 0 keeps the file's.
+    // Music longer than an hour is refused ("... the music is longer than 1 hour, ...") whether the
+    // file claims it or counting finds it.
     void open(const UString& fileName, int sampleRate, bool keepMono = false);
     bool isOpen() const;
     int getSampleRate() const;
     int getChannels() const;
     // The rate of the file itself.
     int getFileSampleRate() const;
-    // The length the file claims, in frames of the reader's rate; -1 when the decoder cannot tell.
+    // The music's length in frames of the reader's rate: what the file claims or, for a file that
+    // does not tell (a FLAC may leave it out), what open counted by reading it through once without
+    // keeping its samples. -1 before open.
     int64_t getFrames() const;
 
     // The next read starts at `frame` (frames of the reader's rate from the start of the music).

@@ -119,11 +119,7 @@ void AudioManagerDemoBass::loadAudio(const UString& track, const UString& file)
         stream = std::make_unique<MusicStream>(file, impl->mixer.getSampleRate());
     }
     syncClock();
-    // Music is decoded while it plays; only a file that does not tell its length is decoded whole.
-    if (stream->hasLength())
-        impl->mixer.setTrack(track, std::move(stream));
-    else
-        impl->mixer.setTrack(track, Sdl3::decodeStereo(file, impl->mixer.getSampleRate()));
+    impl->mixer.setTrack(track, std::move(stream));
     impl->reported.erase(track);
     LOG_INFO(Component, "Loaded audio track \"" << track << "\" from \"" << file << "\" ("
                                                 << impl->mixer.getLength(track) << " s)");

@@ -31,6 +31,8 @@ struct MusicReader::Impl
     // The decoder reached the end of the file and the converter was told so.
     bool ended = false;
     std::vector<float> block;
+    // The file's length in its own frames: what it claims, or what counting found.
+    int64_t fileFrames = -1;
     UString error;
 
     [[noreturn]] void fail(const char* message, const UString& reason) const
@@ -44,6 +46,25 @@ struct MusicReader::Impl
         AudioDecoder::requireReadable(fileName);
         if (!decoder.open(fileName))
             fail("Cannot decode audio file: ", decoder.getError());
+    }
+
+    // A file that does not tell its length (a FLAC may leave it out) is read through once on a
+    // decoder of its own, block by block, so that it streams like any other file: its length is
+    // what the player's timeline and seeks need, and decoding it whole would hold the entire music.
+    // `block` holds one block of the file's frames.
+    void countFrames()
+    {
+        AudioDecoder counter;
+        if (!counter.open(fileName))
+            fail("Cannot decode audio file: ", counter.getError());
+        int64_t counted = 0;
+        for (std::size_t got = BlockFrames; got == BlockFrames;) {
+            got = counter.read(block.data(), BlockFrames);
+            counted += static_cast<int64_t>(got);
+        }
+        if (counter.isTooLong())
+            fail("Cannot decode audio file: ", counter.getError());
+        fileFrames = counted;
     }
 
     // Decodes one block into the converter; false at the end of the file or on an error.
@@ -84,6 +105,9 @@ void MusicReader::open(const UString& fileName, int sampleRate, bool keepMono)
         !impl->converter.open(fileChannels, impl->decoder.getSampleRate(), impl->channels, impl->sampleRate, reason))
         impl->fail("Cannot convert audio file: ", reason);
     impl->block.resize(BlockFrames * static_cast<std::size_t>(fileChannels));
+    impl->fileFrames = impl->decoder.getFrames();
+    if (impl->fileFrames < 0)
+        impl->countFrames();
 }
 
 bool MusicReader::isOpen() const
@@ -108,7 +132,7 @@ int MusicReader::getFileSampleRate() const
 
 int64_t MusicReader::getFrames() const
 {
-    const int64_t frames = impl->decoder.getFrames();
+    const int64_t frames = impl->fileFrames;
     if (frames < 0 || !impl->decoder.isOpen())
         return -1;
     return static_cast<int64_t>(
@@ -126,7 +150,7 @@ void MusicReader::seek(int64_t frame)
     impl->ended = false;
     if (!impl->passThrough)
         impl->converter.clear();
-    const int64_t claimed = impl->decoder.getFrames();
+    const int64_t claimed = impl->fileFrames;
     if (claimed >= 0 && fileFrame >= claimed) {
         // Past the end: nothing more to read.
         impl->ended = true;

@@ -16,7 +16,6 @@ constexpr std::size_t StepFrames = 4096;
 MusicStream::MusicStream(const UString& fileName, int sampleRate)
 {
     reader.open(fileName, sampleRate);
-    lengthKnown = reader.getFrames() >= 0;
     frames = static_cast<std::size_t>(std::max<int64_t>(reader.getFrames(), 0));
     capacity = static_cast<std::size_t>(RingSeconds) * static_cast<std::size_t>(sampleRate);
     ring.assign(2 * capacity, 0.0f);

@@ -32,9 +32,8 @@ public:
     MusicStream(const MusicStream&) = delete;
     MusicStream& operator=(const MusicStream&) = delete;
 
-    // The claimed length in frames of the stream's rate; 0 when the file does not tell (hasLength).
+    // The music's length in frames of the stream's rate (MusicReader::getFrames).
     std::size_t getFrames() const { return frames; }
-    bool hasLength() const { return lengthKnown; }
 
     // Adds frames [position, position + count) times `volume` to stereoOut (nullptr: only moves on).
     void mixInto(float* stereoOut, std::size_t position, std::size_t count, float volume);
@@ -51,7 +50,6 @@ private:
 
     MusicReader reader;
     std::size_t frames = 0;
-    bool lengthKnown = false;
     std::size_t capacity = 0; // frames the ring holds
     std::vector<float> ring;  // capacity stereo frames
 

@@ -22,8 +22,6 @@ namespace {
 constexpr const char* Component = "halix-3d";
 // Frames mixed per step of the output callback.
 constexpr std::size_t BlockFrames = 1024;
-// Frames of output room kept beyond a file's claimed length, for what the converter adds.
-constexpr std::size_t ConvertFrames = 65536;
 
 // SDL's audio, started on demand; false with the reason when it does not start.
 bool requireAudio(UString& error)
@@ -60,33 +58,6 @@ std::vector<AudioDevice> listPlaybackDevices()
     }
     SDL_free(ids);
     return devices;
-}
-
-std::vector<float> decodeStereo(const UString& fileName, int sampleRate)
-{
-    MusicReader reader;
-    reader.open(fileName, sampleRate);
-    std::vector<float> out;
-    try {
-        // At most MaxSeconds: the decoder refused a longer claim.
-        if (reader.getFrames() > 0)
-            out.reserve(2 * (static_cast<std::size_t>(reader.getFrames()) + ConvertFrames));
-        for (;;) {
-            const std::size_t first = out.size();
-            out.resize(first + 2 * MusicReader::BlockFrames);
-            const std::size_t got = reader.read(out.data() + first, MusicReader::BlockFrames);
-            out.resize(first + 2 * got);
-            if (got < MusicReader::BlockFrames)
-                break;
-        }
-    } catch (const std::bad_alloc&) {
-        throw IllegalFormatException(Component, "Cannot decode audio file: not enough memory for its samples",
-                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
-    }
-    if (!reader.getError().isEmpty())
-        throw IllegalFormatException(Component, std::string("Cannot decode audio file: ") + reader.getError().c_str(),
-                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
-    return out;
 }
 
 AudioConverter::~AudioConverter()

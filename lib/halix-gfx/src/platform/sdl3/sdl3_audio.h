@@ -22,10 +22,6 @@ namespace Sdl3 {
 // each device by name. Empty when SDL audio does not start or reports no device.
 std::vector<AudioDevice> listPlaybackDevices();
 
-// A music file of any rate and up to 8 channels as interleaved stereo at `sampleRate`, through
-// MusicReader (the program's one mix-down), so that the memory held is the stereo result.
-// MusicReader::open's exceptions.
-std::vector<float> decodeStereo(const UString& fileName, int sampleRate);
 
 // SDL's stream converter between two interleaved 32-bit float layouts: rate and channel count,
 // more channels mixed down by SDL's matrices. Move-free; released by the destructor.
