@@ -49,6 +49,7 @@ void reportStoppedEarly(const InterruptSignals& signals)
 {
     std::cout << std::flush;
     std::cerr << "Stopped while " << loadingTheDemo << " (" << signals.getSignalName() << ")" << std::endl;
+    InterruptSignals::setEndTold(128 + signals.getSignal());
 }
 
 // A file, format or parameter error while the demo loads is the user's to mend (a missing or
@@ -77,6 +78,7 @@ int reportUserError(const ExceptionInterface& error, const InterruptSignals& sig
     }
     std::cout << std::flush;
     std::cerr << line << std::endl;
+    InterruptSignals::setEndTold(exitUserError);
     return exitUserError;
 }
 
@@ -111,6 +113,90 @@ bool recordSizeFitsTextures(const Vector2i& size)
     return false;
 }
 
+// The main loop: plays (and with `recorder` records, frames timed by `recordTimer`) until the demo
+// quits, the user ends it or a signal comes.
+void playFrames(TavorinDemo& app, WindowOpengl& window, const InterruptSignals& signals, FrameRecorder* recorder,
+                RecordFrameTimer* recordTimer, FrameTimer& frameTimer)
+{
+    const bool record = recorder != nullptr;
+    // A recording ends at once on any quit, telling why it stopped early. Otherwise the application may
+    // first ask about unsaved edits.
+    const auto quitBy = [&app, recorder](const char* reason) {
+        if (recorder) {
+            recorder->stop(reason);
+            app.quit();
+        } else {
+            app.requestQuit(false);
+        }
+    };
+    while (!app.isQuitting()) {
+        if (signals.getSignal() != 0) {
+            app.quit();
+            break;
+        }
+        FrameTimestamp frameTimestamp;
+        if (record) {
+            recordTimer->update();
+            frameTimestamp = FrameTimestamp(recordTimer->getUpdateFrame(), recordTimer->getRenderFrame(),
+                                            recordTimer->getDt(), recordTimer->getElapsed(),
+                                            recordTimer->getTargetDt(),
+                                            static_cast<double>(recordTimer->getDt().asMicroseconds()) / 1e6);
+        } else {
+            frameTimer.update();
+            frameTimestamp = FrameTimestamp(frameTimer.getUpdateFrame(), frameTimer.getRenderFrame(),
+                                            frameTimer.getDt(), frameTimer.getElapsed(), frameTimer.getTargetDt(),
+                                            frameTimer.getLastAverageDt());
+        }
+
+        Event event;
+        while (window.pollEvent(event)) {
+            if (event.type == Event::Quit) {
+                quitBy("quit event");
+            } else if (event.type == Event::Window && event.window.kind == windowCloseRequest) {
+                quitBy("window closed");
+            } else if (event.type == Event::Window && event.window.kind == windowResized) {
+                window.onResize();
+            } else if (EscapeKey::isEscape(event)) {
+                // A recording has no overlay: a press ends it.
+                if (!recorder) {
+                    app.handleEscape(event);
+                } else if (EscapeKey::decide(event, EscapeKey::Overlay()) == EscapeKey::Action::Quit) {
+                    quitBy("Escape");
+                }
+            } else {
+                app.handleEvent(window, frameTimestamp, event);
+            }
+        }
+
+        app.handleInput(window, frameTimestamp);
+        window.makeActive();
+        {
+            // A frame can take longer than the grace period after a signal (a large recording on
+            // a software rasteriser, a busy machine): it is finished and, when recording, kept.
+            // The swap waits for the display, when not recording.
+            const InterruptSignals::Work drawing;
+            app.render(window, frameTimestamp);
+            if (record) {
+                window.swapScreenBuffer();
+            }
+        }
+        if (!record) {
+            window.swapScreenBuffer();
+        }
+
+        if (record) {
+            if (!recorder->addFrame(app.getRenderFrameTexture(), recordTimer->getRenderFrame())) {
+                app.quit();
+            }
+            recordTimer->addRenderFrame();
+        } else {
+            frameTimer.addRenderFrame();
+        }
+        RenderStats::reset();
+    }
+
+}
+
 // `recorded` is set once a recording's closing line is out: its exit code stands, whatever comes
 // after.
 int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UString& windowTitle,
@@ -128,7 +214,7 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         }
         return setupDialog.commandLineError ? exitUsage : 0;
     }
-    signals.setActivity(nullptr);
+    // Until the demo is made (window, context, parts) a signal stops the load.
     // Only once every argument is known to be right (the playback range needs the demo's length)
     // is anything made in the record folder.
     const bool record = setupDialog.record;
@@ -242,74 +328,29 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         }
     }
 
-    // A recording ends at once on any quit, telling why it stopped early. Otherwise the application may
-    // first ask about unsaved edits.
-    const auto quitBy = [&app, &recorder](const char* reason) {
+    try {
+        playFrames(app, window, signals, recorder.get(), recordTimer.get(), frameTimer);
+    } catch (...) {
+        // An error ends a recording as a signal does: the frames made so far are kept (a video is
+        // finished), and the read-back's GL objects go while the window's context lives. The
+        // caller tells the error.
         if (recorder) {
-            recorder->stop(reason);
-            app.quit();
-        } else {
-            app.requestQuit(false);
+            recorder->stop("an error");
+            recorder->finish();
+            recorder.reset();
         }
-    };
-    while (!app.isQuitting()) {
-        if (signals.getSignal() != 0) {
-            app.quit();
-            break;
-        }
-        FrameTimestamp frameTimestamp;
-        if (record) {
-            recordTimer->update();
-            frameTimestamp = FrameTimestamp(recordTimer->getUpdateFrame(), recordTimer->getRenderFrame(),
-                                            recordTimer->getDt(), recordTimer->getElapsed(),
-                                            recordTimer->getTargetDt(),
-                                            static_cast<double>(recordTimer->getDt().asMicroseconds()) / 1e6);
-        } else {
-            frameTimer.update();
-            frameTimestamp = FrameTimestamp(frameTimer.getUpdateFrame(), frameTimer.getRenderFrame(),
-                                            frameTimer.getDt(), frameTimer.getElapsed(), frameTimer.getTargetDt(),
-                                            frameTimer.getLastAverageDt());
-        }
-
-        Event event;
-        while (window.pollEvent(event)) {
-            if (event.type == Event::Quit) {
-                quitBy("quit event");
-            } else if (event.type == Event::Window && event.window.kind == windowCloseRequest) {
-                quitBy("window closed");
-            } else if (event.type == Event::Window && event.window.kind == windowResized) {
-                window.onResize();
-            } else if (EscapeKey::isEscape(event)) {
-                // A recording has no overlay: a press ends it.
-                if (!recorder) {
-                    app.handleEscape(event);
-                } else if (EscapeKey::decide(event, EscapeKey::Overlay()) == EscapeKey::Action::Quit) {
-                    quitBy("Escape");
-                }
-            } else {
-                app.handleEvent(window, frameTimestamp, event);
-            }
-        }
-
-        app.handleInput(window, frameTimestamp);
-        window.makeActive();
-        app.render(window, frameTimestamp);
-        window.swapScreenBuffer();
-
-        if (record) {
-            if (!recorder->addFrame(app.getRenderFrameTexture(), recordTimer->getRenderFrame())) {
-                app.quit();
-            }
-            recordTimer->addRenderFrame();
-        } else {
-            frameTimer.addRenderFrame();
-        }
-        RenderStats::reset();
+        throw;
     }
 
     // Every queued frame is written before the program goes on to exit.
     const int result = record ? recorder->finish() : 0;
     recorded = record;
+    // What is left is teardown: a recording has told its end, a play a signal ended says nothing.
+    if (record) {
+        InterruptSignals::setEndTold(result);
+    } else if (signals.getSignal() != 0) {
+        InterruptSignals::setEndTold(128 + signals.getSignal());
+    }
     recorder.reset();
     app.destroy();
     InputManager::instance().destroy();
