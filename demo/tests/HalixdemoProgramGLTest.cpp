@@ -985,6 +985,11 @@ TEST_F(HalixdemoProgramTest, DevelopmentPlaysOnPastAMistakeAtCreateUntilItIsMend
          "function (t, fb, first) { fb[0] = 1; }",
          "WARNING [halix-tavorin] Part \"frostane311.egajs\" is not drawn: Duktape JavaScript error: throws.js: Error: "
          "boom"},
+        // A message over several lines is one line in the log, as in production's Error line.
+        {"script whose error has line breaks", withScript("lines.js"), "js/lines.js",
+         "function (t, fb, first) { throw new Error('one\\ntwo'); }", "function (t, fb, first) { fb[0] = 1; }",
+         "WARNING [halix-tavorin] Part \"frostane311.egajs\" is not drawn: Duktape JavaScript error: lines.js: Error: "
+         "one; two"},
     };
     for (const Mistake& m : mistakes) {
         SCOPED_TRACE(m.name);
