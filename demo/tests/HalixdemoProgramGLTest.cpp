@@ -1115,7 +1115,9 @@ TEST_F(HalixdemoProgramTest, OneSigtermEndsABusyRunWithin2Seconds)
 TEST_F(HalixdemoProgramTest, AnErrorDuringARecordingKeepsTheFramesMadeBefore)
 {
     const auto oneVideoFrame = [](const std::string& video) {
-        return [video](const std::string& dir) { EXPECT_EQ(HalixTest::readVideo(dir + "/" + video).frames.size(), 1u); };
+        return [video](const std::string& dir) {
+            EXPECT_EQ(HalixTest::readVideo(dir + "/" + video).frames.size(), 1u);
+        };
     };
     const std::string secondFrameThrows = "function (t, fb, first) { if (!first) throw new Error('x'); }";
     const std::vector<Case> cases = {
@@ -1207,7 +1209,8 @@ TEST_F(HalixdemoProgramTest, ASlowFrameInHandIsKeptWhenTheRecordingStops)
             EXPECT_EQ(filesBelow(work + "/rec"), frames("", saved));
         } else {
             EXPECT_EQ(filesBelow(work + "/rec"), std::vector<std::string>{"demo." + extension});
-            EXPECT_EQ(HalixTest::readVideo(work + "/rec/demo." + extension).frames.size(), static_cast<size_t>(saved));
+            EXPECT_EQ(HalixTest::readVideo(work + "/rec/demo." + extension).frames.size(),
+                      static_cast<size_t>(saved));
         }
     }
 }

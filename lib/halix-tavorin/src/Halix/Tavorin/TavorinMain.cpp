@@ -173,7 +173,7 @@ void playFrames(TavorinDemo& app, WindowOpengl& window, const InterruptSignals& 
         {
             // A frame can take longer than the grace period after a signal (a large recording on
             // a software rasteriser, a busy machine): it is finished and, when recording, kept.
-            // The swap waits for the display, when not recording.
+            // A play's swap is left out: it waits for the display.
             const InterruptSignals::Work drawing;
             app.render(window, frameTimestamp);
             if (record) {
@@ -194,7 +194,6 @@ void playFrames(TavorinDemo& app, WindowOpengl& window, const InterruptSignals& 
         }
         RenderStats::reset();
     }
-
 }
 
 // `recorded` is set once a recording's closing line is out: its exit code stands, whatever comes
@@ -214,7 +213,9 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         }
         return setupDialog.commandLineError ? exitUsage : 0;
     }
-    // Until the demo is made (window, context, parts) a signal stops the load.
+    // The activity stays until the demo is made (window, context, parts): a signal meanwhile stops
+    // the load.
+
     // Only once every argument is known to be right (the playback range needs the demo's length)
     // is anything made in the record folder.
     const bool record = setupDialog.record;
