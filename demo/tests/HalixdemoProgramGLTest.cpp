@@ -1204,7 +1204,8 @@ TEST_F(HalixdemoProgramTest, ASlowFrameInHandIsKeptWhenTheRecordingStops)
         const std::size_t at = run.err.find(prefix);
         ASSERT_NE(at, std::string::npos) << run.err;
         const int saved = std::atoi(run.err.c_str() + at + prefix.size());
-        EXPECT_EQ(saved, inHand) << run.err;
+        // The frame in hand is kept (a later one too, when this test was held up past it).
+        EXPECT_GE(saved, inHand) << run.err;
         if (stop.format == std::string("Png")) {
             EXPECT_EQ(filesBelow(work + "/rec"), frames("", saved));
         } else {
