@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1145,6 +1146,11 @@ TEST_F(HalixdemoProgramTest, DevelopmentPlaysOnPastAMistakeAtCreateUntilItIsMend
          "function (t, fb, first) { fb[0] = 1; }",
          "WARNING [halix-tavorin] Part \"frostane311.egajs\" is not drawn: Duktape JavaScript error: throws.js: Error: "
          "boom"},
+        // A message over several lines is one line in the log, as in production's Error line.
+        {"script whose error has line breaks", withScript("lines.js"), "js/lines.js",
+         "function (t, fb, first) { throw new Error('one\\ntwo'); }", "function (t, fb, first) { fb[0] = 1; }",
+         "WARNING [halix-tavorin] Part \"frostane311.egajs\" is not drawn: Duktape JavaScript error: lines.js: Error: "
+         "one; two"},
     };
     for (const Mistake& m : mistakes) {
         SCOPED_TRACE(m.name);
@@ -1262,6 +1268,150 @@ TEST_F(HalixdemoProgramTest, OneSigtermEndsABusyRunWithin2Seconds)
     EXPECT_TRUE(endsInTime(run)) << run.afterSignal.count() << " ms after the signal, a thread waited "
                                  << run.waitedForAProcessor.count() << " ms of them for a processor";
     EXPECT_EQ((run.out + run.err).find("Recorded "), std::string::npos) << run.err;
+}
+
+// An error of the demo's own in the middle of a recording (here the script throws in the second
+// frame) ends it as a signal does: the frames made before are kept (a video is finished), then the
+// error's one line, exit code 1.
+TEST_F(HalixdemoProgramTest, AnErrorDuringARecordingKeepsTheFramesMadeBefore)
+{
+    const auto oneVideoFrame = [](const std::string& video) {
+        return [video](const std::string& dir) {
+            EXPECT_EQ(HalixTest::readVideo(dir + "/" + video).frames.size(), 1u);
+        };
+    };
+    const std::string secondFrameThrows = "function (t, fb, first) { if (!first) throw new Error('x'); }";
+    const std::vector<Case> cases = {
+        {"Png", {}, 1, "", frames("rec/", 1), ""},
+        {"Mp4", {}, 1, "", {"rec/demo.mp4"}, "", nullptr, {}, oneVideoFrame("rec/demo.mp4")},
+        {"Mkv", {}, 1, "", {"rec/demo.mkv"}, "", nullptr, {}, oneVideoFrame("rec/demo.mkv")},
+    };
+    for (Case c : cases) {
+        c.args = {"-k", "-e", "32", "18", "-E", c.name, "-O", "rec/", "-i", "demo.json"};
+        c.line = "Error: IllegalFormatException: Duktape JavaScript error [second.js: Error: x]";
+        c.demo = withScript("second.js");
+        c.arrange = writing("js/second.js", secondFrameThrows);
+        check(c);
+    }
+}
+
+// The demo of ten seconds drawn by the slow probe's effect with `params`.
+std::string slowDemo(const std::string& params)
+{
+    return replaceAll(withPart(R"({ "type": "test.slow", "duration": 1, "params": )" + params + " }"),
+                      "\"duration\": 0.1", "\"duration\": 10");
+}
+
+// A signal stops a recording after the frame in hand, however long that frame takes (here 2.5 s,
+// longer than the watchdog's grace period, as a large frame on a software rasteriser): every frame
+// made is kept and the run ends with its stop line. A second signal, of either kind, ends the run
+// at once.
+TEST_F(HalixdemoProgramTest, ASlowFrameInHandIsKeptWhenTheRecordingStops)
+{
+    struct Stop
+    {
+        const char* name;
+        const char* format;
+        int first;
+        // 0: none.
+        int second;
+    };
+    const Stop stops[] = {
+        {"Mp4, SIGINT", "Mp4", SIGINT, 0},
+        {"Png, SIGTERM", "Png", SIGTERM, 0},
+        {"Mkv, SIGINT then SIGTERM", "Mkv", SIGINT, SIGTERM},
+    };
+    for (const Stop& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        const Case c{stop.name, {}, 128 + stop.first, "", {}, slowDemo(R"({ "frameMs": 2500 })")};
+        const std::string dir = prepare(c);
+        const std::string work = dir + "/work";
+        const std::string extension = stop.format == std::string("Mp4") ? "mp4" : "mkv";
+        // Sent right after the first progress line, which comes once frame N is made (N = 2 unless
+        // the machine took a second for the first one): frame N + 1, a slow one, is then in hand.
+        int inHand = 0;
+        std::chrono::steady_clock::time_point firstSent{};
+        bool secondSent = false;
+        RunOptions options;
+        options.program = {HALIXDEMO_SLOW_PROBE};
+        options.whileRunning = [&](pid_t child) {
+            if (inHand == 0) {
+                const std::string err = readFile(dir + "/streams/stderr.txt");
+                const std::string progress = "Recording frame ";
+                const std::size_t at = err.find(progress);
+                if (at != std::string::npos && err.find('\n', at) != std::string::npos) {
+                    kill(child, stop.first);
+                    firstSent = std::chrono::steady_clock::now();
+                    inHand = std::atoi(err.c_str() + at + progress.size()) + 1;
+                }
+            } else if (stop.second != 0 && !secondSent &&
+                       std::chrono::steady_clock::now() > firstSent + std::chrono::milliseconds(300)) {
+                kill(child, stop.second);
+                secondSent = true;
+            }
+        };
+        const Outcome run = runProgram({"-k", "-e", "32", "18", "-E", stop.format, "-O", "rec/", "-i", "demo.json"},
+                                       work, dir + "/streams", options);
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        EXPECT_EQ(run.err.find("did not end in time"), std::string::npos) << run.err;
+        EXPECT_EQ((run.out + run.err).find("crashed"), std::string::npos) << run.err;
+        if (stop.second != 0) {
+            EXPECT_EQ(run.signal, stop.second) << run.exitCode << "\n" << run.err;
+            EXPECT_EQ(run.err.find("Recording stopped after "), std::string::npos) << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 128 + stop.first) << run.out << run.err;
+        const std::string prefix = "Recording stopped after ";
+        const std::size_t at = run.err.find(prefix);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        const int saved = std::atoi(run.err.c_str() + at + prefix.size());
+        // The frame in hand is kept (a later one too, when this test was held up past it).
+        EXPECT_GE(saved, inHand) << run.err;
+        if (stop.format == std::string("Png")) {
+            EXPECT_EQ(filesBelow(work + "/rec"), frames("", saved));
+        } else {
+            EXPECT_EQ(filesBelow(work + "/rec"), std::vector<std::string>{"demo." + extension});
+            EXPECT_EQ(HalixTest::readVideo(work + "/rec/demo." + extension).frames.size(),
+                      static_cast<size_t>(saved));
+        }
+    }
+}
+
+// A signal while the demo is made (its window, context and parts; here a part whose create takes
+// 4 s) ends the run with one line saying so and 128 + the signal, in recordings and plays alike.
+TEST_F(HalixdemoProgramTest, ASignalWhileTheDemoIsMadeSaysSoOnce)
+{
+    struct Moment
+    {
+        const char* name;
+        std::vector<std::string> args;
+        int signal;
+        const char* line;
+    };
+    const Moment moments[] = {
+        {"recording, SIGINT", {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"}, SIGINT,
+         "Stopped while loading the demo (SIGINT)"},
+        {"development play, SIGTERM", {"-k", "-p", "Development", "-i", "demo.json"}, SIGTERM,
+         "Stopped while loading the demo (SIGTERM)"},
+    };
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        const Case c{moment.name, {}, 128 + moment.signal, "", {}, slowDemo(R"({ "createMs": 4000 })")};
+        const std::string dir = prepare(c);
+        const std::string work = dir + "/work";
+        RunOptions options;
+        options.program = {HALIXDEMO_SLOW_PROBE};
+        options.signal = moment.signal;
+        options.signalWhen = [work] { return fs::exists(work + "/creating"); };
+        const Outcome run = runProgram(moment.args, work, dir + "/streams", options);
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        EXPECT_TRUE(run.exited) << run.signal;
+        EXPECT_EQ(run.exitCode, 128 + moment.signal) << run.out << run.err;
+        EXPECT_EQ(countLinesContaining(run.err, moment.line), 1u) << run.err;
+        EXPECT_EQ(countLinesContaining(run.err, "Stopped "), 1u) << run.err;
+        EXPECT_TRUE(endsInTime(run)) << run.afterSignal.count() << " ms after the signal, a thread waited "
+                                     << run.waitedForAProcessor.count() << " ms of them for a processor";
+    }
 }
 
 } // namespace

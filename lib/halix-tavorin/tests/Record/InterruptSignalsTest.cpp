@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace Halix;
 
@@ -45,7 +47,6 @@ TEST(InterruptSignalsTest, KeepsTheFirstSignalAndPutsTheEarlierHandlerBack)
 {
     for (int first : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(first);
-        const int second = first == SIGINT ? SIGTERM : SIGINT;
         HandlerInPlace interrupt(SIGINT, &earlierHandler);
         HandlerInPlace terminate(SIGTERM, &earlierHandler);
         earlierHandlerSaw = 0;
@@ -53,8 +54,6 @@ TEST(InterruptSignalsTest, KeepsTheFirstSignalAndPutsTheEarlierHandlerBack)
             InterruptSignals signals;
             EXPECT_EQ(signals.getSignal(), 0);
             std::raise(first);
-            EXPECT_EQ(signals.getSignal(), first);
-            std::raise(second);
             EXPECT_EQ(signals.getSignal(), first);
         }
         EXPECT_EQ(earlierHandlerSaw, 0);
@@ -71,24 +70,30 @@ TEST(InterruptSignalsTest, AnIgnoredSignalStaysIgnored)
     EXPECT_EQ(signals.getSignal(), 0);
 }
 
-// A second Ctrl-C ends a process that did not stop after the first.
+// A second signal, of either kind, ends a process that did not stop after the first: its default
+// effect at once (a service manager sends SIGTERM after the user's Ctrl-C).
 TEST(InterruptSignalsTest, ASecondSignalHasItsDefaultEffect)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        std::signal(SIGINT, SIG_DFL);
-        InterruptSignals signals;
-        std::raise(SIGINT);
-        if (signals.getSignal() != SIGINT) {
-            std::_Exit(1);
+    for (const auto& [first, second] : {std::pair{SIGINT, SIGINT}, std::pair{SIGINT, SIGTERM},
+                                        std::pair{SIGTERM, SIGINT}, std::pair{SIGTERM, SIGTERM}}) {
+        SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+        const pid_t child = fork();
+        if (child == 0) {
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
+            InterruptSignals signals;
+            std::raise(first);
+            if (signals.getSignal() != first) {
+                std::_Exit(1);
+            }
+            std::raise(second);
+            std::_Exit(2);
         }
-        std::raise(SIGINT);
-        std::_Exit(2);
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == second) << status;
     }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
 }
 
 TEST(InterruptSignalsTest, OneAtATime)
@@ -143,40 +148,80 @@ void writeLine(const char* text)
 
 } // namespace
 
-// After a signal the watchdog waits as long as the work notes progress (here twice its grace
-// period), then ends the process once progress stops, naming what the program was doing.
+// After a signal the watchdog waits as long as the work goes on (here twice its grace period):
+// while progress is noted, and while a step that cannot note it is under way on another thread.
+// Once it stops the watchdog ends the process, naming what the program was doing.
 TEST(InterruptSignalsTest, TheWatchdogNeverCutsWorkThatGoesOn)
 {
-    const ChildEnd end = runChild([] {
-        InterruptSignals signals;
-        signals.setActivity("finishing a test");
-        std::raise(SIGINT);
+    const auto workFor = [](const std::function<void()>& step) {
         const auto until =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * InterruptSignals::gracePeriodMs);
         while (std::chrono::steady_clock::now() < until) {
-            InterruptSignals::noteProgress();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            step();
         }
-        writeLine("work done\n");
-        std::this_thread::sleep_for(std::chrono::minutes(1));
-    });
-    EXPECT_EQ(end.exitCode, 130);
-    EXPECT_EQ(end.err, "work done\nStopped while finishing a test (SIGINT)\n");
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> works = {
+        {"progress noted",
+         [&workFor] {
+             workFor([] {
+                 InterruptSignals::noteProgress();
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             });
+         }},
+        {"one long step on another thread",
+         [&workFor] {
+             std::thread([&workFor] {
+                 const InterruptSignals::Work step;
+                 workFor([] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+             }).join();
+         }},
+    };
+    for (const auto& [name, work] : works) {
+        SCOPED_TRACE(name);
+        const ChildEnd end = runChild([&work] {
+            InterruptSignals signals;
+            signals.setActivity("finishing a test");
+            std::raise(SIGINT);
+            work();
+            writeLine("work done\n");
+            std::this_thread::sleep_for(std::chrono::minutes(1));
+        });
+        EXPECT_EQ(end.exitCode, 130);
+        EXPECT_EQ(end.err, "work done\nStopped while finishing a test (SIGINT)\n");
+    }
 }
 
 // Once bounded, the end after a signal stays bounded after the object is gone: a teardown that
-// hangs is ended by the watchdog with its line.
+// hangs is ended by the watchdog, with its line, or, once the program has told how the run ends,
+// without one and with the code the program gave.
 TEST(InterruptSignalsTest, ABoundedExitCoversWhatComesAfterTheObject)
 {
-    const ChildEnd end = runChild([] {
-        {
-            InterruptSignals signals;
-            signals.boundTheExit();
-            std::raise(SIGINT);
-        }
-        writeLine("object gone\n");
-        std::this_thread::sleep_for(std::chrono::minutes(1));
-    });
-    EXPECT_EQ(end.exitCode, 130);
-    EXPECT_EQ(end.err, "object gone\nStopped by SIGINT: the program did not end in time on its own\n");
+    struct Case
+    {
+        const char* name;
+        int toldExitCode;
+        int exitCode;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"untold", -1, 130, "object gone\nStopped by SIGINT: the program did not end in time on its own\n"},
+        {"told", 1, 1, "object gone\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildEnd end = runChild([&c] {
+            {
+                InterruptSignals signals;
+                signals.boundTheExit();
+                std::raise(SIGINT);
+                if (c.toldExitCode >= 0) {
+                    InterruptSignals::setEndTold(c.toldExitCode);
+                }
+            }
+            writeLine("object gone\n");
+            std::this_thread::sleep_for(std::chrono::minutes(1));
+        });
+        EXPECT_EQ(end.exitCode, c.exitCode);
+        EXPECT_EQ(end.err, c.err);
+    }
 }

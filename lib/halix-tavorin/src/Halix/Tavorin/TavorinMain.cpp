@@ -51,6 +51,7 @@ void reportStoppedEarly(const InterruptSignals& signals)
 {
     std::cout << std::flush;
     std::cerr << "Stopped while " << loadingTheDemo << " (" << signals.getSignalName() << ")" << std::endl;
+    InterruptSignals::setEndTold(128 + signals.getSignal());
 }
 
 // A file, format or parameter error while the demo loads is the user's to mend (a missing or
@@ -69,6 +70,7 @@ int reportUserError(const ExceptionInterface& error, const InterruptSignals& sig
     const std::string line = DemoFileCheck::errorLine(error);
     std::cout << std::flush;
     std::cerr << line << std::endl;
+    InterruptSignals::setEndTold(exitUserError);
     return exitUserError;
 }
 
@@ -101,6 +103,89 @@ bool recordSizeFitsTextures(const Vector2i& size)
     std::cerr << "Error: invalid --record size '" << size.x << " " << size.y
               << "' (this OpenGL's largest texture side is " << limit << ")" << std::endl;
     return false;
+}
+
+// The main loop: plays (and with `recorder` records, frames timed by `recordTimer`) until the demo
+// quits, the user ends it or a signal comes.
+void playFrames(TavorinDemo& app, WindowOpengl& window, const InterruptSignals& signals, FrameRecorder* recorder,
+                RecordFrameTimer* recordTimer, FrameTimer& frameTimer)
+{
+    const bool record = recorder != nullptr;
+    // A recording ends at once on any quit, telling why it stopped early. Otherwise the application may
+    // first ask about unsaved edits.
+    const auto quitBy = [&app, recorder](const char* reason) {
+        if (recorder) {
+            recorder->stop(reason);
+            app.quit();
+        } else {
+            app.requestQuit(false);
+        }
+    };
+    while (!app.isQuitting()) {
+        if (signals.getSignal() != 0) {
+            app.quit();
+            break;
+        }
+        FrameTimestamp frameTimestamp;
+        if (record) {
+            recordTimer->update();
+            frameTimestamp = FrameTimestamp(recordTimer->getUpdateFrame(), recordTimer->getRenderFrame(),
+                                            recordTimer->getDt(), recordTimer->getElapsed(),
+                                            recordTimer->getTargetDt(),
+                                            static_cast<double>(recordTimer->getDt().asMicroseconds()) / 1e6);
+        } else {
+            frameTimer.update();
+            frameTimestamp = FrameTimestamp(frameTimer.getUpdateFrame(), frameTimer.getRenderFrame(),
+                                            frameTimer.getDt(), frameTimer.getElapsed(), frameTimer.getTargetDt(),
+                                            frameTimer.getLastAverageDt());
+        }
+
+        Event event;
+        while (window.pollEvent(event)) {
+            if (event.type == Event::Quit) {
+                quitBy("quit event");
+            } else if (event.type == Event::Window && event.window.kind == windowCloseRequest) {
+                quitBy("window closed");
+            } else if (event.type == Event::Window && event.window.kind == windowResized) {
+                window.onResize();
+            } else if (EscapeKey::isEscape(event)) {
+                // A recording has no overlay: a press ends it.
+                if (!recorder) {
+                    app.handleEscape(event);
+                } else if (EscapeKey::decide(event, EscapeKey::Overlay()) == EscapeKey::Action::Quit) {
+                    quitBy("Escape");
+                }
+            } else {
+                app.handleEvent(window, frameTimestamp, event);
+            }
+        }
+
+        app.handleInput(window, frameTimestamp);
+        window.makeActive();
+        {
+            // A frame can take longer than the grace period after a signal (a large recording on
+            // a software rasteriser, a busy machine): it is finished and, when recording, kept.
+            // A play's swap is left out: it waits for the display.
+            const InterruptSignals::Work drawing;
+            app.render(window, frameTimestamp);
+            if (record) {
+                window.swapScreenBuffer();
+            }
+        }
+        if (!record) {
+            window.swapScreenBuffer();
+        }
+
+        if (record) {
+            if (!recorder->addFrame(app.getRenderFrameTexture(), recordTimer->getRenderFrame())) {
+                app.quit();
+            }
+            recordTimer->addRenderFrame();
+        } else {
+            frameTimer.addRenderFrame();
+        }
+        RenderStats::reset();
+    }
 }
 
 // `recorded` is set once a recording's closing line is out: its exit code stands, whatever comes
@@ -145,7 +230,9 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         }
         return setupDialog.commandLineError ? exitUsage : 0;
     }
-    signals.setActivity(nullptr);
+    // The activity stays until the demo is made (window, context, parts): a signal meanwhile stops
+    // the load.
+
     // Only once every argument is known to be right (the playback range needs the demo's length)
     // is anything made in the record folder.
     const bool record = setupDialog.record;
@@ -267,74 +354,29 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         }
     }
 
-    // A recording ends at once on any quit, telling why it stopped early. Otherwise the application may
-    // first ask about unsaved edits.
-    const auto quitBy = [&app, &recorder](const char* reason) {
+    try {
+        playFrames(app, window, signals, recorder.get(), recordTimer.get(), frameTimer);
+    } catch (...) {
+        // An error ends a recording as a signal does: the frames made so far are kept (a video is
+        // finished), and the read-back's GL objects go while the window's context lives. The
+        // caller tells the error.
         if (recorder) {
-            recorder->stop(reason);
-            app.quit();
-        } else {
-            app.requestQuit(false);
+            recorder->stop("an error");
+            recorder->finish();
+            recorder.reset();
         }
-    };
-    while (!app.isQuitting()) {
-        if (signals.getSignal() != 0) {
-            app.quit();
-            break;
-        }
-        FrameTimestamp frameTimestamp;
-        if (record) {
-            recordTimer->update();
-            frameTimestamp = FrameTimestamp(recordTimer->getUpdateFrame(), recordTimer->getRenderFrame(),
-                                            recordTimer->getDt(), recordTimer->getElapsed(),
-                                            recordTimer->getTargetDt(),
-                                            static_cast<double>(recordTimer->getDt().asMicroseconds()) / 1e6);
-        } else {
-            frameTimer.update();
-            frameTimestamp = FrameTimestamp(frameTimer.getUpdateFrame(), frameTimer.getRenderFrame(),
-                                            frameTimer.getDt(), frameTimer.getElapsed(), frameTimer.getTargetDt(),
-                                            frameTimer.getLastAverageDt());
-        }
-
-        Event event;
-        while (window.pollEvent(event)) {
-            if (event.type == Event::Quit) {
-                quitBy("quit event");
-            } else if (event.type == Event::Window && event.window.kind == windowCloseRequest) {
-                quitBy("window closed");
-            } else if (event.type == Event::Window && event.window.kind == windowResized) {
-                window.onResize();
-            } else if (EscapeKey::isEscape(event)) {
-                // A recording has no overlay: a press ends it.
-                if (!recorder) {
-                    app.handleEscape(event);
-                } else if (EscapeKey::decide(event, EscapeKey::Overlay()) == EscapeKey::Action::Quit) {
-                    quitBy("Escape");
-                }
-            } else {
-                app.handleEvent(window, frameTimestamp, event);
-            }
-        }
-
-        app.handleInput(window, frameTimestamp);
-        window.makeActive();
-        app.render(window, frameTimestamp);
-        window.swapScreenBuffer();
-
-        if (record) {
-            if (!recorder->addFrame(app.getRenderFrameTexture(), recordTimer->getRenderFrame())) {
-                app.quit();
-            }
-            recordTimer->addRenderFrame();
-        } else {
-            frameTimer.addRenderFrame();
-        }
-        RenderStats::reset();
+        throw;
     }
 
     // Every queued frame is written before the program goes on to exit.
     const int result = record ? recorder->finish() : 0;
     recorded = record;
+    // What is left is teardown: a recording has told its end, a play a signal ended says nothing.
+    if (record) {
+        InterruptSignals::setEndTold(result);
+    } else if (signals.getSignal() != 0) {
+        InterruptSignals::setEndTold(128 + signals.getSignal());
+    }
     recorder.reset();
     app.destroy();
     InputManager::instance().destroy();

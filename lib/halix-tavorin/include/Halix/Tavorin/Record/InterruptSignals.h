@@ -10,15 +10,20 @@ namespace Halix {
 // While it lives, SIGINT and SIGTERM do not end the process at once: the first one received is
 // kept, so that a loop can finish the work in hand and stop (getSignal). Each handler runs once
 // and then gives way to the default action, so a second Ctrl-C still ends a process that does not
-// stop. A signal the process ignores when this is built stays ignored. The destructor puts back
-// the handlers it found.
+// stop; a second signal of the other kind (SIGTERM after Ctrl-C, as service managers send it) ends
+// it at once as well. A signal the process ignores when this is built stays ignored. The
+// destructor puts back the handlers it found.
 //
 // The handlers do not restart interrupted system calls, and a watchdog thread makes sure the
 // first signal ends the process in time whatever the program is doing (a blocked open or read, a
 // long load): when the object is still alive `gracePeriodMs` after the signal, it writes one line
 // to standard error and exits with 128 + the signal. Work that must not be cut (a video file being
 // finished) calls noteProgress as it goes: the watchdog then waits `gracePeriodMs` from the last
-// progress instead, so a finishing that goes on is never cut and one that hangs still ends.
+// progress instead, so a finishing that goes on is never cut and one that hangs still ends. A step
+// that cannot note progress while it runs (a frame drawn, read back or encoded inside one library
+// call, which on a software rasteriser or a busy machine takes longer than the grace period) runs
+// inside a Work: the watchdog waits for as long as one is under way on any thread. A Work is held
+// only by a step that ends on its own, never while waiting for input or for another thread.
 //
 // One object at a time (a second one fails the assertion); build and destroy it on one thread.
 class HALIX_TAVORIN_API InterruptSignals {
@@ -38,6 +43,21 @@ public:
     // Tells the watchdog that the work after a signal goes on; from any thread, at any time (also
     // without an object), cheap enough for every packet written.
     static void noteProgress();
+
+    // While one lives, on any thread, the watchdog does not end the process; its end counts as
+    // progress.
+    class HALIX_TAVORIN_API Work {
+    public:
+        Work();
+        ~Work();
+        Work(const Work&) = delete;
+        Work& operator=(const Work&) = delete;
+    };
+
+    // The program has told how the run ends (its own line is out) and exits with `exitCode`: what
+    // is left is teardown. When the watchdog has to end the process from now on, it writes no line
+    // and exits with `exitCode` instead of 128 + the signal.
+    static void setEndTold(int exitCode);
 
     // What the program does from now on ("loading the demo", a literal; null: nothing to name).
     // When the watchdog has to end the process meanwhile, its line is

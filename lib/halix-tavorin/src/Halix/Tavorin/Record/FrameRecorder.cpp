@@ -143,7 +143,10 @@ bool FrameRecorder::addFrame(const Texture* colour, uint64_t frame)
     if (readback.isFull()) {
         passOldestFrame();
     }
-    readback.queue(*colour, frame);
+    {
+        const InterruptSignals::Work drawing;
+        readback.queue(*colour, frame);
+    }
     resolution = colour->getResolution();
     submitted = frame;
     // The frame in hand when a signal comes is part of what the recording finishes.
@@ -155,6 +158,8 @@ bool FrameRecorder::addFrame(const Texture* colour, uint64_t frame)
 void FrameRecorder::passOldestFrame()
 {
     Image& image = sink->acquire();
+    // Waits for the frame's drawing, which a software rasteriser does now.
+    const InterruptSignals::Work drawing;
     const uint64_t frame = readback.take(image);
     sink->submit(frame);
 }

@@ -21,6 +21,12 @@ volatile std::sig_atomic_t ending = 0;
 bool alive = false;
 // Counted up by noteProgress; the watchdog waits on while it moves.
 std::atomic<uint64_t> progress{0};
+// Steps under way that cannot note progress while they run (a frame drawn or encoded inside a
+// library call): the watchdog waits on while one is.
+std::atomic<int> working{0};
+// Set once the program has told how the run ends: the watchdog then ends it without a line of its
+// own, with this code; -1 until then.
+std::atomic<int> quietExitCode{-1};
 std::atomic<const char*> activity{nullptr};
 // How often the watchdog looks for progress while it waits.
 constexpr long progressCheckNs = 100L * 1000000L;
@@ -35,6 +41,14 @@ extern "C" void onSignal(int signal)
     if (received == 0) {
         received = signal;
         sem_post(&wake);
+    } else {
+        // A second signal of the other kind ends the process at once, as a second one of the same
+        // kind does (its handler is reset): the default action, delivered once this handler returns.
+        struct sigaction defaultAction {};
+        defaultAction.sa_handler = SIG_DFL;
+        sigemptyset(&defaultAction.sa_mask);
+        sigaction(signal, &defaultAction, nullptr);
+        raise(signal);
     }
     errno = savedErrno;
 }
@@ -131,12 +145,16 @@ void watch()
             return;
         }
         const uint64_t current = progress.load();
-        if (current != seen) {
+        if (current != seen || working.load() > 0) {
             seen = current;
             deadline = later(now(), grace);
         } else if (!before(now(), deadline)) {
             break;
         }
+    }
+    const int quietly = quietExitCode.load();
+    if (quietly >= 0) {
+        _exit(quietly);
     }
     const char* doing = activity.load();
     if (doing != nullptr) {
@@ -161,6 +179,7 @@ InterruptSignals::InterruptSignals()
     alive = true;
     received = 0;
     ending = 0;
+    quietExitCode = -1;
     sem_init(&wake, 0, 0);
     sem_init(&done, 0, 0);
     // The watchdog never takes the signals itself: they land in the threads doing the work.
@@ -203,6 +222,22 @@ InterruptSignals::~InterruptSignals()
 void InterruptSignals::noteProgress()
 {
     progress.fetch_add(1, std::memory_order_relaxed);
+}
+
+InterruptSignals::Work::Work()
+{
+    working.fetch_add(1, std::memory_order_relaxed);
+}
+
+InterruptSignals::Work::~Work()
+{
+    working.fetch_sub(1, std::memory_order_relaxed);
+    progress.fetch_add(1, std::memory_order_relaxed);
+}
+
+void InterruptSignals::setEndTold(int exitCode)
+{
+    quietExitCode = exitCode;
 }
 
 void InterruptSignals::setActivity(const char* text)

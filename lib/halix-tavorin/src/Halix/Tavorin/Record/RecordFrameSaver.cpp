@@ -2,6 +2,7 @@
 
 #include <Halix/Image/ImageFileWriter.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/Tavorin/Record/InterruptSignals.h>
 
 #include <sched.h>
 #include <unistd.h>
@@ -187,6 +188,8 @@ void RecordFrameSaver::work()
         if (writer) {
             try {
                 formatFileName(job.frame, name);
+                // Encoding a large frame takes longer than the grace period after a signal.
+                const InterruptSignals::Work encoding;
                 error = writeWhole(*writer, pool.getBuffer(job.buffer), format, name.data(), partName);
             } catch (const std::bad_alloc&) {
                 error = ENOMEM;

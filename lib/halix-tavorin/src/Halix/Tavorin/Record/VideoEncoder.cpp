@@ -83,7 +83,13 @@ bool writeEncodedPackets(AVCodecContext* codec, AVStream* stream, AVFormatContex
                          std::string& error)
 {
     for (;;) {
-        int result = avcodec_receive_packet(codec, packet);
+        int result = 0;
+        {
+            // Waits for the encoder's threads to code a frame: at large sizes on a busy machine
+            // longer than the grace period after a signal.
+            const InterruptSignals::Work coding;
+            result = avcodec_receive_packet(codec, packet);
+        }
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
             return true;
         }
@@ -322,18 +328,23 @@ bool VideoEncoder::addFrame(Image& image, uint64_t frameNumber, std::string& err
     if (!shuffle && !yuv420Frames && !prepareConversion(bytesPerPixel, error)) {
         return false;
     }
-    int result = av_frame_make_writable(frame);
-    if (result >= 0 && yuv420Frames) {
-        copyYuv420(image.getPixelData());
-    } else if (result >= 0 && shuffle) {
-        copyToBgr0(image.getPixelData(), bytesPerPixel, frame->data[0], frame->linesize[0]);
-    } else if (result >= 0) {
-        conversion.convert(image.getPixelData(), width * bytesPerPixel, frame->data, frame->linesize);
-    }
-    if (result >= 0) {
-        frame->pts = static_cast<int64_t>(frameNumber) - 1;
-        frame->pkt_duration = 1;
-        result = avcodec_send_frame(codec, frame);
+    int result = 0;
+    {
+        // The conversion and the coding of one frame.
+        const InterruptSignals::Work coding;
+        result = av_frame_make_writable(frame);
+        if (result >= 0 && yuv420Frames) {
+            copyYuv420(image.getPixelData());
+        } else if (result >= 0 && shuffle) {
+            copyToBgr0(image.getPixelData(), bytesPerPixel, frame->data[0], frame->linesize[0]);
+        } else if (result >= 0) {
+            conversion.convert(image.getPixelData(), width * bytesPerPixel, frame->data, frame->linesize);
+        }
+        if (result >= 0) {
+            frame->pts = static_cast<int64_t>(frameNumber) - 1;
+            frame->pkt_duration = 1;
+            result = avcodec_send_frame(codec, frame);
+        }
     }
     if (result < 0) {
         error = describeAvError(result);

@@ -174,9 +174,15 @@ void throwFirstFailure(const FileReadRecorder& recording)
     }
 }
 
+// One line in the log, as an error is one line in production: a compiler's or a script engine's
+// lines are joined by "; " (the strip shows them as they are).
 void logWarning(const UString& text)
 {
-    LOG_WARNING(component, text);
+    std::string line = text.c_str();
+    for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at)) {
+        line.replace(at, 1, "; ");
+    }
+    LOG_WARNING(component, UString(line.c_str()));
 }
 
 // An entry's identity for the demo file's comparison: its exported form (type, name, timing,
