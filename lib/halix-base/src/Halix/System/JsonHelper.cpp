@@ -203,7 +203,12 @@ JsonPath loadAndParse(const UString& fileName)
         FileReader::readOrThrow(fileName, component, "Cannot read JSON file", FileReader::maxTextFileSize);
     std::string resources = fileName.c_str();
     const char* failedAt = nullptr;
-    JSONValue* root = JSONReader<char>::parseText(bytes.c_str(), &failedAt);
+    // JSON text holds no NUL byte; the reader would stop at one and take what comes after as gone.
+    const std::size_t nul = bytes.find('\0');
+    JSONValue* root = nul == std::string::npos ? JSONReader<char>::parseText(bytes.c_str(), &failedAt) : nullptr;
+    if (nul != std::string::npos) {
+        failedAt = bytes.c_str() + nul;
+    }
     if (root == nullptr && failedAt != nullptr) {
         resources = positionText(fileName, bytes, static_cast<std::size_t>(failedAt - bytes.c_str()));
     }

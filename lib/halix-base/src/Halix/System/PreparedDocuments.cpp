@@ -38,7 +38,9 @@ bool PreparedDocuments::prepare(const UString& path)
         return false;
     }
     const char* failedAt = nullptr;
-    std::unique_ptr<JSONValue> root(JSONReader<char>::parseText(bytes.c_str(), &failedAt));
+    // A NUL byte is left to the frame's reading, which refuses it.
+    std::unique_ptr<JSONValue> root(
+        bytes.find('\0') == std::string::npos ? JSONReader<char>::parseText(bytes.c_str(), &failedAt) : nullptr);
     FileIdentity after;
     if (!root || !FileIdentity::read(path, after) || !(after == before)) {
         // Not parsed, or written again while it was read: what was parsed may be neither version.

@@ -199,7 +199,9 @@ void KeyTrackSet::collect(JSONValue* node, std::vector<Step>& path, const UStrin
 
 double KeyTrackSet::roundTime(double seconds)
 {
-    return std::round(seconds / timeResolution) * timeResolution;
+    // Divided by a whole count: 1e-6 has no exact double, and a count of microseconds multiplied by
+    // it is often a neighbour of the shortest double (9.226158999999999 for 9.226159).
+    return std::round(seconds * 1e6) / 1e6;
 }
 
 double KeyTrackSet::roundValue(double value)

@@ -977,12 +977,13 @@ void TavorinUi::tabDemoPart(const IWindowOpengl&)
     changed = inputText("Type", part->getSettings().type) || changed;
 
     float start = static_cast<float>(part->getSettings().start);
-    if (ImGui::InputFloat("Start", &start, 0.25f, 1.0f, "%.3f")) {
+    // A typed "nan" or "inf" is refused here and below: the demo file cannot hold it.
+    if (ImGui::InputFloat("Start", &start, 0.25f, 1.0f, "%.3f") && std::isfinite(start)) {
         changed = player->moveDemoPart(part, static_cast<double>(start)) || changed;
         player->updateSubsequentPriorities();
     }
     float duration = static_cast<float>(part->getSettings().duration);
-    if (ImGui::InputFloat("Duration", &duration, 0.25f, 1.0f, "%.3f")) {
+    if (ImGui::InputFloat("Duration", &duration, 0.25f, 1.0f, "%.3f") && std::isfinite(duration)) {
         changed = player->resizeDemoPart(part, static_cast<double>(duration)) || changed;
         player->updateSubsequentPriorities();
     }
@@ -1037,7 +1038,7 @@ void TavorinUi::tabDemo(const IWindowOpengl&)
         changed = true;
     }
     float duration = static_cast<float>(general.duration);
-    if (ImGui::InputFloat("Duration", &duration, 1.0f, 5.0f, "%.3f")) {
+    if (ImGui::InputFloat("Duration", &duration, 1.0f, 5.0f, "%.3f") && std::isfinite(duration)) {
         general.duration = static_cast<double>(duration);
         changed = true;
     }
