@@ -342,12 +342,16 @@ void KeyLaneView::drawLane(const Context& context, int index, const ImRect& lane
     drawList->AddRectFilled(lane.Min, lane.Max, IM_COL32(25, 25, 30, 200));
     LaneShape& shape = shapes[static_cast<std::size_t>(index)];
     shapeLane(context, index, lane, shape);
+    // The beat lines under a curve; over a colour strip across its upper half, so that the colour
+    // on a beat still shows below.
     if (isColourLane(track)) {
         for (std::size_t i = 0; i < shape.runs.size(); ++i) {
             const ImVec4& run = shape.runs[i];
             drawList->AddRectFilled(ImVec2(run.x, run.y), ImVec2(run.z, run.w), shape.runColours[i]);
         }
+        drawBeatLines(drawList, *context.grid, *context.view, lane.Min.y + 1.0f, lane.GetCenter().y);
     } else {
+        drawBeatLines(drawList, *context.grid, *context.view, lane.Min.y + 1.0f, lane.Max.y - 1.0f);
         int begin = 0;
         for (int c = 0; c < track.components; ++c) {
             if (shape.curveEnds[c] - begin > 1) {
@@ -357,6 +361,18 @@ void KeyLaneView::drawLane(const Context& context, int index, const ImRect& lane
             }
             begin = shape.curveEnds[c];
         }
+    }
+    // The label and the snapping under the keys, which stay in sight on a beat line and where the
+    // text lies.
+    char label[160];
+    std::snprintf(label, sizeof(label), "%s  %s %s%s", track.label.c_str(),
+                  easingTypeToString(track.getEasing()).c_str(),
+                  interpolationTypeToString(track.getInterpolation()).c_str(), track.isLooping() ? " looping" : "");
+    drawList->AddText(ImVec2(lane.Min.x + 4.0f, lane.Min.y + 1.0f), IM_COL32(220, 220, 220, 255), label);
+    if (selectedLane) {
+        std::snprintf(label, sizeof(label), "snap: %s", BeatGrid::snapName(snap));
+        drawList->AddText(ImVec2(lane.Max.x - ImGui::CalcTextSize(label).x - 4.0f, lane.Min.y + 1.0f),
+                          IM_COL32(220, 220, 220, 255), label);
     }
     const ImU32 keyColour = IM_COL32(245, 245, 245, 255);
     drawKeys(drawList, shape.crowdedKeys.data(), shape.crowdedKeys.size(), keySize, keyColour, false);
@@ -377,16 +393,6 @@ void KeyLaneView::drawLane(const Context& context, int index, const ImRect& lane
         }
     }
     drawList->AddRect(lane.Min, lane.Max, selectedLane ? IM_COL32(255, 220, 40, 255) : IM_COL32(90, 90, 100, 255));
-    char label[160];
-    std::snprintf(label, sizeof(label), "%s  %s %s%s", track.label.c_str(),
-                  easingTypeToString(track.getEasing()).c_str(),
-                  interpolationTypeToString(track.getInterpolation()).c_str(), track.isLooping() ? " looping" : "");
-    drawList->AddText(ImVec2(lane.Min.x + 4.0f, lane.Min.y + 1.0f), IM_COL32(220, 220, 220, 255), label);
-    if (selectedLane) {
-        std::snprintf(label, sizeof(label), "snap: %s", BeatGrid::snapName(snap));
-        drawList->AddText(ImVec2(lane.Max.x - ImGui::CalcTextSize(label).x - 4.0f, lane.Min.y + 1.0f),
-                          IM_COL32(220, 220, 220, 255), label);
-    }
 }
 
 // [SECTION] mouse
