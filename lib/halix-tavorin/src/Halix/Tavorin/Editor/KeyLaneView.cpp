@@ -580,11 +580,8 @@ void KeyLaneView::valuePopup(const Context& context)
         const auto key = static_cast<std::size_t>(selectedKey);
         const float* typed = typedValues;
         edit(context, [key, typed](JSONValue& params, const KeyTrackSet::Track& shown) {
-            bool changed = false;
-            for (int c = 0; c < shown.components; ++c) {
-                changed = KeyTrackSet::setKeyValue(params, shown, key, c, typed[c]) || changed;
-            }
-            return changed;
+            const double values[4] = {typed[0], typed[1], typed[2], typed[3]};
+            return KeyTrackSet::setKeyValues(params, shown, key, values);
         });
         ImGui::CloseCurrentPopup();
     }
