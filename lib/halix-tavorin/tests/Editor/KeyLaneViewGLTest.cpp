@@ -53,6 +53,23 @@ protected:
         return harness().readPixel(5, 5).r;
     }
 
+    // The middle of the (yellow) curve in pixel column `x` of the first lane, inside its border;
+    // 0 when the column has none.
+    double curveY(int x)
+    {
+        const ImVec4 rect = lane();
+        double sum = 0.0;
+        int count = 0;
+        for (int y = static_cast<int>(rect.y) + 2; y < static_cast<int>(rect.w) - 2; ++y) {
+            const HalixTest::Pixel pixel = harness().readPixel(x, y);
+            if (pixel.r > 200 && pixel.g > 150 && pixel.b < 130) {
+                sum += y;
+                ++count;
+            }
+        }
+        return count > 0 ? sum / count : 0.0;
+    }
+
     void type(const char* text)
     {
         io().AddKeyEvent(ImGuiMod_Ctrl, true);
@@ -287,19 +304,9 @@ TEST_F(KeyLaneViewTest, ACurveIsTheTrackAsItPlaysEasingIncluded)
             TavorinUi::scrollPosSeconds = static_cast<float>(c.scrollSeconds);
             renderFrame();
         }
-        const int x = static_cast<int>(xOf(10.0 + c.partSeconds - c.scrollSeconds));
-        double sum = 0.0;
-        int count = 0;
-        // Inside the lane's (yellow) border.
-        for (int y = static_cast<int>(rect.y) + 2; y < static_cast<int>(rect.w) - 2; ++y) {
-            const HalixTest::Pixel pixel = harness().readPixel(x, y);
-            if (pixel.r > 200 && pixel.g > 150 && pixel.b < 130) {
-                sum += y;
-                ++count;
-            }
-        }
-        ASSERT_GT(count, 0) << "no curve in the column";
-        EXPECT_NEAR(sum / count, yOf(c.value), 2.0);
+        const double y = curveY(static_cast<int>(xOf(10.0 + c.partSeconds - c.scrollSeconds)));
+        ASSERT_GT(y, 0.0) << "no curve in the column";
+        EXPECT_NEAR(y, yOf(c.value), 2.0);
     }
 }
 
@@ -410,18 +417,9 @@ TEST_F(KeyLaneViewPlatformTest, ALongEasedCurveIsDrawnWhereThePartPlaysIt)
     const ImVec4 rect = lane();
     const double expectedY = rect.w - 3.0 - (0.375 + 0.1) / 1.2 * (rect.w - rect.y - 6.0);
     // Just off the beat line at 18 s.
-    const int x = static_cast<int>(std::floor(xOf(18.0))) + 3;
-    double sum = 0.0;
-    int count = 0;
-    for (int y = static_cast<int>(rect.y) + 2; y < static_cast<int>(rect.w) - 2; ++y) {
-        const HalixTest::Pixel pixel = harness().readPixel(x, y);
-        if (pixel.r > 200 && pixel.g > 150 && pixel.b < 130) {
-            sum += y;
-            ++count;
-        }
-    }
-    ASSERT_GT(count, 0) << "no curve in the column";
-    EXPECT_NEAR(sum / count, expectedY, 2.0);
+    const double y = curveY(static_cast<int>(std::floor(xOf(18.0))) + 3);
+    ASSERT_GT(y, 0.0) << "no curve in the column";
+    EXPECT_NEAR(y, expectedY, 2.0);
 }
 
 } // namespace
