@@ -162,6 +162,51 @@ protected:
         renderFrame();
     }
 
+    // One frame of the selected part's Parameters alone in a window of their own; keyboard focus
+    // moved to field `focus` (counted as Tab counts them) when it is not negative.
+    void paramsFrame(int focus)
+    {
+        ImGui::SetCurrentContext(ui->getImGuiContext());
+        ImGui::GetIO().DisplaySize = ImVec2(320.0f, 600.0f);
+        ImGui::NewFrame();
+        ImGui::SetNextWindowSize(ImVec2(320.0f, 600.0f));
+        ImGui::Begin("params test");
+        if (focus >= 0) {
+            ImGui::SetKeyboardFocusHere(focus);
+        }
+        commands().parameters(ui->selectedDemoPart);
+        ImGui::End();
+        commands().endFrame(window(), ui->selectedDemoPart);
+        ImGui::EndFrame();
+    }
+
+    // The focus number of part "tuned"'s number field "speed" (it takes the focus as text input,
+    // as Tab gives it); 12 when no field up to 12 is it.
+    int speedField()
+    {
+        ImGuiID speed = 0;
+        paramsFrame(-1);
+        ImGui::NewFrame();
+        ImGui::Begin("params test");
+        ImGui::PushID("params");
+        ImGui::PushID("speed");
+        speed = ImGui::GetID("speed");
+        ImGui::PopID();
+        ImGui::PopID();
+        ImGui::End();
+        ImGui::EndFrame();
+        int field = 0;
+        for (; field < 12; ++field) {
+            paramsFrame(field);
+            paramsFrame(-1);
+            if (ImGui::GetActiveID() == speed) {
+                break;
+            }
+            ImGui::ClearActiveID();
+        }
+        return field;
+    }
+
     // Ctrl and `key` pressed for a frame; their release reaches the next frame.
     void pressCtrl(ImGuiKey key)
     {
@@ -438,43 +483,10 @@ TEST_F(DemoEditorTest, ParamsFieldsEditByKind)
     ui->selectedDemoPart = part("tuned");
     ImGui::SetCurrentContext(ui->getImGuiContext());
     ImGuiIO& io = ImGui::GetIO();
-    const auto frame = [&](int focus) {
-        io.DisplaySize = ImVec2(320.0f, 600.0f);
-        ImGui::NewFrame();
-        ImGui::SetNextWindowSize(ImVec2(320.0f, 600.0f));
-        ImGui::Begin("params test");
-        if (focus >= 0) {
-            ImGui::SetKeyboardFocusHere(focus);
-        }
-        commands().parameters(ui->selectedDemoPart);
-        ImGui::End();
-        commands().endFrame(window(), ui->selectedDemoPart);
-        ImGui::EndFrame();
-    };
+    const auto frame = [&](int focus) { paramsFrame(focus); };
     // The members in key order: enabled, keys, label, nested, speed, tintColor. Keyboard focus
     // is moved on until the number field "speed" takes it (as text input, as Tab does).
-    ImGuiID speed = 0;
-    frame(-1);
-    {
-        ImGui::NewFrame();
-        ImGui::Begin("params test");
-        ImGui::PushID("params");
-        ImGui::PushID("speed");
-        speed = ImGui::GetID("speed");
-        ImGui::PopID();
-        ImGui::PopID();
-        ImGui::End();
-        ImGui::EndFrame();
-    }
-    int field = 0;
-    for (; field < 12; ++field) {
-        frame(field);
-        frame(-1);
-        if (ImGui::GetActiveID() == speed) {
-            break;
-        }
-        ImGui::ClearActiveID();
-    }
+    const int field = speedField();
     ASSERT_LT(field, 12);
     io.AddKeyEvent(ImGuiMod_Ctrl, true);
     io.AddKeyEvent(ImGuiKey_A, true);
@@ -502,21 +514,7 @@ TEST_F(DemoEditorTest, ParamsFieldsEditByKind)
 TEST_F(DemoEditorTest, TypedParamsKeepWhatWasNotTypedAndRefuseNan)
 {
     ui->selectedDemoPart = part("tuned");
-    ImGui::SetCurrentContext(ui->getImGuiContext());
-    ImGuiIO& io = ImGui::GetIO();
-    const auto frame = [&](int focus) {
-        io.DisplaySize = ImVec2(320.0f, 600.0f);
-        ImGui::NewFrame();
-        ImGui::SetNextWindowSize(ImVec2(320.0f, 600.0f));
-        ImGui::Begin("params test");
-        if (focus >= 0) {
-            ImGui::SetKeyboardFocusHere(focus);
-        }
-        commands().parameters(ui->selectedDemoPart);
-        ImGui::End();
-        commands().endFrame(window(), ui->selectedDemoPart);
-        ImGui::EndFrame();
-    };
+    const auto frame = [&](int focus) { paramsFrame(focus); };
     // Queued events reach ImGui, then a frame takes them.
     const auto deliver = [&] {
         Event event;
@@ -540,28 +538,7 @@ TEST_F(DemoEditorTest, TypedParamsKeepWhatWasNotTypedAndRefuseNan)
     };
     // The fields in key order: enabled, keys (a node), label, nested (a node), speed, then the
     // colour's red, green and blue.
-    ImGuiID speed = 0;
-    frame(-1);
-    {
-        ImGui::NewFrame();
-        ImGui::Begin("params test");
-        ImGui::PushID("params");
-        ImGui::PushID("speed");
-        speed = ImGui::GetID("speed");
-        ImGui::PopID();
-        ImGui::PopID();
-        ImGui::End();
-        ImGui::EndFrame();
-    }
-    int field = 0;
-    for (; field < 12; ++field) {
-        frame(field);
-        frame(-1);
-        if (ImGui::GetActiveID() == speed) {
-            break;
-        }
-        ImGui::ClearActiveID();
-    }
+    const int field = speedField();
     ASSERT_LT(field, 12);
     ImGui::ClearActiveID();
     frame(-1);
