@@ -1047,18 +1047,19 @@ void TavorinUi::tabDemo(const IWindowOpengl&)
     ImGui::Text("Debug playback range");
     float rangeStart = static_cast<float>(debug.playbackRange.first);
     float rangeEnd = static_cast<float>(debug.playbackRange.second);
-    if (ImGui::SliderFloat("Start", &rangeStart, 0.0f, rangeEnd - 0.5f, "%.3f")) {
+    if (ImGui::SliderFloat("Start", &rangeStart, 0.0f, rangeEnd - 0.5f, "%.3f") && std::isfinite(rangeStart)) {
         debug.playbackRange.first = static_cast<double>(rangeStart);
         changed = true;
     }
-    if (ImGui::SliderFloat("End", &rangeEnd, rangeStart + 0.5f, static_cast<float>(general.duration), "%.3f")) {
+    if (ImGui::SliderFloat("End", &rangeEnd, rangeStart + 0.5f, static_cast<float>(general.duration), "%.3f") &&
+        std::isfinite(rangeEnd)) {
         debug.playbackRange.second = static_cast<double>(rangeEnd);
         changed = true;
     }
 
     ImGui::Text("Target FPS");
     float targetFps = static_cast<float>(general.targetFps);
-    if (ImGui::SliderFloat("Target FPS", &targetFps, 5.0f, 100.0f, "%.3f")) {
+    if (ImGui::SliderFloat("Target FPS", &targetFps, 5.0f, 100.0f, "%.3f") && std::isfinite(targetFps)) {
         general.targetFps = static_cast<double>(targetFps);
         changed = true;
     }
