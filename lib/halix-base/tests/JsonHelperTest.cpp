@@ -95,18 +95,13 @@ TEST_F(JsonHelperTest, LoadGivesTheRootPathOfTheFile)
     JsonHelper::free(root);
 }
 
-TEST_F(JsonHelperTest, LoadAcceptsScalarsAndIgnoresBytesAfterNul)
+TEST_F(JsonHelperTest, LoadAcceptsScalars)
 {
     writeFile("number.json", " 42\n");
     Halix::JsonPath number = JsonHelper::loadAndParse(path("number.json").c_str());
     ASSERT_TRUE(number.value->IsNumber());
     EXPECT_EQ(number.value->AsNumber(), 42.0);
     JsonHelper::free(number);
-
-    writeFile("nul.json", std::string("[\"x\"]\0 not json", 15));
-    Halix::JsonPath list = JsonHelper::loadAndParse(path("nul.json").c_str());
-    EXPECT_EQ(list.value->Child(std::size_t{0})->AsString(), L"x");
-    JsonHelper::free(list);
 }
 
 TEST_F(JsonHelperTest, LoadOfAMissingFileThrowsFileNotFound)
@@ -161,6 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UnparsableCase{"Latin1Byte", "[\"\xf1\"]", "line 1, column 3"},
                       UnparsableCase{"ByteOrderMark", "\xef\xbb\xbf[]", "line 1, column 1"},
                       UnparsableCase{"NulFirst", std::string("\0[]", 3), "line 1, column 1"},
+                      // What follows a NUL would be lost by every save of the file.
+                      UnparsableCase{"NulAfterTheValue", std::string("[\"x\"]\0 not json", 15), "line 1, column 6"},
+                      UnparsableCase{"NulInAString", std::string("[\"x\0y\"]", 7), "line 1, column 4"},
                       // Lines counted at line feeds, columns in characters, not bytes.
                       UnparsableCase{"LaterLine", "{\n  \"\xc3\xa4\": [1,\n   2,,]\n}", "line 3, column 6"},
                       UnparsableCase{"CutShort", "{\"a\": [1, 2", "line 1, column 12"}),

@@ -137,6 +137,17 @@ TEST(JsonSourceTextTest, EachEditChangesItsOwnTextAlone)
              at(&root, L"map")->SetChild(L"k", new JSONValue(true));
          },
          "{\"list\": [0.1], \"map\": {\n  \"k\": true\n}}"},
+        {"DuplicateNameRemovedWithEveryMemberOfIt", "{\"a\": 1, \"b\": 0, \"a\": 2}",
+         [](JSONValue& root) { root.RemoveChild(L"a"); }, "{\"b\": 0}"},
+        {"DuplicateNameChangedKeepsTheEarlierAsWritten", "{\"a\": 1, \"b\": 0, \"a\": 2}",
+         [](JSONValue& root) { root.SetChild(L"a", new JSONValue(3)); }, "{\"a\": 1, \"b\": 0, \"a\": 3}"},
+        {"SiblingRemovedAndAOneMemberEntryEditedDeep",
+         "[\n  { \"p\": { \"a\": 1, \"b\": 2, \"c\": 3 } },\n  { \"p\": { \"a\": 4, \"b\": 5, \"c\": 6 } }\n]",
+         [](JSONValue& root) {
+             delete root.TakeChild(0);
+             at(root.Child(std::size_t(0)), L"p")->SetChild(L"c", new JSONValue(7));
+         },
+         "[\n  { \"p\": { \"a\": 4, \"b\": 5, \"c\": 7 } }\n]"},
         {"DeepValueInADeepDocument", std::string(200, '[') + "1, 2" + std::string(200, ']'),
          [](JSONValue& root) {
              JSONValue* inner = &root;
@@ -160,6 +171,46 @@ TEST(JsonSourceTextTest, EachEditChangesItsOwnTextAlone)
         const std::unique_ptr<JSONValue> reread = parseText(written);
         ASSERT_NE(nullptr, reread) << c.name;
         EXPECT_EQ(tree->Stringify(false), reread->Stringify(false)) << c.name;
+    }
+}
+
+// A save after an undo past an earlier save: what the tree holds as an earlier text had it is
+// written as that text has it.
+TEST(JsonSourceTextTest, ValuesAnEarlierTextHeldComeBackAsItWroteThem)
+{
+    struct Case
+    {
+        const char* name;
+        std::string original;
+        // The change that was saved; the tree written is the original one again.
+        std::function<void(JSONValue&)> edit;
+    };
+    const Case cases[] = {
+        {"NumberChangedBack", "{\"clear\": {\"color\": [0.05, 0.10, 1.0, 1]}, \"speed\": 2.50}",
+         [](JSONValue& root) {
+             root.SetChild(L"speed", new JSONValue(3));
+             JSONValue* color = at(at(&root, L"clear"), L"color");
+             delete color->TakeChild(1);
+             color->InsertChild(1, new JSONValue(0.5));
+         }},
+        {"EntryCutAndPutBack",
+         "{\"demoparts\": [\n    { \"name\": \"a\",   \"start\": 0.0 },\n    {\n      \"name\": \"b\",\n"
+         "      \"params\": { \"keys\": [ [0,1], [2,3] ] }\n    },\n    { \"name\": \"c\" }\n]}\n",
+         [](JSONValue& root) { delete at(&root, L"demoparts")->TakeChild(1); }},
+        {"MemberRemovedAndPutBack", "{\n  \"a\": 1.50,\n  \"b\": { \"c\": [ 1e2 ] }\n}",
+         [](JSONValue& root) { root.RemoveChild(L"b"); }},
+    };
+    for (const Case& c : cases) {
+        JsonSourceText original;
+        ASSERT_TRUE(original.assign(c.original)) << c.name;
+        const std::unique_ptr<JSONValue> tree = parseText(c.original);
+        ASSERT_NE(nullptr, tree) << c.name;
+        JSONValue edited(*tree);
+        c.edit(edited);
+        JsonSourceText saved;
+        ASSERT_TRUE(saved.assign(original.render(edited))) << c.name;
+        ASSERT_NE(c.original, saved.getText()) << c.name;
+        EXPECT_EQ(c.original, saved.render(*tree, {&original})) << c.name;
     }
 }
 

@@ -119,6 +119,33 @@ TEST_F(WindowOpenglTest, PollEventWorksWithoutAnyManagerAndDeliversInjectedEvent
     EXPECT_EQ(kinds, (std::vector<uint8_t>{1, 2, 3}));
 }
 
+// A quick chord read late: the platform gave the S the modifiers held when it read the event,
+// after Ctrl was released. The S comes with Ctrl all the same; a key after the release without.
+TEST_F(WindowOpenglTest, AKeyBetweenAModifiersPressAndReleaseComesWithThatModifier)
+{
+    constexpr KeyCode leftCtrl = 0x400000E0;
+    constexpr KeyCode keyS = 's';
+    constexpr uint32_t ctrl = 0x0040;
+    WindowOpengl& window = harness().getWindow();
+    const uint32_t id = window.getWindowId();
+    EventInjector injector;
+    injector.flush();
+    ASSERT_TRUE(injector.pushKey(id, leftCtrl, ctrl, true));
+    ASSERT_TRUE(injector.pushKey(id, keyS, 0, true));
+    ASSERT_TRUE(injector.pushKey(id, keyS, 0, false));
+    ASSERT_TRUE(injector.pushKey(id, leftCtrl, 0, false));
+    ASSERT_TRUE(injector.pushKey(id, keyS, 0, true));
+    std::vector<std::pair<bool, bool>> keysS;
+    Event event;
+    while (window.pollEvent(event)) {
+        if (event.type == Event::Keyboard && event.keyboard.kind == 1 && event.keyboard.key == keyS) {
+            keysS.emplace_back(event.keyboard.pressed, keyModifiersMatchRules(event.keyboard.modifiers, ctrl));
+        }
+    }
+    // Pressed with Ctrl, released with Ctrl, pressed without.
+    EXPECT_EQ(keysS, (std::vector<std::pair<bool, bool>>{{true, true}, {false, true}, {true, false}}));
+}
+
 TEST_F(WindowOpenglTest, ResizeFollowsTheWindow)
 {
     WindowOpengl window(UString("resizable"), DisplayMode(Vector2i(64, 48), 0, 60.0f, 1.0f, PixelFormat(), 1, {}), 0,

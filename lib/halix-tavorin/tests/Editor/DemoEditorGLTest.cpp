@@ -162,6 +162,51 @@ protected:
         renderFrame();
     }
 
+    // One frame of the selected part's Parameters alone in a window of their own; keyboard focus
+    // moved to field `focus` (counted as Tab counts them) when it is not negative.
+    void paramsFrame(int focus)
+    {
+        ImGui::SetCurrentContext(ui->getImGuiContext());
+        ImGui::GetIO().DisplaySize = ImVec2(320.0f, 600.0f);
+        ImGui::NewFrame();
+        ImGui::SetNextWindowSize(ImVec2(320.0f, 600.0f));
+        ImGui::Begin("params test");
+        if (focus >= 0) {
+            ImGui::SetKeyboardFocusHere(focus);
+        }
+        commands().parameters(ui->selectedDemoPart);
+        ImGui::End();
+        commands().endFrame(window(), ui->selectedDemoPart);
+        ImGui::EndFrame();
+    }
+
+    // The focus number of part "tuned"'s number field "speed" (it takes the focus as text input,
+    // as Tab gives it); 12 when no field up to 12 is it.
+    int speedField()
+    {
+        ImGuiID speed = 0;
+        paramsFrame(-1);
+        ImGui::NewFrame();
+        ImGui::Begin("params test");
+        ImGui::PushID("params");
+        ImGui::PushID("speed");
+        speed = ImGui::GetID("speed");
+        ImGui::PopID();
+        ImGui::PopID();
+        ImGui::End();
+        ImGui::EndFrame();
+        int field = 0;
+        for (; field < 12; ++field) {
+            paramsFrame(field);
+            paramsFrame(-1);
+            if (ImGui::GetActiveID() == speed) {
+                break;
+            }
+            ImGui::ClearActiveID();
+        }
+        return field;
+    }
+
     // Ctrl and `key` pressed for a frame; their release reaches the next frame.
     void pressCtrl(ImGuiKey key)
     {
@@ -438,43 +483,10 @@ TEST_F(DemoEditorTest, ParamsFieldsEditByKind)
     ui->selectedDemoPart = part("tuned");
     ImGui::SetCurrentContext(ui->getImGuiContext());
     ImGuiIO& io = ImGui::GetIO();
-    const auto frame = [&](int focus) {
-        io.DisplaySize = ImVec2(320.0f, 600.0f);
-        ImGui::NewFrame();
-        ImGui::SetNextWindowSize(ImVec2(320.0f, 600.0f));
-        ImGui::Begin("params test");
-        if (focus >= 0) {
-            ImGui::SetKeyboardFocusHere(focus);
-        }
-        commands().parameters(ui->selectedDemoPart);
-        ImGui::End();
-        commands().endFrame(window(), ui->selectedDemoPart);
-        ImGui::EndFrame();
-    };
+    const auto frame = [&](int focus) { paramsFrame(focus); };
     // The members in key order: enabled, keys, label, nested, speed, tintColor. Keyboard focus
     // is moved on until the number field "speed" takes it (as text input, as Tab does).
-    ImGuiID speed = 0;
-    frame(-1);
-    {
-        ImGui::NewFrame();
-        ImGui::Begin("params test");
-        ImGui::PushID("params");
-        ImGui::PushID("speed");
-        speed = ImGui::GetID("speed");
-        ImGui::PopID();
-        ImGui::PopID();
-        ImGui::End();
-        ImGui::EndFrame();
-    }
-    int field = 0;
-    for (; field < 12; ++field) {
-        frame(field);
-        frame(-1);
-        if (ImGui::GetActiveID() == speed) {
-            break;
-        }
-        ImGui::ClearActiveID();
-    }
+    const int field = speedField();
     ASSERT_LT(field, 12);
     io.AddKeyEvent(ImGuiMod_Ctrl, true);
     io.AddKeyEvent(ImGuiKey_A, true);
@@ -495,6 +507,97 @@ TEST_F(DemoEditorTest, ParamsFieldsEditByKind)
     EXPECT_NE(std::string::npos, text(part("tuned")->getSettings().params.get()).find("\"speed\": 4.25"));
     EXPECT_TRUE(ParamsTreeEditor::isColour(L"tintColor", *part("tuned")->getSettings().params->Child(L"tintColor")));
     EXPECT_FALSE(ParamsTreeEditor::isColour(L"keys", *part("tuned")->getSettings().params->Child(L"tintColor")));
+}
+
+// Typed through the platform's queue into the Parameters fields: a 0-255 colour field changes its
+// channel alone, and a typed "nan" (no JSON number) leaves the number as it was.
+TEST_F(DemoEditorTest, TypedParamsKeepWhatWasNotTypedAndRefuseNan)
+{
+    ui->selectedDemoPart = part("tuned");
+    const auto frame = [&](int focus) { paramsFrame(focus); };
+    // Queued events reach ImGui, then a frame takes them.
+    const auto deliver = [&] {
+        Event event;
+        while (window().pollEvent(event)) {
+            ui->handleEvent(window(), FrameTimestamp(), event);
+        }
+        frame(-1);
+    };
+    const auto typeAndEnter = [&](int field, const char* typed) {
+        frame(field);
+        frame(-1);
+        injector.push(Event::text(window().getWindowId(), typed));
+        deliver();
+        injector.pushKey(window().getWindowId(), '\r', 0, true);
+        deliver();
+        injector.pushKey(window().getWindowId(), '\r', 0, false);
+        deliver();
+        ImGui::ClearActiveID();
+        frame(-1);
+        frame(-1);
+    };
+    // The fields in key order: enabled, keys (a node), label, nested (a node), speed, then the
+    // colour's red, green and blue.
+    const int field = speedField();
+    ASSERT_LT(field, 12);
+    ImGui::ClearActiveID();
+    frame(-1);
+
+    typeAndEnter(field, "nan");
+    EXPECT_NE(std::string::npos, document().find("\"speed\": 1.5")) << document();
+
+    // Red 51 of 255 in [0.5, 0.25, 1]: green 0.25 is 64 / 255 in the field, and stays 0.25.
+    typeAndEnter(field + 1, "51");
+    EXPECT_NE(std::string::npos, document().find("\"tintColor\": [0.2,0.25,1]")) << document();
+}
+
+// Undo past a save, saved again: the file has the bytes the author wrote, the spelling of its
+// numbers and the layout of a part cut and put back included. Every key through the platform queue.
+TEST_F(DemoEditorTest, AnUndoPastASaveSavesTheBytesTheAuthorHad)
+{
+    std::string original = HalixTest::readBytes(fileName);
+    const std::size_t speed = original.find("\"speed\": 1.5,");
+    ASSERT_NE(std::string::npos, speed);
+    original.replace(speed, 13, "\"speed\": 1.50,");
+    const std::string spelled = folder.path("spelled.json");
+    HalixTest::writeBytes(spelled, original);
+    ASSERT_TRUE(editor().open(window(), spelled.c_str(), ui->selectedDemoPart));
+    const auto chord = [&](KeyCode code) {
+        key(keyLeftCtrl, modCtrl, true);
+        key(code, modCtrl, true);
+        renderFrame();
+        key(code, modCtrl, false);
+        key(keyLeftCtrl, 0, false);
+        renderFrame();
+        renderFrame();
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"a number",
+         [&] {
+             JSONValue params(*part("tuned")->getSettings().params);
+             params.SetChild(L"speed", new JSONValue(3.0));
+             step([&] { editor().setPartParams(*part("tuned"), params); });
+         }},
+        {"a part cut",
+         [&] {
+             ui->selectedDemoPart = part("tuned");
+             chord('x');
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        chord('s');
+        ASSERT_NE(original, HalixTest::readBytes(spelled));
+        chord('z');
+        chord('s');
+        EXPECT_EQ(original, HalixTest::readBytes(spelled));
+    }
 }
 
 TEST_F(DemoEditorTest, OpenLoadsAnotherDemoAndOneThatFailsKeepsTheCurrent)

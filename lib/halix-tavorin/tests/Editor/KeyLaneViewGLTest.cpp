@@ -7,15 +7,19 @@
 #include <Halix/Tavorin/Editor/DemoEditor.h>
 #include <Halix/Tavorin/Editor/EditorCommands.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/System/JSON.h>
 
 #include "support/LineDiff.h"
 #include "support/SyncOverlay.h"
+
+#include <EventInjector.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +51,23 @@ protected:
         harness().bindTarget();
         player.render(window, FrameTimestamp());
         return harness().readPixel(5, 5).r;
+    }
+
+    // The middle of the (yellow) curve in pixel column `x` of the first lane, inside its border;
+    // 0 when the column has none.
+    double curveY(int x)
+    {
+        const ImVec4 rect = lane();
+        double sum = 0.0;
+        int count = 0;
+        for (int y = static_cast<int>(rect.y) + 2; y < static_cast<int>(rect.w) - 2; ++y) {
+            const HalixTest::Pixel pixel = harness().readPixel(x, y);
+            if (pixel.r > 200 && pixel.g > 150 && pixel.b < 130) {
+                sum += y;
+                ++count;
+            }
+        }
+        return count > 0 ? sum / count : 0.0;
     }
 
     void type(const char* text)
@@ -283,20 +304,122 @@ TEST_F(KeyLaneViewTest, ACurveIsTheTrackAsItPlaysEasingIncluded)
             TavorinUi::scrollPosSeconds = static_cast<float>(c.scrollSeconds);
             renderFrame();
         }
-        const int x = static_cast<int>(xOf(10.0 + c.partSeconds - c.scrollSeconds));
-        double sum = 0.0;
-        int count = 0;
-        // Inside the lane's (yellow) border.
-        for (int y = static_cast<int>(rect.y) + 2; y < static_cast<int>(rect.w) - 2; ++y) {
-            const HalixTest::Pixel pixel = harness().readPixel(x, y);
-            if (pixel.r > 200 && pixel.g > 150 && pixel.b < 130) {
-                sum += y;
-                ++count;
-            }
-        }
-        ASSERT_GT(count, 0) << "no curve in the column";
-        EXPECT_NEAR(sum / count, yOf(c.value), 2.0);
+        const double y = curveY(static_cast<int>(xOf(10.0 + c.partSeconds - c.scrollSeconds)));
+        ASSERT_GT(y, 0.0) << "no curve in the column";
+        EXPECT_NEAR(y, yOf(c.value), 2.0);
     }
+}
+
+// The overlay's input as the platform queues it: key presses and typed text through the event
+// queue, each followed by a frame.
+class KeyLaneViewPlatformTest : public KeyLaneViewTest
+{
+protected:
+    static constexpr KeyCode keyEnter = 0x0D;
+    static constexpr KeyCode keyTab = 0x09;
+    static constexpr KeyCode keyEscape = 0x1B;
+    static constexpr KeyCode keyF6 = 0x4000003F;
+    static constexpr KeyCode keyRight = 0x4000004F;
+
+    EventInjector injector;
+
+    void SetUp() override
+    {
+        KeyLaneViewTest::SetUp();
+        injector.flush();
+    }
+
+    void deliver()
+    {
+        Event event;
+        while (harness().getWindow().pollEvent(event)) {
+            ui->handleEvent(harness().getWindow(), FrameTimestamp(), event);
+        }
+        renderFrame();
+    }
+
+    void tap(KeyCode key)
+    {
+        injector.pushKey(harness().getWindow().getWindowId(), key, 0, true);
+        deliver();
+        injector.pushKey(harness().getWindow().getWindowId(), key, 0, false);
+        deliver();
+    }
+
+    void typeText(const char* text)
+    {
+        injector.push(Event::text(harness().getWindow().getWindowId(), text));
+        deliver();
+    }
+
+    // The value of the flash's key at 4 s as the document holds it.
+    std::string lastKeyValue()
+    {
+        const std::string params = documentParams();
+        const std::size_t key = params.find(R"({"time":4,"value":)");
+        return key == std::string::npos ? "no key at 4 s" : params.substr(key + 18, params.find(']', key) - key - 17);
+    }
+};
+
+TEST_F(KeyLaneViewPlatformTest, TheValuePopupKeepsEveryFieldTypedAndRefusesWhatJsonCannotHold)
+{
+    tap(keyF6);
+    tap(keyRight);
+    ASSERT_EQ(ui->getKeyLanes()->getSelectedKey(), 1);
+
+    // Red, green and blue typed one after the other, Tab between them: the key turns white.
+    tap(keyEnter);
+    renderFrame();
+    typeText("1");
+    tap(keyTab);
+    typeText("1");
+    tap(keyTab);
+    typeText("1");
+    tap(keyEnter);
+    EXPECT_EQ(lastKeyValue(), "[1,1,1,1]");
+
+    // A typed "nan" keeps the popup open and the key as it was.
+    tap(keyEnter);
+    renderFrame();
+    typeText("nan");
+    tap(keyEnter);
+    EXPECT_EQ(lastKeyValue(), "[1,1,1,1]");
+    tap(keyEscape);
+
+    DemoEditor& editor = ui->getCommands()->getEditor();
+    ASSERT_TRUE(editor.save()) << editor.getError().c_str();
+    EXPECT_NE(HalixTest::readBytes(folder.path("sync.json")).find(R"({ "time": 4, "value": [1, 1, 1, 1] })"),
+              std::string::npos);
+}
+
+// A two-key EaseInOut track from 0 to 1 over 16 s: half way the part plays 0.375 (the eased time
+// is 16 * 0.5^2 * 1.5 = 6 s), and the lane's curve is drawn there, not on the straight line at 0.5.
+TEST_F(KeyLaneViewPlatformTest, ALongEasedCurveIsDrawnWhereThePartPlaysIt)
+{
+    DemoPart* fade = player.demoParts.at(1);
+    ASSERT_TRUE(player.resizeDemoPart(fade, 16.0));
+    ui->getCommands()->getEditor().partSettingsChanged(*player.demoParts.at(1));
+    const std::unique_ptr<JSONValue> params(JSON::Parse(
+        L"{\"fade\": {\"easingType\": \"EaseInOut\", \"interpolationType\": \"Linear\", \"keyframes\": ["
+        L"{\"time\": 0, \"value\": 0}, {\"time\": 16, \"value\": 1}]}}"));
+    ui->getCommands()->getEditor().setPartParams(*player.demoParts.at(1), *params);
+    ui->selectedDemoPart = player.demoParts.at(1);
+    // The playhead out of the way.
+    player.gotoAbsolute(harness().getWindow(), 25.0);
+    renderFrame();
+    renderFrame();
+    harness().savePng(::testing::TempDir() + "KeyLaneViewTest.eased.png");
+    ASSERT_EQ(ui->getKeyLanes()->getTracks().getTracks().size(), 1u);
+    float played[4];
+    ui->getKeyLanes()->getTracks().getTracks()[0].sample(8.0, played);
+    EXPECT_NEAR(played[0], 0.375f, 1e-5f);
+
+    const ImVec4 rect = lane();
+    const double expectedY = rect.w - 3.0 - (0.375 + 0.1) / 1.2 * (rect.w - rect.y - 6.0);
+    // Just off the beat line at 18 s.
+    const double y = curveY(static_cast<int>(std::floor(xOf(18.0))) + 3);
+    ASSERT_GT(y, 0.0) << "no curve in the column";
+    EXPECT_NEAR(y, expectedY, 2.0);
 }
 
 } // namespace

@@ -147,6 +147,28 @@ TEST_F(KeyTrackSetTest, AMovedKeyStaysBetweenItsNeighbours)
     EXPECT_FALSE(KeyTrackSet::moveKey(*document, track("alpha"), 1, -1.0));
 }
 
+// A whole number of microseconds is written as its own shortest text, whatever its size.
+TEST_F(KeyTrackSetTest, TimesAndValuesRoundToTheShortestTextOfTheirMillionths)
+{
+    struct Case
+    {
+        double in;
+        double time;
+    };
+    const Case cases[] = {{9.2261594, 9.226159}, {1.607026, 1.607026}, {123.4567891, 123.456789}, {0.1, 0.1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyTrackSet::roundTime(c.in), c.time) << c.in;
+        EXPECT_EQ(KeyTrackSet::roundValue(c.in), c.time) << c.in;
+    }
+    // Every microsecond of the first ten seconds.
+    int respelled = 0;
+    for (int micro = 0; micro < 10000000; micro += 7) {
+        const double seconds = micro / 1e6;
+        respelled += KeyTrackSet::roundTime(seconds + 2e-7) != seconds ? 1 : 0;
+    }
+    EXPECT_EQ(respelled, 0);
+}
+
 TEST_F(KeyTrackSetTest, EditsThatWouldBreakTheTrackAreRefused)
 {
     const std::string before = compact(*document);

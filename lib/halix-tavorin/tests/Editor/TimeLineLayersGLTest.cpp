@@ -8,6 +8,7 @@
 #include <AudioFixtures.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -150,6 +151,52 @@ TEST_F(TimeLineLayersTest, PressingAndDraggingOnTheRulerSeeks)
     io().AddMousePosEvent(xOf(8.0), rulerY);
     renderFrame();
     EXPECT_NEAR(player.currentSeconds, 5.0, 0.05) << "moving without the button does not seek";
+}
+
+} // namespace
+
+namespace {
+
+// How far apart two pixels are: the largest difference of a channel.
+int contrast(const HalixTest::Pixel& a, const HalixTest::Pixel& b)
+{
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+// The beat lines stand out from what lies around them, in the overlay's theme and in the dark one,
+// between the rows (on the timeline's background) and over the colour lane; the ruler counts bars.
+TEST_F(TimeLineLayersTest, BeatLinesStandOutInBothThemesOverTheBackgroundAndTheLanes)
+{
+    struct Theme
+    {
+        const char* name;
+        bool dark;
+    };
+    for (const Theme& theme : {Theme{"light", false}, Theme{"dark", true}}) {
+        SCOPED_TRACE(theme.name);
+        if (theme.dark) {
+            ImGui::SetCurrentContext(ui->getImGuiContext());
+            ImGui::StyleColorsDark();
+        }
+        renderFrame();
+        renderFrame();
+        harness().savePng(::testing::TempDir() + "TimeLineLayersTest.grid." + theme.name + ".png");
+        struct Place
+        {
+            const char* name;
+            int y;
+        };
+        // Bars every 2 s, beats every 0.5 s; 0.25 s away lies nothing but what the lines cross.
+        const Place places[] = {{"between the rows", gapY()}, {"over the colour lane", static_cast<int>(lane().y) + 3}};
+        for (const Place& place : places) {
+            SCOPED_TRACE(place.name);
+            const HalixTest::Pixel around = harness().readPixel(static_cast<int>(xOf(2.25)), place.y);
+            const HalixTest::Pixel bar = harness().readPixel(static_cast<int>(std::floor(xOf(2.0))), place.y);
+            const HalixTest::Pixel beat = harness().readPixel(static_cast<int>(std::floor(xOf(2.5))), place.y);
+            EXPECT_GE(contrast(bar, around), 100);
+            EXPECT_GE(contrast(beat, around), 60);
+        }
+    }
 }
 
 } // namespace

@@ -34,8 +34,11 @@ public:
 
     // True when `tree` is exactly what the text reads as.
     bool matches(const JSONValue& tree) const;
-    // The text of `tree`, spliced into the source text; the source must not be empty.
-    std::string render(const JSONValue& tree) const;
+    // The text of `tree`, spliced into the source text; the source must not be empty. Where the
+    // tree differs from the text, a value that one of the `earlier` texts (the newest first) holds
+    // exactly at the same place (member names and element indexes from the root) is written as
+    // that text has it: an undo past a save gets back the author's spelling and layout.
+    std::string render(const JSONValue& tree, const std::vector<const JsonSourceText*>& earlier = {}) const;
 
     // The text of a value written anew: numbers as the shortest text that reads back to the same
     // double, text as UTF-8, objects one member a line at `indent` plus `unit`, arrays of scalars

@@ -203,9 +203,15 @@ JsonPath loadAndParse(const UString& fileName)
         FileReader::readOrThrow(fileName, component, "Cannot read JSON file", FileReader::maxTextFileSize);
     std::string resources = fileName.c_str();
     const char* failedAt = nullptr;
+    // JSON text holds no NUL byte; the reader would stop at one and take what comes after as gone.
+    const std::size_t nul = bytes.find('\0');
     JSONTreeCost cost;
     cost.limit = maxTreeBytes;
-    JSONValue* root = JSONReader<char>::parseText(bytes.c_str(), &failedAt, &cost);
+    JSONValue* root =
+        nul == std::string::npos ? JSONReader<char>::parseText(bytes.c_str(), &failedAt, &cost) : nullptr;
+    if (nul != std::string::npos) {
+        failedAt = bytes.c_str() + nul;
+    }
     if (cost.isExceeded()) {
         const auto parsed = static_cast<std::size_t>(failedAt - bytes.c_str());
         throw IoErrorException(component,

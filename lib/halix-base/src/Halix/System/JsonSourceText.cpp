@@ -275,8 +275,9 @@ const std::string& JsonSourceText::getText() const
 class JsonSourceText::Renderer
 {
 public:
-    explicit Renderer(const JsonSourceText& source)
+    explicit Renderer(const JsonSourceText& source, const std::vector<const JsonSourceText*>* earlier = nullptr)
         : s(source)
+        , earlier(earlier)
     {}
 
     // Same kind and content; numbers the same double, -0 apart from 0.
@@ -335,6 +336,7 @@ public:
         const Node& node = s.nodes[index];
         if (same(index, value)) {
             out.append(s.text, node.begin, node.end - node.begin);
+        } else if (appendEarlier(value, out)) {
         } else if (node.kind == kindOf(value) && node.kind == JSONValueKind::Object && !node.children.empty()) {
             object(index, value, out);
         } else if (node.kind == kindOf(value) && node.kind == JSONValueKind::Array && !node.children.empty()) {
@@ -346,13 +348,70 @@ public:
 
 private:
     // One member or element of the written container: a source item (rendered against `value`, or
-    // kept as written when `value` is null) or a new one.
+    // kept as written when `value` is null) or a new one; `position` is an element's index in the
+    // written array.
     struct Item
     {
         long source;
         const JSONValue* value;
         const std::wstring* key;
+        std::size_t position = 0;
     };
+
+    // One step from the root to the value being written: a member name, or an element's index.
+    struct Step
+    {
+        const std::wstring* key;
+        std::size_t index;
+    };
+
+    // The node at the path being written in `text`; false when it has none there.
+    bool find(const JsonSourceText& text, std::size_t& found) const
+    {
+        found = 0;
+        for (const Step& step : path) {
+            const Node& node = text.nodes[found];
+            if (node.kind != (step.key != nullptr ? JSONValueKind::Object : JSONValueKind::Array)) {
+                return false;
+            }
+            bool there = false;
+            if (step.key == nullptr) {
+                there = step.index < node.children.size();
+                found = there ? node.children[step.index] : found;
+            } else {
+                for (std::size_t child : node.children) {
+                    if (!text.nodes[child].shadowed && text.nodes[child].key == *step.key) {
+                        found = child;
+                        there = true;
+                    }
+                }
+            }
+            if (!there) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Writes the text an earlier version of the document had for `value` at the path being
+    // written, when one holds exactly that value there (the newest first): a value changed and
+    // changed back, or an entry removed and put back, is written as its author wrote it.
+    bool appendEarlier(const JSONValue& value, std::string& out) const
+    {
+        if (earlier == nullptr) {
+            return false;
+        }
+        for (const JsonSourceText* text : *earlier) {
+            std::size_t found = 0;
+            if (text->isEmpty() || !find(*text, found) || !Renderer(*text).same(found, value)) {
+                continue;
+            }
+            const Node& node = text->nodes[found];
+            out.append(text->text, node.begin, node.end - node.begin);
+            return true;
+        }
+        return false;
+    }
 
     std::string lineIndent(std::size_t at) const
     {
@@ -423,6 +482,11 @@ private:
             }
             first = false;
             out += gap;
+            const Node& source =
+                item.source >= 0 ? s.nodes[container.children[static_cast<std::size_t>(item.source)]] : container;
+            path.push_back(container.kind == JSONValueKind::Object
+                               ? Step{item.key != nullptr ? item.key : &source.key, 0}
+                               : Step{nullptr, item.position});
             if (item.source >= 0) {
                 const Node& node = s.nodes[container.children[static_cast<std::size_t>(item.source)]];
                 if (item.value == nullptr) {
@@ -438,12 +502,14 @@ private:
                 }
                 const JSONValue& added = orNull(item.value);
                 OneLineStyle style;
-                if (oneLineNeighbour(container, before >= 0 ? before : 0, added, style)) {
+                if (appendEarlier(added, out)) {
+                } else if (oneLineNeighbour(container, before >= 0 ? before : 0, added, style)) {
                     formatOnOneLine(added, style, out);
                 } else {
                     out += format(added, indent, s.unit, s.newline);
                 }
             }
+            path.pop_back();
             before = item.source;
         }
         const std::size_t last = s.nodes[container.children.back()].end;
@@ -555,11 +621,16 @@ private:
         std::set<std::wstring> kept;
         for (std::size_t i = 0; i < container.children.size(); ++i) {
             const Node& member = s.nodes[container.children[i]];
+            const auto found = members.find(member.key);
+            // An earlier member of a name the object has more than once is kept as written while
+            // the name stays; with the name gone, every member of it goes, or the reader would
+            // find the earlier value again.
             if (member.shadowed) {
-                items.push_back({static_cast<long>(i), nullptr, nullptr});
+                if (found != members.end()) {
+                    items.push_back({static_cast<long>(i), nullptr, nullptr});
+                }
                 continue;
             }
-            const auto found = members.find(member.key);
             if (found != members.end()) {
                 items.push_back({static_cast<long>(i), &orNull(found->second), nullptr});
                 kept.insert(member.key);
@@ -585,7 +656,7 @@ private:
         if (node.kind != kindOf(value)) {
             return 2.0;
         }
-        std::size_t differing = 0;
+        double differing = 0.0;
         std::size_t total = 0;
         if (node.kind == JSONValueKind::Object) {
             const JSONObject& members = value.AsObject();
@@ -597,7 +668,7 @@ private:
                 }
                 seen.insert(member.key);
                 const auto found = members.find(member.key);
-                differing += found == members.end() || !same(child, orNull(found->second)) ? 1 : 0;
+                differing += found == members.end() ? 1.0 : part(child, orNull(found->second));
             }
             total = seen.size();
             for (const auto& member : members) {
@@ -610,14 +681,28 @@ private:
             const JSONArray& items = value.AsArray();
             total = std::max(items.size(), node.children.size());
             for (std::size_t i = 0; i < total; ++i) {
-                differing +=
-                    i >= items.size() || i >= node.children.size() || !same(node.children[i], orNull(items[i])) ? 1 : 0;
+                differing += i >= items.size() || i >= node.children.size() ? 1.0 : part(node.children[i], orNull(items[i]));
             }
         } else {
             return 1.0;
         }
         // Below 2 even with nothing in common: a container changed in place stays in place.
-        return total == 0 ? 2.0 : 1.9 * std::sqrt(static_cast<double>(differing) / static_cast<double>(total));
+        return total == 0 ? 2.0 : 1.9 * std::sqrt(differing / static_cast<double>(total));
+    }
+
+    // How much a member or element counts as changed, from 0 to 1: a changed container counts by
+    // how much of it changed, so that an entry whose one member was edited deep inside stays
+    // nearer to its edited self than to another entry.
+    double part(std::size_t index, const JSONValue& value) const
+    {
+        if (same(index, value)) {
+            return 0.0;
+        }
+        const JSONValueKind kind = s.nodes[index].kind;
+        if (kind != kindOf(value) || (kind != JSONValueKind::Object && kind != JSONValueKind::Array)) {
+            return 1.0;
+        }
+        return std::min(1.0, distance(index, value) / 1.9);
     }
 
     // Elements are aligned by the least edit distance: equal ends stay paired, and in between an
@@ -647,9 +732,9 @@ private:
         if (a * b > alignLimit) {
             for (std::size_t k = 0; k < std::max(a, b); ++k) {
                 if (k < a && k < b) {
-                    middle.push_back({static_cast<long>(head + k), &orNull(elements[head + k]), nullptr});
+                    middle.push_back({static_cast<long>(head + k), &orNull(elements[head + k]), nullptr, head + k});
                 } else if (k >= a) {
-                    middle.push_back({-1, elements[head + k], nullptr});
+                    middle.push_back({-1, elements[head + k], nullptr, head + k});
                 }
             }
         } else {
@@ -677,16 +762,18 @@ private:
                 const bool pairing =
                     i > 0 && j > 0 && std::fabs(cost[at(i - 1, j - 1)] + pair[at(i, j)] - here) < tolerance;
                 if (pairing && (pair[at(i, j)] == 0.0 || (!removal && !addition))) {
-                    middle.push_back({static_cast<long>(head + i - 1), &orNull(elements[head + j - 1]), nullptr});
+                    middle.push_back(
+                        {static_cast<long>(head + i - 1), &orNull(elements[head + j - 1]), nullptr, head + j - 1});
                     --i;
                     --j;
                 } else if (removal) {
                     --i;
                 } else if (addition) {
-                    middle.push_back({-1, elements[head + j - 1], nullptr});
+                    middle.push_back({-1, elements[head + j - 1], nullptr, head + j - 1});
                     --j;
                 } else {
-                    middle.push_back({static_cast<long>(head + i - 1), &orNull(elements[head + j - 1]), nullptr});
+                    middle.push_back(
+                        {static_cast<long>(head + i - 1), &orNull(elements[head + j - 1]), nullptr, head + j - 1});
                     --i;
                     --j;
                 }
@@ -695,11 +782,11 @@ private:
         }
         std::vector<Item> items;
         for (std::size_t k = 0; k < head; ++k) {
-            items.push_back({static_cast<long>(k), &orNull(elements[k]), nullptr});
+            items.push_back({static_cast<long>(k), &orNull(elements[k]), nullptr, k});
         }
         items.insert(items.end(), middle.begin(), middle.end());
         for (std::size_t k = 0; k < tail; ++k) {
-            items.push_back({static_cast<long>(n - tail + k), &orNull(elements[m - tail + k]), nullptr});
+            items.push_back({static_cast<long>(n - tail + k), &orNull(elements[m - tail + k]), nullptr, m - tail + k});
         }
         reuseRemoved(container, items);
         join(index, items, out);
@@ -745,6 +832,8 @@ private:
     }
 
     const JsonSourceText& s;
+    const std::vector<const JsonSourceText*>* earlier;
+    mutable std::vector<Step> path;
 };
 
 bool JsonSourceText::matches(const JSONValue& tree) const
@@ -752,13 +841,13 @@ bool JsonSourceText::matches(const JSONValue& tree) const
     return !isEmpty() && Renderer(*this).same(0, tree);
 }
 
-std::string JsonSourceText::render(const JSONValue& tree) const
+std::string JsonSourceText::render(const JSONValue& tree, const std::vector<const JsonSourceText*>& earlier) const
 {
     std::string out;
     out.reserve(text.size() + 64);
     const Node& root = nodes.front();
     out.append(text, 0, root.begin);
-    Renderer(*this).render(0, tree, out);
+    Renderer(*this, &earlier).render(0, tree, out);
     out.append(text, root.end, text.size() - root.end);
     return out;
 }

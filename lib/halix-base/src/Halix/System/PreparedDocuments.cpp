@@ -39,10 +39,12 @@ bool PreparedDocuments::prepare(const UString& path)
         return false;
     }
     const char* failedAt = nullptr;
-    // A tree over the bound is left to the load on the main thread, which says why.
+    // A tree over the bound and a NUL byte are left to the load on the main thread, which says why.
     JSONTreeCost cost;
     cost.limit = JsonHelper::maxTreeBytes;
-    std::unique_ptr<JSONValue> root(JSONReader<char>::parseText(bytes.c_str(), &failedAt, &cost));
+    std::unique_ptr<JSONValue> root(bytes.find('\0') == std::string::npos
+                                        ? JSONReader<char>::parseText(bytes.c_str(), &failedAt, &cost)
+                                        : nullptr);
     FileIdentity after;
     if (!root || !FileIdentity::read(path, after) || !(after == before)) {
         // Not parsed, or written again while it was read: what was parsed may be neither version.

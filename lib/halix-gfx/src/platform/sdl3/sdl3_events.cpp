@@ -49,6 +49,53 @@ int64_t mouseInstanceOf(SDL_MouseID which)
     return which == SDL_TOUCH_MOUSEID ? -1 : static_cast<int64_t>(which);
 }
 
+// The modifier bit a modifier key holds; 0 for other keys.
+SDL_Keymod modifierOfKey(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_LCTRL:
+        return SDL_KMOD_LCTRL;
+    case SDLK_RCTRL:
+        return SDL_KMOD_RCTRL;
+    case SDLK_LSHIFT:
+        return SDL_KMOD_LSHIFT;
+    case SDLK_RSHIFT:
+        return SDL_KMOD_RSHIFT;
+    case SDLK_LALT:
+        return SDL_KMOD_LALT;
+    case SDLK_RALT:
+        return SDL_KMOD_RALT;
+    case SDLK_LGUI:
+        return SDL_KMOD_LGUI;
+    case SDLK_RGUI:
+        return SDL_KMOD_RGUI;
+    default:
+        return SDL_KMOD_NONE;
+    }
+}
+
+// The modifier keys held as the key events polled so far say, in their order. SDL's X11 driver
+// gives a key event the modifiers the X server holds when SDL reads the event, not those held
+// when the key was pressed: a quick Ctrl+S read a few frames late (Ctrl released by then) would
+// come as a plain S. A key pressed between a modifier key's press and release has that modifier.
+SDL_Keymod heldModifiers = SDL_KMOD_NONE;
+
+void trackModifiers(SDL_Event& sdlEvent)
+{
+    if (sdlEvent.type == SDL_EVENT_KEY_DOWN || sdlEvent.type == SDL_EVENT_KEY_UP) {
+        const SDL_Keymod modifier = modifierOfKey(sdlEvent.key.key);
+        if (sdlEvent.key.down) {
+            heldModifiers |= modifier;
+        } else {
+            heldModifiers &= static_cast<SDL_Keymod>(~modifier);
+        }
+        sdlEvent.key.mod |= heldModifiers;
+    } else if (sdlEvent.type == SDL_EVENT_WINDOW_FOCUS_LOST) {
+        // Releases are not seen while another window has the keyboard.
+        heldModifiers = SDL_KMOD_NONE;
+    }
+}
+
 } // namespace
 
 bool translateSdlEvent(const SDL_Event& sdlEvent, Event& event)
@@ -115,6 +162,7 @@ bool pollTranslatedEvent(Event& event)
 {
     SDL_Event sdlEvent;
     while (SDL_PollEvent(&sdlEvent)) {
+        trackModifiers(sdlEvent);
         if (translateSdlEvent(sdlEvent, event)) {
             return true;
         }

@@ -83,7 +83,9 @@ public:
     // Writes the tree through the atomic file replacement (JsonHelper::saveTextToFile): the demo
     // file's text with the changes spliced in (JsonSourceText), so that a save without changes
     // writes the same bytes; without that text, the tree indented anew. The written text becomes
-    // the text later saves splice into. An IoErrorException passes through.
+    // the text later saves splice into; the texts before it (the one loaded and the last few
+    // saved) give a value the tree holds again after an undo past a save the spelling it had
+    // there. An IoErrorException passes through.
     void saveToFile(const UString& fileName);
     // The text the next save splices into; empty when there is none.
     const JsonSourceText& getSource() const;
@@ -101,6 +103,9 @@ private:
     // The blocks as they were last written or read, in the order of the block table.
     std::unique_ptr<JSONValue> baselines[4];
     JsonSourceText source;
+    // Earlier texts of the file, the oldest first; forgotten when another file is loaded.
+    static constexpr std::size_t maxEarlierTexts = 8;
+    std::vector<JsonSourceText> earlier;
     // The file read or written last, and its bytes then.
     UString diskFile;
     std::string diskText;

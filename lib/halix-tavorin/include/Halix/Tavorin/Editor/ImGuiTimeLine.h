@@ -5,6 +5,8 @@
 #include <functional>
 #include <limits>
 
+struct ImDrawList;
+
 namespace Halix {
 
 class BeatGrid;
@@ -32,8 +34,9 @@ struct TimeLineView
 };
 
 // What the timeline draws besides the parts, each optional: the music's waveform behind the rows,
-// the beat grid (beats thin, bars thick, the tempo on the ruler), and `below` (called in the
-// widget's window after the bars and the cursor are placed, with the frame's view).
+// the beat grid (its lines over the part rows, bar and beat numbers and the tempo on the ruler in
+// place of the clock), and `below` (called in the widget's window after the bars and the cursor
+// are placed, with the frame's view; what it draws over the grid draws the grid again).
 struct TimeLineLayers
 {
     MusicWaveform* waveform = nullptr;
@@ -45,7 +48,8 @@ struct TimeLineLayers
 };
 
 // The editor's timeline: the demo's parts as coloured bars on a time ruler, one row per timeline
-// row (DemoPartSettings::subsequentPriority), with clock labels and a cursor at the demo time.
+// row (DemoPartSettings::subsequentPriority), with clock labels (bar.beat numbers with a beat
+// grid) and a cursor at the demo time.
 // The mouse wheel scrolls the view by a tenth of its width, Ctrl + wheel zooms it around the
 // pointer (view width kept within [1, 36000] s, scroll position never below 0), and a left click
 // on a bar selects that part. The widget never changes the demo time, the parts or their order.
@@ -69,6 +73,12 @@ HALIX_TAVORIN_API bool timeLineTimeMeasure(DemoPlayerSettings& settings, float* 
 HALIX_TAVORIN_API bool timelineElement(float startSeconds, float durationSeconds, float scrollPosSeconds,
                                        float viewWidthSeconds, float row, float rowPitch, float barHeight,
                                        float topOffset, unsigned long index, const char* label);
+
+// The beat grid's lines from `top` to `bottom`: beats one pixel wide, bar starts two, each orange
+// beside a dark edge, so that it shows on the light and the dark theme and over a lane's colours
+// alike. Beats closer than three pixels are left out (bars stay); nothing without beats.
+HALIX_TAVORIN_API void drawBeatLines(ImDrawList* drawList, const BeatGrid& grid, const TimeLineView& view, float top,
+                                     float bottom);
 
 // The distance between two ruler ticks for a view `viewWidthSeconds` wide.
 HALIX_TAVORIN_API float timeLineTickStep(float viewWidthSeconds);

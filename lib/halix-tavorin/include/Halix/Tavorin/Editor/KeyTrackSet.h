@@ -73,8 +73,11 @@ public:
     static bool addKey(JSONValue& params, const Track& track, double seconds, std::size_t& added);
     // Key `key` to `seconds`, kept strictly between its neighbours (a microsecond off them).
     static bool moveKey(JSONValue& params, const Track& track, std::size_t key, double seconds);
-    // Component `component` of key `key`'s value.
+    // Component `component` of key `key`'s value, the others as the track has them.
     static bool setKeyValue(JSONValue& params, const Track& track, std::size_t key, int component, double value);
+    // Every component of key `key`'s value at once (the track's count of them); refused when one
+    // is not finite.
+    static bool setKeyValues(JSONValue& params, const Track& track, std::size_t key, const double values[4]);
     // Refused when the track has two keys (the readers need two).
     static bool deleteKey(JSONValue& params, const Track& track, std::size_t key);
     // The track's easing and interpolation (they apply to the whole track).

@@ -111,6 +111,9 @@ void EditorDocument::reset()
     const JSONValue* root = getRoot();
     resetRoot = root;
     std::string reason;
+    if (!(diskFile == settings->json.fileName)) {
+        earlier.clear();
+    }
     diskFile = settings->json.fileName;
     diskText.clear();
     if (root == nullptr || !FileReader::read(diskFile, diskText, reason, FileReader::maxTextFileSize)) {
@@ -322,9 +325,21 @@ void EditorDocument::saveToFile(const UString& fileName)
 {
     const JSONValue* root = getRoot();
     HALIX_ASSERT("halix-tavorin", root != nullptr);
+    std::vector<const JsonSourceText*> texts;
+    for (auto text = earlier.rbegin(); text != earlier.rend(); ++text) {
+        texts.push_back(&*text);
+    }
     const std::string text =
-        !source.isEmpty() ? source.render(*root) : JsonSourceText::format(*root, "", "  ", "\n") + "\n";
+        !source.isEmpty() ? source.render(*root, texts) : JsonSourceText::format(*root, "", "  ", "\n") + "\n";
     JsonHelper::saveTextToFile(fileName, text);
+    if (!source.isEmpty()) {
+        // The text as loaded stays first; of the saves after it, the latest few.
+        if (earlier.size() >= maxEarlierTexts) {
+            earlier.erase(earlier.begin() + 1);
+        }
+        earlier.push_back(std::move(source));
+    }
+    source = JsonSourceText();
     source.assign(text);
     diskFile = fileName;
     diskText = text;

@@ -94,31 +94,39 @@ void drawWaveform(ImDrawList* drawList, MusicWaveform& waveform, const TimeLineV
     }
 }
 
-// Beats as thin lines, bar starts as lines two pixels wide, from the ruler's bottom down; the
-// tempo at the ruler's right end. Beats closer than three pixels are left out (bars stay).
-void drawBeatGrid(ImDrawList* drawList, const BeatGrid& grid, const TimeLineView& view)
+// The ruler's labels with a beat grid: bar numbers from 1 at the bars ("5"), and "bar.beat" at
+// the beats between ("5.2") where they have room; bars are left out in turn (every 2nd, 4th, ...)
+// where even they have none. The tempo at the ruler's right end.
+void drawBeatNumbers(ImDrawList* drawList, const BeatGrid& grid, const TimeLineView& view)
 {
-    if (!grid.hasBeats()) {
-        return;
-    }
     const double beatPixels = grid.getBeatSeconds() * view.pixelsPerSecond;
-    const bool showBeats = beatPixels >= 3.0;
-    if (!showBeats && beatPixels * grid.getBeatsPerBar() < 3.0) {
-        return;
+    const int beatsPerBar = grid.getBeatsPerBar();
+    const float room = ImGui::CalcTextSize("000.0").x + 6.0f;
+    std::int64_t step = 1;
+    if (beatPixels < room) {
+        step = beatsPerBar;
+        while (static_cast<double>(step) * beatPixels < room && step < (std::int64_t(1) << 40)) {
+            step *= 2;
+        }
     }
-    const ImU32 beatColour = IM_COL32(200, 200, 90, 110);
-    const ImU32 barColour = IM_COL32(235, 220, 80, 220);
-    const std::int64_t first = grid.getFirstBeatFrom(view.secondsAt(view.left));
-    for (std::int64_t beat = first;; ++beat) {
+    const ImU32 labelColour = grey(0.1f);
+    const std::int64_t first = grid.getFirstBeatFrom(view.secondsAt(view.left) - static_cast<double>(room) /
+                                                                                   view.pixelsPerSecond);
+    char label[32];
+    for (std::int64_t beat = first - first % step;; beat += step) {
         const float x = std::floor(view.xOf(grid.getBeatTime(beat)));
         if (x > view.right) {
             break;
         }
-        if (grid.isBarStart(beat)) {
-            drawList->AddRectFilled(ImVec2(x, view.rulerBottom), ImVec2(x + 2.0f, view.bottom), barColour);
-        } else if (showBeats) {
-            drawList->AddRectFilled(ImVec2(x, view.rulerBottom), ImVec2(x + 1.0f, view.bottom), beatColour);
+        const std::int64_t bar = beat / beatsPerBar + 1;
+        const int inBar = static_cast<int>(beat % beatsPerBar) + 1;
+        if (inBar == 1) {
+            std::snprintf(label, sizeof(label), "%lld", static_cast<long long>(bar));
+        } else {
+            std::snprintf(label, sizeof(label), "%lld.%d", static_cast<long long>(bar), inBar);
         }
+        drawList->AddLine(ImVec2(x, view.top), ImVec2(x, view.rulerBottom), grey(0.3f), inBar == 1 ? 2.0f : 1.0f);
+        drawList->AddText(ImVec2(x + 3.0f, view.top + 2.0f), labelColour, label);
     }
     char tempo[32];
     std::snprintf(tempo, sizeof(tempo), "%.1f BPM", grid.getBpm());
@@ -129,6 +137,38 @@ void drawBeatGrid(ImDrawList* drawList, const BeatGrid& grid, const TimeLineView
 }
 
 } // namespace
+
+void drawBeatLines(ImDrawList* drawList, const BeatGrid& grid, const TimeLineView& view, float top, float bottom)
+{
+    if (!grid.hasBeats()) {
+        return;
+    }
+    const double beatPixels = grid.getBeatSeconds() * view.pixelsPerSecond;
+    const bool showBeats = beatPixels >= 3.0;
+    if (!showBeats && beatPixels * grid.getBeatsPerBar() < 3.0) {
+        return;
+    }
+    // Orange, apart from the lanes' yellow curves.
+    const ImU32 barColour = IM_COL32(255, 140, 0, 255);
+    const ImU32 beatColour = IM_COL32(255, 140, 0, 190);
+    const ImU32 edgeColour = IM_COL32(0, 0, 0, 200);
+    const ImU32 beatEdgeColour = IM_COL32(0, 0, 0, 120);
+    const std::int64_t first = grid.getFirstBeatFrom(view.secondsAt(view.left));
+    for (std::int64_t beat = first;; ++beat) {
+        const float x = std::floor(view.xOf(grid.getBeatTime(beat)));
+        if (x > view.right) {
+            break;
+        }
+        if (grid.isBarStart(beat)) {
+            drawList->AddRectFilled(ImVec2(x - 1.0f, top), ImVec2(x, bottom), edgeColour);
+            drawList->AddRectFilled(ImVec2(x, top), ImVec2(x + 2.0f, bottom), barColour);
+            drawList->AddRectFilled(ImVec2(x + 2.0f, top), ImVec2(x + 3.0f, bottom), edgeColour);
+        } else if (showBeats) {
+            drawList->AddRectFilled(ImVec2(x, top), ImVec2(x + 1.0f, bottom), beatColour);
+            drawList->AddRectFilled(ImVec2(x + 1.0f, top), ImVec2(x + 2.0f, bottom), beatEdgeColour);
+        }
+    }
+}
 
 float timeLineTickStep(float viewWidthSeconds)
 {
@@ -214,18 +254,22 @@ bool timeLineTimeMeasure(DemoPlayerSettings& settings, float* time, float* scrol
         const ImU32 tickColor = grey(0.3f);
         const ImU32 gridColor = grey(0.4f);
         const ImU32 labelColor = grey(0.2f);
+        // With a beat grid the ruler counts bars and beats; without, it is a clock.
+        const BeatGrid* grid = layers != nullptr && layers->grid != nullptr && layers->grid->hasBeats() ? layers->grid
+                                                                                                         : nullptr;
         for (int i = -1; i <= tickCount; ++i) {
             const float x = origin.x + firstOffset + static_cast<float>(i) * tickPixels;
-            drawList->AddLine(ImVec2(x, origin.y), ImVec2(x, origin.y + rowHeight), tickColor, 1.0f);
             drawList->AddLine(ImVec2(x, origin.y + rowHeight), ImVec2(x, origin.y + rowHeight + size.y), gridColor,
                               1.0f);
-            const double seconds = static_cast<double>(firstTick + i) * static_cast<double>(step);
-            const UString label = Timestamp::seconds(seconds).asDigitalClockString(false, false);
-            drawList->AddText(ImVec2(x + 1.0f, origin.y + 2.0f), labelColor, label.c_str());
+            if (grid == nullptr) {
+                drawList->AddLine(ImVec2(x, origin.y), ImVec2(x, origin.y + rowHeight), tickColor, 1.0f);
+                const double seconds = static_cast<double>(firstTick + i) * static_cast<double>(step);
+                const UString label = Timestamp::seconds(seconds).asDigitalClockString(false, false);
+                drawList->AddText(ImVec2(x + 1.0f, origin.y + 2.0f), labelColor, label.c_str());
+            }
         }
-
-        if (layers != nullptr && layers->grid != nullptr) {
-            drawBeatGrid(drawList, *layers->grid, view);
+        if (grid != nullptr) {
+            drawBeatNumbers(drawList, *grid, view);
         }
 
         const float barHeight = rowHeightForFont();
@@ -241,6 +285,10 @@ bool timeLineTimeMeasure(DemoPlayerSettings& settings, float* time, float* scrol
             }
         }
 
+        // The beat lines over the part rows; the layers draw them again over what they cover.
+        if (grid != nullptr) {
+            drawBeatLines(drawList, *grid, view, view.rulerBottom, view.bottom);
+        }
         // The cursor is drawn over what the layers draw.
         if (layers != nullptr && layers->below) {
             view.rowsBottom = view.rulerBottom + static_cast<float>(lastRow + 1) * barHeight;

@@ -75,30 +75,40 @@ void drawKeys(ImDrawList* drawList, const ImVec2* points, std::size_t count, flo
     }
 }
 
-// Appends `point` to the polyline that begins at `first`, dropping the points before it that lie
-// within a tenth of a pixel of the straight line from the last kept point (checked over at most
-// `maxRun` points), so that straight stretches cost two points.
-void appendSimplified(std::vector<ImVec2>& line, std::size_t first, std::size_t& anchor, ImVec2 point)
+// Appends the polyline through the points (x0 + i, ys[i * stride]), i < count, leaving out each
+// point within a tenth of a pixel (in y) of the straight line between the points kept around it,
+// so that straight stretches cost two points while a slow bend keeps its shape: every point left
+// out is checked against the segment that replaces it, not only against its neighbour.
+void appendCurve(std::vector<ImVec2>& line, float x0, const float* ys, std::size_t stride, std::size_t count)
 {
-    constexpr std::size_t maxRun = 64;
-    const std::size_t size = line.size();
-    if (size >= first + 2 && size - anchor <= maxRun) {
-        const ImVec2 a = line[anchor];
-        const float dx = point.x - a.x;
-        bool straight = dx > 0.0f;
-        for (std::size_t i = anchor + 1; straight && i < size; ++i) {
-            const float expected = a.y + (point.y - a.y) * (line[i].x - a.x) / dx;
-            straight = std::abs(line[i].y - expected) <= 0.1f;
-        }
-        if (straight) {
-            line.back() = point;
-            return;
-        }
+    constexpr float tolerance = 0.1f;
+    if (count == 0) {
+        return;
     }
-    if (size > first) {
-        anchor = size - 1;
+    ImVec2 anchor(x0, ys[0]);
+    line.push_back(anchor);
+    // The slopes from the anchor whose line passes within the tolerance of every point left out.
+    float low = -std::numeric_limits<float>::infinity();
+    float high = std::numeric_limits<float>::infinity();
+    ImVec2 last = anchor;
+    for (std::size_t i = 1; i < count; ++i) {
+        const ImVec2 point(x0 + static_cast<float>(i), ys[i * stride]);
+        float dx = point.x - anchor.x;
+        const float slope = (point.y - anchor.y) / dx;
+        if (!(slope >= low && slope <= high)) {
+            line.push_back(last);
+            anchor = last;
+            low = -std::numeric_limits<float>::infinity();
+            high = std::numeric_limits<float>::infinity();
+            dx = point.x - anchor.x;
+        }
+        low = std::max(low, (point.y - tolerance - anchor.y) / dx);
+        high = std::min(high, (point.y + tolerance - anchor.y) / dx);
+        last = point;
     }
-    line.push_back(point);
+    if (count > 1) {
+        line.push_back(last);
+    }
 }
 
 bool isColourLane(const KeyTrackSet::Track& track)
@@ -294,13 +304,11 @@ void KeyLaneView::shapeLane(const Context& context, int index, const ImRect& lan
             samples.insert(samples.end(), values, values + 4);
         }
         const std::size_t columns = samples.size() / 4;
+        for (float& value : samples) {
+            value = yOf(lane, low, high, value);
+        }
         for (int c = 0; c < track.components; ++c) {
-            const std::size_t begin = shape.curves.size();
-            std::size_t anchor = begin;
-            for (std::size_t i = 0; i < columns; ++i) {
-                appendSimplified(shape.curves, begin, anchor,
-                                 ImVec2(first + static_cast<float>(i), yOf(lane, low, high, samples[i * 4 + c])));
-            }
+            appendCurve(shape.curves, first, samples.data() + c, 4, columns);
             shape.curveEnds[c] = static_cast<int>(shape.curves.size());
         }
     }
@@ -334,12 +342,16 @@ void KeyLaneView::drawLane(const Context& context, int index, const ImRect& lane
     drawList->AddRectFilled(lane.Min, lane.Max, IM_COL32(25, 25, 30, 200));
     LaneShape& shape = shapes[static_cast<std::size_t>(index)];
     shapeLane(context, index, lane, shape);
+    // The beat lines under a curve; over a colour strip across its upper half, so that the colour
+    // on a beat still shows below.
     if (isColourLane(track)) {
         for (std::size_t i = 0; i < shape.runs.size(); ++i) {
             const ImVec4& run = shape.runs[i];
             drawList->AddRectFilled(ImVec2(run.x, run.y), ImVec2(run.z, run.w), shape.runColours[i]);
         }
+        drawBeatLines(drawList, *context.grid, *context.view, lane.Min.y + 1.0f, lane.GetCenter().y);
     } else {
+        drawBeatLines(drawList, *context.grid, *context.view, lane.Min.y + 1.0f, lane.Max.y - 1.0f);
         int begin = 0;
         for (int c = 0; c < track.components; ++c) {
             if (shape.curveEnds[c] - begin > 1) {
@@ -349,6 +361,18 @@ void KeyLaneView::drawLane(const Context& context, int index, const ImRect& lane
             }
             begin = shape.curveEnds[c];
         }
+    }
+    // The label and the snapping under the keys, which stay in sight on a beat line and where the
+    // text lies.
+    char label[160];
+    std::snprintf(label, sizeof(label), "%s  %s %s%s", track.label.c_str(),
+                  easingTypeToString(track.getEasing()).c_str(),
+                  interpolationTypeToString(track.getInterpolation()).c_str(), track.isLooping() ? " looping" : "");
+    drawList->AddText(ImVec2(lane.Min.x + 4.0f, lane.Min.y + 1.0f), IM_COL32(220, 220, 220, 255), label);
+    if (selectedLane) {
+        std::snprintf(label, sizeof(label), "snap: %s", BeatGrid::snapName(snap));
+        drawList->AddText(ImVec2(lane.Max.x - ImGui::CalcTextSize(label).x - 4.0f, lane.Min.y + 1.0f),
+                          IM_COL32(220, 220, 220, 255), label);
     }
     const ImU32 keyColour = IM_COL32(245, 245, 245, 255);
     drawKeys(drawList, shape.crowdedKeys.data(), shape.crowdedKeys.size(), keySize, keyColour, false);
@@ -369,16 +393,6 @@ void KeyLaneView::drawLane(const Context& context, int index, const ImRect& lane
         }
     }
     drawList->AddRect(lane.Min, lane.Max, selectedLane ? IM_COL32(255, 220, 40, 255) : IM_COL32(90, 90, 100, 255));
-    char label[160];
-    std::snprintf(label, sizeof(label), "%s  %s %s%s", track.label.c_str(),
-                  easingTypeToString(track.getEasing()).c_str(),
-                  interpolationTypeToString(track.getInterpolation()).c_str(), track.isLooping() ? " looping" : "");
-    drawList->AddText(ImVec2(lane.Min.x + 4.0f, lane.Min.y + 1.0f), IM_COL32(220, 220, 220, 255), label);
-    if (selectedLane) {
-        std::snprintf(label, sizeof(label), "snap: %s", BeatGrid::snapName(snap));
-        drawList->AddText(ImVec2(lane.Max.x - ImGui::CalcTextSize(label).x - 4.0f, lane.Min.y + 1.0f),
-                          IM_COL32(220, 220, 220, 255), label);
-    }
 }
 
 // [SECTION] mouse
@@ -542,30 +556,32 @@ void KeyLaneView::valuePopup(const Context& context)
         ImGui::SetKeyboardFocusHere();
     }
     ImGui::SetNextItemWidth(ImGui::GetFontSize() * 6.0f * static_cast<float>(track.components));
-    bool entered = false;
+    // Every field takes its text as it is typed, so that one left with Tab counts as much as the
+    // one Enter is pressed in; Enter anywhere in the popup accepts them all.
     switch (track.components) {
     case 1:
-        entered = ImGui::InputFloat("value", typedValues, 0.0f, 0.0f, "%.4f", ImGuiInputTextFlags_EnterReturnsTrue);
+        ImGui::InputFloat("value", typedValues, 0.0f, 0.0f, "%.4f");
         break;
     case 2:
-        entered = ImGui::InputFloat2("value", typedValues, "%.4f", ImGuiInputTextFlags_EnterReturnsTrue);
+        ImGui::InputFloat2("value", typedValues, "%.4f");
         break;
     case 3:
-        entered = ImGui::InputFloat3("value", typedValues, "%.4f", ImGuiInputTextFlags_EnterReturnsTrue);
+        ImGui::InputFloat3("value", typedValues, "%.4f");
         break;
     default:
-        entered = ImGui::InputFloat4("value", typedValues, "%.4f", ImGuiInputTextFlags_EnterReturnsTrue);
+        ImGui::InputFloat4("value", typedValues, "%.4f");
         break;
     }
+    // A typed "nan" or "inf" keeps the popup open: the demo file cannot hold it.
+    const bool entered = (ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false)) &&
+                         std::all_of(typedValues, typedValues + track.components,
+                                     [](float value) { return std::isfinite(value); });
     if (entered) {
         const auto key = static_cast<std::size_t>(selectedKey);
         const float* typed = typedValues;
         edit(context, [key, typed](JSONValue& params, const KeyTrackSet::Track& shown) {
-            bool changed = false;
-            for (int c = 0; c < shown.components; ++c) {
-                changed = KeyTrackSet::setKeyValue(params, shown, key, c, typed[c]) || changed;
-            }
-            return changed;
+            const double values[4] = {typed[0], typed[1], typed[2], typed[3]};
+            return KeyTrackSet::setKeyValues(params, shown, key, values);
         });
         ImGui::CloseCurrentPopup();
     }

@@ -65,7 +65,7 @@ bool kindOf(const std::wstring& name, JSONValue& keys, KeyTrackSet::Kind& kind, 
     return true;
 }
 
-JSONValue* writeValue(const float values[4], int components)
+JSONValue* writeValue(const double values[4], int components)
 {
     if (components == 1) {
         return new JSONValue(KeyTrackSet::roundValue(values[0]));
@@ -199,7 +199,9 @@ void KeyTrackSet::collect(JSONValue* node, std::vector<Step>& path, const UStrin
 
 double KeyTrackSet::roundTime(double seconds)
 {
-    return std::round(seconds / timeResolution) * timeResolution;
+    // Divided by a whole count: 1e-6 has no exact double, and a count of microseconds multiplied by
+    // it is often a neighbour of the shortest double (9.226158999999999 for 9.226159).
+    return std::round(seconds * 1e6) / 1e6;
 }
 
 double KeyTrackSet::roundValue(double value)
@@ -244,8 +246,9 @@ bool KeyTrackSet::addKey(JSONValue& params, const Track& track, double seconds, 
     if (near(at) || (at > 0 && near(at - 1))) {
         return false;
     }
-    float values[4];
-    track.sample(seconds, values);
+    float sampled[4];
+    track.sample(seconds, sampled);
+    const double values[4] = {sampled[0], sampled[1], sampled[2], sampled[3]};
     JSONObject members;
     members[L"time"] = new JSONValue(seconds);
     members[L"value"] = writeValue(values, track.components);
@@ -276,19 +279,32 @@ bool KeyTrackSet::moveKey(JSONValue& params, const Track& track, std::size_t key
 
 bool KeyTrackSet::setKeyValue(JSONValue& params, const Track& track, std::size_t key, int component, double value)
 {
-    JSONValue* keys = findKeys(params, track);
-    if (keys == nullptr || key >= keys->CountChildren() || component < 0 || component >= track.components ||
-        !std::isfinite(value)) {
+    if (key >= track.getKeyCount() || component < 0 || component >= track.components) {
         return false;
     }
-    float values[4] = {};
+    double values[4] = {};
     for (int c = 0; c < track.components; ++c) {
-        values[c] = track.getKeyValue(key, c);
+        values[c] = c == component ? value : static_cast<double>(track.getKeyValue(key, c));
     }
-    if (static_cast<double>(values[component]) == roundValue(value)) {
+    return setKeyValues(params, track, key, values);
+}
+
+bool KeyTrackSet::setKeyValues(JSONValue& params, const Track& track, std::size_t key, const double values[4])
+{
+    JSONValue* keys = findKeys(params, track);
+    if (keys == nullptr || key >= keys->CountChildren()) {
         return false;
     }
-    values[component] = static_cast<float>(value);
+    bool changed = false;
+    for (int c = 0; c < track.components; ++c) {
+        if (!std::isfinite(values[c])) {
+            return false;
+        }
+        changed = changed || static_cast<double>(track.getKeyValue(key, c)) != roundValue(values[c]);
+    }
+    if (!changed) {
+        return false;
+    }
     keys->Child(key)->SetChild(L"value", writeValue(values, track.components));
     return true;
 }

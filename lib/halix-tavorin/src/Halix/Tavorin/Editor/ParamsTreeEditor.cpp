@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cwctype>
 
 namespace Halix {
@@ -138,7 +139,9 @@ bool ParamsTreeEditor::drawValue(JSONValue& parent, const std::wstring& key, std
     bool changed = false;
     if (value.IsNumber()) {
         double number = value.AsNumber();
-        if (ImGui::DragScalar(label, ImGuiDataType_Double, &number, 0.01f, nullptr, nullptr, "%.6g")) {
+        // A typed "nan" or "inf" is refused: JSON has no such number.
+        if (ImGui::DragScalar(label, ImGuiDataType_Double, &number, 0.01f, nullptr, nullptr, "%.6g") &&
+            std::isfinite(number)) {
             replace(parent, key, index, new JSONValue(number));
             changed = true;
         }
@@ -202,7 +205,8 @@ bool ParamsTreeEditor::drawRow(JSONValue& parent, const std::wstring& key, std::
         values[i] = row.AsArray()[i]->AsNumber();
     }
     if (!ImGui::DragScalarN(label, ImGuiDataType_Double, values, static_cast<int>(count), 0.01f, nullptr, nullptr,
-                            "%.4g")) {
+                            "%.4g") ||
+        !std::all_of(values, values + count, [](double v) { return std::isfinite(v); })) {
         return false;
     }
     replace(parent, key, index, numberArray(values, count));
@@ -214,7 +218,12 @@ void ParamsTreeEditor::editColour(const JSONValue& stored, const float* edited, 
     for (std::size_t i = 0; i < stored.CountChildren(); ++i) {
         const double before = stored.AsArray()[i]->AsNumber();
         values[i] = before;
-        if (edited[i] != static_cast<float>(before)) {
+        // The colour widget's 0-255 fields hand back every channel as a whole 255th, so a channel
+        // the author left reads as its stored value rounded that way.
+        const float shown = static_cast<float>(before);
+        const float asByte =
+            static_cast<float>(static_cast<int>(shown * 255.0f + (shown >= 0.0f ? 0.5f : -0.5f))) / 255.0f;
+        if (edited[i] != shown && edited[i] != asByte) {
             // The float's shortest text: 51 / 255 is 0.2, not 0.20000000298023224.
             char text[32];
             const char* end = std::to_chars(text, text + sizeof text, edited[i]).ptr;

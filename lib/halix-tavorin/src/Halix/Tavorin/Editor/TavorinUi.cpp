@@ -977,12 +977,13 @@ void TavorinUi::tabDemoPart(const IWindowOpengl&)
     changed = inputText("Type", part->getSettings().type) || changed;
 
     float start = static_cast<float>(part->getSettings().start);
-    if (ImGui::InputFloat("Start", &start, 0.25f, 1.0f, "%.3f")) {
+    // A typed "nan" or "inf" is refused here and below: the demo file cannot hold it.
+    if (ImGui::InputFloat("Start", &start, 0.25f, 1.0f, "%.3f") && std::isfinite(start)) {
         changed = player->moveDemoPart(part, static_cast<double>(start)) || changed;
         player->updateSubsequentPriorities();
     }
     float duration = static_cast<float>(part->getSettings().duration);
-    if (ImGui::InputFloat("Duration", &duration, 0.25f, 1.0f, "%.3f")) {
+    if (ImGui::InputFloat("Duration", &duration, 0.25f, 1.0f, "%.3f") && std::isfinite(duration)) {
         changed = player->resizeDemoPart(part, static_cast<double>(duration)) || changed;
         player->updateSubsequentPriorities();
     }
@@ -1037,7 +1038,7 @@ void TavorinUi::tabDemo(const IWindowOpengl&)
         changed = true;
     }
     float duration = static_cast<float>(general.duration);
-    if (ImGui::InputFloat("Duration", &duration, 1.0f, 5.0f, "%.3f")) {
+    if (ImGui::InputFloat("Duration", &duration, 1.0f, 5.0f, "%.3f") && std::isfinite(duration)) {
         general.duration = static_cast<double>(duration);
         changed = true;
     }
@@ -1046,18 +1047,19 @@ void TavorinUi::tabDemo(const IWindowOpengl&)
     ImGui::Text("Debug playback range");
     float rangeStart = static_cast<float>(debug.playbackRange.first);
     float rangeEnd = static_cast<float>(debug.playbackRange.second);
-    if (ImGui::SliderFloat("Start", &rangeStart, 0.0f, rangeEnd - 0.5f, "%.3f")) {
+    if (ImGui::SliderFloat("Start", &rangeStart, 0.0f, rangeEnd - 0.5f, "%.3f") && std::isfinite(rangeStart)) {
         debug.playbackRange.first = static_cast<double>(rangeStart);
         changed = true;
     }
-    if (ImGui::SliderFloat("End", &rangeEnd, rangeStart + 0.5f, static_cast<float>(general.duration), "%.3f")) {
+    if (ImGui::SliderFloat("End", &rangeEnd, rangeStart + 0.5f, static_cast<float>(general.duration), "%.3f") &&
+        std::isfinite(rangeEnd)) {
         debug.playbackRange.second = static_cast<double>(rangeEnd);
         changed = true;
     }
 
     ImGui::Text("Target FPS");
     float targetFps = static_cast<float>(general.targetFps);
-    if (ImGui::SliderFloat("Target FPS", &targetFps, 5.0f, 100.0f, "%.3f")) {
+    if (ImGui::SliderFloat("Target FPS", &targetFps, 5.0f, 100.0f, "%.3f") && std::isfinite(targetFps)) {
         general.targetFps = static_cast<double>(targetFps);
         changed = true;
     }
