@@ -48,6 +48,11 @@ function(halix_set_test_environment executable env)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
 endfunction()
 
+# The test programs of the build, one line each: program name, working folder and environment (a
+# CMake list), separated by tabs. CTest runs each test of a program in a process of its own;
+# scripts/test also runs every program whole, as one process, with what CTest gives its tests.
+set(HALIX_TEST_PROGRAMS_FILE "${CMAKE_BINARY_DIR}/test-programs.txt")
+
 # halix_add_tests(<name> LIBS <targets...> [DIR <folder>] [SUPPORT_IS_LIBRARY])
 # <folder>/*Test.cpp -> executable <name> (no display needed);
 # <folder>/*GLTest.cpp -> executable <name>-gl, its tests labelled "gl" and run headless.
@@ -84,6 +89,7 @@ function(halix_add_tests name)
     target_compile_definitions(${name} PRIVATE HALIX_TEST_DATA_DIR="${ARG_DIR}/data")
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
     halix_set_test_environment(${name} "${env}")
+    file(APPEND "${HALIX_TEST_PROGRAMS_FILE}" "${name}\t${CMAKE_CURRENT_BINARY_DIR}\t${env}\n")
   endif()
   if(gl)
     add_executable(${name}-gl ${gl} ${support})
@@ -92,6 +98,7 @@ function(halix_add_tests name)
     target_compile_definitions(${name}-gl PRIVATE HALIX_TEST_DATA_DIR="${ARG_DIR}/data")
     gtest_discover_tests(${name}-gl DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gl)
     halix_set_test_environment(${name}-gl "${env}")
+    file(APPEND "${HALIX_TEST_PROGRAMS_FILE}" "${name}-gl\t${CMAKE_CURRENT_BINARY_DIR}\t${env}\n")
   endif()
 endfunction()
 

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -119,6 +120,11 @@ TEST_F(BeatAnalyzerTest, AFailedWriteLeavesTheOldOutput)
 
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    // The limit holds for every file of the process: the log lines written meanwhile fail when
+    // standard output or error is a file longer than the limit, and a failed write leaves the
+    // stream refusing all later output, so their states are restored with the limit.
+    const std::ios::iostate outState = std::cout.rdstate();
+    const std::ios::iostate errState = std::cerr.rdstate();
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limited = saved;
     limited.rlim_cur = 200;
@@ -131,6 +137,8 @@ TEST_F(BeatAnalyzerTest, AFailedWriteLeavesTheOldOutput)
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
+    std::cout.clear(outState);
+    std::cerr.clear(errState);
 
     EXPECT_EQ(message, "Could not write output beats file.");
     EXPECT_EQ(readFile(output), "old");

@@ -130,6 +130,10 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& work
 
     const pid_t child = fork();
     if (child == 0) {
+        // A test program started as a shell's background job ignores SIGINT, and the program
+        // keeps a signal ignored that it finds ignored: the run gets the default actions.
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
         const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(workingFolder.c_str()) != 0) {

@@ -11,7 +11,7 @@
 #include <string>
 
 using namespace Halix;
-using HalixTest::runInChild;
+using HalixTest::runInFreshProcess;
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST(ErrorHandlerConsoleTest, LogsTheExceptionInFlightAndAborts)
     };
     for (const Case& c : cases)
     {
-        const HalixTest::ChildResult child = runInChild([&c] {
+        const HalixTest::ChildResult child = runInFreshProcess([&c] {
             errorHandlerConsoleEnable();
             runWithoutHandlers(c.terminate);
         });

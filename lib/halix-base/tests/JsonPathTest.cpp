@@ -413,7 +413,7 @@ TEST(JsonPathTest, KeyframeTracksReadAndSampled)
 // stay silent, and so does a required read (it fails instead).
 TEST(JsonPathTest, AnOptionalMemberOfTheWrongKindIsReported)
 {
-    const HalixTest::ChildResult child = HalixTest::runInChild([] {
+    const HalixTest::ChildResult child = HalixTest::runInFreshProcess([] {
         const std::unique_ptr<JSONValue> document(
             parse(R"({"general": {"duration": "long", "fps": null, "name": 5, "loop": [1], "size": {}}})"));
         const JsonPath root(document.get(), "root", "demo.json");

@@ -14,7 +14,7 @@
 
 using namespace Halix;
 using HalixTest::normalizeLog;
-using HalixTest::runInChild;
+using HalixTest::runInFreshProcess;
 
 namespace {
 
@@ -29,7 +29,7 @@ void writeErrorEntry()
 
 TEST(LoggerTest, WritesBannersAndDecoratedLinesByteForByte)
 {
-    const HalixTest::ChildResult child = runInChild([] {
+    const HalixTest::ChildResult child = runInFreshProcess([] {
         LOG_INFO("halix-base", "answer " << 42 << ' ' << 1.5 << ' ' << UString("text"));
         Logger::instance().getOut() << "undecorated" << '\n';
         writeErrorEntry();
@@ -52,7 +52,7 @@ TEST(LoggerTest, WritesBannersAndDecoratedLinesByteForByte)
 // a program fault) and WARNING lines on standard error, INFO lines on standard output.
 TEST(LoggerTest, ErrorsAndWarningsGoToStandardError)
 {
-    const HalixTest::ChildResult child = runInChild([] {
+    const HalixTest::ChildResult child = runInFreshProcess([] {
         // Standard error goes nowhere: what is captured is standard output alone.
         const int nothing = open("/dev/null", O_WRONLY);
         dup2(nothing, STDERR_FILENO);
@@ -69,7 +69,7 @@ TEST(LoggerTest, ErrorsAndWarningsGoToStandardError)
               "<now> Logging ended\n",
               normalizeLog(child.output));
 
-    const HalixTest::ChildResult both = runInChild([] { LOG_WARNING("t", "value " << 3); });
+    const HalixTest::ChildResult both = runInFreshProcess([] { LOG_WARNING("t", "value " << 3); });
     EXPECT_EQ("<now> Logging started\n"
               "WARNING [t] value 3 [N ms]\n"
               "<now> Logging ended\n",
@@ -78,7 +78,7 @@ TEST(LoggerTest, ErrorsAndWarningsGoToStandardError)
 
 TEST(LoggerTest, CountsFromThePreviousDecoratedLineOnly)
 {
-    const HalixTest::ChildResult child = runInChild([] {
+    const HalixTest::ChildResult child = runInFreshProcess([] {
         LOG_INFO("t", "first");
         Sleep::milliseconds(30);
         // Undecorated output in between does not restart the count.
@@ -115,7 +115,7 @@ TEST(LoggerTest, ElapsedMillisecondsTruncateTowardZero)
 
 TEST(LoggerTest, GetOutAfterTheEndOfLoggingFailsTheAssertion)
 {
-    const HalixTest::ChildResult child = runInChild([] {
+    const HalixTest::ChildResult child = runInFreshProcess([] {
         // Registered before the logger exists, so it runs after the logger has ended.
         std::atexit([] {
             try
@@ -144,7 +144,7 @@ TEST(LoggerTest, GetOutAfterTheEndOfLoggingFailsTheAssertion)
 // logger writes the start, the last one to end writes the end.
 TEST(LoggerTest, EachLibraryHasItsOwnLogger)
 {
-    const HalixTest::ChildResult child = runInChild([] {
+    const HalixTest::ChildResult child = runInFreshProcess([] {
         using Probe = const void* (*)(const char*);
         void* libraryA = dlopen(HALIX_LOGGER_PROBE_A, RTLD_NOW | RTLD_LOCAL);
         void* libraryB = dlopen(HALIX_LOGGER_PROBE_B, RTLD_NOW | RTLD_LOCAL);

@@ -114,7 +114,7 @@ TEST(StacktraceTest, StartsWithItsOwnFrame)
 
 TEST(StacktraceTest, LogsTheTraceAfterAnErrorEntry)
 {
-    const HalixTest::ChildResult child = HalixTest::runInChild([] { logErrStacktrace(true); });
+    const HalixTest::ChildResult child = HalixTest::runInFreshProcess([] { logErrStacktrace(true); });
 
     ASSERT_TRUE(child.exitedWith(0));
     const std::string output = HalixTest::normalizeLog(child.output);

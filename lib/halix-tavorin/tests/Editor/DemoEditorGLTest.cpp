@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <tuple>
@@ -597,6 +599,33 @@ TEST_F(DemoEditorTest, AnUndoPastASaveSavesTheBytesTheAuthorHad)
         chord('z');
         chord('s');
         EXPECT_EQ(original, HalixTest::readBytes(spelled));
+
+// Lone surrogate escapes, which the reader accepts and a save keeps, in a part's name and in keys
+// and values of its params: the overlay shows them (as replacement characters) in the timeline,
+// the Parameters panel and the key lanes, and a save writes them back as they were.
+TEST_F(DemoEditorTest, ALoneSurrogateInAPartShowsAndSavesAsWritten)
+{
+    const std::string odd = folder.path("surrogates.json");
+    HalixTest::writeBytes(odd, R"({ "format": "Tavorin04", "general": { "duration": 60 },
+  "debug": { "playMode": "Development", "debugMode": "Editor" },
+  "demoparts": [ { "name": "odd\udc00", "type": "test.probe", "start": 0, "duration": 20,
+    "params": { "note": "\udc00", "key\ud800": { "inner\udfff": "x\ud83d", "alpha": { "keyframes": [
+      { "time": 0, "value": 0 }, { "time": 1, "value": 1 } ] } } } } ] })");
+    ASSERT_TRUE(editor().open(window(), odd.c_str(), ui->selectedDemoPart));
+    ASSERT_EQ(1u, player.demoParts.size());
+    DemoPart* part = player.demoParts.front();
+    EXPECT_EQ(UString("odd\xEF\xBF\xBD"), part->getSettings().name);
+    ui->selectedDemoPart = part;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NO_THROW(renderFrame());
+    }
+    EXPECT_EQ(part, ui->selectedDemoPart);
+    ASSERT_TRUE(editor().save());
+    // Letter case of the escapes' digits aside.
+    std::string saved = HalixTest::readBytes(odd);
+    std::transform(saved.begin(), saved.end(), saved.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* kept : {R"("odd\udc00")", R"("note": "\udc00")", R"("inner\udfff": "x\ud83d")"}) {
+        EXPECT_NE(std::string::npos, saved.find(kept)) << kept << " in " << saved;
     }
 }
 

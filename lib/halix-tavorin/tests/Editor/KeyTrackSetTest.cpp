@@ -205,4 +205,19 @@ TEST_F(KeyTrackSetTest, ValueEasingAndInterpolationAreWrittenWhereTheReadersLook
     EXPECT_EQ(keysOf("alpha"), "0.000=0.000 2.000=1.000 ");
 }
 
+// A key holding a lone surrogate escape (which the reader keeps) labels its tracks with a
+// replacement character; a track under such a key cannot be read by name and is left out.
+TEST_F(KeyTrackSetTest, KeysWithLoneSurrogatesShowAsReplacementCharacters)
+{
+    const std::unique_ptr<JSONValue> odd = parse(R"({
+      "group\udc00": { "alpha": { "keyframes": [ { "time": 0, "value": 0 }, { "time": 1, "value": 1 } ] } },
+      "fade\ud800": { "keyframes": [ { "time": 0, "value": 0 }, { "time": 1, "value": 1 } ] }
+    })");
+    ASSERT_NE(odd, nullptr);
+    KeyTrackSet oddTracks;
+    ASSERT_NO_THROW(oddTracks.read(odd.get()));
+    ASSERT_EQ(oddTracks.getTracks().size(), 1u);
+    EXPECT_STREQ(oddTracks.getTracks()[0].label.c_str(), "group\xEF\xBF\xBD.alpha");
+}
+
 } // namespace

@@ -50,9 +50,30 @@ inline std::string boolean(bool value)
     return value ? "true" : "false";
 }
 
+// Quotation marks, reverse solidi and control characters escaped as JSON escapes them ("\n" for a line
+// feed), so that a default text of several lines stays on one line of the reference.
 inline std::string string(const UString& value)
 {
-    return "\"" + std::string(value.c_str()) + "\"";
+    static const char hex[] = "0123456789abcdef";
+    std::string text = "\"";
+    for (const char c : std::string(value.c_str())) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            text += '\\';
+            text += c;
+        } else if (c == '\n') {
+            text += "\\n";
+        } else if (c == '\t') {
+            text += "\\t";
+        } else if (byte < 0x20) {
+            text += "\\u00";
+            text += hex[byte >> 4];
+            text += hex[byte & 0x0f];
+        } else {
+            text += c;
+        }
+    }
+    return text + "\"";
 }
 
 inline std::string value(float v)

@@ -248,8 +248,8 @@ bool registerSimpleScroller()
             {"alpha", "Opacity, 0..1."},
             {"relativeCharacterSize", "Size of one character, relative to what \"refScale\" names."},
             {"relativeSpacing", "Gap between characters, relative like the character size."},
-            {"refScale", "Which size relSize is relative to: the image's or the viewport's, keeping its aspect ratio "
-                         "or not (see demo-file.md)."},
+            {"refScale", "Which size relativeCharacterSize is relative to: the image's or the viewport's, keeping "
+                         "its aspect ratio or not (see demo-file.md)."},
             {"angleZ", "Counter-clockwise turn, degrees."},
         }};
     return true;

@@ -381,8 +381,8 @@ bool registerTruetype()
             {"relativeCharacterSize", "Size of a line's em square, relative to what \"refScale\" names."},
             {"lineSpacing", "Line height as a multiple of the font's."},
             {"letterSpacing", "Extra gap between letters, in ems."},
-            {"refScale", "Which size relSize is relative to: the image's or the viewport's, keeping its aspect ratio "
-                         "or not (see demo-file.md)."},
+            {"refScale", "Which size relativeCharacterSize is relative to: the image's or the viewport's, keeping "
+                         "its aspect ratio or not (see demo-file.md)."},
             {"angleZ", "Counter-clockwise turn, degrees."},
             {"alpha", "Opacity, 0..1."},
             {"style", "\"fill\", \"outline\" or \"both\" (letter case ignored)."},

@@ -158,7 +158,7 @@ void KeyTrackSet::collect(JSONValue* node, std::vector<Step>& path, const UStrin
     }
     for (const std::wstring& name : node->ObjectKeys()) {
         JSONValue* child = node->Child(name.c_str());
-        const UString member(name);
+        const UString member = JsonPath::toUString(name);
         const UString childLabel = label.isEmpty() ? member : label + "." + member;
         JSONValue* keys = child->IsObject() ? child->Child(L"keyframes") : nullptr;
         Track track;

@@ -1,5 +1,6 @@
 #include <Halix/Tavorin/Editor/ParamsTreeEditor.h>
 
+#include <Halix/System/JsonPath.h>
 #include <Halix/System/UString.h>
 #include <Halix/Tavorin/Editor/DemoEditor.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
@@ -133,7 +134,8 @@ void ParamsTreeEditor::drawUniforms(const DemoPart& part, bool partChanged)
 
 bool ParamsTreeEditor::drawValue(JSONValue& parent, const std::wstring& key, std::size_t index, JSONValue& value)
 {
-    const UString name = parent.IsObject() ? UString(key) : UString(("[" + std::to_string(index) + "]").c_str());
+    const UString name =
+        parent.IsObject() ? JsonPath::toUString(key) : UString(("[" + std::to_string(index) + "]").c_str());
     const char* label = name.c_str();
     ImGui::PushID(label);
     bool changed = false;
@@ -152,7 +154,7 @@ bool ParamsTreeEditor::drawValue(JSONValue& parent, const std::wstring& key, std
             changed = true;
         }
     } else if (value.IsString()) {
-        textBuffer.assign(UString(value.AsString()).c_str());
+        textBuffer.assign(JsonPath::toUString(value.AsString()).c_str());
         if (inputTextGrowing(label, textBuffer)) {
             replace(parent, key, index, new JSONValue(UString(textBuffer.c_str()).toUtf8Wstring()));
             changed = true;
