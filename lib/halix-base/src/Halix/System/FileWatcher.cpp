@@ -221,6 +221,11 @@ size_t FileWatcher::getFileCount() const
     return count;
 }
 
+bool FileWatcher::hasPendingChange(const UString& canonical) const
+{
+    return pending.find(canonical) != pending.end();
+}
+
 void FileWatcher::setQuietPeriodMicroseconds(int64_t micros)
 {
     quietMicros = micros;
