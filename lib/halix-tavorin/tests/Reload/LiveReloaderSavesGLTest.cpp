@@ -229,4 +229,29 @@ TEST_F(LiveReloaderSavesTest, AModelOrMaterialLibraryCutShortKeepsTheLastGoodMod
     }
 }
 
+// A shader read through a link that is pointed elsewhere as "ln -sfn" does (a new link renamed
+// over it): the new target shows, and from then on its saves show while the old target's do not.
+TEST_F(LiveReloaderSavesTest, ALinkRetargetedAsLnSfnDoesIsFollowedToItsNewTarget)
+{
+    LiveReloader& reloader = demo->reloader();
+    demo->player().gotoAbsolute(window(), 31.0);
+    demo->frame(window());
+    ASSERT_TRUE(centreIs(255, 0, 0));
+
+    std::filesystem::create_symlink("green.330.frag", demo->path("shaders/link.330.frag.new"));
+    std::filesystem::rename(demo->path("shaders/link.330.frag.new"), demo->path("shaders/link.330.frag"));
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 255, 0); }));
+
+    saveFile(demo->path("shaders/green.330.frag"), solidShader(0.0f, 0.0f, 1.0f), SaveStyle::TemporaryAndRename);
+    EXPECT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 0, 255); })) << "the new target's save is not seen";
+
+    HalixTest::captureLog();
+    saveFile(demo->path("shaders/red.330.frag"), solidShader(1.0f, 1.0f, 1.0f), SaveStyle::InPlace);
+    demo->runFor(window(), 0.3);
+    const std::string log = HalixTest::capturedLog();
+    EXPECT_TRUE(centreIs(0, 0, 255));
+    EXPECT_EQ(0u, countOf(log, "Reloaded")) << log;
+    EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
+}
+
 } // namespace

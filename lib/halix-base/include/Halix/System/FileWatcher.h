@@ -22,8 +22,10 @@ namespace Halix {
 // or moved away is looked for again on later polls; once it is back, each of its watched files
 // counts as changed.
 //
-// A watched name that is a symbolic link also counts as changed when what it points to does:
-// the target's folder is watched too, and the link is followed again each time it is watched.
+// A watched name that is a symbolic link also counts as changed when what it points to does, or
+// any link on the way there: their folders are watched too. The link is followed again each time
+// it is watched and after each change of it or of a link on the way, so that a link retargeted
+// (a new link renamed over it, as "ln -sfn" does) is followed to its new target from then on.
 //
 // Files are named by canonicalPath: the real path of the folder, a slash and the file's name
 // (the file itself need not exist). Main thread only; not copyable.
@@ -91,6 +93,8 @@ private:
     std::unordered_map<int, UString> folderByWatchId;
     // Canonical file name to its last change, until it is handed out.
     std::map<UString, Change> pending;
+    // Watched names changed since the last poll, followed again there should they be links.
+    std::vector<UString> relinks;
 };
 
 } // namespace Halix
