@@ -521,7 +521,8 @@ void LiveReloader::reloadPrepared(IWindowOpengl& window)
 {
     for (size_t i = 0; i < preparing.size();) {
         Preparing& started = preparing[i];
-        const UString file = started.job.getFile();
+        // Copied only where the entry goes: a frame that waits for a job allocates nothing.
+        const UString& file = started.job.getFile();
         if (!started.uploading) {
             if (!started.job.isDone()) {
                 ++i;
@@ -538,10 +539,11 @@ void LiveReloader::reloadPrepared(IWindowOpengl& window)
             if (failure || watcher.hasPendingChange(file)) {
                 // A change not handed out yet starts a new job when it is; what failed before it
                 // is not reported (a writer may still be at work).
+                const UString gone = file;
                 preparing.erase(preparing.begin() + static_cast<std::ptrdiff_t>(i));
-                forgetPrepared(file);
-                if (failure && !watcher.hasPendingChange(file)) {
-                    setError(file, failureText(file, failure), file);
+                forgetPrepared(gone);
+                if (failure && !watcher.hasPendingChange(gone)) {
+                    setError(gone, failureText(gone, failure), gone);
                 }
                 continue;
             }
@@ -563,10 +565,11 @@ void LiveReloader::reloadPrepared(IWindowOpengl& window)
             ++i;
             continue;
         }
+        const std::vector<UString> taken{file};
         preparing.erase(preparing.begin() + static_cast<std::ptrdiff_t>(i));
-        reloadFiles(window, std::vector<UString>{file});
+        reloadFiles(window, taken);
         // What the rebuild did not take (a model decodes its pictures from bytes) is not kept.
-        forgetPrepared(file);
+        forgetPrepared(taken.front());
     }
 }
 
