@@ -17,6 +17,8 @@
 //   own, the one the overlay shows.
 //   pictureSaveToFrame: a 4096x4096 picture shown over the whole frame, saved red and green (8
 //     times: a reload of it takes seconds with a software renderer).
+//   pictureSavedTwiceToFrame: the same picture saved with the other colour and 150 ms later with
+//     the colour waited for (8 times), measured from the second save.
 //   fontSaveToFrame: a text part's font file saved again; the frame counts once the part is made
 //     again with it.
 //   f5EveryEffect: F5 on data/every-effect.json, until every part is made again (5 times).
@@ -367,6 +369,31 @@ void pictureSaveToFrame(benchmark::State& state)
     demo.app.reset();
 }
 
+// The picture saved with the other colour, then 150 ms later (frames running) with the colour
+// waited for: the second save comes while the first one's decode runs.
+void pictureSavedTwiceToFrame(benchmark::State& state)
+{
+    const PartsFiles files;
+    Halix::GlHarness harness(Halix::Vector2i(width, height));
+    Demo demo(harness, "data/live-reload-bench-parts.json", true);
+    Latencies latencies;
+    for (auto _ : state) {
+        latencies = measureColour(
+            demo,
+            [&](bool red) {
+                PartsFiles::saveCopy(PartsFiles::picture(!red), PartsFiles::pictureFile());
+                const Clock::time_point first = Clock::now();
+                while (Clock::now() - first < std::chrono::milliseconds(150)) {
+                    demo.frame();
+                }
+                PartsFiles::saveCopy(PartsFiles::picture(red), PartsFiles::pictureFile());
+            },
+            [] {}, 8);
+    }
+    report(state, latencies);
+    demo.app.reset();
+}
+
 void fontSaveToFrame(benchmark::State& state)
 {
     const PartsFiles files;
@@ -657,6 +684,7 @@ void frameWatching(benchmark::State& state)
 BENCHMARK(shaderSaveToFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(demoFileEditToFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(pictureSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(pictureSavedTwiceToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(fontSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(f5EveryEffect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(limitFileSaveToFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

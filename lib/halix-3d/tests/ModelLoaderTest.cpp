@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +44,7 @@ protected:
         std::filesystem::create_symlink("../secret.png", folder + "link-to-secret.png");
         std::filesystem::create_symlink("/etc/passwd", folder + "passwd");
         write(folder + "outside-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd link-to-secret.png\n"));
+        write(folder + "nameless-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd\n"));
         write(folder + "absolute-map.mtl", text("newmtl box\nKd 1 1 1\nmap_Kd " + root + "/secret.png\n"));
     }
 
@@ -104,6 +106,12 @@ std::string base64(const Bytes& bytes)
 }
 
 // `depth` arrays, one inside the other.
+// The number of the line that text appended to `text` (which ends with a line break) starts.
+std::string lineAfter(const std::string& text)
+{
+    return std::to_string(std::count(text.begin(), text.end(), '\n') + 1);
+}
+
 std::string nestedArrays(size_t depth)
 {
     return std::string(depth, '[') + std::string(depth, ']');
@@ -205,7 +213,7 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
         const char* name;
         std::string fileName;
         Bytes bytes;
-        const char* reasonPart;
+        std::string reasonPart;
     };
     const std::vector<Case> cases = {
         {"accessor past its buffer", "a.gltf",
@@ -269,6 +277,13 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
         {"OBJ uv index beyond the int range", "y4.obj", text(obj + "f 1/4294967297 2/1 3/1\n"), "beyond the list"},
         {"OBJ normal index beyond the int range", "y5.obj", text(obj + "f 1//1 2//1 3//4294967297\r\n"),
          "beyond"},
+        // Files cut short while they were written: what the parser would take in part or skip.
+        {"OBJ cut short in a face", "z1.obj", text(obj + "f 1//1 2"), "line " + lineAfter(obj) + ": a face needs three corners"},
+        {"OBJ cut short in a vertex", "z2.obj", text(obj + "v "), "line " + lineAfter(obj) + ": \"v\" needs 3 numbers"},
+        {"OBJ normal with two numbers", "z3.obj", text(obj + "vn 0 1\n"), "\"vn\" needs 3 numbers"},
+        {"OBJ face corner that is not an index", "z4.obj", text(obj + "f 1 2 x\n"), "not an index"},
+        {"OBJ texture statement naming no file", "z5.obj", text(replaced(obj, "box.mtl", "nameless-map.mtl")),
+         "material library \"nameless-map.mtl\" line 3: \"map_Kd\" names no file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -130,8 +130,7 @@ TEST_F(FileWatcherTest, ALinkCountsAsChangedWhenItOrWhatItPointsToChanges)
     changed = next(watcher);
     ASSERT_EQ(1u, changed.size());
     EXPECT_EQ(link, changed[0]);
-    // Watched again after the reload, it follows the new target only.
-    watcher.watch(path("links/link.txt").c_str());
+    // It follows the new target only from then on, without being watched again.
     write("sub/c.txt", "no longer linked");
     write("b.txt", "linked now");
     changed = next(watcher);
@@ -139,6 +138,39 @@ TEST_F(FileWatcherTest, ALinkCountsAsChangedWhenItOrWhatItPointsToChanges)
     EXPECT_EQ(link, changed[0]);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(watcher.poll(changed));
+}
+
+// A link to a link: retargeting the one in the middle as "ln -sfn" does counts as a change of the
+// watched name, and later saves are seen in the new target only.
+TEST_F(FileWatcherTest, ALinkChainIsFollowedAnewWhenALinkOnTheWayIsRetargeted)
+{
+    std::filesystem::create_directories(folder / "links");
+    std::filesystem::create_symlink(folder / "sub/c.txt", folder / "links/middle.txt");
+    std::filesystem::create_symlink("middle.txt", folder / "links/first.txt");
+    FileWatcher watcher;
+    watcher.setQuietPeriodMicroseconds(10000);
+    watcher.watch(path("links/first.txt").c_str());
+    const UString first = canonical("links/first.txt");
+    std::vector<UString> changed;
+
+    std::filesystem::create_symlink(folder / "b.txt", folder / "links/middle.tmp");
+    std::filesystem::rename(folder / "links/middle.tmp", folder / "links/middle.txt");
+    changed = next(watcher);
+    ASSERT_EQ(1u, changed.size());
+    EXPECT_EQ(first, changed[0]);
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        write("sub/c.txt", "no longer linked");
+        write("b.txt", "linked now");
+        changed = next(watcher);
+        ASSERT_EQ(1u, changed.size());
+        EXPECT_EQ(first, changed[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_FALSE(watcher.poll(changed));
+        write("sub/c.txt", "still not linked");
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_FALSE(watcher.poll(changed)) << "a save of the old target is reported";
+    }
 }
 
 TEST_F(FileWatcherTest, AFolderThatGoesAndComesBackIsWatchedAgain)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -25,6 +26,133 @@ namespace {
 {
     throw IllegalFormatException("halix-3d", "Cannot load OBJ model: " + reason, __PRETTY_FUNCTION__, __FILE__,
                                  __LINE__, fileName.c_str());
+}
+
+// Calls `check(line number, first byte, end)` for each line of `bytes` as the parser splits them:
+// "\n", "\r" or "\r\n" end a line, and the parser sees a line only up to its first NUL byte.
+template <typename Check>
+void forEachLine(const std::vector<uint8_t>& bytes, const Check& check)
+{
+    size_t line = 1;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = at;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') {
+            ++end;
+        }
+        const size_t stop = size_t(std::find(bytes.begin() + long(at), bytes.begin() + long(end), 0) - bytes.begin());
+        check(line, reinterpret_cast<const char*>(bytes.data()) + at, reinterpret_cast<const char*>(bytes.data()) + stop);
+        at = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
+        ++line;
+    }
+}
+
+// The words of a line up to a comment, split at spaces and tabs.
+std::vector<std::string> wordsOf(const char* begin, const char* end)
+{
+    std::vector<std::string> words;
+    const char* at = begin;
+    while (at < end && *at != '#') {
+        while (at < end && (*at == ' ' || *at == '\t')) {
+            ++at;
+        }
+        const char* word = at;
+        while (at < end && *at != ' ' && *at != '\t' && *at != '#') {
+            ++at;
+        }
+        if (at > word) {
+            words.emplace_back(word, at);
+        }
+    }
+    return words;
+}
+
+bool isNumber(const std::string& word)
+{
+    char* end = nullptr;
+    std::strtod(word.c_str(), &end);
+    return end != word.c_str() && *end == 0;
+}
+
+// What is wrong with one corner of a face ("v", "v/t", "v//n" or "v/t/n", each an integer,
+// negative ones counting back), null when nothing is. The parser reads the integers with atoi,
+// which wraps a number beyond the int range into any index at all (4294967299 becomes 3): such a
+// number is refused too.
+const char* cornerProblem(const std::string& word)
+{
+    if (word.back() == '/' || std::count(word.begin(), word.end(), '/') > 2) {
+        return "a face corner is not an index in the lists";
+    }
+    size_t at = 0;
+    for (int part = 0; at <= word.size(); ++part) {
+        const size_t slash = std::min(word.find('/', at), word.size());
+        const std::string index = word.substr(at, slash - at);
+        at = slash + 1;
+        if (part > 0 && index.empty()) {
+            continue;
+        }
+        const size_t sign = !index.empty() && index[0] == '-' ? 1 : 0;
+        if (index.size() == sign ||
+            !std::all_of(index.begin() + long(sign), index.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return "a face corner is not an index in the lists";
+        }
+        if (index.size() - sign > 10 || std::stoll(index.substr(sign)) > std::numeric_limits<int>::max()) {
+            return "a face has an index beyond the list";
+        }
+    }
+    return nullptr;
+}
+
+// The lines the parser would take in part or skip without a word: a vertex, normal or texture
+// coordinate with too few numbers (a file cut short in a line), a face of fewer than three corners
+// or with a corner that is not an index. Refused with the line's number.
+void checkLines(const std::vector<uint8_t>& bytes, const UString& fileName)
+{
+    forEachLine(bytes, [&fileName](size_t line, const char* begin, const char* end) {
+        const std::vector<std::string> words = wordsOf(begin, end);
+        if (words.empty()) {
+            return;
+        }
+        const std::string& key = words[0];
+        const size_t numbers = key == "v" || key == "vn" ? 3 : (key == "vt" ? 1 : 0);
+        const std::string where = "line " + std::to_string(line) + ": ";
+        if (numbers > 0) {
+            if (words.size() - 1 < numbers || !std::all_of(words.begin() + 1, words.end(), isNumber)) {
+                fail(fileName, where + "\"" + key + "\" needs " + std::to_string(numbers) +
+                                   (numbers == 1 ? " number" : " numbers"));
+            }
+        } else if (key == "f") {
+            if (words.size() < 4) {
+                fail(fileName, where + "a face needs three corners");
+            }
+            for (size_t w = 1; w < words.size(); ++w) {
+                if (const char* problem = cornerProblem(words[w])) {
+                    fail(fileName, where + problem);
+                }
+            }
+        }
+    });
+}
+
+// A material library's texture statements that name no file (a file cut short in the line), the
+// first refused with the library's name and line number; empty when there is none.
+std::string findNamelessTexture(const std::vector<uint8_t>& bytes, const std::string& library)
+{
+    std::string found;
+    forEachLine(bytes, [&](size_t line, const char* begin, const char* end) {
+        const std::vector<std::string> words = wordsOf(begin, end);
+        if (!found.empty() || words.empty()) {
+            return;
+        }
+        const std::string& key = words[0];
+        const bool texture = key.compare(0, 4, "map_") == 0 || key == "bump" || key == "disp" || key == "decal" ||
+                             key == "refl" || key == "norm";
+        if (texture && (words.size() < 2 || words.back()[0] == '-')) {
+            found = "material library \"" + library + "\" line " + std::to_string(line) + ": \"" + key +
+                    "\" names no file";
+        }
+    });
+    return found;
 }
 
 // Material libraries are read only from inside the model's folder; a missing or unreadable library
@@ -52,6 +180,11 @@ public:
             }
             return false;
         }
+        const std::string nameless = findNamelessTexture(bytes, name);
+        if (!nameless.empty()) {
+            malformed = nameless;
+            return false;
+        }
         std::istringstream in(std::string(bytes.begin(), bytes.end()));
         tinyobj::LoadMtl(map, materials, &in, warn, err);
         return true;
@@ -60,43 +193,8 @@ public:
     const ModelFolder& folder;
     const UString& fileName;
     std::string refused;
+    std::string malformed;
 };
-
-// The parser reads face indices with atoi, which wraps a number beyond the int range into any
-// index at all (4294967299 becomes 3): such a number in a face line refuses the model.
-void checkFaceIndexRange(const std::vector<uint8_t>& bytes, const UString& fileName)
-{
-    size_t line = 1;
-    size_t at = 0;
-    while (at < bytes.size()) {
-        size_t end = at;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') {
-            ++end;
-        }
-        size_t token = at;
-        while (token < end && (bytes[token] == ' ' || bytes[token] == '\t')) {
-            ++token;
-        }
-        // The parser sees a line up to its first NUL byte.
-        const size_t stop = size_t(std::find(bytes.begin() + long(at), bytes.begin() + long(end), 0) - bytes.begin());
-        if (token + 1 < stop && bytes[token] == 'f' && (bytes[token + 1] == ' ' || bytes[token + 1] == '\t')) {
-            uint64_t value = 0;
-            for (size_t i = token + 2; i <= stop; ++i) {
-                if (i < stop && bytes[i] >= '0' && bytes[i] <= '9') {
-                    value = std::min<uint64_t>(value * 10 + uint64_t(bytes[i] - '0'), uint64_t(1) << 40);
-                    continue;
-                }
-                if (value > uint64_t(std::numeric_limits<int>::max())) {
-                    fail(fileName, "a face on line " + std::to_string(line) + " has an index beyond the list");
-                }
-                value = 0;
-            }
-        }
-        // "\r\n" ends one line, as in the parser.
-        at = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
-        ++line;
-    }
-}
 
 float checkedFloat(tinyobj::real_t value, const UString& fileName)
 {
@@ -110,7 +208,7 @@ float checkedFloat(tinyobj::real_t value, const UString& fileName)
 
 ModelData loadObj(const std::vector<uint8_t>& bytes, const std::string& folder, const UString& fileName)
 {
-    checkFaceIndexRange(bytes, fileName);
+    checkLines(bytes, fileName);
     const ModelFolder modelFolder(folder);
     tinyobj::attrib_t attrib;
     std::vector<tinyobj::shape_t> shapes;
@@ -127,6 +225,9 @@ ModelData loadObj(const std::vector<uint8_t>& bytes, const std::string& folder, 
     }
     if (!materialReader.refused.empty()) {
         fail(fileName, "material library outside the model's folder: \"" + materialReader.refused + "\"");
+    }
+    if (!materialReader.malformed.empty()) {
+        fail(fileName, materialReader.malformed);
     }
     if (!ok) {
         while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) {

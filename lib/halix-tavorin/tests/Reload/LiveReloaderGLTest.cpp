@@ -74,21 +74,6 @@ std::string readBytes(const std::filesystem::path& file)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-size_t countOf(const std::string& text, const std::string& word)
-{
-    size_t count = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
-std::string solidShader(float r, float g, float b)
-{
-    return "#version 330 core\nout vec4 fragColor;\nvoid main() { fragColor = vec4(" + std::to_string(r) + ", " +
-           std::to_string(g) + ", " + std::to_string(b) + ", 1.0); }\n";
-}
-
 // `font` (TrueType bytes) with its line three times as tall (the horizontal header's ascender): an
 // atlas of the same pixel height then holds glyphs a third as tall.
 std::string withTallerLine(std::string font)
@@ -770,6 +755,9 @@ TEST_F(LiveReloaderTest, ABrokenOverlayFileKeepsTheOverlayAsItWasWithTheStripUnt
         EXPECT_EQ(0u, countOf(log, "Reloaded")) << log;
         const std::string strip = reloader.getErrorText().c_str();
         EXPECT_NE(std::string::npos, strip.find(std::filesystem::path(c.file).filename().string())) << strip;
+        // One line, as for any other file: no exception's origin or type lines.
+        EXPECT_EQ(std::string::npos, strip.find('\n')) << strip;
+        EXPECT_EQ(0u, countOf(log, "Origin:")) << log;
         const std::vector<uint8_t> broken = screenPixels(window());
         EXPECT_EQ(0u, fallbackPixels(broken));
         EXPECT_EQ(menuBar(before), menuBar(broken)) << "the menu bar's text changed";

@@ -165,6 +165,23 @@ public:
     Image image;
 };
 
+// How often `word` stands in `text` (log lines counted by a word of theirs).
+inline size_t countOf(const std::string& text, const std::string& word)
+{
+    size_t count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// A fragment shader that draws one colour.
+inline std::string solidShader(float r, float g, float b)
+{
+    return "#version 330 core\nout vec4 fragColor;\nvoid main() { fragColor = vec4(" + std::to_string(r) + ", " +
+           std::to_string(g) + ", " + std::to_string(b) + ", 1.0); }\n";
+}
+
 inline bool near(const Pixel& p, int r, int g, int b, int tolerance = 8)
 {
     return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;

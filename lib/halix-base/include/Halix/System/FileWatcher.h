@@ -16,13 +16,16 @@ namespace Halix {
 // writing in place, by writing a new file and renaming it over the old one, or by deleting and
 // creating the file again, and a watch on the old file would not see the last two. A close after
 // writing and a rename into the name are final: the file counts as changed at the next poll. A
-// file created or written without being closed (a writer that keeps it open) counts once its
-// changes have stopped for the quiet period (50 ms unless set). A watched folder that is deleted
+// file created or written and not closed yet is still being written: it counts at its close, or,
+// for a writer that keeps it open, once its changes have stopped for the quiet period (1 s unless
+// set; long enough for a writer that pauses while it compresses or is slowed by a busy machine). A watched folder that is deleted
 // or moved away is looked for again on later polls; once it is back, each of its watched files
 // counts as changed.
 //
-// A watched name that is a symbolic link also counts as changed when what it points to does:
-// the target's folder is watched too, and the link is followed again each time it is watched.
+// A watched name that is a symbolic link also counts as changed when what it points to does, or
+// any link on the way there: their folders are watched too. The link is followed again each time
+// it is watched and after each change of it or of a link on the way, so that a link retargeted
+// (a new link renamed over it, as "ln -sfn" does) is followed to its new target from then on.
 //
 // Files are named by canonicalPath: the real path of the folder, a slash and the file's name
 // (the file itself need not exist). Main thread only; not copyable.
@@ -48,6 +51,10 @@ public:
     bool isWatched(const UString& canonical) const;
     size_t getFileCount() const;
     void setQuietPeriodMicroseconds(int64_t micros);
+
+    // A change of the watched file `canonical` was seen that poll has not handed out yet (at the
+    // last poll: a file still being written).
+    bool hasPendingChange(const UString& canonical) const;
 
     // Reads what the kernel reported since the last call and fills `changed` (cleared first) with
     // the watched files whose last change is at least the quiet period old. True when `changed`
@@ -80,12 +87,14 @@ private:
     void retryLostFolders(int64_t now);
 
     int fd = -1;
-    int64_t quietMicros = 50000;
+    int64_t quietMicros = 1000000;
     int64_t lastRetry = 0;
     std::map<UString, Folder> folders;
     std::unordered_map<int, UString> folderByWatchId;
     // Canonical file name to its last change, until it is handed out.
     std::map<UString, Change> pending;
+    // Watched names changed since the last poll, followed again there should they be links.
+    std::vector<UString> relinks;
 };
 
 } // namespace Halix

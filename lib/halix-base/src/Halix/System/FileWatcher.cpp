@@ -24,6 +24,9 @@ constexpr uint32_t folderEvents =
 // The events after which a file's new content is complete.
 constexpr uint32_t finalEvents = IN_CLOSE_WRITE | IN_MOVED_TO;
 
+// The most links followed from a watched name to a file, as the system's own limit.
+constexpr int maxLinkHops = 40;
+
 // How often folders that went away are looked for again.
 constexpr int64_t retryMicros = 250000;
 
@@ -127,24 +130,36 @@ void FileWatcher::followLink(const UString& link)
                                      [&link](const LinkTarget& target) { return target.link == link; }),
                       targets.end());
     }
-    struct stat status {};
-    char resolved[PATH_MAX];
-    if (::lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode) ||
-        ::realpath(link.c_str(), resolved) == nullptr) {
-        // Not a link, or one that points nowhere yet: its own folder's watch sees it made.
-        return;
-    }
-    const UString target(resolved);
-    if (target == link) {
-        return;
-    }
-    UString folder;
-    UString name;
-    splitPath(target, folder, name);
-    Folder& entry = folders[folder];
-    entry.targets.push_back(LinkTarget{name, link});
-    if (entry.watchId < 0) {
-        arm(folder, entry);
+    // Each link on the way is watched as well as what the last one points to: retargeting any of
+    // them (a new link renamed over it, as "ln -sfn" does) changes what the name stands for.
+    UString hop = link;
+    for (int hops = 0; hops < maxLinkHops; ++hops) {
+        struct stat status {};
+        if (::lstat(hop.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return;
+        }
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(hop.c_str(), target, sizeof(target) - 1);
+        if (length <= 0) {
+            return;
+        }
+        target[length] = 0;
+        UString folder;
+        UString name;
+        splitPath(hop, folder, name);
+        const std::string relative = target[0] == '/' ? std::string(target) : std::string(folder.c_str()) + "/" + target;
+        const UString next = canonicalPath(UString(relative.c_str()));
+        if (next.isEmpty() || next == link) {
+            // Its folder is missing (the link points nowhere yet), or the links loop.
+            return;
+        }
+        splitPath(next, folder, name);
+        Folder& entry = folders[folder];
+        entry.targets.push_back(LinkTarget{name, link});
+        if (entry.watchId < 0) {
+            arm(folder, entry);
+        }
+        hop = next;
     }
 }
 
@@ -171,6 +186,7 @@ void FileWatcher::clear()
     folders.clear();
     folderByWatchId.clear();
     pending.clear();
+    relinks.clear();
 }
 
 void FileWatcher::noteChange(const UString& folder, const char* name, bool final, int64_t now)
@@ -183,6 +199,9 @@ void FileWatcher::noteChange(const UString& folder, const char* name, bool final
         Change& change = pending[path];
         change.time = now;
         change.final = final;
+        if (std::find(relinks.begin(), relinks.end(), path) == relinks.end()) {
+            relinks.push_back(path);
+        }
     };
     for (const UString& watched : found->second.names) {
         if (std::strcmp(watched.c_str(), name) == 0) {
@@ -219,6 +238,11 @@ size_t FileWatcher::getFileCount() const
         count += folder.second.names.size();
     }
     return count;
+}
+
+bool FileWatcher::hasPendingChange(const UString& canonical) const
+{
+    return pending.find(canonical) != pending.end();
 }
 
 void FileWatcher::setQuietPeriodMicroseconds(int64_t micros)
@@ -295,6 +319,12 @@ bool FileWatcher::poll(std::vector<UString>& changed)
     const int64_t now = nowMicros();
     readEvents(now);
     retryLostFolders(now);
+    // A changed name may be a link that points elsewhere now: what it points to is watched from
+    // here on, not what it pointed to.
+    for (const UString& name : relinks) {
+        followLink(name);
+    }
+    relinks.clear();
     for (auto it = pending.begin(); it != pending.end();) {
         if (it->second.final || now - it->second.time >= quietMicros) {
             changed.push_back(it->first);

@@ -14,6 +14,8 @@ namespace Halix {
 
 namespace {
 
+thread_local uint64_t fileDecodes = 0;
+
 // A picture embedded in a model is named by its URI, which for a data: URI is the whole file.
 std::string resourcesOf(const UString& name)
 {
@@ -41,6 +43,7 @@ ImageDecoder::Decoded ImageDecoder::decode(const UString& path, int channels, in
         FileReadRecorder::noteRead(path);
         return prepared;
     }
+    ++fileDecodes;
     std::vector<uint8_t> encoded;
     std::string reason;
     if (!FileReader::read(path, encoded, reason, PictureDecoder::getFileLimit())) {
@@ -66,6 +69,11 @@ ImageDecoder::Decoded ImageDecoder::decode(const std::vector<uint8_t>& encoded, 
     default:
         cannotDecode(reason, name);
     }
+}
+
+uint64_t ImageDecoder::getFileDecodesOnThisThread()
+{
+    return fileDecodes;
 }
 
 } // namespace Halix

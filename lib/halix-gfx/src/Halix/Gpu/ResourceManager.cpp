@@ -2,6 +2,7 @@
 
 #include <Halix/Gpu/Fbo.h>
 #include <Halix/Gpu/Texture.h>
+#include <Halix/System/ExceptionInterface.h>
 #include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/Logger.h>
 
@@ -59,8 +60,11 @@ Texture* ResourceManager::loadTexture(const UString& path, const TextureParamete
         if (!fallback) {
             throw;
         }
-        if (!FileReadRecorder::noteFailure(path, UString("Cannot load texture \"") + path + "\": " + e.what())) {
-            LOG_ERROR("halix-3d", "Cannot load texture \"" << path << "\", using the fallback texture: " << e.what());
+        // One line: the family's rendered text also has its type, origin and resources (the path).
+        const auto* family = dynamic_cast<const ExceptionInterface*>(&e);
+        const std::string reason = family != nullptr ? family->getMessage() : std::string(e.what());
+        if (!FileReadRecorder::noteFailure(path, UString("Cannot load texture \"") + path + "\": " + reason.c_str())) {
+            LOG_ERROR("halix-3d", "Cannot load texture \"" << path << "\", using the fallback texture: " << reason);
         }
         return fallback.get();
     }

@@ -265,13 +265,8 @@ private:
     // Reused every frame, so that a frame without changes allocates nothing.
     std::vector<UString> changed;
     // Saved files being read on workers, then (pictures) uploaded on the GL worker or a slice a
-    // frame. `done` is the job under way, if any.
-    struct Preparing {
-        UString file;
-        std::future<void> done;
-        bool picture = false;
-        bool uploading = false;
-    };
+    // frame.
+    struct Preparing;
     double uploadSecondsPerFrame = 0.008;
     bool uploadsOnWorker = true;
     bool glWorkerAsked = false;
@@ -291,6 +286,8 @@ private:
     void takeCompiled();
     std::vector<Preparing> preparing;
     void reloadPrepared(IWindowOpengl& window);
+    // Drops what was prepared for `file` and not taken.
+    static void forgetPrepared(const UString& file);
     // The whole reload under way, if any, since when, and whether the textures in use are no
     // longer shared with the new parts.
     std::unique_ptr<DemoFileLoad> wholeReload;

@@ -24,6 +24,8 @@
 #include <Halix/Tavorin/Reload/IReloadableOverlay.h>
 #include <Halix/Tavorin/Scene/SceneRegistry.h>
 
+#include "Halix/Tavorin/Reload/SavedFileJob.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -102,9 +104,9 @@ constexpr int64_t demoFileParsedInTheFrame = 256 * 1024;
 constexpr int largestPreparedSide = 16384;
 
 // The processor-heavy reading of a saved file that a worker does ahead of its rebuild, by the
-// file's extension: decoding a picture, building a font's atlases, parsing a model; null for
+// file's extension: decoding a picture, building a font's atlases, parsing a model; empty for
 // other files (the demo file, whatever its name, is parsed ahead).
-using Preparation = void (*)(const UString& file);
+using Preparation = SavedFileJob::Task;
 
 // The file's extension in lower case, empty when it has none.
 std::string extensionOf(const UString& file)
@@ -134,8 +136,8 @@ bool isPicture(const UString& file)
 struct AddedPreparation
 {
     std::string extension;
-    Preparation prepare;
-    Preparation forget;
+    LiveReloader::FileTask prepare;
+    LiveReloader::FileTask forget;
 };
 
 std::vector<AddedPreparation>& addedPreparations()
@@ -149,19 +151,23 @@ Preparation preparationFor(const UString& file)
     const std::string extension = extensionOf(file);
     for (const AddedPreparation& added : addedPreparations()) {
         if (added.extension == extension) {
-            return added.prepare;
+            const LiveReloader::FileTask prepare = added.prepare;
+            return [prepare](const UString& name) {
+                prepare(name);
+                return true;
+            };
         }
     }
     if (isPicture(file)) {
-        return [](const UString& picture) { PreparedPictures::prepare(picture, largestPreparedSide); };
+        return [](const UString& picture) { return PreparedPictures::prepare(picture, largestPreparedSide); };
     }
     if (isOneOf(extension, {"ttf", "otf", "ttc"})) {
-        return [](const UString& font) { PreparedFonts::prepare(font); };
+        return [](const UString& font) { return PreparedFonts::prepare(font); };
     }
     if (isOneOf(extension, {"obj", "gltf", "glb"})) {
-        return [](const UString& model) { PreparedModels::prepare(model); };
+        return [](const UString& model) { return PreparedModels::prepare(model); };
     }
-    return nullptr;
+    return Preparation();
 }
 
 // Throws the first file `recording` noted as unusable: what was built with a fallback in its
@@ -202,6 +208,14 @@ std::wstring memberText(const JsonPath& root, const char* key)
 
 } // namespace
 
+struct LiveReloader::Preparing
+{
+    SavedFileJob job;
+    // The texture's upload on the GL worker, once the job is done.
+    std::future<void> upload;
+    bool uploading = false;
+};
+
 const char LiveReloader::ownerDemo = 0;
 const char LiveReloader::ownerScenes = 0;
 const char LiveReloader::ownerPostFx = 0;
@@ -226,7 +240,7 @@ LiveReloader::~LiveReloader()
     compiling.clear();
     for (const Preparing& started : preparing) {
         if (started.uploading) {
-            PreparedTextures::forget(started.file);
+            PreparedTextures::forget(started.job.getFile());
         }
     }
 }
@@ -379,30 +393,27 @@ void LiveReloader::update(IWindowOpengl& window)
                 FileIdentity identity;
                 const bool small = FileIdentity::read(file, identity) && identity.size >= 0 &&
                                    identity.size <= demoFileParsedInTheFrame;
-                preparation = nullptr;
+                preparation = Preparation();
                 if (!small) {
-                    preparation = [](const UString& demo) { PreparedDocuments::prepare(demo); };
+                    preparation = [](const UString& demo) { return PreparedDocuments::prepare(demo); };
                 }
             }
             if (!isOwnWrite(file) && !(demoFileHeld && file == demoFile) && startCompiling(file)) {
                 continue;
             }
-            if (preparation != nullptr && !isOwnWrite(file)) {
-                // A texture being uploaded is of the file as it was: it is read again. Otherwise
-                // one worker a file: the rebuild after it reads the file as it is then.
-                const auto uploading = std::find_if(preparing.begin(), preparing.end(), [&file](const Preparing& p) {
-                    return p.file == file && p.uploading;
-                });
-                if (uploading != preparing.end()) {
+            if (preparation && !isOwnWrite(file)) {
+                // A texture being uploaded is of the file as it was: it is read again. A job still
+                // reading it is started again once done; its result is not taken.
+                const auto found = std::find_if(preparing.begin(), preparing.end(),
+                                                [&file](const Preparing& p) { return p.job.getFile() == file; });
+                if (found != preparing.end() && found->uploading) {
                     PreparedTextures::forget(file);
-                    preparing.erase(uploading);
+                    preparing.erase(found);
+                } else if (found != preparing.end()) {
+                    found->job.setStale();
+                    continue;
                 }
-                const bool started = std::any_of(preparing.begin(), preparing.end(),
-                                                 [&file](const Preparing& p) { return p.file == file; });
-                if (!started) {
-                    preparing.push_back(
-                        Preparing{file, std::async(std::launch::async, preparation, file), isPicture(file)});
-                }
+                preparing.push_back(Preparing{SavedFileJob(file, preparation, isPicture(file))});
             } else {
                 files.push_back(file);
             }
@@ -516,38 +527,67 @@ void LiveReloader::reloadPrepared(IWindowOpengl& window)
 {
     for (size_t i = 0; i < preparing.size();) {
         Preparing& started = preparing[i];
-        if (started.done.valid() && started.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            ++i;
-            continue;
-        }
+        // Copied only where the entry goes: a frame that waits for a job allocates nothing.
+        const UString& file = started.job.getFile();
         if (!started.uploading) {
-            if (started.picture && glWorker && uploadsOnWorker) {
+            if (!started.job.isDone()) {
+                ++i;
+                continue;
+            }
+            if (started.job.isChanged()) {
+                // Read while it was written, or saved again since: read again as it is now.
+                forgetPrepared(file);
+                started.job.restart();
+                ++i;
+                continue;
+            }
+            const std::exception_ptr failure = started.job.getFailure();
+            if (failure || watcher.hasPendingChange(file)) {
+                // A change not handed out yet starts a new job when it is; what failed before it
+                // is not reported (a writer may still be at work).
+                const UString gone = file;
+                preparing.erase(preparing.begin() + static_cast<std::ptrdiff_t>(i));
+                forgetPrepared(gone);
+                if (failure && !watcher.hasPendingChange(gone)) {
+                    setError(gone, failureText(gone, failure), gone);
+                }
+                continue;
+            }
+            if (started.job.isPicture() && glWorker && uploadsOnWorker) {
                 // Allocated and uploaded on the worker's context; the frames go on meanwhile.
-                const UString file = started.file;
-                started.done = glWorker->run([file] { PreparedTextures::uploadWhole(file); });
+                started.upload = glWorker->run([file] { PreparedTextures::uploadWhole(file); });
                 started.uploading = true;
                 ++i;
                 continue;
             }
-            started.done = std::future<void>();
-            started.uploading = PreparedTextures::startUpload(started.file);
+            started.uploading = PreparedTextures::startUpload(file);
         }
-        if (started.uploading && !PreparedTextures::continueUpload(started.file, uploadSecondsPerFrame)) {
+        if (started.upload.valid() && started.upload.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             ++i;
             continue;
         }
-        const std::vector<UString> file{started.file};
-        preparing.erase(preparing.begin() + static_cast<std::ptrdiff_t>(i));
-        reloadFiles(window, file);
-        // What the rebuild did not take (a model decodes its pictures from bytes) is not kept.
-        PreparedTextures::forget(file.front());
-        PreparedPictures::forget(file.front());
-        PreparedFonts::forget(file.front());
-        PreparedModels::forget(file.front());
-        PreparedDocuments::forget(file.front());
-        for (const AddedPreparation& added : addedPreparations()) {
-            added.forget(file.front());
+        // Done once its fence has signalled (after the worker's upload) or its last slice is uploaded.
+        if (started.uploading && !PreparedTextures::continueUpload(file, uploadSecondsPerFrame)) {
+            ++i;
+            continue;
         }
+        const std::vector<UString> taken{file};
+        preparing.erase(preparing.begin() + static_cast<std::ptrdiff_t>(i));
+        reloadFiles(window, taken);
+        // What the rebuild did not take (a model decodes its pictures from bytes) is not kept.
+        forgetPrepared(taken.front());
+    }
+}
+
+void LiveReloader::forgetPrepared(const UString& file)
+{
+    PreparedTextures::forget(file);
+    PreparedPictures::forget(file);
+    PreparedFonts::forget(file);
+    PreparedModels::forget(file);
+    PreparedDocuments::forget(file);
+    for (const AddedPreparation& added : addedPreparations()) {
+        added.forget(file);
     }
 }
 
