@@ -436,8 +436,9 @@ TEST_F(DemoPlayerTest, PlaysScenarios)
     }
 }
 
-// Parts see their own clock, never the main loop's frame numbers or elapsed time; the target
-// delta is the player's maximum step (1 / targetFps 50). Each part is drawn into the viewport the
+// Parts see their own clock, never the main loop's elapsed time; drawn and handed events, they see
+// the main loop's frame numbers (a shader's iFrame counts them), updated in the player's steps
+// none. The target delta is the player's maximum step (1 / targetFps 50). Each part is drawn into the viewport the
 // window reports, re-applied unchanged right before it.
 TEST_F(DemoPlayerTest, PartsGetTimestampsOfTheirOwn)
 {
@@ -458,16 +459,18 @@ TEST_F(DemoPlayerTest, PartsGetTimestampsOfTheirOwn)
     struct Seen {
         const char* name;
         const FrameTimestamp& time;
+        uint64_t updateFrame;
+        uint64_t renderFrame;
         int64_t dtMicroseconds;
         int64_t elapsedMicroseconds;
         double averageDt;
     };
-    for (const Seen& seen : {Seen{"update", c->lastUpdate, 500000, 500000, 0.5},
-                             Seen{"render", c->lastRender, 40000, 500000, 0.04},
-                             Seen{"event", c->lastEvent, 40000, 11500000, 0.04}}) {
+    for (const Seen& seen : {Seen{"update", c->lastUpdate, 0, 0, 500000, 500000, 0.5},
+                             Seen{"render", c->lastRender, 7, 9, 40000, 500000, 0.04},
+                             Seen{"event", c->lastEvent, 7, 9, 40000, 11500000, 0.04}}) {
         SCOPED_TRACE(seen.name);
-        EXPECT_EQ(seen.time.updateFrame, 0u);
-        EXPECT_EQ(seen.time.renderFrame, 0u);
+        EXPECT_EQ(seen.time.updateFrame, seen.updateFrame);
+        EXPECT_EQ(seen.time.renderFrame, seen.renderFrame);
         EXPECT_EQ(seen.time.dt.asMicroseconds(), seen.dtMicroseconds);
         EXPECT_EQ(seen.time.elapsed.asMicroseconds(), seen.elapsedMicroseconds);
         EXPECT_EQ(seen.time.targetDt, target);

@@ -7,6 +7,7 @@
 
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Gpu/TextureParameters.h>
+#include <Halix/Render/ShaderProgram.h>
 
 #include "support/AllocationCounter.h"
 #include "support/Yuv420Pixels.h"
@@ -163,6 +164,126 @@ TEST_F(FrameReadbackTest, FramesLeaveInOrderAsTheyWereQueued)
         readback.destroy();
         EXPECT_TRUE(harness().expectNoGlError());
     }
+}
+
+// A shader that keeps the rasteriser busy for a while (its grey is never read): a frame cleared
+// after it is finished long after the render thread has queued it.
+constexpr const char* slowGreyVertex = R"(#version 330 core
+void main()
+{
+    vec2 corner = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1)) - 1.0;
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+constexpr const char* slowGreyFragment = R"(#version 330 core
+uniform int uFrame;
+out vec4 outColor;
+void main()
+{
+    float wobble = 0.0;
+    for (int i = 0; i < 400; ++i) {
+        wobble += sin(gl_FragCoord.x * float(i) + gl_FragCoord.y);
+    }
+    outColor = vec4(vec3(float(uFrame * 8) / 255.0) + vec3(clamp(wobble, -1.0, 1.0) * 1e-5), 1.0);
+}
+)";
+
+// Each frame cleared to grey 8 * its number behind a slow pass into another target and queued at
+// once, as the main loop does: every frame leaves with its own picture in every pixel, never one
+// drawn before it, whichever way it is read.
+TEST_F(FrameReadbackTest, EveryFrameLeavesWithTheDrawingQueuedBeforeIt)
+{
+    const Vector2i drawnSize(320, 180);
+    const auto makeTarget = [&](Texture& texture, const char* id) {
+        texture.createAttachment(&harness().getWindow(), drawnSize,
+                                 TextureParameters(id, TexturePixelFormat::Rgba, MinFilter::Nearest,
+                                                   MagFilter::Nearest, WrapStyle::ClampToEdge,
+                                                   WrapStyle::ClampToEdge, false),
+                                 TexturePixelFormat::Rgba);
+        GLuint handle = 0;
+        glGenFramebuffers(1, &handle);
+        glBindFramebuffer(GL_FRAMEBUFFER, handle);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.getHandle(), 0);
+        return handle;
+    };
+    Texture drawn;
+    const GLuint framebuffer = makeTarget(drawn, "FrameReadbackTest/drawn");
+    Texture busy;
+    const GLuint busyFramebuffer = makeTarget(busy, "FrameReadbackTest/busy");
+    ShaderProgram program;
+    program.createFromStrings(slowGreyVertex, slowGreyFragment, false);
+    program.linkProgram();
+    GLuint vertexArray = 0;
+    glGenVertexArrays(1, &vertexArray);
+
+    struct Case
+    {
+        const char* name;
+        RecordFramePixels pixels;
+        RecordFrameConversion conversion;
+        // Conversion rounding (yuv420p only).
+        int tolerance;
+    };
+    const std::vector<Case> cases = {
+        {"RGB on the GPU", RecordFramePixels::Rgb, RecordFrameConversion::Gpu, 0},
+        {"yuv420p on the GPU", RecordFramePixels::Yuv420, RecordFrameConversion::Gpu, 1},
+        {"RGB by the processor", RecordFramePixels::Rgb, RecordFrameConversion::Processor, 0},
+        {"RGBA by the processor", RecordFramePixels::Rgba, RecordFrameConversion::Processor, 0},
+    };
+    constexpr int frames = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameReadback readback;
+        readback.create(drawnSize, c.pixels, 3, c.conversion);
+        Image image;
+        std::vector<int> wrong;
+        const auto takeOne = [&]() {
+            const uint64_t frame = readback.take(image);
+            const int grey = static_cast<int>(frame) * 8;
+            const size_t bytes = c.pixels == RecordFramePixels::Yuv420
+                                     ? static_cast<size_t>(drawnSize.x * drawnSize.y)
+                                     : static_cast<size_t>(drawnSize.x * drawnSize.y * image.getBytesPerPixel());
+            const int expected = c.pixels == RecordFramePixels::Yuv420 ? (16 * 255 + 219 * grey + 127) / 255 : grey;
+            const uint8_t* pixels = image.getPixelData();
+            for (size_t i = 0; i < bytes; ++i) {
+                const bool alpha = c.pixels == RecordFramePixels::Rgba && i % 4 == 3;
+                if (!alpha && std::abs(pixels[i] - expected) > c.tolerance) {
+                    wrong.push_back(static_cast<int>(frame));
+                    break;
+                }
+            }
+        };
+        for (int frame = 1; frame <= frames; ++frame) {
+            if (readback.isFull()) {
+                takeOne();
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, busyFramebuffer);
+            glViewport(0, 0, drawnSize.x, drawnSize.y);
+            program.useProgram();
+            program.setUniformi("uFrame", frame, true);
+            glBindVertexArray(vertexArray);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindVertexArray(0);
+            glUseProgram(0);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glClearColor(frame * 8 / 255.0f, frame * 8 / 255.0f, frame * 8 / 255.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glClearColor(0, 0, 0, 1);
+            harness().bindTarget();
+            readback.queue(drawn, static_cast<uint64_t>(frame));
+        }
+        while (!readback.isEmpty()) {
+            takeOne();
+        }
+        EXPECT_EQ(wrong, std::vector<int>()) << "frames read with another frame's picture";
+        readback.destroy();
+    }
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteFramebuffers(1, &busyFramebuffer);
+    drawn.destroy();
+    busy.destroy();
+    EXPECT_TRUE(harness().expectNoGlError());
 }
 
 // Mesa's software rasterisers are left the least drawing; any other renderer converts.

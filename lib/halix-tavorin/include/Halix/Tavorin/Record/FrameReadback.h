@@ -35,7 +35,9 @@ enum class RecordFrameConversion : uint8_t
     Gpu = 0,
     // The picture is read as drawn into a pixel buffer and turned over in the copy out; Yuv420 is
     // left to the video writer. Where a software rasteriser draws, every extra pass costs the
-    // processor more than the conversion it saves.
+    // processor more than the conversion it saves. A software rasteriser copies into the buffer
+    // at once, so queue first waits until the frame is drawn: the render thread does not build
+    // the next frame while the rasteriser draws this one.
     Processor = 1,
 };
 
@@ -91,6 +93,9 @@ private:
         void* fence = nullptr;
         uint64_t frame = 0;
     };
+
+    // Waits until the commands before `fence` (a GLsync) are done, then deletes it.
+    static void waitFor(void* fence);
 
     Vector2i size{0, 0};
     RecordFramePixels pixels = RecordFramePixels::Rgb;

@@ -42,10 +42,12 @@ double advanced(double time, double delta)
     return (Timestamp::secondsRounded(time) + Timestamp::secondsRounded(delta)).asSeconds();
 }
 
-FrameTimestamp partTimestamp(const Timestamp& dt, double elapsedSeconds, double maxStepSeconds)
+// The main loop's frame with a part's own elapsed time: the frame counters go through unchanged,
+// so that a part counts the frames it is drawn in (a shader's iFrame).
+FrameTimestamp partTimestamp(const FrameTimestamp& frame, double elapsedSeconds, double maxStepSeconds)
 {
-    return FrameTimestamp(0, 0, dt, Timestamp::seconds(elapsedSeconds), Timestamp::seconds(maxStepSeconds),
-                          dt.asSeconds());
+    return FrameTimestamp(frame.updateFrame, frame.renderFrame, frame.dt, Timestamp::seconds(elapsedSeconds),
+                          Timestamp::seconds(maxStepSeconds), frame.dt.asSeconds());
 }
 
 } // namespace
@@ -239,7 +241,7 @@ bool DemoPlayer::handleInput(IWindowOpengl& window, const FrameTimestamp& frameT
 void DemoPlayer::handleEvent(IWindowOpengl& window, const FrameTimestamp& frameTimestamp, const Event& event)
 {
     requirePlayerCreated(__PRETTY_FUNCTION__, __LINE__);
-    const FrameTimestamp time = partTimestamp(frameTimestamp.dt, currentSeconds, maxStepSeconds);
+    const FrameTimestamp time = partTimestamp(frameTimestamp, currentSeconds, maxStepSeconds);
     for (DemoPart* part : currentDemoParts) {
         if (!hasFailed(part)) {
             runPart(*part, [&] { part->handleEvent(window, time, event); });
@@ -258,7 +260,7 @@ void DemoPlayer::render(IWindowOpengl& window, const FrameTimestamp& frameTimest
         window.applyRenderViewport(viewport);
         runPart(*part, [&] {
             part->render(window,
-                         partTimestamp(frameTimestamp.dt, currentSeconds - part->getStartSeconds(), maxStepSeconds));
+                         partTimestamp(frameTimestamp, currentSeconds - part->getStartSeconds(), maxStepSeconds));
         });
     }
 }

@@ -261,7 +261,10 @@ void FrameReadback::queue(const Texture& colour, uint64_t frame)
                      "the frame's size is not the recording's");
     Slot& slot = slots[(head + count) % slots.size()];
     if (conversion == RecordFrameConversion::Processor) {
-        // A download into a buffer is queued behind the drawing: nothing waits for it here.
+        // A software rasteriser copies into the buffer at once, on this thread, while its own
+        // threads may still be drawing the frame: the copy waits until every command before it is
+        // done, so that it holds this frame's picture and the next frame draws only after it.
+        waitFor(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
         const SavedState saved;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sourceFramebuffer);
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.getHandle(), 0);
@@ -286,19 +289,24 @@ void FrameReadback::queue(const Texture& colour, uint64_t frame)
     glFlush();
 }
 
-uint64_t FrameReadback::take(Image& image)
+void FrameReadback::waitFor(void* fence)
 {
-    HALIX_ASSERT_MSG("halix-tavorin", !isEmpty(), "take() with no frame in flight");
-    Slot& slot = slots[head];
-    const GLsync fence = static_cast<GLsync>(slot.fence);
+    const GLsync sync = static_cast<GLsync>(fence);
     for (;;) {
-        const GLenum waited = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        const GLenum waited = glClientWaitSync(sync, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
         HALIX_ASSERT_MSG("halix-tavorin", waited != GL_WAIT_FAILED, "waiting for a read-back frame failed");
         if (waited != GL_TIMEOUT_EXPIRED) {
             break;
         }
     }
-    glDeleteSync(fence);
+    glDeleteSync(sync);
+}
+
+uint64_t FrameReadback::take(Image& image)
+{
+    HALIX_ASSERT_MSG("halix-tavorin", !isEmpty(), "take() with no frame in flight");
+    Slot& slot = slots[head];
+    waitFor(slot.fence);
     slot.fence = nullptr;
 
     const Vector2i imageSize = getImageSize(size, pixels);
