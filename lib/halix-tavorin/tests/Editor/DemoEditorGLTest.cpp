@@ -599,6 +599,8 @@ TEST_F(DemoEditorTest, AnUndoPastASaveSavesTheBytesTheAuthorHad)
         chord('z');
         chord('s');
         EXPECT_EQ(original, HalixTest::readBytes(spelled));
+    }
+}
 
 // Lone surrogate escapes, which the reader accepts and a save keeps, in a part's name and in keys
 // and values of its params: the overlay shows them (as replacement characters) in the timeline,
