@@ -18,10 +18,11 @@ std::chrono::microseconds callLimit = std::chrono::seconds(2);
 std::chrono::microseconds callBackstop = std::chrono::seconds(30);
 
 // The most one stretch between two looks at the clock counts against the backstop. The engine looks
-// every few microseconds while it runs; a longer stretch is one step of a few hundred milliseconds
-// at most (a copy of the whole heap on a busy machine) or a time in which the program did not run at
-// all, stopped by a signal or a debugger, or its machine suspended. The clocks that exclude the
-// latter (the scheduler's run and wait times) are files to read, which a call must not do.
+// every few microseconds while it runs; a longer stretch is one step it cannot stop midway (a copy
+// or a collection of the whole heap, a second at most on a busy machine) or a time in which the
+// program did not run at all: stopped by a signal or a debugger, or its machine suspended. The
+// clocks that leave the latter out (the scheduler's run and wait times) are files to read, which a
+// call must not do.
 constexpr std::chrono::milliseconds longestCountedStretch(250);
 
 std::chrono::nanoseconds readClock(clockid_t clock)

@@ -34,9 +34,13 @@ void ScriptMemory::setBudget(std::size_t bytes)
 }
 
 ScriptMemory::ScriptMemory()
-    : refusal(nullptr), refusalData(nullptr), blocks(nullptr), budget(heapBudget), used(0), peak(0)
-{
-}
+    : refusal(nullptr)
+    , refusalData(nullptr)
+    , blocks(nullptr)
+    , budget(heapBudget)
+    , used(0)
+    , peak(0)
+{}
 
 ScriptMemory::~ScriptMemory()
 {
