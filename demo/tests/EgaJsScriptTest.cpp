@@ -164,7 +164,8 @@ TEST_F(EgaJsScriptTest, NativeStepsThatRunLongAreStoppedByTheDeadline)
 // collects a heap full of small strings again and again when the budget refuses an allocation: each
 // ran on for a second or more of processor time past a limit of 0.1 s, unnoticed by the engine's
 // checks (three times as long at the program's limit and budget), most of it in page faults. A call
-// now ends within its limit and a quarter of a second; the bound checked is twice that. The input is
+// now ends within its limit and a quarter of a second (a second in the sanitizer build); the bound
+// checked is twice that. The input is
 // made in a first frame, under a limit that does not matter.
 TEST_F(EgaJsScriptTest, StepsThatCopyFillGrowOrCollectAreStoppedByTheDeadline)
 {
@@ -190,7 +191,14 @@ TEST_F(EgaJsScriptTest, StepsThatCopyFillGrowOrCollectAreStoppedByTheDeadline)
          "JSON.parse(s);"},
     };
     const auto limit = std::chrono::milliseconds(100);
-    const double bound = std::chrono::duration<double>(limit + std::chrono::milliseconds(250)).count();
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator maps, poisons and quarantines a large block on its own, past the
+    // memory functions' reach: half a second more for the blocks of hundreds of megabytes here.
+    const auto overrun = std::chrono::milliseconds(1000);
+#else
+    const auto overrun = std::chrono::milliseconds(250);
+#endif
+    const double bound = std::chrono::duration<double>(limit + overrun).count();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptMemory::setBudget(c.budgetMegabytes << 20);
