@@ -5,12 +5,15 @@
 #
 # The edits:
 #  - Native steps whose time grows with their input (string search, split and replace by a string,
-#    the comparisons of a sort, concatenation and join weighted by their length, and every property
+#    the comparisons of a sort, concatenation and join weighted by their length, every property
 #    read, write and test, which the loops of the array methods over a length of billions are made
-#    of) consult the engine's native check, as its recursion does, every 256th time (or every 256 KB
-#    compared or copied): a script call stopped by its deadline ends within a few milliseconds
-#    whatever native step it is in (EgaJsScript, ScriptDeadline). A failed check also brings the
-#    executor's own check forward.
+#    of, and the characters of case conversion and URI coding) consult the engine's native check, as
+#    its recursion does, every 256th time (or every 256 KB compared or copied): a script call stopped
+#    by its deadline ends within a few milliseconds whatever native step it is in (EgaJsScript,
+#    ScriptDeadline). A failed check also brings the executor's own check forward.
+#  - Garbage collection is skipped while the native check fails, as it is while the engine forbids
+#    it: a call past its deadline has its allocations refused (ScriptMemory), and the engine would
+#    try a collection of the whole heap, up to ten, before giving up on each.
 #  - The executor consults its execution-timeout check every 4k instructions instead of 256k.
 #  - A number key converted to an array index is range-checked before the conversion, which for a
 #    negative or huge number is undefined (fb[-1] = 5).
@@ -66,6 +69,11 @@ halix_edit_duktape_source(duktape_text
   "#define DUK_HTHREAD_INTCTR_DEFAULT (256L * 1024L)\n"
   "#define DUK_HTHREAD_INTCTR_DEFAULT (4L * 1024L)\n")
 
+# No collection past the deadline. The check's macro names the thread `thr`: here the heap's own.
+halix_edit_duktape_source(duktape_text
+  "		DUK_DD(DUK_DDPRINT(\"reject recursive mark-and-sweep\"));\n		DUK_STATS_INC(heap, stats_ms_skip_count);\n		return;\n	}\n"
+  "		DUK_DD(DUK_DDPRINT(\"reject recursive mark-and-sweep\"));\n		DUK_STATS_INC(heap, stats_ms_skip_count);\n		return;\n	}\n	{\n		duk_hthread *thr = heap->heap_thread;\n		if (DUK_USE_NATIVE_STACK_CHECK() != 0) {\n			return;\n		}\n	}\n")
+
 # String search (indexOf, lastIndexOf, includes): a candidate compares up to the needle's length.
 halix_edit_duktape_source(duktape_text
   "		if ((t == firstbyte) && ((duk_size_t) (p_end - p) >= (duk_size_t) q_blen)) {\n			DUK_ASSERT(q_blen > 0);\n"
@@ -82,6 +90,13 @@ halix_edit_duktape_source(duktape_text
 halix_edit_duktape_source(duktape_text
   "total length %lu bytes\", (unsigned long) count, (unsigned long) len));\n"
   "total length %lu bytes\", (unsigned long) count, (unsigned long) len));\n	DUK__HALIX_NATIVE_STEPS(thr, 1 + (len >> 10));\n")
+# Case conversion and URI coding: a step per character. Both loops throw already on malformed text.
+halix_edit_duktape_source(duktape_text
+  "			/* Ensure space for maximum multi-character result; estimate is overkill. */\n"
+  "			DUK__HALIX_NATIVE_STEP(thr);\n			/* Ensure space for maximum multi-character result; estimate is overkill. */\n")
+halix_edit_duktape_source(duktape_text
+  "	while (tfm_ctx->p < tfm_ctx->p_end) {\n"
+  "	while (tfm_ctx->p < tfm_ctx->p_end) {\n		DUK__HALIX_NATIVE_STEP(thr);\n")
 # Function entries: sort's comparison, property read, write, test.
 foreach(entry
     "DUK_LOCAL duk_small_int_t duk__array_sort_compare(duk_hthread *thr, duk_int_t idx1, duk_int_t idx2) {\n"

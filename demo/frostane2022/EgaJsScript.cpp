@@ -54,6 +54,7 @@ EgaJsScript::EgaJsScript(const std::string& text, const char* function)
 {
     static_assert(std::is_standard_layout_v<EgaJsScript> && offsetof(EgaJsScript, deadline) == 0,
                   "the engine reaches the deadline through the heap's user data");
+    memory.setRefusal([](void* deadline) { return static_cast<ScriptDeadline*>(deadline)->isPast(); }, &deadline);
     context = duk_create_heap(&EgaJsScript::allocate, &EgaJsScript::reallocate, &EgaJsScript::release, this,
                               engineFailure);
     if (context == nullptr) {

@@ -1,5 +1,6 @@
 #include "frostane2022/ScriptDeadline.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <ctime>
 #include <sstream>
@@ -14,6 +15,15 @@ namespace Halix {
 namespace {
 
 std::chrono::microseconds callLimit = std::chrono::seconds(2);
+std::chrono::microseconds callBackstop = std::chrono::seconds(30);
+
+// The most one stretch between two looks at the clock counts against the backstop. The engine looks
+// every few microseconds while it runs; a longer stretch is one step it cannot stop midway (a copy
+// or a collection of the whole heap, a second at most on a busy machine) or a time in which the
+// program did not run at all: stopped by a signal or a debugger, or its machine suspended. The
+// clocks that leave the latter out (the scheduler's run and wait times) are files to read, which a
+// call must not do.
+constexpr std::chrono::milliseconds longestCountedStretch(250);
 
 std::chrono::nanoseconds readClock(clockid_t clock)
 {
@@ -27,6 +37,8 @@ std::chrono::nanoseconds threadProcessorTime()
     return readClock(CLOCK_THREAD_CPUTIME_ID);
 }
 
+// Costs a few nanoseconds (the steady clock some twenty), and trails the steady clock by a tick of a
+// few milliseconds at most.
 std::chrono::nanoseconds coarseTime()
 {
     return readClock(CLOCK_MONOTONIC_COARSE);
@@ -44,12 +56,26 @@ void ScriptDeadline::setLimit(std::chrono::microseconds limit)
     callLimit = limit;
 }
 
+std::chrono::microseconds ScriptDeadline::getBackstop()
+{
+    return callBackstop;
+}
+
+void ScriptDeadline::setBackstop(std::chrono::microseconds backstop)
+{
+    callBackstop = backstop;
+}
+
 ScriptDeadline::ScriptDeadline()
     : checkFunction(&ScriptDeadline::check)
-    , checkOftenFunction(&ScriptDeadline::checkOften)
-    , processorStarted(0)
+    , checkOftenFunction(&ScriptDeadline::check)
+    , started(0)
     , lastLook(0)
+    , lastCount(0)
+    , processorStarted(0)
+    , counted(0)
     , limit(callLimit)
+    , backstop(callBackstop)
     , running(false)
     , expired(false)
 {
@@ -61,9 +87,12 @@ ScriptDeadline::ScriptDeadline()
 void ScriptDeadline::start()
 {
     limit = callLimit;
-    started = std::chrono::steady_clock::now();
+    backstop = callBackstop;
+    started = coarseTime();
+    lastLook = started;
+    lastCount = started;
+    counted = std::chrono::nanoseconds(0);
     processorStarted = threadProcessorTime();
-    lastLook = std::chrono::nanoseconds(0);
     running = true;
     expired = false;
 }
@@ -73,8 +102,12 @@ void ScriptDeadline::stop()
     running = false;
 }
 
-bool ScriptDeadline::hasExpired() const
+bool ScriptDeadline::hasExpired()
 {
+    if (running && !expired) {
+        count(coarseTime());
+        expired = isOver();
+    }
     return expired;
 }
 
@@ -85,43 +118,41 @@ std::string ScriptDeadline::describeLimit() const
     return text.str();
 }
 
-bool ScriptDeadline::isOver() const
+void ScriptDeadline::count(std::chrono::nanoseconds now)
 {
-    const auto wall = std::chrono::steady_clock::now() - started;
-    // A thread cannot have used more processor time than has passed.
-    if (wall <= limit) {
+    counted += std::min<std::chrono::nanoseconds>(now - lastCount, longestCountedStretch);
+    lastCount = now;
+}
+
+bool ScriptDeadline::isOver()
+{
+    // A thread cannot have used more processor time than has passed, nor the backstop more.
+    if (lastCount - started <= std::min(limit, backstop)) {
         return false;
     }
-    return wall > backstopFactor * limit || threadProcessorTime() - processorStarted > limit;
+    return counted > backstop || threadProcessorTime() - processorStarted > limit;
+}
+
+bool ScriptDeadline::isPast()
+{
+    if (!running) {
+        return false;
+    }
+    if (!expired) {
+        // The accurate clock is read once the limit may have passed, and then once a tick.
+        const std::chrono::nanoseconds now = coarseTime();
+        count(now);
+        if (now - started > std::min(limit, backstop) && now != lastLook) {
+            lastLook = now;
+            expired = isOver();
+        }
+    }
+    return expired;
 }
 
 duk_bool_t ScriptDeadline::check(void* self)
 {
-    ScriptDeadline& deadline = *static_cast<ScriptDeadline*>(self);
-    if (deadline.running && !deadline.expired && deadline.isOver()) {
-        deadline.expired = true;
-    }
-    return deadline.running && deadline.expired ? 1 : 0;
-}
-
-duk_bool_t ScriptDeadline::checkOften(void* self)
-{
-    ScriptDeadline& deadline = *static_cast<ScriptDeadline*>(self);
-    if (!deadline.running) {
-        return 0;
-    }
-    if (!deadline.expired) {
-        // The coarse clock costs a few nanoseconds, so it is read at every check: one native step (a
-        // large buffer filled, a backtrack) may take long. It counts from the same start as the
-        // steady clock and trails it by a tick of a few milliseconds at most; the accurate clocks
-        // are read once the limit has passed by it, and then once a tick.
-        const std::chrono::nanoseconds now = coarseTime();
-        if (now - deadline.started.time_since_epoch() > deadline.limit && now != deadline.lastLook) {
-            deadline.lastLook = now;
-            deadline.expired = deadline.isOver();
-        }
-    }
-    return deadline.expired ? 1 : 0;
+    return static_cast<ScriptDeadline*>(self)->isPast() ? 1 : 0;
 }
 
 } // namespace Halix

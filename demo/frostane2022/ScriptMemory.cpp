@@ -8,6 +8,12 @@ namespace {
 
 std::size_t heapBudget = std::size_t(512) << 20;
 
+// Blocks from this size on are made resident in steps of it.
+constexpr std::size_t residentStep = std::size_t(1) << 20;
+// Writing one byte in each of these is enough to fault every page in; larger pages take a few
+// writes more.
+constexpr std::size_t pageSize = 4096;
+
 } // namespace
 
 // Precedes every block handed out; keeps the payload aligned as malloc's own.
@@ -27,7 +33,14 @@ void ScriptMemory::setBudget(std::size_t bytes)
     heapBudget = bytes;
 }
 
-ScriptMemory::ScriptMemory() : blocks(nullptr), budget(heapBudget), used(0), peak(0) {}
+ScriptMemory::ScriptMemory()
+    : refusal(nullptr)
+    , refusalData(nullptr)
+    , blocks(nullptr)
+    , budget(heapBudget)
+    , used(0)
+    , peak(0)
+{}
 
 ScriptMemory::~ScriptMemory()
 {
@@ -37,6 +50,29 @@ ScriptMemory::~ScriptMemory()
 bool ScriptMemory::fits(std::size_t more) const
 {
     return more <= budget && used <= budget - more;
+}
+
+void ScriptMemory::setRefusal(Refusal function, void* data)
+{
+    refusal = function;
+    refusalData = data;
+}
+
+bool ScriptMemory::isRefused() const
+{
+    return refusal != nullptr && refusal(refusalData);
+}
+
+bool ScriptMemory::makeResident(unsigned char* begin, std::size_t size) const
+{
+    for (std::size_t offset = 0; offset < size; offset += pageSize) {
+        if (offset % residentStep == 0 && offset != 0 && isRefused()) {
+            return false;
+        }
+        // The block is the engine's to fill; its bytes are undefined until it does.
+        static_cast<volatile unsigned char*>(begin)[offset] = 0;
+    }
+    return true;
 }
 
 void ScriptMemory::link(Block* block)
@@ -68,7 +104,7 @@ void ScriptMemory::unlink(Block* block)
 
 void* ScriptMemory::allocate(std::size_t size)
 {
-    if (size > budget) {
+    if (size > budget || isRefused()) {
         return nullptr;
     }
     const std::size_t total = sizeof(Block) + size;
@@ -77,6 +113,10 @@ void* ScriptMemory::allocate(std::size_t size)
     }
     Block* block = static_cast<Block*>(std::malloc(total));
     if (block == nullptr) {
+        return nullptr;
+    }
+    if (total >= residentStep && !makeResident(reinterpret_cast<unsigned char*>(block), total)) {
+        std::free(block);
         return nullptr;
     }
     block->size = total;
@@ -93,7 +133,7 @@ void* ScriptMemory::reallocate(void* pointer, std::size_t size)
         release(pointer);
         return nullptr;
     }
-    if (size > budget) {
+    if (size > budget || isRefused()) {
         return nullptr;
     }
     Block* block = static_cast<Block*>(pointer) - 1;

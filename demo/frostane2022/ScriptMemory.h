@@ -6,6 +6,11 @@
 // A request that would take the heap past its budget fails (a null pointer); Duktape then
 // collects garbage, tries once more and, failing again, raises its "alloc failed" error in the
 // script. The budget is 512 MB unless a test changed it; a heap keeps the budget it was made with.
+//
+// The owner may also refuse requests (a script call past its time limit): every request asks first,
+// and a new block of a megabyte or more is made resident (a byte of every page written) a megabyte
+// at a time, asking again before each, so that the deadline also ends the page faults of a large
+// block, which on a busy machine take longer than the engine's filling or copying of it.
 
 #include <cstddef>
 
@@ -15,6 +20,9 @@ class ScriptMemory {
 public:
     static std::size_t getBudget();
     static void setBudget(std::size_t bytes);
+
+    // Whether to refuse a request now, given the owner's data.
+    using Refusal = bool (*)(void* data);
 
     ScriptMemory();
     ~ScriptMemory();
@@ -26,6 +34,9 @@ public:
     void* allocate(std::size_t size);
     void* reallocate(void* pointer, std::size_t size);
     void release(void* pointer);
+    // From now on requests are refused while `refusal(data)` is true.
+    void setRefusal(Refusal refusal, void* data);
+
     // Frees every block still held: the end of the heap.
     void releaseAll();
 
@@ -37,9 +48,14 @@ private:
     struct Block;
 
     bool fits(std::size_t more) const;
+    bool isRefused() const;
+    // Writes a byte of each page of [begin, begin + size); false when refused on the way.
+    bool makeResident(unsigned char* begin, std::size_t size) const;
     void link(Block* block);
     void unlink(Block* block);
 
+    Refusal refusal;
+    void* refusalData;
     Block* blocks;
     std::size_t budget;
     std::size_t used;

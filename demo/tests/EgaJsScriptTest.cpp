@@ -1,5 +1,6 @@
 // The limits an EgaJs script runs under wherever its code runs: frames, the text of its errors,
-// finalizers and its end, regular expressions, and the heap's budget.
+// finalizers and its end, regular expressions, the engine's steps that copy, fill, grow or collect,
+// a pause of the program, and the heap's budget.
 
 #include "frostane2022/EgaJsScript.h"
 
@@ -8,9 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace Halix {
@@ -32,12 +40,21 @@ protected:
     void TearDown() override
     {
         ScriptDeadline::setLimit(programLimit);
+        ScriptDeadline::setBackstop(programBackstop);
         ScriptMemory::setBudget(programBudget);
     }
 
     static double secondsSince(std::chrono::steady_clock::time_point start)
     {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // The processor time of the calling thread, which runs the script.
+    static double processorSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
     }
 
     // The resources of the exception the frame at `seconds` throws; "" when it returns.
@@ -68,6 +85,7 @@ protected:
     }
 
     const std::chrono::microseconds programLimit = ScriptDeadline::getLimit();
+    const std::chrono::microseconds programBackstop = ScriptDeadline::getBackstop();
     const std::size_t programBudget = ScriptMemory::getBudget();
     static constexpr std::size_t budget = std::size_t(16) << 20;
     uint8_t framebuffer[16] = {};
@@ -76,6 +94,7 @@ protected:
 TEST_F(EgaJsScriptTest, TheProgramsLimitsAreTwoSecondsAndHalfAGigabyte)
 {
     EXPECT_EQ(programLimit, std::chrono::seconds(2));
+    EXPECT_EQ(programBackstop, std::chrono::seconds(30));
     EXPECT_EQ(programBudget, std::size_t(512) << 20);
 }
 
@@ -139,6 +158,133 @@ TEST_F(EgaJsScriptTest, NativeStepsThatRunLongAreStoppedByTheDeadline)
         SCOPED_TRACE(c.name);
         expectStoppedAndUsable(setup + c.body);
     }
+}
+
+// One step of the engine that copies, fills or grows a block of up to hundreds of megabytes, or
+// collects a heap full of small strings again and again when the budget refuses an allocation: each
+// ran on for a second or more of processor time past a limit of 0.1 s, unnoticed by the engine's
+// checks (three times as long at the program's limit and budget), most of it in page faults. A call
+// now ends within its limit and a quarter of a second (a second in the sanitizer build); the bound
+// checked is twice that. The input is
+// made in a first frame, under a limit that does not matter.
+TEST_F(EgaJsScriptTest, StepsThatCopyFillGrowOrCollectAreStoppedByTheDeadline)
+{
+    struct Case {
+        const char* name;
+        std::size_t budgetMegabytes;
+        const char* input;
+        const char* step;
+    };
+    const std::vector<Case> cases = {
+        {"repeat to 200 MB", 256, "", "'ab'.repeat(1e8);"},
+        {"Float64Array of 240 MB", 256, "", "new Float64Array(3e7);"},
+        {"toUpperCase of 35 M characters", 256, "s = '\\u00e9'.repeat(3.5e7);", "s.toUpperCase();"},
+        {"toLowerCase of 35 M characters", 256, "s = '\\u00c9'.repeat(3.5e7);", "s.toLowerCase();"},
+        {"encodeURIComponent of 12 M characters", 256, "s = '\\u00e9'.repeat(1.2e7);", "encodeURIComponent(s);"},
+        {"decodeURIComponent of 15 M characters", 256, "s = '%C3%A9'.repeat(1.5e7);", "decodeURIComponent(s);"},
+        {"a string doubled until the budget refuses it", 256, "", "var d = 'ab'; for (;;) d = d + d;"},
+        {"a string doubled, its alloc failed caught", 256, "",
+         "var d = 'ab'; for (;;) { try { d = d + d; } catch (e) {} }"},
+        {"JSON.parse of a million strings past the budget", 64,
+         "var c = []; for (var k = 0; k < 10; k++) { var p = []; for (var i = 0; i < 1e5; i++) "
+         "p.push('\"' + (k * 1e5 + i) + '\"'); c.push(p.join(',')); } s = '[' + c.join(',') + ']';",
+         "JSON.parse(s);"},
+    };
+    const auto limit = std::chrono::milliseconds(100);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator maps, poisons and quarantines a large block on its own, past the
+    // memory functions' reach: half a second more for the blocks of hundreds of megabytes here.
+    const auto overrun = std::chrono::milliseconds(1000);
+#else
+    const auto overrun = std::chrono::milliseconds(250);
+#endif
+    const double bound = std::chrono::duration<double>(limit + overrun).count();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptMemory::setBudget(c.budgetMegabytes << 20);
+        EgaJsScript script(std::string("function (t, fb, first) { if (first) { ") + c.input +
+                               " return; } if (t == 1) { " + c.step + " } fb[0] = 5; }",
+                           framebuffer, sizeof(framebuffer), function);
+        ScriptDeadline::setLimit(std::chrono::seconds(60));
+        ASSERT_EQ(frameError(script, 0.0, true), "");
+        ScriptDeadline::setLimit(limit);
+        const double before = processorSeconds();
+        EXPECT_EQ(frameError(script, 1.0, false), timeout);
+        EXPECT_LE(processorSeconds() - before, 2 * bound);
+        framebuffer[0] = 0;
+        EXPECT_EQ(frameError(script, 2.0, false), "");
+        EXPECT_EQ(framebuffer[0], 5);
+    }
+}
+
+// The backstop counts the time a call runs or waits for a processor, in wall-clock time: the call
+// ends long before its limit of processor time.
+TEST_F(EgaJsScriptTest, TheBackstopStopsACallWithinItsProcessorTimeLimit)
+{
+    ScriptDeadline::setLimit(std::chrono::seconds(10));
+    ScriptDeadline::setBackstop(std::chrono::milliseconds(300));
+    EgaJsScript script("function (t, fb, first) { for (;;) {} }", framebuffer, sizeof(framebuffer), function);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(frameError(script, 0.0, true), "RangeError: execution timeout (the call ran longer than 10 s)");
+    EXPECT_LT(secondsSince(start), 5.0);
+}
+
+// A child process runs a call that waits for the test to release it; the test stops the child
+// (SIGSTOP, as Ctrl-Z or a debugger does) for twice the backstop in the middle of the call. The
+// call, which uses little processor time, returns as usual.
+TEST_F(EgaJsScriptTest, APauseOfTheProgramDoesNotCountAgainstTheBackstop)
+{
+    ScriptDeadline::setLimit(std::chrono::seconds(1));
+    ScriptDeadline::setBackstop(std::chrono::seconds(2));
+    const std::chrono::seconds pause(4);
+    // Shared with the child: [0] released by the test, [1] set by the call when it runs.
+    void* shared = mmap(nullptr, sizeof(framebuffer), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* flags = static_cast<volatile uint8_t*>(shared);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        int status = 1;
+        try {
+            EgaJsScript script("function (t, fb, first) { fb[1] = 1; while (fb[0] == 0) {} }",
+                               static_cast<uint8_t*>(shared), sizeof(framebuffer), function);
+            script.call(0.0, true, function);
+            status = 0;
+        } catch (const ErrorException& e) {
+            std::fprintf(stderr, "the paused call failed: %s\n", e.getResources().c_str());
+        }
+        _exit(status);
+    }
+    // Whatever fails below, the child does not outlive the test.
+    struct Reaper {
+        pid_t pid;
+        int status = -1;
+        ~Reaper()
+        {
+            if (status == -1) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+        }
+    } reaper{child};
+
+    const auto start = std::chrono::steady_clock::now();
+    while (flags[1] == 0 && secondsSince(start) < 60.0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(flags[1], 1) << "the call did not start";
+    int status = 0;
+    ASSERT_EQ(kill(child, SIGSTOP), 0);
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    std::this_thread::sleep_for(pause);
+    ASSERT_EQ(kill(child, SIGCONT), 0);
+    // The call runs on a little before it is released.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    flags[0] = 1;
+    ASSERT_EQ(waitpid(child, &reaper.status, 0), child);
+    EXPECT_TRUE(WIFEXITED(reaper.status) && WEXITSTATUS(reaper.status) == 0) << "status " << reaper.status;
+    munmap(shared, sizeof(framebuffer));
 }
 
 // A number that is no array index (negative, fractional, 2^32 and beyond, NaN) names no byte of the
