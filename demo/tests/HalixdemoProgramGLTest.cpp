@@ -128,12 +128,20 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& work
     }
     envp.push_back(nullptr);
 
+    // A test program started as a shell's background job ignores SIGINT, and the program keeps a
+    // signal ignored that it finds ignored: the run gets the default actions. The two are blocked
+    // across the fork, so that a signal sent at once waits until the child has reset them.
+    sigset_t stopSignals;
+    sigset_t previousMask;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &previousMask);
     const pid_t child = fork();
     if (child == 0) {
-        // A test program started as a shell's background job ignores SIGINT, and the program
-        // keeps a signal ignored that it finds ignored: the run gets the default actions.
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
+        pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
         const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(workingFolder.c_str()) != 0) {
@@ -142,6 +150,7 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& work
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
     Outcome run;
     int status = 0;
     const auto start = std::chrono::steady_clock::now();
