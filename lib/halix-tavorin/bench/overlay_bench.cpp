@@ -3,8 +3,10 @@
 // run; a selected part whose key lane holds 0, 200 or 2,000 keys in view. glFinish ends every
 // iteration, so the figures include the GPU's work.
 //
-// And the timeline's waveform of a 10-minute song: from decoded samples to the first drawable
-// zoom level, with overlay frames drawn meanwhile (the longest of them reported).
+// And the timeline's waveform of a 10-minute song, from decoded samples and from a 16-bit WAV file
+// (written to the temporary folder first): from the load until a frame draws the whole waveform,
+// with overlay frames drawn meanwhile as it grows (when the first of it was drawn and the longest
+// frame reported).
 //
 // Runs headless (SDL's offscreen driver unless SDL_VIDEO_DRIVER says otherwise).
 
@@ -17,6 +19,7 @@
 #include <Halix/Tavorin/Player/DemoPlayer.h>
 
 #include "support/OverlayFakes.h"
+#include "support/WavFile.h"
 
 #include <GlHarness.h>
 #include <benchmark/benchmark.h>
@@ -26,11 +29,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
 #include <unistd.h>
 
 using namespace Halix;
@@ -54,6 +62,9 @@ struct Context {
     {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
+        if (!songFile.empty()) {
+            std::filesystem::remove(songFile, ignored);
+        }
     }
 
     // A demo of `parts` one-second parts one after the other, named relative to the base path.
@@ -93,6 +104,8 @@ struct Context {
 
     std::unique_ptr<GlHarness> harness;
     std::filesystem::path folder;
+    // The 10-minute song as a WAV file (about 100 MB, kept out of the build folder).
+    std::filesystem::path songFile;
 };
 
 Context& context()
@@ -178,7 +191,25 @@ const DecodedAudio& tenMinuteSong()
     return song;
 }
 
-void waveformPreparation(benchmark::State& state)
+// The song as a 16-bit stereo WAV file in the temporary folder, written once.
+const std::filesystem::path& tenMinuteSongFile()
+{
+    Context& c = context();
+    if (!c.songFile.empty()) {
+        return c.songFile;
+    }
+    c.songFile = std::filesystem::temp_directory_path() / ("overlay-bench-song-" + std::to_string(getpid()) + ".wav");
+    if (!HalixTest::writeWav(c.songFile, tenMinuteSong())) {
+        std::fprintf(stderr, "Cannot write %s\n", c.songFile.c_str());
+        std::abort();
+    }
+    return c.songFile;
+}
+
+// Each iteration: `prepare` (not timed), then from `load` until a frame draws the whole waveform,
+// overlay frames drawn all along.
+void drawWaveformAsItGrows(benchmark::State& state, const std::function<void()>& prepare,
+                           const std::function<void(MusicWaveform&)>& load)
 {
     Context& c = context();
     DemoPlayer player;
@@ -193,28 +224,52 @@ void waveformPreparation(benchmark::State& state)
     ui.render(window, time);
     TavorinUi::viewWidthSeconds = 690.0f;
     TavorinUi::scrollPosSeconds = 0.0f;
+    const auto songFrames = static_cast<std::int64_t>(tenMinuteSong().samples.size()) / 2;
     double longestFrame = 0.0;
+    double firstDrawn = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        DecodedAudio song = tenMinuteSong();
+        prepare();
         state.ResumeTiming();
-        // From the load until a frame draws the waveform, frames go on being drawn.
-        ui.getWaveform()->load(std::move(song));
+        MusicWaveform& waveform = *ui.getWaveform();
+        const auto loaded = std::chrono::steady_clock::now();
+        load(waveform);
+        bool drawn = false;
         for (;;) {
             const auto start = std::chrono::steady_clock::now();
             c.harness->bindTarget();
             ui.render(window, time);
             glFinish();
-            const std::chrono::duration<double, std::milli> frame = std::chrono::steady_clock::now() - start;
-            longestFrame = std::max(longestFrame, frame.count());
-            if (ui.getWaveform()->getColumns(690.0 / 1280.0, 0.0) != nullptr) {
+            const auto end = std::chrono::steady_clock::now();
+            longestFrame = std::max(longestFrame, std::chrono::duration<double, std::milli>(end - start).count());
+            const MusicWaveform::Columns* columns = waveform.getColumns(690.0 / 1280.0, 0.0);
+            if (columns != nullptr && !drawn) {
+                drawn = true;
+                firstDrawn += std::chrono::duration<double, std::milli>(end - loaded).count();
+            }
+            if (columns != nullptr && columns->sourceFrames == songFrames && waveform.isReady()) {
                 break;
             }
         }
     }
     state.counters["longestFrameMs"] = longestFrame;
+    state.counters["firstDrawnMs"] = firstDrawn / static_cast<double>(state.iterations());
     ui.destroy();
     player.destroy();
+}
+
+void waveformPreparation(benchmark::State& state)
+{
+    DecodedAudio song;
+    drawWaveformAsItGrows(
+        state, [&song] { song = tenMinuteSong(); }, [&song](MusicWaveform& waveform) { waveform.load(std::move(song)); });
+}
+
+void waveformFromFile(benchmark::State& state)
+{
+    const UString file(tenMinuteSongFile().string().c_str());
+    drawWaveformAsItGrows(
+        state, [] {}, [&file](MusicWaveform& waveform) { waveform.load(file); });
 }
 
 } // namespace
@@ -222,3 +277,4 @@ void waveformPreparation(benchmark::State& state)
 BENCHMARK(overlayFrame)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(overlayKeysFrame)->Arg(0)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(waveformPreparation)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(waveformFromFile)->Unit(benchmark::kMillisecond)->Iterations(3);

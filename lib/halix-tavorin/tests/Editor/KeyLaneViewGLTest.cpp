@@ -320,6 +320,8 @@ protected:
     static constexpr KeyCode keyEscape = 0x1B;
     static constexpr KeyCode keyF6 = 0x4000003F;
     static constexpr KeyCode keyRight = 0x4000004F;
+    static constexpr KeyCode keyK = 0x6B;
+    static constexpr uint32_t modLeftAlt = 0x0100;
 
     EventInjector injector;
 
@@ -338,11 +340,11 @@ protected:
         renderFrame();
     }
 
-    void tap(KeyCode key)
+    void tap(KeyCode key, uint32_t modifiers = 0)
     {
-        injector.pushKey(harness().getWindow().getWindowId(), key, 0, true);
+        injector.pushKey(harness().getWindow().getWindowId(), key, modifiers, true);
         deliver();
-        injector.pushKey(harness().getWindow().getWindowId(), key, 0, false);
+        injector.pushKey(harness().getWindow().getWindowId(), key, modifiers, false);
         deliver();
     }
 
@@ -390,6 +392,45 @@ TEST_F(KeyLaneViewPlatformTest, TheValuePopupKeepsEveryFieldTypedAndRefusesWhatJ
     ASSERT_TRUE(editor.save()) << editor.getError().c_str();
     EXPECT_NE(HalixTest::readBytes(folder.path("sync.json")).find(R"({ "time": 4, "value": [1, 1, 1, 1] })"),
               std::string::npos);
+}
+
+// K at a playhead near the fade's ends (it plays from 10 s to 14 s, beats every half second): the
+// key goes to the nearest beat, or with Alt to the playhead, and never outside the part.
+TEST_F(KeyLaneViewPlatformTest, KAddsAKeyOnTheBeatNearestThePlayheadAndInsideThePart)
+{
+    const std::unique_ptr<JSONValue> params(JSON::Parse(
+        L"{\"fade\": {\"interpolationType\": \"Linear\", \"keyframes\": ["
+        L"{\"time\": 1, \"value\": 0}, {\"time\": 2, \"value\": 1}]}}"));
+    ui->getCommands()->getEditor().setPartParams(*player.demoParts.at(1), *params);
+    ui->selectedDemoPart = player.demoParts.at(1);
+    renderFrame();
+    tap(keyF6);
+    struct Case
+    {
+        const char* name;
+        double playhead;
+        uint32_t modifiers;
+        const char* keyTimes;
+    };
+    const Case cases[] = {
+        {"before the start: on the start", 9.729, 0, "0 1 2"},
+        {"after the start: on the nearest beat", 10.27, 0, "0 0.5 1 2"},
+        {"Alt: at the playhead", 10.73, modLeftAlt, "0 0.5 0.73 1 2"},
+        {"Alt, past the end: on the end", 14.3, modLeftAlt, "0 0.5 0.73 1 2 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.gotoAbsolute(harness().getWindow(), c.playhead);
+        tap(keyK, c.modifiers);
+        const KeyTrackSet::Track& track = ui->getKeyLanes()->getTracks().getTracks().at(0);
+        std::string times;
+        for (std::size_t key = 0; key < track.getKeyCount(); ++key) {
+            char time[32];
+            std::snprintf(time, sizeof(time), key == 0 ? "%g" : " %g", track.getKeyTime(key));
+            times += time;
+        }
+        EXPECT_EQ(times, c.keyTimes);
+    }
 }
 
 // A two-key EaseInOut track from 0 to 1 over 16 s: half way the part plays 0.375 (the eased time

@@ -1,8 +1,16 @@
 #include <Halix/Tavorin/Editor/MusicWaveform.h>
 
+#include "support/WavFile.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace Halix;
 
@@ -110,6 +118,83 @@ TEST(MusicWaveformTest, MusicThatCannotBeReadLeavesNoWaveformAndSaysWhy)
     waveform.waitUntilIdle();
     EXPECT_FALSE(waveform.isReady());
     EXPECT_FALSE(waveform.getError().isEmpty());
+}
+
+// Music files for the waveform's streaming: two minutes at 22.05 kHz, loud (0.4 mixed) from 1 s to
+// 90 s, and two seconds at 0.25; removed with the fixture.
+class MusicWaveformFileTest : public ::testing::Test
+{
+protected:
+    const std::filesystem::path longSong = ::testing::TempDir() + "MusicWaveformTest.long.wav";
+    const std::filesystem::path shortSong = ::testing::TempDir() + "MusicWaveformTest.short.wav";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(HalixTest::writeWav(longSong, stereo(22050, 120.0, 1.0, 90.0, 0.5f, 0.3f)));
+        ASSERT_TRUE(HalixTest::writeWav(shortSong, stereo(22050, 2.0, 0.0, 2.0, 0.25f, 0.25f)));
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove(longSong, ignored);
+        std::filesystem::remove(shortSong, ignored);
+    }
+};
+
+// Whatever the worker has decoded when a frame asks, the table drawn holds the whole music's
+// columns for that much of it (the last column may cover only part of its time).
+TEST_F(MusicWaveformFileTest, TablesDrawnWhileTheMusicDecodesAgreeWithTheWholeWaveform)
+{
+    MusicWaveform waveform;
+    waveform.load(UString(longSong.string().c_str()));
+    std::vector<MusicWaveform::Columns> seen;
+    while (!waveform.isReady() && waveform.getError().isEmpty()) {
+        const MusicWaveform::Columns* columns = waveform.getColumns(1.0, 0.0);
+        if (columns != nullptr && (seen.empty() || seen.back().sourceFrames != columns->sourceFrames)) {
+            seen.push_back(*columns);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(waveform.isReady()) << waveform.getError().c_str();
+    EXPECT_DOUBLE_EQ(waveform.getDuration(), 120.0);
+    const MusicWaveform::Columns& whole = columnsAt(waveform, 1.0, 0.0);
+    ASSERT_EQ(whole.minimum.size(), 120u);
+    EXPECT_NEAR(whole.maximum[60], 0.4f, 1e-4f);
+    for (const MusicWaveform::Columns& partial : seen) {
+        SCOPED_TRACE(partial.sourceFrames);
+        ASSERT_LE(partial.minimum.size(), whole.minimum.size());
+        for (std::size_t i = 0; i + 1 < partial.minimum.size(); ++i) {
+            ASSERT_EQ(partial.minimum[i], whole.minimum[i]) << i;
+            ASSERT_EQ(partial.maximum[i], whole.maximum[i]) << i;
+        }
+    }
+}
+
+// The decoding under way stops when the music is replaced, dropped or the waveform destroyed, and
+// nothing of it shows afterwards.
+TEST_F(MusicWaveformFileTest, AnotherMusicClearOrTheEndStopTheDecodingUnderWay)
+{
+    MusicWaveform waveform;
+    waveform.load(UString(longSong.string().c_str()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waveform.load(UString(shortSong.string().c_str()));
+    waveform.waitUntilIdle();
+    EXPECT_DOUBLE_EQ(waveform.getDuration(), 2.0);
+    const MusicWaveform::Columns& columns = columnsAt(waveform, 1.0, 0.0);
+    ASSERT_EQ(columns.maximum.size(), 2u);
+    EXPECT_NEAR(columns.maximum[0], 0.25f, 1e-4f);
+
+    waveform.load(UString(longSong.string().c_str()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waveform.clear();
+    EXPECT_FALSE(waveform.isReady());
+    EXPECT_EQ(waveform.getColumns(1.0, 0.0), nullptr);
+
+    auto destroyed = std::make_unique<MusicWaveform>();
+    destroyed->load(UString(longSong.string().c_str()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    destroyed.reset();
 }
 
 } // namespace

@@ -31,7 +31,8 @@ struct TimeLineView;
 // the key, easing, interpolation, snapping).
 // Keys while the timeline has the keyboard focus (F6 gives it to it from anywhere): Up / Down the
 // lane, Left / Right the key (the playhead follows), PageUp / PageDown the part, [ / ] the
-// playhead to the previous / next snap point, K or Insert a key at the playhead, Delete the key,
+// playhead to the previous / next snap point, K or Insert a key at the playhead's snap point (Alt:
+// at the playhead; inside the part either way), Delete the key,
 // Ctrl+Left / Ctrl+Right the key one frame, Shift+Left / Shift+Right one beat, Enter type the
 // key's value, E / I the track's next easing / interpolation, S the next snapping.
 class HALIX_TAVORIN_API KeyLaneView

@@ -16,11 +16,13 @@ namespace Halix {
 // The music's waveform for the timeline: the lowest and highest sample (channels mixed to mono)
 // of each pixel column at a zoom level, prepared off the render thread.
 //
-// load decodes the music on a worker thread and reduces it to a pyramid of min/max blocks
-// (16 frames, 32, 64, ...); once that is ready, each zoom level asked for by getColumns is worked
-// out on a worker thread from the pyramid, once, and kept until another level is asked for. The
-// render thread only swaps finished tables in: it never waits for a worker (except in
-// waitUntilIdle, and when a load or the destructor replaces running work).
+// load decodes the music on a worker thread as a stream and reduces it to a pyramid of min/max
+// blocks (16 frames, 32, 64, ...). While it decodes, the worker hands out the pyramid of what it
+// has decoded so far a few times a second, so the waveform grows from the start of the music to
+// its end. Each zoom level asked for by getColumns is worked out on a worker thread from the
+// latest pyramid, once, and kept until another level is asked for or the pyramid grew. The render
+// thread only swaps finished tables in: it never waits for a worker (except in waitUntilIdle,
+// and when a load, clear or the destructor cancels running work, which stops within one chunk).
 class HALIX_TAVORIN_API MusicWaveform
 {
 public:
@@ -28,6 +30,8 @@ public:
     struct Columns
     {
         double secondsPerColumn = 0.0;
+        // Frames of music the table was worked out from: fewer than the music's while it decodes.
+        std::int64_t sourceFrames = 0;
         std::int64_t firstColumn = 0;
         std::vector<float> minimum;
         std::vector<float> maximum;
@@ -52,7 +56,7 @@ public:
     // The file last given to load (empty after clear or a load of decoded music).
     const UString& getFileName() const;
 
-    // The pyramid is built (false while working, and when loading failed).
+    // The whole pyramid is built (false while decoding, and when loading failed).
     bool isReady() const;
     // Seconds of music; 0 until ready.
     double getDuration() const;
@@ -74,6 +78,8 @@ private:
     {
         int sampleRate = 0;
         std::int64_t frames = 0;
+        // False for the pyramid of the part decoded so far.
+        bool complete = false;
         // Level k holds min/max pairs of (16 << k) frames each.
         std::vector<std::vector<float>> minimum;
         std::vector<std::vector<float>> maximum;
@@ -81,6 +87,8 @@ private:
 
     static std::shared_ptr<Pyramid> buildPyramid(const float* mono, std::int64_t frames, int sampleRate);
     static void reduceInto(Pyramid& pyramid);
+    // The pyramid of the whole blocks of `growing` (level 0 only) as decoded so far.
+    static std::shared_ptr<Pyramid> snapshot(const Pyramid& growing);
     static std::unique_ptr<Columns> buildColumns(const Pyramid& pyramid, double secondsPerColumn, double time);
     void startPyramid(std::unique_ptr<DecodedAudio> audio, const UString& fileName);
     void joinWorkers();
@@ -93,6 +101,7 @@ private:
     std::unique_ptr<Columns> finished;
     double askedSecondsPerColumn = 0.0;
     std::int64_t askedFirst = 0;
+    std::int64_t askedFrames = 0;
     std::thread pyramidWorker;
     std::thread columnsWorker;
     std::atomic<bool> columnsBusy{false};

@@ -657,7 +657,8 @@ void KeyLaneView::keyboard(const Context& context, DemoPart*& selection)
         }
         selectKey(context, std::min(key, keyCount - 1));
     }
-    if (pressed(ImGuiKey_K) || pressed(ImGuiKey_Insert)) {
+    if (pressed(ImGuiKey_K) || pressed(ImGuiKey_Insert) || pressed(ImGuiMod_Alt | ImGuiKey_K) ||
+        pressed(ImGuiMod_Alt | ImGuiKey_Insert)) {
         addAtPlayhead(context);
     }
     if (pressed(ImGuiKey_Delete) && selectedKey >= 0) {
@@ -731,8 +732,15 @@ bool KeyLaneView::nudge(const Context& context, double seconds)
 
 bool KeyLaneView::addAtPlayhead(const Context& context)
 {
+    // Placed as a dragged key is (snapped unless Alt is held), and inside the part whatever the
+    // playhead: a key time is part time, from 0 to the part's duration.
+    double demoSeconds = context.player->currentSeconds;
+    if (!ImGui::GetIO().KeyAlt) {
+        demoSeconds = snapped(context, demoSeconds);
+    }
+    const double seconds =
+        std::clamp(demoSeconds - partStart(context), 0.0, std::max(context.part->getSettings().duration, 0.0));
     std::size_t added = 0;
-    const double seconds = context.player->currentSeconds - partStart(context);
     if (!edit(context, [seconds, &added](JSONValue& params, const KeyTrackSet::Track& track) {
             return KeyTrackSet::addKey(params, track, seconds, added);
         })) {

@@ -3,6 +3,7 @@
 #include <Halix/System/Exceptions.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -12,6 +13,10 @@ namespace Halix {
 namespace {
 
 constexpr std::int64_t baseBlockFrames = 16;
+
+// How often a decoding worker hands out the pyramid so far: the waveform grows in steps this far
+// apart, and each step copies what was decoded (a few milliseconds for ten minutes of music).
+constexpr std::chrono::milliseconds growthInterval(150);
 
 // Thrown inside the decoder's callbacks to stop a load that was replaced.
 struct Cancelled
@@ -117,6 +122,18 @@ void MusicWaveform::startPyramid(std::unique_ptr<DecodedAudio> audio, const UStr
     pyramidWorker = std::thread([this, decoded = std::move(audio), file]() {
         auto built = std::make_shared<Pyramid>();
         UString failure;
+        // The first chunk decoded is shown at once: the waveform starts to show in the next frame.
+        auto lastGrowth = std::chrono::steady_clock::now() - growthInterval;
+        const auto showGrowth = [&]() {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastGrowth < growthInterval || built->sampleRate <= 0 || built->minimum[0].empty()) {
+                return;
+            }
+            lastGrowth = now;
+            std::shared_ptr<const Pyramid> grown = snapshot(*built);
+            const std::lock_guard<std::mutex> lock(mutex);
+            pyramid.swap(grown);
+        };
         try {
             BlockReducer reducer(built->minimum.emplace_back(), built->maximum.emplace_back());
             if (decoded != nullptr) {
@@ -125,8 +142,11 @@ void MusicWaveform::startPyramid(std::unique_ptr<DecodedAudio> audio, const UStr
                 built->frames = static_cast<std::int64_t>(decoded->samples.size()) / channels;
                 const float* samples = decoded->samples.data();
                 for (std::int64_t f = 0; f < built->frames; ++f) {
-                    if (f % 65536 == 0 && cancelled) {
-                        throw Cancelled();
+                    if (f % 65536 == 0) {
+                        if (cancelled) {
+                            throw Cancelled();
+                        }
+                        showGrowth();
                     }
                     reducer.add(mixFrame(samples + f * channels, channels));
                 }
@@ -151,6 +171,7 @@ void MusicWaveform::startPyramid(std::unique_ptr<DecodedAudio> audio, const UStr
                             reducer.add(mixFrame(interleaved + f * static_cast<std::size_t>(channels), channels));
                         }
                         built->frames += static_cast<std::int64_t>(frames);
+                        showGrowth();
                     });
             }
             reducer.flush();
@@ -158,6 +179,7 @@ void MusicWaveform::startPyramid(std::unique_ptr<DecodedAudio> audio, const UStr
                 failure = "The music holds no samples";
             } else {
                 reduceInto(*built);
+                built->complete = true;
             }
         } catch (const Cancelled&) {
             return;
@@ -170,6 +192,8 @@ void MusicWaveform::startPyramid(std::unique_ptr<DecodedAudio> audio, const UStr
         if (failure.isEmpty()) {
             pyramid = std::move(built);
         } else {
+            // What was shown of a music that fails part way goes with it.
+            pyramid.reset();
             error = failure;
         }
     });
@@ -192,16 +216,27 @@ void MusicWaveform::reduceInto(Pyramid& built)
     }
 }
 
+std::shared_ptr<MusicWaveform::Pyramid> MusicWaveform::snapshot(const Pyramid& growing)
+{
+    auto grown = std::make_shared<Pyramid>();
+    grown->sampleRate = growing.sampleRate;
+    grown->minimum.push_back(growing.minimum[0]);
+    grown->maximum.push_back(growing.maximum[0]);
+    grown->frames = static_cast<std::int64_t>(grown->minimum[0].size()) * baseBlockFrames;
+    reduceInto(*grown);
+    return grown;
+}
+
 bool MusicWaveform::isReady() const
 {
     const std::lock_guard<std::mutex> lock(mutex);
-    return pyramid != nullptr;
+    return pyramid != nullptr && pyramid->complete;
 }
 
 double MusicWaveform::getDuration() const
 {
     const std::lock_guard<std::mutex> lock(mutex);
-    return pyramid != nullptr ? static_cast<double>(pyramid->frames) / pyramid->sampleRate : 0.0;
+    return pyramid != nullptr && pyramid->complete ? static_cast<double>(pyramid->frames) / pyramid->sampleRate : 0.0;
 }
 
 UString MusicWaveform::getError() const
@@ -215,6 +250,7 @@ std::unique_ptr<MusicWaveform::Columns> MusicWaveform::buildColumns(const Pyrami
 {
     auto columns = std::make_unique<Columns>();
     columns->secondsPerColumn = secondsPerColumn;
+    columns->sourceFrames = source.frames;
     const double duration = static_cast<double>(source.frames) / source.sampleRate;
     const auto total = static_cast<std::int64_t>(std::ceil(duration / secondsPerColumn));
     std::int64_t count = std::min(total, maxColumns);
@@ -267,14 +303,17 @@ const MusicWaveform::Columns* MusicWaveform::getColumns(double secondsPerColumn,
         source = pyramid;
     }
     if (source == nullptr) {
-        return done.get();
+        // Nothing loaded, or music that failed part way: what was drawn of it goes.
+        done.reset();
+        return nullptr;
     }
     const bool covers = done != nullptr && done->secondsPerColumn == secondsPerColumn &&
+                        done->sourceFrames == source->frames &&
                         (done->minimum.size() < static_cast<std::size_t>(maxColumns) ||
                          std::abs(time / secondsPerColumn - static_cast<double>(done->firstColumn + maxColumns / 2)) <
                              static_cast<double>(maxColumns / 4));
     const bool asked =
-        askedSecondsPerColumn == secondsPerColumn &&
+        askedSecondsPerColumn == secondsPerColumn && askedFrames == source->frames &&
         std::abs(time / secondsPerColumn - static_cast<double>(askedFirst)) < static_cast<double>(maxColumns / 4);
     if (!covers && !asked && !columnsBusy) {
         if (columnsWorker.joinable()) {
@@ -282,6 +321,7 @@ const MusicWaveform::Columns* MusicWaveform::getColumns(double secondsPerColumn,
         }
         askedSecondsPerColumn = secondsPerColumn;
         askedFirst = static_cast<std::int64_t>(time / secondsPerColumn);
+        askedFrames = source->frames;
         columnsBusy = true;
         columnsWorker = std::thread([this, source, secondsPerColumn, time]() {
             std::unique_ptr<Columns> built = buildColumns(*source, secondsPerColumn, time);
