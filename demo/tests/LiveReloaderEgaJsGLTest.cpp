@@ -59,10 +59,11 @@ TEST_F(LiveReloaderTest, ASavedScriptRemakesItsPartAndABrokenOneKeepsTheLastGood
     const uint64_t id = before->getInstanceId();
 
     // The saved script is compiled aside: until its part is made again with it, every frame is
-    // drawn by the part that runs the last good one. About 300 KB (a table it never builds), for a
-    // compile that takes a while (seconds in the sanitizer build).
+    // drawn by the part that runs the last good one. About 100 KB (a table it never builds), for a
+    // compile that takes some frames, yet stays well within a script's 2 s of processor time in
+    // the sanitizer build on a busy machine too (300 KB went past it there).
     std::string large = "function (t, fb, first) { if (t < -1) { table = [";
-    while (large.size() < 300000) {
+    while (large.size() < 100000) {
         large += "[0,1,2,3,4,5,6,7,8,9],";
     }
     large += "0]; } for (var i = 0; i < 16 * 9; i++) fb[i] = 2; }";
