@@ -121,12 +121,19 @@ TEST(MusicWaveformTest, MusicThatCannotBeReadLeavesNoWaveformAndSaysWhy)
 }
 
 // Music files for the waveform's streaming: two minutes at 22.05 kHz, loud (0.4 mixed) from 1 s to
-// 90 s, and two seconds at 0.25; removed with the fixture.
+// 90 s, and two seconds at 0.25; removed with the fixture. The names carry the test's own name, as
+// the tests of this fixture run side by side and one's set-up must not rewrite the file another reads.
 class MusicWaveformFileTest : public ::testing::Test
 {
 protected:
-    const std::filesystem::path longSong = ::testing::TempDir() + "MusicWaveformTest.long.wav";
-    const std::filesystem::path shortSong = ::testing::TempDir() + "MusicWaveformTest.short.wav";
+    static std::filesystem::path songPath(const char* which)
+    {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        return ::testing::TempDir() + "MusicWaveformTest." + test->name() + "." + which + ".wav";
+    }
+
+    const std::filesystem::path longSong = songPath("long");
+    const std::filesystem::path shortSong = songPath("short");
 
     void SetUp() override
     {
