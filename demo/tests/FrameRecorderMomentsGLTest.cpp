@@ -2,7 +2,8 @@
 // colour keyframed over time on the left, a shader's iFrame on the right) is recorded by the
 // program, pinned to two cores so that the GL driver's rasteriser threads run beside the render
 // thread, and every pixel of every frame is read back from the PNG files and the decoded videos,
-// for each way the read-back converts.
+// for each way the read-back converts. HALIX_TEST_RECORD_CORES=<n> pins the recordings to n cores
+// instead (of those the test may use), to repeat them on one core or on four.
 
 #include "support/FrameFileName.h"
 #include "support/TestAudio.h"
@@ -91,6 +92,14 @@ cpu_set_t firstCores(int cores)
         }
     }
     return taken > 0 ? chosen : allowed;
+}
+
+// The cores the recordings are pinned to: 2, or HALIX_TEST_RECORD_CORES.
+int recordCores()
+{
+    const char* wanted = std::getenv("HALIX_TEST_RECORD_CORES");
+    const int cores = wanted != nullptr ? std::atoi(wanted) : 0;
+    return cores > 0 ? cores : 2;
 }
 
 // Runs the program pinned to `cores` processors with the read-back's conversion `conversion`;
@@ -189,7 +198,7 @@ protected:
         const int exitCode =
             runPinned({"-k", "-U", "-e", width, height, "-E", format, "-O", folder, "-i",
                        "data/" + demoFolder.filename().string() + "/" + name},
-                      2, conversion, log);
+                      recordCores(), conversion, log);
         EXPECT_EQ(exitCode, 0) << TestAudio::readFile(log);
         return folder;
     }
