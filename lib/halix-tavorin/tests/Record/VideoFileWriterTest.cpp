@@ -3,6 +3,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/DemoFiles.h"
+#include "support/MeasuredChild.h"
 #include "support/VideoReadBack.h"
 
 #include <Halix/Image/Image.h>
@@ -363,6 +364,49 @@ TEST_F(VideoFileWriterTest, RecordsWithoutSoundWhenThereIsNoMusic)
         EXPECT_FALSE(back.hasAudio);
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// (The address sanitizer keeps freed blocks in its quarantine, resident: its figure tells nothing.)
+// An Mkv recording holds the frames in flight, never those it has written: 5 s of 640x360 noise
+// with music (over 100 MB of FFV1 frames), handed over as fast as the writer takes them, raise a
+// process's peak by less than 128 MB, twice what a 1280x720 recording may hold beyond PNG frames.
+// FFmpeg 5.1's FFV1 encoder keeps a packet buffer for its worst case, 148 bytes a pixel, zeroed
+// once: 36 MB of that here.
+TEST_F(VideoFileWriterTest, MkvHoldsOnlyTheFramesInFlight)
+{
+    const int noiseWidth = 640;
+    const int noiseHeight = 360;
+    const uint64_t frames = 150;
+    writeMusic(folder + "music.wav", 2.0, {0.5});
+    VideoFileSettings video = settings(VideoFileFormat::Mkv, "noise.mkv", folder + "music.wav");
+    video.size = Vector2i(noiseWidth, noiseHeight);
+    const HalixTest::MeasuredRun run = HalixTest::runMeasured([&] {
+        VideoFileWriter writer;
+        if (!writer.open(video)) {
+            return std::string(writer.getFailure().c_str());
+        }
+        uint32_t seed = 1;
+        for (uint64_t frame = 1; frame <= frames; ++frame) {
+            Image& buffer = writer.acquire();
+            if (!buffer.isCreated()) {
+                buffer.create(noiseWidth, noiseHeight, false, AspectRatio(), RgbaColorf(0.0f, 0.0f, 0.0f, 1.0f));
+            }
+            uint8_t* pixels = buffer.getPixelData();
+            for (size_t byte = 0; byte < static_cast<size_t>(noiseWidth) * noiseHeight * 3; ++byte) {
+                seed = seed * 1664525u + 1013904223u;
+                pixels[byte] = static_cast<uint8_t>(seed >> 24);
+            }
+            writer.submit(frame);
+        }
+        writer.finish();
+        return writer.hasFailed() ? std::string(writer.getFailure().c_str())
+                                  : std::to_string(writer.getSavedFrames()) + " frames";
+    });
+    EXPECT_EQ(run.outcome, std::to_string(frames) + " frames");
+    EXPECT_GE(run.peakGrowthKb, 0);
+    EXPECT_LT(run.peakGrowthKb, 128 * 1024);
+}
+#endif
 
 // What cannot work is told before any frame, with the system's or the library's reason, and
 // nothing is left behind.
