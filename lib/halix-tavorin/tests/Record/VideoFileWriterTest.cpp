@@ -369,8 +369,8 @@ TEST_F(VideoFileWriterTest, RecordsWithoutSoundWhenThereIsNoMusic)
 // (The address sanitizer keeps freed blocks in its quarantine, resident: its figure tells nothing.)
 // An Mkv recording holds the frames in flight, never those it has written: 5 s of 640x360 noise
 // with music (over 100 MB of FFV1 frames), handed over as fast as the writer takes them, raise a
-// process's peak by less than 128 MB, twice what a 1280x720 recording may hold beyond PNG frames.
-// FFmpeg 5.1's FFV1 encoder keeps a packet buffer for its worst case, 148 bytes a pixel, zeroed
+// process's peak by less than 128 MB, FFmpeg's libraries included (about 70 MB in all). FFmpeg
+// 5.1's FFV1 encoder keeps a packet buffer for its worst case, about 157 bytes a pixel, zeroed
 // once: 36 MB of that here.
 TEST_F(VideoFileWriterTest, MkvHoldsOnlyTheFramesInFlight)
 {
