@@ -1,6 +1,7 @@
 // The selected part's key lanes in the overlay: keys added, typed, dragged onto a beat and
 // re-eased with the keys and the mouse, as the document records them, as the lane draws them and
-// as the part plays them; undo takes each back.
+// as the part plays them; undo takes each back. The playhead stepped by bars and sent to a typed
+// position, and a key's time typed.
 
 #include <Halix/Tavorin/Editor/KeyLaneView.h>
 
@@ -321,7 +322,12 @@ protected:
     static constexpr KeyCode keyF6 = 0x4000003F;
     static constexpr KeyCode keyRight = 0x4000004F;
     static constexpr KeyCode keyK = 0x6B;
+    static constexpr KeyCode keyG = 0x67;
+    static constexpr KeyCode keyT = 0x74;
+    static constexpr KeyCode keyLeftBracket = 0x5B;
+    static constexpr KeyCode keyRightBracket = 0x5D;
     static constexpr uint32_t modLeftAlt = 0x0100;
+    static constexpr uint32_t modLeftCtrl = 0x0040;
 
     EventInjector injector;
 
@@ -352,6 +358,21 @@ protected:
     {
         injector.push(Event::text(harness().getWindow().getWindowId(), text));
         deliver();
+    }
+
+    // Types `text` into the field that has the keyboard and presses Enter.
+    void typeAndEnter(const char* text)
+    {
+        typeText(text);
+        tap(keyEnter);
+    }
+
+    // The time of the flash's second key as the document holds it.
+    std::string secondKeyTime()
+    {
+        const std::string params = documentParams();
+        const std::size_t key = params.find(R"("time":)", params.find(R"("time":)") + 1);
+        return key == std::string::npos ? "no second key" : params.substr(key + 7, params.find(',', key) - key - 7);
     }
 
     // The value of the flash's key at 4 s as the document holds it.
@@ -461,6 +482,131 @@ TEST_F(KeyLaneViewPlatformTest, ALongEasedCurveIsDrawnWhereThePartPlaysIt)
     const double y = curveY(static_cast<int>(std::floor(xOf(18.0))) + 3);
     ASSERT_GT(y, 0.0) << "no curve in the column";
     EXPECT_NEAR(y, expectedY, 2.0);
+}
+
+// Ctrl+[ and Ctrl+] step the playhead by whole bars (four beats of half a second), where [ and ]
+// step by the snapping (a beat).
+TEST_F(KeyLaneViewPlatformTest, CtrlBracketsStepThePlayheadByWholeBars)
+{
+    tap(keyF6);
+    struct Case
+    {
+        const char* name;
+        double playhead;
+        KeyCode key;
+        uint32_t modifiers;
+        double expected;
+    };
+    const Case cases[] = {
+        {"from the start: bar 2", 0.0, keyRightBracket, modLeftCtrl, 2.0},
+        {"on a bar: the next", 2.0, keyRightBracket, modLeftCtrl, 4.0},
+        {"in a bar: its end", 4.7, keyRightBracket, modLeftCtrl, 6.0},
+        {"in a bar, back: its start", 4.7, keyLeftBracket, modLeftCtrl, 4.0},
+        {"on a bar, back: the one before", 4.0, keyLeftBracket, modLeftCtrl, 2.0},
+        {"back in the first bar: not before 0", 0.3, keyLeftBracket, modLeftCtrl, 0.0},
+        {"without Ctrl: the next beat", 4.7, keyRightBracket, 0, 5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.gotoAbsolute(harness().getWindow(), c.playhead);
+        tap(c.key, c.modifiers);
+        EXPECT_DOUBLE_EQ(player.currentSeconds, c.expected);
+    }
+    // Without a beats file there are no bars to step to.
+    BeatClock::instance().clear();
+    player.gotoAbsolute(harness().getWindow(), 4.7);
+    tap(keyRightBracket, modLeftCtrl);
+    EXPECT_DOUBLE_EQ(player.currentSeconds, 4.7);
+}
+
+// G asks for a position: a bar.beat, a clock time or seconds. A text that is none stays in the
+// field with the reason under it, and the playhead where it was, until a good one is typed.
+TEST_F(KeyLaneViewPlatformTest, GoToTakesABarBeatOrATimeAndRefusesBadTextInPlace)
+{
+    tap(keyF6);
+    struct Step
+    {
+        const char* name;
+        bool pressG;
+        const char* typed;
+        bool taken;
+        double playhead;
+    };
+    const Step steps[] = {
+        {"bar 3 beat 2", true, "3.2", true, 4.5},
+        {"a clock time", true, "0:12.25", true, 12.25},
+        {"seconds", true, "7.5s", true, 7.5},
+        {"a fifth beat in a bar of four", true, "3.5", false, 7.5},
+        {"nan", false, "nan", false, 7.5},
+        {"then bar 5 in the same field", false, "5", true, 8.0},
+    };
+    const auto run = [this](const Step& step) {
+        SCOPED_TRACE(step.name);
+        if (step.pressG) {
+            tap(keyG);
+            renderFrame();
+        }
+        typeAndEnter(step.typed);
+        renderFrame();
+        EXPECT_DOUBLE_EQ(player.currentSeconds, step.playhead);
+        // A refused text keeps the field, and the keyboard in it.
+        EXPECT_EQ(io().WantTextInput, !step.taken);
+    };
+    for (const Step& step : steps) {
+        run(step);
+    }
+    harness().savePng(::testing::TempDir() + "KeyLaneViewTest.goTo.png");
+
+    // Without a beats file a bar.beat is refused, a time taken.
+    BeatClock::instance().clear();
+    run({"a bar.beat without beats", true, "3.2", false, 8.0});
+    harness().savePng(::testing::TempDir() + "KeyLaneViewTest.goToNoBeats.png");
+    run({"a time without beats", false, "0:01", true, 1.0});
+}
+
+// T types the selected key's demo time: each time taken is one undo step, held inside the part
+// and after the key before, written to the microsecond; a text that is no time changes nothing.
+TEST_F(KeyLaneViewPlatformTest, TTypesTheKeysTimeAsOneUndoStepInsideThePart)
+{
+    tap(keyF6);
+    tap(keyRight);
+    ASSERT_EQ(ui->getKeyLanes()->getSelectedKey(), 1);
+    renderFrame();
+    harness().savePng(::testing::TempDir() + "KeyLaneViewTest.keyTime.png");
+    struct Step
+    {
+        const char* name;
+        bool pressT;
+        const char* typed;
+        const char* keyTime;
+    };
+    const Step steps[] = {
+        {"bar 1 beat 3", true, "1.3", "1"},
+        {"nan", true, "nan", "1"},
+        {"inf seconds", false, "infs", "1"},
+        {"a clock time to the tenth of a microsecond", false, "0:01.2345678", "1.234568"},
+        {"past the part's end: its end", true, "0:09", "4"},
+        {"on the key before: just after it", true, "1.1", "1e-06"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.pressT) {
+            tap(keyT);
+            renderFrame();
+        }
+        typeAndEnter(step.typed);
+        EXPECT_EQ(secondKeyTime(), step.keyTime);
+    }
+    // The playhead follows the key.
+    EXPECT_NEAR(player.currentSeconds, 1e-6, 1e-9);
+
+    // Four times taken, four steps back to the file's key.
+    for (const char* before : {"4", "1.234568", "1", "4"}) {
+        ASSERT_TRUE(undo());
+        EXPECT_EQ(secondKeyTime(), before);
+    }
+    EXPECT_FALSE(undo());
+    EXPECT_EQ(documentParams(), originalParams);
 }
 
 } // namespace

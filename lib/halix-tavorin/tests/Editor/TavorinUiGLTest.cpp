@@ -480,6 +480,63 @@ TEST_F(TavorinUiTest, MainControlsShowWholeIconsAndScrollToTheDurationWhenNarrow
     }
 }
 
+// The seek slider typed into (Ctrl+click), every event through the platform's queue: a time is
+// sought, "nan" and "inf" are refused and the demo time stays.
+TEST_F(TavorinUiTest, TheSeekSliderTakesATypedTimeAndRefusesNanAndInf)
+{
+    constexpr KeyCode keyLeftCtrl = 0x400000E0;
+    constexpr KeyCode keyEnter = 0x0D;
+    constexpr uint32_t modCtrl = 0x0040;
+    constexpr uint8_t leftButton = 1;
+    WindowOpengl& window = harness().getWindow();
+    const uint32_t id = window.getWindowId();
+    const auto deliver = [&] {
+        Event event;
+        while (window.pollEvent(event)) {
+            ui->handleEvent(window, FrameTimestamp(), event);
+        }
+        renderFrame();
+    };
+    // The strip scrolled to its end, where the slider shows whole.
+    renderFrame();
+    renderFrame();
+    ImGui::SetCurrentContext(ui->getImGuiContext());
+    ImGuiWindow* strip = ImGui::FindWindowByName("Main controls");
+    ASSERT_NE(strip, nullptr);
+    ImGui::SetScrollX(strip, strip->ScrollMax.x);
+    renderFrame();
+    renderFrame();
+    ImGui::SetCurrentContext(ui->getImGuiContext());
+    const ImVec2 slider = stripPrimitives().slider.GetCenter();
+    ASSERT_LT(slider.x, windowRect("Main controls").Max.x);
+
+    player.gotoAbsolute(window, 5.0);
+    struct Case {
+        const char* typed;
+        double seconds;
+    };
+    const Case cases[] = {{"7.5", 7.5}, {"nan", 7.5}, {"inf", 7.5}, {"2", 2.0}};
+    for (const Case& c : cases) {
+        injector.pushKey(id, keyLeftCtrl, modCtrl, true);
+        deliver();
+        injector.push(Event::mouseMotion(id, slider.x, slider.y, 0.0f, 0.0f));
+        deliver();
+        injector.push(Event::mouseButton(id, leftButton, true, slider.x, slider.y));
+        deliver();
+        injector.push(Event::mouseButton(id, leftButton, false, slider.x, slider.y));
+        deliver();
+        injector.pushKey(id, keyLeftCtrl, 0, false);
+        deliver();
+        injector.push(Event::text(id, c.typed));
+        deliver();
+        injector.pushKey(id, keyEnter, 0, true);
+        deliver();
+        injector.pushKey(id, keyEnter, 0, false);
+        deliver();
+        EXPECT_DOUBLE_EQ(player.currentSeconds, c.seconds) << c.typed;
+    }
+}
+
 TEST_F(TavorinUiTest, PanelsSitWhereTheWindowSizeSaysAndTheDemoShowsInTheMainView)
 {
     makeRedTexture(Vector2i(16, 9));

@@ -2,6 +2,7 @@
 
 #include <Halix/Tavorin/Beat/BeatGrid.h>
 #include <Halix/Tavorin/Editor/KeyTrackSet.h>
+#include <Halix/Tavorin/Editor/TimeEntry.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <imgui.h>
@@ -35,6 +36,9 @@ struct TimeLineView;
 // at the playhead; inside the part either way), Delete the key,
 // Ctrl+Left / Ctrl+Right the key one frame, Shift+Left / Shift+Right one beat, Enter type the
 // key's value, E / I the track's next easing / interpolation, S the next snapping.
+// Ctrl+[ / Ctrl+] the playhead to the previous / next bar, G type a position for the playhead
+// (TimeEntry), T type the key's demo time (held inside the part, and between its neighbours as a
+// drag is). The selected key's demo time, and its bar and beat, show in its lane's top line.
 class HALIX_TAVORIN_API KeyLaneView
 {
 public:
@@ -107,6 +111,11 @@ private:
     void selectKey(const Context& context, int key);
     bool nudge(const Context& context, double seconds);
     bool addAtPlayhead(const Context& context);
+    // Bar steps, the go-to and key time popups and their keys, and the selected key's time.
+    void timeKeys(const Context& context);
+    void timePopups(const Context& context);
+    void drawKeyTime(const Context& context);
+    bool setKeyTime(const Context& context, double demoSeconds);
 
     KeyTrackSet tracks;
     int shownIndex = -1;
@@ -131,6 +140,8 @@ private:
     std::uint64_t generation = 0;
     // Reused for the curves' samples.
     std::vector<float> samples;
+    TimeEntry goTo;
+    TimeEntry keyTime;
 };
 
 } // namespace Halix

@@ -1,4 +1,4 @@
-// [SECTION] index: state, drawing, mouse, menu, keyboard, edits
+// [SECTION] index: state, drawing, mouse, menu, keyboard, edits, times
 
 #include <Halix/Tavorin/Editor/KeyLaneView.h>
 
@@ -226,7 +226,9 @@ void KeyLaneView::draw(const TimeLineView& view, DemoEditor& editor, DemoPlayer&
         }
         menu(context);
         valuePopup(context);
+        drawKeyTime(context);
     }
+    timePopups(context);
     keyboard(context, selection);
 }
 
@@ -622,6 +624,7 @@ void KeyLaneView::keyboard(const Context& context, DemoPart*& selection)
         const double point = snapped(context, now);
         seek = point > now + 1e-9 ? point : point + step;
     }
+    timeKeys(context);
     if (selection == nullptr || tracks.getTracks().empty()) {
         return;
     }
@@ -768,6 +771,94 @@ bool KeyLaneView::edit(const Context& context, const std::function<bool(JSONValu
     context.editor->setPartParams(*context.part, params);
     stale = true;
     refresh(*context.editor, *context.player, context.part);
+    return true;
+}
+
+// [SECTION] times
+
+void KeyLaneView::timeKeys(const Context& context)
+{
+    const auto pressed = [](ImGuiKeyChord chord) {
+        return ImGui::Shortcut(chord, ImGuiInputFlags_RouteFocused | ImGuiInputFlags_Repeat);
+    };
+    const double now = context.player->currentSeconds;
+    const BeatGrid& grid = *context.grid;
+    const double bar = grid.getBeatSeconds() * grid.getBeatsPerBar();
+    for (const int direction : {-1, 1}) {
+        if (bar > 0.0 && pressed(ImGuiMod_Ctrl | (direction < 0 ? ImGuiKey_LeftBracket : ImGuiKey_RightBracket))) {
+            // The bar start nearest the playhead when it lies that way, else the next one that way.
+            double point = grid.getBeatOffset() + std::round((now - grid.getBeatOffset()) / bar) * bar;
+            if (direction * (point - now) <= 1e-9) {
+                point += direction * bar;
+            }
+            seek = std::max(0.0, point);
+        }
+    }
+    char text[32];
+    if (pressed(ImGuiKey_G)) {
+        TimeEntry::formatClock(now, text, sizeof(text));
+        goTo.open("goTo", text);
+    }
+    if (pressed(ImGuiKey_T) && context.part != nullptr && selectedKey >= 0) {
+        const KeyTrackSet::Track& track = tracks.getTracks()[static_cast<std::size_t>(selectedTrack)];
+        TimeEntry::formatClock(partStart(context) + track.getKeyTime(static_cast<std::size_t>(selectedKey)), text,
+                               sizeof(text));
+        keyTime.open("keyTime", text);
+    }
+}
+
+void KeyLaneView::timePopups(const Context& context)
+{
+    double seconds = 0.0;
+    if (goTo.popup("goTo", "Go to", *context.grid, seconds)) {
+        seek = std::max(0.0, seconds);
+    }
+    if (keyTime.popup("keyTime", "Key time", *context.grid, seconds)) {
+        setKeyTime(context, seconds);
+    }
+}
+
+void KeyLaneView::drawKeyTime(const Context& context)
+{
+    if (selectedKey < 0 || static_cast<std::size_t>(selectedTrack) >= laneRects.size()) {
+        return;
+    }
+    const KeyTrackSet::Track& track = tracks.getTracks()[static_cast<std::size_t>(selectedTrack)];
+    const double demoSeconds = partStart(context) + track.getKeyTime(static_cast<std::size_t>(selectedKey));
+    char clock[32];
+    char beat[48];
+    char label[96];
+    TimeEntry::formatClock(demoSeconds, clock, sizeof(clock));
+    TimeEntry::formatBarBeat(demoSeconds, *context.grid, beat, sizeof(beat));
+    std::snprintf(label, sizeof(label), "key %s%s%s", clock, beat[0] != '\0' ? "  bar " : "", beat);
+    // In the lane's top line, left of the snapping.
+    char snapText[32];
+    std::snprintf(snapText, sizeof(snapText), "snap: %s", BeatGrid::snapName(snap));
+    const ImRect lane(laneRects[static_cast<std::size_t>(selectedTrack)]);
+    const ImVec2 size = ImGui::CalcTextSize(label);
+    const ImVec2 at(std::max(lane.Min.x + 4.0f, lane.Max.x - ImGui::CalcTextSize(snapText).x - size.x - 20.0f),
+                    lane.Min.y + 1.0f);
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    drawList->AddRectFilled(ImVec2(at.x - 3.0f, at.y), ImVec2(at.x + size.x + 3.0f, at.y + size.y),
+                            IM_COL32(0, 0, 0, 200));
+    drawList->AddText(at, IM_COL32(255, 220, 40, 255), label);
+}
+
+bool KeyLaneView::setKeyTime(const Context& context, double demoSeconds)
+{
+    if (context.part == nullptr || selectedKey < 0) {
+        return false;
+    }
+    // Inside the part, as K puts a key; between the neighbours, as a drag moves it.
+    const double seconds =
+        std::clamp(demoSeconds - partStart(context), 0.0, std::max(context.part->getSettings().duration, 0.0));
+    const auto key = static_cast<std::size_t>(selectedKey);
+    if (!edit(context, [key, seconds](JSONValue& params, const KeyTrackSet::Track& track) {
+            return KeyTrackSet::moveKey(params, track, key, seconds);
+        })) {
+        return false;
+    }
+    selectKey(context, selectedKey);
     return true;
 }
 

@@ -908,8 +908,10 @@ void TavorinUi::panelMainControls(IWindowOpengl& window)
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 2.0f));
     ImGui::SetCursorPosY(sliderTop);
     float value = static_cast<float>(player->currentSeconds);
+    // A typed (Ctrl+click) "nan" or "inf" is refused, as in the other number fields.
     if (ImGui::SliderFloat(durationText.c_str(), &value, 0.0f, static_cast<float>(player->general.duration), "",
-                           0)) {
+                           0) &&
+        std::isfinite(value)) {
         player->gotoAbsolute(window, static_cast<double>(value));
     }
     ImGui::PopStyleVar(1);
