@@ -54,20 +54,7 @@ int pngBitsPerPixel(const uint8_t* bytes, size_t size)
         return 1;
     }
     const int depth = bytes[at + 16];
-    int samples = 1;
-    switch (bytes[at + 17]) {
-    case 2:
-        samples = 3;
-        break;
-    case 4:
-        samples = 2;
-        break;
-    case 6:
-        samples = 4;
-        break;
-    default:
-        break;
-    }
+    const int samples = std::max(1, PngDecoder::getSamplesPerPixel(bytes[at + 17]));
     return depth >= 1 && depth <= 16 ? depth * samples : 1;
 }
 

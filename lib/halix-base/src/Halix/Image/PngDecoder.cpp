@@ -229,29 +229,14 @@ void Reader::readHeader(const uint8_t* data, uint32_t length)
         refuse("the PNG's " + std::to_string(pictureWidth) + "x" + std::to_string(pictureHeight) +
                " picture is out of range");
     }
-    int samples = 0;
-    bool depthFits = depth == 8 || depth == 16;
-    switch (colourType) {
-    case 0:
-        samples = 1;
-        depthFits = depthFits || depth == 1 || depth == 2 || depth == 4;
-        break;
-    case 2:
-        samples = 3;
-        break;
-    case 3:
-        samples = 1;
-        depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8;
-        break;
-    case 4:
-        samples = 2;
-        break;
-    case 6:
-        samples = 4;
-        break;
-    default:
+    const int samples = PngDecoder::getSamplesPerPixel(colourType);
+    if (samples == 0) {
         refuse("the PNG's colour type " + std::to_string(colourType) + " is not one PNG defines");
     }
+    // Grey and palette indices also come in 1, 2 and 4 bits; a palette index in no more than 8.
+    const bool depthFits = colourType == 0 ? depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16
+                           : colourType == 3 ? depth == 1 || depth == 2 || depth == 4 || depth == 8
+                                             : depth == 8 || depth == 16;
     if (!depthFits) {
         refuse("the PNG's colour type " + std::to_string(colourType) + " does not take " + std::to_string(depth) +
                "-bit samples");
@@ -591,6 +576,23 @@ void Reader::writeRow(const uint8_t* row, uint32_t count, uint8_t* out, size_t s
 }
 
 } // namespace
+
+int PngDecoder::getSamplesPerPixel(int colourType)
+{
+    switch (colourType) {
+    case 0:
+    case 3:
+        return 1;
+    case 2:
+        return 3;
+    case 4:
+        return 2;
+    case 6:
+        return 4;
+    default:
+        return 0;
+    }
+}
 
 uint8_t* PngDecoder::decode(const uint8_t* bytes, size_t size, int channels, int& width, int& height,
                             std::string& reason)

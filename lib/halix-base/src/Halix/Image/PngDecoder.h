@@ -29,6 +29,9 @@ public:
     // malloc (the caller frees it). Returns null with `reason` set when the file cannot be decoded.
     static uint8_t* decode(const uint8_t* bytes, size_t size, int channels, int& width, int& height,
                            std::string& reason);
+    // Samples a pixel of PNG colour type `colourType` has in the file (a palette index is one); 0 for
+    // a type PNG does not define.
+    static int getSamplesPerPixel(int colourType);
 };
 
 } // namespace Halix
