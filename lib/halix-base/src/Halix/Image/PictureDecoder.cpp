@@ -236,6 +236,7 @@ PictureDecoder::Result PictureDecoder::decode(const uint8_t* bytes, size_t size,
     stbi__context context;
     stbi__start_mem(&context, bytes, length);
     // PNG rows are decoded one at a time into the picture; stb_image would hold them all beside it.
+    // Either way the pixels come from malloc, which PixelRelease frees through stbi_image_free.
     const bool png = stbi__png_test(&context) != 0;
     stbi_uc* decoded = png ? PngDecoder::decode(bytes, size, picture.channels, decodedWidth, decodedHeight, reason)
                            : stbi_load_from_memory(bytes, length, &decodedWidth, &decodedHeight, &fileChannels,
