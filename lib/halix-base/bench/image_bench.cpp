@@ -1,18 +1,26 @@
 // Saving a 1280x720 RGB frame as PNG, BMP and TGA, as record mode saves one per frame; the "fps"
 // counter is frames saved per second. The stbDirect rows call the writer on the same buffer with
-// no wrapper, as the reference for Image::saveToFile.
+// no wrapper, as the reference for Image::saveToFile. The decode rows read the frame's PNG (RGB, and
+// RGBA with an alpha pattern) back through PictureDecoder, against stb_image's own PNG decoder.
 
 #include "Halix/Image/Image.h"
+#include "Halix/Image/PictureDecoder.h"
 
-// libhalix-base keeps its copy of the writer private, so this program compiles its own.
+// libhalix-base keeps its copies of the writer and the decoder private, so this program compiles its own.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,21 +58,25 @@ std::string tempFile(const char* name)
 
 // Something like a rendered frame: smooth gradients with a little noise, so that PNG's filters and
 // compressor work as they would on real frames (a flat colour would compress trivially).
-Image makeFrame()
+Image makeFrame(bool alpha = false)
 {
-    std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * 3);
+    const int channels = alpha ? 4 : 3;
+    std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * channels);
     uint32_t noise = 12345;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             noise = noise * 1664525u + 1013904223u;
-            uint8_t* pixel = bytes.data() + (static_cast<size_t>(y) * width + x) * 3;
+            uint8_t* pixel = bytes.data() + (static_cast<size_t>(y) * width + x) * channels;
             pixel[0] = static_cast<uint8_t>(x * 255 / width + (noise >> 29));
             pixel[1] = static_cast<uint8_t>(y * 255 / height + (noise >> 30));
             pixel[2] = static_cast<uint8_t>(((x / 40 + y / 40) % 2) * 96 + (noise >> 28));
+            if (alpha) {
+                pixel[3] = static_cast<uint8_t>((x ^ y) + (noise >> 30));
+            }
         }
     }
     Image image;
-    image.createFromMemory(width, height, false, bytes.data(), AspectRatio());
+    image.createFromMemory(width, height, alpha, bytes.data(), AspectRatio());
     return image;
 }
 
@@ -127,6 +139,62 @@ void stbDirectTga(benchmark::State& state)
     setFps(state);
 }
 
+// The frame saved as PNG, as the bytes of its file.
+std::vector<uint8_t> framePng(bool alpha)
+{
+    const std::string file = tempFile(alpha ? "decode-rgba.png" : "decode-rgb.png");
+    if (!makeFrame(alpha).saveToFile(UString(file.c_str()), ImageSaveFormat::Png, false)) {
+        std::abort();
+    }
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void pictureDecoderPng(benchmark::State& state, bool alpha)
+{
+    const std::vector<uint8_t> png = framePng(alpha);
+    for (auto _ : state) {
+        PictureDecoder::Picture picture;
+        std::string reason;
+        if (PictureDecoder::decode(png.data(), png.size(), 0, 16384, picture, reason) !=
+            PictureDecoder::Result::Decoded) {
+            state.SkipWithError(reason.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(picture.pixels.get());
+    }
+    setFps(state);
+}
+void stbDirectDecodePng(benchmark::State& state, bool alpha)
+{
+    const std::vector<uint8_t> png = framePng(alpha);
+    for (auto _ : state) {
+        int w = 0;
+        int h = 0;
+        int n = 0;
+        stbi_uc* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &n, alpha ? 4 : 3);
+        benchmark::DoNotOptimize(pixels);
+        stbi_image_free(pixels);
+    }
+    setFps(state);
+}
+void pictureDecoderPngRgb(benchmark::State& state)
+{
+    pictureDecoderPng(state, false);
+}
+void stbDirectDecodePngRgb(benchmark::State& state)
+{
+    stbDirectDecodePng(state, false);
+}
+void pictureDecoderPngRgba(benchmark::State& state)
+{
+    pictureDecoderPng(state, true);
+}
+void stbDirectDecodePngRgba(benchmark::State& state)
+{
+    stbDirectDecodePng(state, true);
+}
+
 } // namespace
 
 BENCHMARK(imageSavePng)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -135,3 +203,7 @@ BENCHMARK(imageSaveBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(stbDirectBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(imageSaveTga)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(stbDirectTga)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(pictureDecoderPngRgb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(stbDirectDecodePngRgb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(pictureDecoderPngRgba)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(stbDirectDecodePngRgba)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -163,30 +163,38 @@ TEST(PictureDecoderTest, FilesThatCanHoldTheirPictureDecode)
 
 #if !defined(__SANITIZE_ADDRESS__)
 // (The address sanitizer's quarantine keeps what was freed: its figure tells nothing.)
-// A small file declaring a large picture costs what the picture does: decoding a PNG holds the
-// inflated rows beside the picture, so at most twice the picture's size at its file's channels and
-// depth, plus the file. 4096 x 4096 RGBA of zeros here: a file of a few hundred kB, 64 MB of
-// pixels, 128 MB while decoding. (16384 x 16384 takes 2 GB the same way.)
-TEST(PictureDecoderTest, DecodingTakesAtMostTwiceThePicturePlusItsFile)
+// A small file declaring a large picture costs what the picture does: a PNG is inflated a row at a
+// time into the picture, so decoding one holds beside the picture and its file two rows of the file
+// and zlib's inflate state, under 300 kB. 4096 x 4096 RGBA of zeros here: a file of a few hundred
+// kB, 64 MB of pixels (holding every inflated row beside the picture took 128 MB). A 1 x 1 picture
+// decoded the same way first gives what the child's first decode costs whatever the size (the
+// decoder's code paged in, the allocator's first pages: about 800 kB).
+TEST(PictureDecoderTest, DecodingAPngTakesThePicturePlusAFewRows)
 {
-    const int side = 4096;
-    const char* fileName = "/tmp/halix-picture-decoder-zeros.png";
-    {
-        const std::vector<uint8_t> zeros(size_t(side) * side * 4, 0);
-        ASSERT_EQ(ImageFileWriter().write(fileName, ImageSaveFormat::Png, side, side, 4, zeros.data()), 0);
-    }
-    const Bytes file = readFile(fileName);
-    std::remove(fileName);
-    const long pictureKb = long(side) * side * 4 / 1024;
-    const HalixTest::MeasuredRun run = HalixTest::runMeasured([&] {
-        PictureDecoder::Picture picture;
-        std::string reason;
-        return decode(file, picture, reason) == PictureDecoder::Result::Decoded
-                   ? std::to_string(picture.width) + "x" + std::to_string(picture.height)
-                   : reason;
-    });
+    const auto measure = [](int side) {
+        const std::string fileName = "/tmp/halix-picture-decoder-zeros-" + std::to_string(::getpid()) + ".png";
+        {
+            const std::vector<uint8_t> zeros(size_t(side) * side * 4, 0);
+            EXPECT_EQ(ImageFileWriter().write(fileName.c_str(), ImageSaveFormat::Png, side, side, 4, zeros.data()),
+                      0);
+        }
+        const Bytes file = readFile(fileName.c_str());
+        std::remove(fileName.c_str());
+        return HalixTest::runMeasured([&] {
+            PictureDecoder::Picture picture;
+            std::string reason;
+            return decode(file, picture, reason) == PictureDecoder::Result::Decoded
+                       ? std::to_string(picture.width) + "x" + std::to_string(picture.height)
+                       : reason;
+        });
+    };
+    const HalixTest::MeasuredRun first = measure(1);
+    const HalixTest::MeasuredRun run = measure(4096);
+    ASSERT_EQ(first.outcome, "1x1");
     EXPECT_EQ(run.outcome, "4096x4096");
-    EXPECT_LT(run.peakGrowthKb, 2 * (2 * pictureKb + long(file.size() / 1024) + 1024));
+    const long pictureKb = 4096L * 4096 * 4 / 1024;
+    const long marginKb = 300;
+    EXPECT_LT(run.peakGrowthKb - first.peakGrowthKb, pictureKb + marginKb);
 }
 #endif
 

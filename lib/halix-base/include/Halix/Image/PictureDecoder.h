@@ -10,8 +10,8 @@
 
 namespace Halix {
 
-// The system's one decoder of picture files (PNG, JPEG, BMP, GIF, TGA, PSD, PIC, PNM, HDR, through
-// stb_image): Image::createFromFile and the graphics layer's ImageDecoder (textures, the images of
+// The system's one decoder of picture files (PNG row by row into the picture, with the same output
+// stb_image gives; JPEG, BMP, GIF, TGA, PSD, PIC, PNM, HDR through stb_image): Image::createFromFile and the graphics layer's ImageDecoder (textures, the images of
 // model files) both decode here, so every picture passes the same checks before a pixel is
 // decoded:
 //   - the JPEG Huffman table guard (JpegHuffmanTables);

@@ -2,6 +2,8 @@
 
 #include <Halix/Image/JpegHuffmanTables.h>
 
+#include "Halix/Image/PngDecoder.h"
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -52,20 +54,7 @@ int pngBitsPerPixel(const uint8_t* bytes, size_t size)
         return 1;
     }
     const int depth = bytes[at + 16];
-    int samples = 1;
-    switch (bytes[at + 17]) {
-    case 2:
-        samples = 3;
-        break;
-    case 4:
-        samples = 2;
-        break;
-    case 6:
-        samples = 4;
-        break;
-    default:
-        break;
-    }
+    const int samples = std::max(1, PngDecoder::getSamplesPerPixel(bytes[at + 17]));
     return depth >= 1 && depth <= 16 ? depth * samples : 1;
 }
 
@@ -244,11 +233,19 @@ PictureDecoder::Result PictureDecoder::decode(const uint8_t* bytes, size_t size,
     int decodedHeight = 0;
     int fileChannels = 0;
     stbi__g_failure_reason = nullptr;
-    stbi_uc* decoded = stbi_load_from_memory(bytes, length, &decodedWidth, &decodedHeight, &fileChannels,
-                                             picture.channels);
+    stbi__context context;
+    stbi__start_mem(&context, bytes, length);
+    // PNG rows are decoded one at a time into the picture; stb_image would hold them all beside it.
+    // Either way the pixels come from malloc, which PixelRelease frees through stbi_image_free.
+    const bool png = stbi__png_test(&context) != 0;
+    stbi_uc* decoded = png ? PngDecoder::decode(bytes, size, picture.channels, decodedWidth, decodedHeight, reason)
+                           : stbi_load_from_memory(bytes, length, &decodedWidth, &decodedHeight, &fileChannels,
+                                                   picture.channels);
     if (decoded == nullptr) {
         pixelsInUse -= pixels;
-        reason = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "the decoder gave no reason";
+        if (!png) {
+            reason = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "the decoder gave no reason";
+        }
         picture.channels = 0;
         return Result::Refused;
     }
