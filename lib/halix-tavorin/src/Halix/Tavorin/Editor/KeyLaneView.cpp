@@ -541,8 +541,10 @@ void KeyLaneView::menu(const Context& context)
         }
         ImGui::EndMenu();
     }
-    if (ImGui::MenuItem("Make constant (the key's value)", nullptr, false,
-                        selectedKey >= 0 && track.getKeyCount() == 2)) {
+    // Looked up again: an item above may have edited the tracks in this frame.
+    const bool twoKeys = static_cast<std::size_t>(selectedTrack) < tracks.getTracks().size() &&
+                         tracks.getTracks()[static_cast<std::size_t>(selectedTrack)].getKeyCount() == 2;
+    if (ImGui::MenuItem("Make constant (the key's value)", nullptr, false, selectedKey >= 0 && twoKeys)) {
         makeConstant(context);
     }
     ImGui::EndPopup();
@@ -885,8 +887,8 @@ void KeyLaneView::drawRange(const Context& context, int index, const ImRect& lan
     const float low = ranges[static_cast<std::size_t>(index)].x;
     const float high = ranges[static_cast<std::size_t>(index)].y;
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    // A band from the first selected key to the last, under the keys, each of which is drawn as
-    // the selected key is.
+    // A faint band from the first selected key to the last, and each of them drawn as the
+    // selected key is.
     const float left = std::max(view.xOf(start + track.getKeyTime(static_cast<std::size_t>(rangeFirst))), lane.Min.x);
     const float right = std::min(view.xOf(start + track.getKeyTime(static_cast<std::size_t>(rangeLast))), lane.Max.x);
     if (left < right) {
