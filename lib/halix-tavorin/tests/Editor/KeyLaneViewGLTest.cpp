@@ -625,6 +625,35 @@ TEST_F(KeyLaneViewPlatformTest, ASelectedRangeIsDeletedAndComesBackAsOneStep)
     EXPECT_EQ(documentParams(), before);
 }
 
+// The frame and beat nudges move the selected keys together, the playhead following the key
+// clicked last.
+TEST_F(KeyLaneViewPlatformTest, TheNudgesMoveTheSelectedKeysTogether)
+{
+    setFlashKeys({"0", "1", "1.5", "4"});
+    const float laneY = (lane().y + lane().w) * 0.5f;
+    click(xOf(1.0), laneY);
+    shiftClick(xOf(1.5), laneY);
+    struct Case
+    {
+        const char* name;
+        uint32_t modifiers;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"a frame on", modLeftCtrl,
+         R"({"time":1.033333,"value":[1,0,0,1]},{"time":1.533333,"value":[0,0,0,1]})"},
+        {"a beat on", modLeftShift,
+         R"({"time":1.533333,"value":[1,0,0,1]},{"time":2.033333,"value":[0,0,0,1]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tap(keyRight, c.modifiers);
+        EXPECT_NE(documentParams().find(c.keys), std::string::npos) << documentParams();
+    }
+    EXPECT_NEAR(player.currentSeconds, 2.033333, 1e-6);
+    EXPECT_EQ(selectedKeys(), std::make_pair(1, 2));
+}
+
 // The flash's colour written as a plain value: a right click on it in the Parameters makes it a
 // track of two keys (one step, its member's lines alone changed in the saved file); a key chosen
 // in its lane and the lane's menu make it the plain value again, saved as the bytes loaded.
