@@ -1,7 +1,8 @@
 // The selected part's key lanes in the overlay: keys added, typed, dragged onto a beat and
 // re-eased with the keys and the mouse, as the document records them, as the lane draws them and
 // as the part plays them; undo takes each back. The playhead stepped by bars and sent to a typed
-// position, and a key's time typed.
+// position, and a key's time typed. Several keys moved and deleted at once, and a plain value made
+// a track and back.
 
 #include <Halix/Tavorin/Editor/KeyLaneView.h>
 
@@ -14,14 +15,17 @@
 #include "support/SyncOverlay.h"
 
 #include <EventInjector.h>
+#include <imgui_internal.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Halix;
@@ -326,8 +330,15 @@ protected:
     static constexpr KeyCode keyT = 0x74;
     static constexpr KeyCode keyLeftBracket = 0x5B;
     static constexpr KeyCode keyRightBracket = 0x5D;
-    static constexpr uint32_t modLeftAlt = 0x0100;
+    static constexpr KeyCode keyZ = 0x7A;
+    static constexpr KeyCode keyDelete = 0x7F;
+    static constexpr KeyCode keyLeftShift = 0x400000E1;
+    static constexpr KeyCode keyLeftCtrl = 0x400000E0;
+    static constexpr uint32_t modLeftShift = 0x0001;
     static constexpr uint32_t modLeftCtrl = 0x0040;
+    static constexpr uint32_t modLeftAlt = 0x0100;
+    static constexpr uint8_t buttonLeft = 1;
+    static constexpr uint8_t buttonRight = 3;
 
     EventInjector injector;
 
@@ -373,6 +384,102 @@ protected:
         const std::string params = documentParams();
         const std::size_t key = params.find(R"("time":)", params.find(R"("time":)") + 1);
         return key == std::string::npos ? "no second key" : params.substr(key + 7, params.find(',', key) - key - 7);
+    }
+
+    void key(KeyCode code, uint32_t modifiers, bool pressed)
+    {
+        injector.pushKey(harness().getWindow().getWindowId(), code, modifiers, pressed);
+        deliver();
+    }
+
+    void pointer(float x, float y)
+    {
+        injector.push(Event::mouseMotion(harness().getWindow().getWindowId(), x, y, 0.0f, 0.0f));
+        deliver();
+    }
+
+    void button(uint8_t which, bool pressed, float x, float y)
+    {
+        injector.push(Event::mouseButton(harness().getWindow().getWindowId(), which, pressed, x, y));
+        deliver();
+    }
+
+    void click(float x, float y, uint8_t which = buttonLeft)
+    {
+        pointer(x, y);
+        button(which, true, x, y);
+        button(which, false, x, y);
+    }
+
+    // A click with Shift held.
+    void shiftClick(float x, float y)
+    {
+        key(keyLeftShift, modLeftShift, true);
+        click(x, y);
+        key(keyLeftShift, 0, false);
+    }
+
+    void undoKeys()
+    {
+        key(keyLeftCtrl, modLeftCtrl, true);
+        tap(keyZ, modLeftCtrl);
+        key(keyLeftCtrl, 0, false);
+        renderFrame();
+    }
+
+    // Moves the pointer down the column at `x` of `area`, a few pixels a frame, until the item
+    // `id` is hovered; false when it never is.
+    bool hover(float x, const ImRect& area, ImGuiID id)
+    {
+        for (float y = area.Min.y + 2.0f; y < area.Max.y; y += 4.0f) {
+            pointer(x, y);
+            if (ImGui::GetHoveredID() == id) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Clicks the item `label` of the menu open on top.
+    void chooseMenuItem(const char* label)
+    {
+        // A popup takes its size in the frame after it opens.
+        renderFrame();
+        ImGuiContext& context = *ImGui::GetCurrentContext();
+        ASSERT_GT(context.OpenPopupStack.Size, 0) << "no menu open";
+        ImGuiWindow* menu = context.OpenPopupStack.back().Window;
+        ASSERT_NE(menu, nullptr);
+        const float x = menu->Rect().Min.x + 20.0f;
+        ASSERT_TRUE(hover(x, menu->Rect(), menu->GetID(label))) << label;
+        click(x, io().MousePos.y);
+        // The step the item made closed, and shown.
+        renderFrame();
+    }
+
+    // The flash's colour track with keys at `times`, black but for a red key at `times[1]`, as one step.
+    std::string setFlashKeys(std::initializer_list<const char*> times)
+    {
+        std::string keys;
+        int index = 0;
+        for (const char* time : times) {
+            keys += std::string(index == 0 ? "" : ",") + R"({"time":)" + time + R"(,"value":)" +
+                    (index == 1 ? "[1,0,0,1]}" : "[0,0,0,1]}");
+            ++index;
+        }
+        const std::string text = R"({"clear":{"color":{"interpolationType":"Linear","keyframes":[)" + keys +
+                                 R"(]},"flag":"ColorDepthStencil"}})";
+        const std::unique_ptr<JSONValue> params(JSON::Parse(text.c_str()));
+        ui->getCommands()->getEditor().setPartParams(*player.demoParts.at(0), *params);
+        renderFrame();
+        renderFrame();
+        return documentParams();
+    }
+
+    std::pair<int, int> selectedKeys()
+    {
+        std::pair<int, int> range;
+        ui->getKeyLanes()->getSelectedKeys(range.first, range.second);
+        return range;
     }
 
     // The value of the flash's key at 4 s as the document holds it.
@@ -607,6 +714,180 @@ TEST_F(KeyLaneViewPlatformTest, TTypesTheKeysTimeAsOneUndoStepInsideThePart)
     }
     EXPECT_FALSE(undo());
     EXPECT_EQ(documentParams(), originalParams);
+}
+
+// Keys 1 and 2 selected with a click and a Shift+click, then dragged by key 2 from 1.6 s to
+// 2.1 s: it lands on the beat at 2 s and key 1 comes along by as much (0.4 s, to the
+// microsecond); one undo puts back the times as written, not rounded.
+TEST_F(KeyLaneViewPlatformTest, AShiftClickedRangeMovesTogetherSnappedAndOneUndoRestoresItsTimes)
+{
+    const std::string before = setFlashKeys({"0", "1.2345678", "1.6", "4"});
+    const float laneY = (lane().y + lane().w) * 0.5f;
+    click(xOf(1.2345678), laneY);
+    shiftClick(xOf(1.6), laneY);
+    EXPECT_EQ(selectedKeys(), std::make_pair(1, 2));
+
+    key(keyLeftShift, modLeftShift, true);
+    pointer(xOf(1.6), laneY);
+    button(buttonLeft, true, xOf(1.6), laneY);
+    key(keyLeftShift, 0, false);
+    pointer(xOf(1.8), laneY);
+    pointer(xOf(2.1), laneY);
+    button(buttonLeft, false, xOf(2.1), laneY);
+    renderFrame();
+    harness().savePng(::testing::TempDir() + "KeyLaneViewTest.rangeMoved.png");
+
+    EXPECT_EQ(documentParams(),
+              R"({"clear":{"color":{"interpolationType":"Linear","keyframes":[{"time":0,"value":[0,0,0,1]},)"
+              R"({"time":1.634568,"value":[1,0,0,1]},{"time":2,"value":[0,0,0,1]},{"time":4,"value":[0,0,0,1]}]},)"
+              R"("flag":"ColorDepthStencil"}})");
+    EXPECT_EQ(selectedKeys(), std::make_pair(1, 2));
+    // The red key's strip: red at its new time, no longer at its old one.
+    EXPECT_GT(stripRed(1.64), 200);
+    EXPECT_LT(stripRed(1.24), 200);
+
+    undoKeys();
+    EXPECT_EQ(documentParams(), before);
+}
+
+// Keys 1 to 3 of five selected and deleted with one Delete; one undo brings all three back.
+TEST_F(KeyLaneViewPlatformTest, ASelectedRangeIsDeletedAndComesBackAsOneStep)
+{
+    const std::string before = setFlashKeys({"0", "1", "1.5", "2.5", "4"});
+    const float laneY = (lane().y + lane().w) * 0.5f;
+    click(xOf(2.5), laneY);
+    shiftClick(xOf(1.0), laneY);
+    EXPECT_EQ(selectedKeys(), std::make_pair(1, 3));
+    renderFrame();
+    harness().savePng(::testing::TempDir() + "KeyLaneViewTest.rangeSelected.png");
+    tap(keyDelete);
+    EXPECT_EQ(documentParams(),
+              R"({"clear":{"color":{"interpolationType":"Linear","keyframes":[{"time":0,"value":[0,0,0,1]},)"
+              R"({"time":4,"value":[0,0,0,1]}]},"flag":"ColorDepthStencil"}})");
+    EXPECT_EQ(selectedKeys(), std::make_pair(1, 1));
+
+    undoKeys();
+    EXPECT_EQ(documentParams(), before);
+}
+
+// The frame and beat nudges move the selected keys together, the playhead following the key
+// clicked last.
+TEST_F(KeyLaneViewPlatformTest, TheNudgesMoveTheSelectedKeysTogether)
+{
+    setFlashKeys({"0", "1", "1.5", "4"});
+    const float laneY = (lane().y + lane().w) * 0.5f;
+    click(xOf(1.0), laneY);
+    shiftClick(xOf(1.5), laneY);
+    struct Case
+    {
+        const char* name;
+        uint32_t modifiers;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"a frame on", modLeftCtrl,
+         R"({"time":1.033333,"value":[1,0,0,1]},{"time":1.533333,"value":[0,0,0,1]})"},
+        {"a beat on", modLeftShift,
+         R"({"time":1.533333,"value":[1,0,0,1]},{"time":2.033333,"value":[0,0,0,1]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tap(keyRight, c.modifiers);
+        EXPECT_NE(documentParams().find(c.keys), std::string::npos) << documentParams();
+    }
+    EXPECT_NEAR(player.currentSeconds, 2.033333, 1e-6);
+    EXPECT_EQ(selectedKeys(), std::make_pair(1, 2));
+}
+
+// The flash's colour written as a plain value: a right click on it in the Parameters makes it a
+// track of two keys (one step, its member's lines alone changed in the saved file); a key chosen
+// in its lane and the lane's menu make it the plain value again, saved as the bytes loaded.
+TEST_F(KeyLaneViewPlatformTest, APlainColourBecomesATrackAndBackSavedAsTheSmallestChange)
+{
+    std::string original = HalixTest::syncDemoText();
+    const std::size_t track = original.find(R"("color": {)");
+    const std::size_t trackEnd = original.find("} ] }", track);
+    ASSERT_NE(trackEnd, std::string::npos);
+    original.replace(track, trackEnd + 5 - track, R"("color": [0.2, 0.4, 0.6, 1])");
+    const std::string fileName = folder.path("plain.json");
+    HalixTest::writeBytes(fileName, original);
+    DemoEditor& editor = ui->getCommands()->getEditor();
+    DemoPart* selection = nullptr;
+    ASSERT_TRUE(editor.open(harness().getWindow(), fileName.c_str(), selection));
+    ui->selectedDemoPart = player.demoParts.at(0);
+    renderFrame();
+    renderFrame();
+    ASSERT_TRUE(ui->getKeyLanes()->getTracks().getTracks().empty());
+
+    // The Parameters' "clear" node opened, a right click beside the colour's fields (on its label).
+    ImGuiWindow* panel = ImGui::FindWindowByName("Right panel");
+    ASSERT_NE(panel, nullptr);
+    const ImGuiID tab = ImHashStr("DemoPart", 0, ImHashStr("#rightPanelTabs", 0, panel->ID));
+    const ImGuiID clear = ImHashStr("clear", 0, ImHashStr("clear", 0, ImHashStr("params", 0, tab)));
+    const ImGuiID colour = ImHashStr("color", 0, ImHashStr("color", 0, clear));
+    ASSERT_TRUE(hover(panel->Rect().Min.x + 24.0f, panel->Rect(), clear));
+    click(io().MousePos.x, io().MousePos.y);
+    ASSERT_TRUE(hover(panel->Rect().Min.x + 40.0f, panel->Rect(), ImHashStr("##X", 0, colour)));
+    // On a field the colour editor's own options open, as they always did.
+    const float rowY = io().MousePos.y;
+    float x = io().MousePos.x;
+    click(x, rowY, buttonRight);
+    renderFrame();
+    EXPECT_TRUE(ImGui::IsPopupOpen(ImHashStr("context", 0, colour), ImGuiPopupFlags_None));
+    tap(keyEscape);
+    // Right of the alpha field, the last of the four, and the swatch after them: the name.
+    const auto along = [&](const std::function<bool()>& until) {
+        while (x < panel->Rect().Max.x && !until()) {
+            x += 2.0f;
+            pointer(x, rowY);
+        }
+    };
+    along([&] { return ImGui::GetHoveredID() == ImHashStr("##W", 0, colour); });
+    along([&] { return ImGui::GetHoveredID() == ImHashStr("##ColorButton", 0, colour); });
+    along([&] { return ImGui::GetHoveredID() == 0; });
+    ASSERT_LT(x, panel->Rect().Max.x);
+    click(x + 6.0f, rowY, buttonRight);
+    chooseMenuItem("Make keyframe track");
+
+    ASSERT_EQ(ui->getKeyLanes()->getTracks().getTracks().size(), 1u);
+    ASSERT_TRUE(editor.save()) << editor.getError().c_str();
+    const std::string trackText = HalixTest::readBytes(fileName);
+    // Two keys holding the colour as written, at the part's start and end; the closing braces
+    // after the member stay on its last line.
+    const std::vector<std::string> expected = {
+        "-                             \"color\": [0.2, 0.4, 0.6, 1] } } },\n",
+        "+                             \"color\": {\n",
+        "+                               \"keyframes\": [\n",
+        "+                                 {\n",
+        "+                                   \"time\": 0,\n",
+        "+                                   \"value\": [0.2, 0.4, 0.6, 1]\n",
+        "+                                 },\n",
+        "+                                 {\n",
+        "+                                   \"time\": 4,\n",
+        "+                                   \"value\": [0.2, 0.4, 0.6, 1]\n",
+        "+                                 }\n",
+        "+                               ]\n",
+        "+                             } } } },\n"};
+    EXPECT_EQ(HalixTest::changedLines(original, trackText), expected);
+
+    // The key at the part's end, then the lane's menu.
+    const float laneY = (lane().y + lane().w) * 0.5f;
+    click(xOf(4.0), laneY);
+    ASSERT_EQ(ui->getKeyLanes()->getSelectedKey(), 1);
+    click(xOf(2.0), laneY, buttonRight);
+    chooseMenuItem("Make constant (the key's value)");
+    EXPECT_TRUE(ui->getKeyLanes()->getTracks().getTracks().empty());
+    ASSERT_TRUE(editor.save()) << editor.getError().c_str();
+    EXPECT_EQ(HalixTest::readBytes(fileName), original);
+
+    // One step each way.
+    undoKeys();
+    EXPECT_EQ(HalixTest::readBytes(fileName), original);
+    ASSERT_TRUE(editor.save()) << editor.getError().c_str();
+    EXPECT_EQ(HalixTest::readBytes(fileName), trackText);
+    undoKeys();
+    ASSERT_TRUE(editor.save()) << editor.getError().c_str();
+    EXPECT_EQ(HalixTest::readBytes(fileName), original);
 }
 
 } // namespace

@@ -29,7 +29,11 @@ struct TimeLineView;
 //
 // Mouse: press on a key selects it, dragging moves it in time (snapped, unless Alt is held) and
 // in value (curve lanes); a right click opens the lane's menu (add a key at the playhead, delete
-// the key, easing, interpolation, snapping).
+// the key, easing, interpolation, snapping, the track back to a plain value).
+// Shift+press on a key of the selected lane selects the keys from the one selected before to it;
+// a press on one of them keeps them, and a drag moves them together in time (the key pressed
+// snapped as a single key is; held within the part). Delete, the menu's delete and the Ctrl /
+// Shift nudges act on all of them.
 // Keys while the timeline has the keyboard focus (F6 gives it to it from anywhere): Up / Down the
 // lane, Left / Right the key (the playhead follows), PageUp / PageDown the part, [ / ] the
 // playhead to the previous / next snap point, K or Insert a key at the playhead's snap point (Alt:
@@ -53,6 +57,9 @@ public:
     int getSelectedTrack() const;
     // -1 when no key is selected.
     int getSelectedKey() const;
+    // The selected keys of the selected track, `first` to `last`, the selected key among them;
+    // both -1 when no key is selected.
+    void getSelectedKeys(int& first, int& last) const;
     BeatGrid::Snap getSnap() const;
     void setSnap(BeatGrid::Snap snap);
     // The screen rectangle (left, top, right, bottom) of lane `track` in the last draw; all 0
@@ -116,6 +123,25 @@ private:
     void timePopups(const Context& context);
     void drawKeyTime(const Context& context);
     bool setKeyTime(const Context& context, double demoSeconds);
+
+    // [Several keys] The selected keys: a range only while the selected key is the one it was
+    // made with (`rangeKey`, on track `rangeTrack`); `rangeAnchor` is the end Shift+press extends
+    // from.
+    bool hasRange() const;
+    void pressKey(int track, int previousKey, bool extend);
+    void clearRange();
+    // The range's drag, delete and nudge; false when no more than one key is selected.
+    bool dragRange(const Context& context, double demoSeconds);
+    bool deleteRange(const Context& context);
+    bool nudgeRange(const Context& context, double seconds);
+    void drawRange(const Context& context, int track, const ImRect& lane);
+    bool makeConstant(const Context& context);
+
+    int rangeFirst = -1;
+    int rangeLast = -1;
+    int rangeAnchor = -1;
+    int rangeKey = -1;
+    int rangeTrack = -1;
 
     KeyTrackSet tracks;
     int shownIndex = -1;

@@ -80,6 +80,23 @@ public:
     static bool setKeyValues(JSONValue& params, const Track& track, std::size_t key, const double values[4]);
     // Refused when the track has two keys (the readers need two).
     static bool deleteKey(JSONValue& params, const Track& track, std::size_t key);
+    // [Several keys] Keys `first` to `last` together, `grabbed` among them.
+    // Moved by what brings key `grabbed` to `seconds`: each key the same way, the first kept a
+    // microsecond after the key before them, the last a microsecond before the key after them, and
+    // all within 0 to `duration` (the part's own time), or as far outside as they already lie.
+    static bool moveKeys(JSONValue& params, const Track& track, std::size_t first, std::size_t last,
+                         std::size_t grabbed, double seconds, double duration);
+    // Refused when fewer than two keys would be left.
+    static bool deleteKeys(JSONValue& params, const Track& track, std::size_t first, std::size_t last);
+
+    // [Plain values] A plain value the lanes can show (a number, an array of 2 to 4 numbers) as a
+    // track of two keys holding it, at 0 and at `duration` (the readers need two keys); null when
+    // `value` is not such a value or `duration` rounds to 0 or below. The caller owns it.
+    static JSONValue* createTrack(const JSONValue& value, double duration);
+    // The track replaced by the value of its key `key`, as written there; refused unless the track
+    // is down to the two keys it keeps.
+    static bool makeConstant(JSONValue& params, const Track& track, std::size_t key);
+
     // The track's easing and interpolation (they apply to the whole track).
     static bool setEasing(JSONValue& params, const Track& track, EasingType easing);
     static bool setInterpolation(JSONValue& params, const Track& track, InterpolationType interpolation);

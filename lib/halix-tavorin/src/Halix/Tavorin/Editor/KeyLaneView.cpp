@@ -1,4 +1,4 @@
-// [SECTION] index: state, drawing, mouse, menu, keyboard, edits, times
+// [SECTION] index: state, drawing, mouse, menu, keyboard, edits, times, several keys
 
 #include <Halix/Tavorin/Editor/KeyLaneView.h>
 
@@ -140,6 +140,12 @@ int KeyLaneView::getSelectedTrack() const
 int KeyLaneView::getSelectedKey() const
 {
     return selectedKey;
+}
+
+void KeyLaneView::getSelectedKeys(int& first, int& last) const
+{
+    first = hasRange() ? rangeFirst : selectedKey;
+    last = hasRange() ? rangeLast : selectedKey;
 }
 
 BeatGrid::Snap KeyLaneView::getSnap() const
@@ -379,6 +385,7 @@ void KeyLaneView::drawLane(const Context& context, int index, const ImRect& lane
     const ImU32 keyColour = IM_COL32(245, 245, 245, 255);
     drawKeys(drawList, shape.crowdedKeys.data(), shape.crowdedKeys.size(), keySize, keyColour, false);
     drawKeys(drawList, shape.keys.data(), shape.keys.size(), keySize, keyColour, true);
+    drawRange(context, index, lane);
     // The selected key on top of its neighbours.
     if (selectedLane && selectedKey >= 0 && static_cast<std::size_t>(selectedKey) < track.getKeyCount()) {
         const auto key = static_cast<std::size_t>(selectedKey);
@@ -416,6 +423,7 @@ void KeyLaneView::mouse(const Context& context, int index, const ImRect& lane)
     const float low = ranges[static_cast<std::size_t>(index)].x;
     const float high = ranges[static_cast<std::size_t>(index)].y;
     if (pressed) {
+        const int previousKey = selectedTrack == index ? selectedKey : -1;
         selectedTrack = index;
         selectedKey = -1;
         dragging = false;
@@ -434,6 +442,7 @@ void KeyLaneView::mouse(const Context& context, int index, const ImRect& lane)
                 }
             }
         }
+        pressKey(index, previousKey, io.KeyShift);
         pressPosition = io.MousePos;
         if (selectedKey >= 0) {
             pressValue = track.getKeyValue(static_cast<std::size_t>(selectedKey), grabbedComponent);
@@ -460,6 +469,9 @@ void KeyLaneView::mouse(const Context& context, int index, const ImRect& lane)
     double demoSeconds = view.secondsAt(io.MousePos.x);
     if (!free) {
         demoSeconds = snapped(context, demoSeconds);
+    }
+    if (dragRange(context, demoSeconds)) {
+        return;
     }
     const auto key = static_cast<std::size_t>(selectedKey);
     const int component = grabbedComponent;
@@ -490,7 +502,8 @@ void KeyLaneView::menu(const Context& context)
     if (ImGui::MenuItem("Add key at playhead", "K")) {
         addAtPlayhead(context);
     }
-    if (ImGui::MenuItem("Delete key", "Delete", false, selectedKey >= 0)) {
+    if (ImGui::MenuItem(hasRange() ? "Delete keys" : "Delete key", "Delete", false, selectedKey >= 0) &&
+        !deleteRange(context)) {
         edit(context, [this](JSONValue& params, const KeyTrackSet::Track& track) {
             return KeyTrackSet::deleteKey(params, track, static_cast<std::size_t>(selectedKey));
         });
@@ -529,6 +542,12 @@ void KeyLaneView::menu(const Context& context)
             }
         }
         ImGui::EndMenu();
+    }
+    // Looked up again: an item above may have edited the tracks in this frame.
+    const bool twoKeys = static_cast<std::size_t>(selectedTrack) < tracks.getTracks().size() &&
+                         tracks.getTracks()[static_cast<std::size_t>(selectedTrack)].getKeyCount() == 2;
+    if (ImGui::MenuItem("Make constant (the key's value)", nullptr, false, selectedKey >= 0 && twoKeys)) {
+        makeConstant(context);
     }
     ImGui::EndPopup();
 }
@@ -664,7 +683,7 @@ void KeyLaneView::keyboard(const Context& context, DemoPart*& selection)
         pressed(ImGuiMod_Alt | ImGuiKey_Insert)) {
         addAtPlayhead(context);
     }
-    if (pressed(ImGuiKey_Delete) && selectedKey >= 0) {
+    if (pressed(ImGuiKey_Delete) && selectedKey >= 0 && !deleteRange(context)) {
         const auto key = static_cast<std::size_t>(selectedKey);
         if (edit(context, [key](JSONValue& params, const KeyTrackSet::Track& shown) {
                 return KeyTrackSet::deleteKey(params, shown, key);
@@ -723,6 +742,9 @@ bool KeyLaneView::nudge(const Context& context, double seconds)
     if (selectedKey < 0 || !(seconds != 0.0)) {
         return false;
     }
+    if (hasRange()) {
+        return nudgeRange(context, seconds);
+    }
     const auto key = static_cast<std::size_t>(selectedKey);
     const bool moved = edit(context, [key, seconds](JSONValue& params, const KeyTrackSet::Track& track) {
         return KeyTrackSet::moveKey(params, track, key, track.getKeyTime(key) + seconds);
@@ -750,6 +772,7 @@ bool KeyLaneView::addAtPlayhead(const Context& context)
         return false;
     }
     selectedKey = static_cast<int>(added);
+    clearRange();
     return true;
 }
 
@@ -859,6 +882,138 @@ bool KeyLaneView::setKeyTime(const Context& context, double demoSeconds)
         return false;
     }
     selectKey(context, selectedKey);
+    return true;
+}
+
+// [SECTION] several keys
+
+bool KeyLaneView::hasRange() const
+{
+    return selectedKey >= 0 && rangeKey == selectedKey && rangeTrack == selectedTrack && rangeFirst < rangeLast &&
+           static_cast<std::size_t>(selectedTrack) < tracks.getTracks().size() &&
+           static_cast<std::size_t>(rangeLast) <
+               tracks.getTracks()[static_cast<std::size_t>(selectedTrack)].getKeyCount();
+}
+
+void KeyLaneView::pressKey(int track, int previousKey, bool extend)
+{
+    const bool hadRange = previousKey >= 0 && rangeKey == previousKey && rangeTrack == track;
+    if (selectedKey < 0) {
+        clearRange();
+        return;
+    }
+    if (extend && previousKey >= 0) {
+        rangeAnchor = hadRange ? rangeAnchor : previousKey;
+        rangeFirst = std::min(rangeAnchor, selectedKey);
+        rangeLast = std::max(rangeAnchor, selectedKey);
+    } else if (!hadRange || selectedKey < rangeFirst || selectedKey > rangeLast) {
+        rangeFirst = rangeLast = rangeAnchor = selectedKey;
+    }
+    rangeKey = selectedKey;
+    rangeTrack = track;
+}
+
+void KeyLaneView::clearRange()
+{
+    rangeFirst = rangeLast = rangeAnchor = rangeKey = rangeTrack = -1;
+}
+
+bool KeyLaneView::dragRange(const Context& context, double demoSeconds)
+{
+    if (!hasRange()) {
+        return false;
+    }
+    const auto first = static_cast<std::size_t>(rangeFirst);
+    const auto last = static_cast<std::size_t>(rangeLast);
+    const auto grabbed = static_cast<std::size_t>(selectedKey);
+    const double seconds = demoSeconds - partStart(context);
+    const double duration = context.part->getSettings().duration;
+    edit(context, [=](JSONValue& params, const KeyTrackSet::Track& shown) {
+        return KeyTrackSet::moveKeys(params, shown, first, last, grabbed, seconds, duration);
+    });
+    return true;
+}
+
+bool KeyLaneView::deleteRange(const Context& context)
+{
+    if (!hasRange()) {
+        return false;
+    }
+    const auto first = static_cast<std::size_t>(rangeFirst);
+    const auto last = static_cast<std::size_t>(rangeLast);
+    if (edit(context, [=](JSONValue& params, const KeyTrackSet::Track& shown) {
+            return KeyTrackSet::deleteKeys(params, shown, first, last);
+        })) {
+        const auto count = static_cast<int>(tracks.getTracks()[static_cast<std::size_t>(selectedTrack)].getKeyCount());
+        selectedKey = std::min(rangeFirst, count - 1);
+        clearRange();
+    }
+    return true;
+}
+
+bool KeyLaneView::nudgeRange(const Context& context, double seconds)
+{
+    const auto first = static_cast<std::size_t>(rangeFirst);
+    const auto last = static_cast<std::size_t>(rangeLast);
+    const auto grabbed = static_cast<std::size_t>(selectedKey);
+    const double duration = context.part->getSettings().duration;
+    const bool moved = edit(context, [=](JSONValue& params, const KeyTrackSet::Track& track) {
+        return KeyTrackSet::moveKeys(params, track, first, last, grabbed, track.getKeyTime(grabbed) + seconds,
+                                     duration);
+    });
+    if (moved) {
+        selectKey(context, selectedKey);
+    }
+    return moved;
+}
+
+void KeyLaneView::drawRange(const Context& context, int index, const ImRect& lane)
+{
+    if (index != selectedTrack || !hasRange()) {
+        return;
+    }
+    const KeyTrackSet::Track& track = tracks.getTracks()[static_cast<std::size_t>(index)];
+    const TimeLineView& view = *context.view;
+    const double start = partStart(context);
+    const float low = ranges[static_cast<std::size_t>(index)].x;
+    const float high = ranges[static_cast<std::size_t>(index)].y;
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    // A faint band from the first selected key to the last, and each of them drawn as the
+    // selected key is.
+    const float left = std::max(view.xOf(start + track.getKeyTime(static_cast<std::size_t>(rangeFirst))), lane.Min.x);
+    const float right = std::min(view.xOf(start + track.getKeyTime(static_cast<std::size_t>(rangeLast))), lane.Max.x);
+    if (left < right) {
+        drawList->AddRectFilled(ImVec2(left, lane.Min.y + 1.0f), ImVec2(right, lane.Max.y - 1.0f),
+                                IM_COL32(255, 220, 40, 48));
+    }
+    const int drawn = isColourLane(track) ? 1 : track.components;
+    for (int key = rangeFirst; key <= rangeLast; ++key) {
+        const float x = view.xOf(start + track.getKeyTime(static_cast<std::size_t>(key)));
+        if (x < lane.Min.x - keySize || x > lane.Max.x + keySize) {
+            continue;
+        }
+        for (int c = 0; c < drawn; ++c) {
+            const ImVec2 point(x, isColourLane(track)
+                                      ? lane.GetCenter().y
+                                      : yOf(lane, low, high, track.getKeyValue(static_cast<std::size_t>(key), c)));
+            drawKeys(drawList, &point, 1, keySize + 1.5f, IM_COL32(255, 220, 40, 255), true);
+        }
+    }
+}
+
+bool KeyLaneView::makeConstant(const Context& context)
+{
+    if (selectedKey < 0) {
+        return false;
+    }
+    const auto key = static_cast<std::size_t>(selectedKey);
+    if (!edit(context, [key](JSONValue& params, const KeyTrackSet::Track& shown) {
+            return KeyTrackSet::makeConstant(params, shown, key);
+        })) {
+        return false;
+    }
+    selectedKey = -1;
+    clearRange();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <Halix/System/JsonPath.h>
 #include <Halix/Tavorin/Editor/ParamsTreeEditor.h>
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -316,6 +317,104 @@ bool KeyTrackSet::deleteKey(JSONValue& params, const Track& track, std::size_t k
         return false;
     }
     delete keys->TakeChild(key);
+    return true;
+}
+
+bool KeyTrackSet::moveKeys(JSONValue& params, const Track& track, std::size_t first, std::size_t last,
+                           std::size_t grabbed, double seconds, double duration)
+{
+    JSONValue* keys = findKeys(params, track);
+    if (keys == nullptr || first > last || last >= keys->CountChildren() || grabbed < first || grabbed > last ||
+        !std::isfinite(seconds) || !std::isfinite(duration)) {
+        return false;
+    }
+    const double firstTime = keyTime(*keys, first);
+    const double lastTime = keyTime(*keys, last);
+    double earliest = std::min(0.0, firstTime);
+    double latest = std::max(duration, lastTime);
+    if (first > 0) {
+        earliest = std::max(earliest, keyTime(*keys, first - 1) + timeResolution);
+    }
+    if (last + 1 < keys->CountChildren()) {
+        latest = std::min(latest, keyTime(*keys, last + 1) - timeResolution);
+    }
+    const double shift = std::clamp(roundTime(seconds) - keyTime(*keys, grabbed), earliest - firstTime,
+                                    std::max(latest - lastTime, earliest - firstTime));
+    std::vector<double> times;
+    for (std::size_t key = first; key <= last; ++key) {
+        times.push_back(roundTime(keyTime(*keys, key) + shift));
+    }
+    // Rounding can bring keys written closer than a microsecond together: such a move is refused.
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const double before = i > 0 ? times[i - 1] : (first > 0 ? keyTime(*keys, first - 1) : -HUGE_VAL);
+        if (!(times[i] > before)) {
+            return false;
+        }
+    }
+    if (last + 1 < keys->CountChildren() && !(times.back() < keyTime(*keys, last + 1))) {
+        return false;
+    }
+    bool changed = false;
+    for (std::size_t key = first; key <= last; ++key) {
+        const double time = times[key - first];
+        if (time != keyTime(*keys, key)) {
+            keys->Child(key)->SetChild(L"time", new JSONValue(time));
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool KeyTrackSet::deleteKeys(JSONValue& params, const Track& track, std::size_t first, std::size_t last)
+{
+    JSONValue* keys = findKeys(params, track);
+    if (keys == nullptr || first > last || last >= keys->CountChildren() ||
+        keys->CountChildren() - (last - first + 1) < 2) {
+        return false;
+    }
+    for (std::size_t key = last + 1; key-- > first;) {
+        delete keys->TakeChild(key);
+    }
+    return true;
+}
+
+JSONValue* KeyTrackSet::createTrack(const JSONValue& value, double duration)
+{
+    const bool number = value.IsNumber();
+    bool numbers = value.IsArray() && value.CountChildren() >= 2 && value.CountChildren() <= 4;
+    for (std::size_t i = 0; numbers && i < value.CountChildren(); ++i) {
+        numbers = value.AsArray()[i] != nullptr && value.AsArray()[i]->IsNumber();
+    }
+    duration = roundTime(duration);
+    if ((!number && !numbers) || !(duration >= timeResolution)) {
+        return nullptr;
+    }
+    JSONArray keys;
+    for (double time : {0.0, duration}) {
+        JSONObject key;
+        key[L"time"] = new JSONValue(time);
+        key[L"value"] = new JSONValue(value);
+        keys.push_back(new JSONValue(key));
+    }
+    JSONObject track;
+    track[L"keyframes"] = new JSONValue(keys);
+    return new JSONValue(track);
+}
+
+bool KeyTrackSet::makeConstant(JSONValue& params, const Track& track, std::size_t key)
+{
+    JSONValue* keys = findKeys(params, track);
+    if (keys == nullptr || keys->CountChildren() != 2 || key >= 2 || track.path.empty()) {
+        return false;
+    }
+    const JSONValue* value = keys->Child(key)->Child(L"value");
+    // A track is always a member of an object (KeyTrackSet::collect).
+    JSONValue* holder = &params;
+    for (std::size_t i = 0; i + 1 < track.path.size(); ++i) {
+        const Step& step = track.path[i];
+        holder = step.isIndex ? holder->Child(step.index) : holder->Child(step.member.c_str());
+    }
+    holder->SetChild(track.path.back().member, new JSONValue(*value));
     return true;
 }
 

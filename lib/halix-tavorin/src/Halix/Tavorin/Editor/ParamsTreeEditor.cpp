@@ -3,12 +3,15 @@
 #include <Halix/System/JsonPath.h>
 #include <Halix/System/UString.h>
 #include <Halix/Tavorin/Editor/DemoEditor.h>
+#include <Halix/Tavorin/Editor/KeyTrackSet.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
 #include <Halix/Tavorin/Settings/DemoPartSettings.h>
 
 #include "EditorWidgets.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <charconv>
@@ -138,6 +141,15 @@ bool ParamsTreeEditor::drawValue(JSONValue& parent, const std::wstring& key, std
         parent.IsObject() ? JsonPath::toUString(key) : UString(("[" + std::to_string(index) + "]").c_str());
     const char* label = name.c_str();
     ImGui::PushID(label);
+    const std::size_t pathLength = memberPath.size();
+    if (!parent.IsObject()) {
+        memberPath += "[]";
+    } else {
+        if (pathLength > 0) {
+            memberPath += '.';
+        }
+        memberPath += label;
+    }
     bool changed = false;
     if (value.IsNumber()) {
         double number = value.AsNumber();
@@ -146,6 +158,8 @@ bool ParamsTreeEditor::drawValue(JSONValue& parent, const std::wstring& key, std
             std::isfinite(number)) {
             replace(parent, key, index, new JSONValue(number));
             changed = true;
+        } else {
+            changed = trackMenu(parent, key, index, value, true);
         }
     } else if (value.IsBool()) {
         bool flag = value.AsBool();
@@ -165,14 +179,18 @@ bool ParamsTreeEditor::drawValue(JSONValue& parent, const std::wstring& key, std
         for (std::size_t i = 0; i < count; ++i) {
             colour[i] = static_cast<float>(value.AsArray()[i]->AsNumber());
         }
+        // The colour editor's fields open its own options on a right click; its label opens ours.
+        const int popups = ImGui::GetCurrentContext()->OpenPopupStack.Size;
         if (count == 3 ? ImGui::ColorEdit3(label, colour) : ImGui::ColorEdit4(label, colour)) {
             double values[4];
             editColour(value, colour, values);
             replace(parent, key, index, numberArray(values, count));
             changed = true;
+        } else {
+            changed = trackMenu(parent, key, index, value, ImGui::GetCurrentContext()->OpenPopupStack.Size == popups);
         }
     } else if (isNumberArray(value, 1, maxRowLength)) {
-        changed = drawRow(parent, key, index, value, label);
+        changed = drawRow(parent, key, index, value, label) || trackMenu(parent, key, index, value, true);
     } else if (value.IsArray() || value.IsObject()) {
         if (ImGui::TreeNode(label, "%s%s", label, value.IsArray() ? " [ ]" : "")) {
             for (std::size_t i = 0; i < value.CountChildren() && !changed; ++i) {
@@ -194,8 +212,58 @@ bool ParamsTreeEditor::drawValue(JSONValue& parent, const std::wstring& key, std
     } else {
         ImGui::TextDisabled("%s: null", label);
     }
+    memberPath.resize(pathLength);
     ImGui::PopID();
     return changed;
+}
+
+bool ParamsTreeEditor::trackMenu(JSONValue& parent, const std::wstring& key, std::size_t index, const JSONValue& value,
+                                 bool mayOpen)
+{
+    if (!parent.IsObject()) {
+        return false;
+    }
+    if (mayOpen && ImGui::IsMouseReleased(ImGuiMouseButton_Right) &&
+        ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup)) {
+        ImGui::OpenPopup("valueMenu");
+    }
+    if (!ImGui::BeginPopup("valueMenu")) {
+        return false;
+    }
+    const double duration = shownPart->getSettings().duration;
+    std::unique_ptr<JSONValue> track;
+    if (readsTrack()) {
+        track.reset(KeyTrackSet::createTrack(value, duration));
+    }
+    const bool chosen = ImGui::MenuItem("Make keyframe track", nullptr, false, track != nullptr);
+    ImGui::EndPopup();
+    if (!chosen || track == nullptr) {
+        return false;
+    }
+    replace(parent, key, index, track.release());
+    return true;
+}
+
+bool ParamsTreeEditor::readsTrack()
+{
+    const std::string type = shownPart->getSettings().type.c_str();
+    auto found = trackPaths.find(type);
+    if (found == trackPaths.end()) {
+        std::vector<std::string> paths;
+        try {
+            for (const DemoPartReference::Param& param : DemoPartReference::instance().readParams(type)) {
+                const std::string suffix = "track";
+                if (param.kind.size() >= suffix.size() &&
+                    param.kind.compare(param.kind.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                    paths.push_back(param.path);
+                }
+            }
+        } catch (const std::exception&) {
+            // A type the reference cannot build offers no tracks.
+        }
+        found = trackPaths.emplace(type, std::move(paths)).first;
+    }
+    return std::find(found->second.begin(), found->second.end(), memberPath) != found->second.end();
 }
 
 bool ParamsTreeEditor::drawRow(JSONValue& parent, const std::wstring& key, std::size_t index, JSONValue& row,
