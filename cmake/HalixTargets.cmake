@@ -50,7 +50,9 @@ endfunction()
 
 # The test programs of the build, one line each: program name, working folder and environment (a
 # CMake list), separated by tabs. CTest runs each test of a program in a process of its own;
-# scripts/test also runs every program whole, as one process, with what CTest gives its tests.
+# scripts/test also runs every program whole, as one process, with what CTest gives its tests. The
+# tests found in a program carry the label "gtest" ("gl" for the programs of GL tests), so that
+# `ctest -LE '^(gtest|gl)$'` runs only the tests outside them.
 set(HALIX_TEST_PROGRAMS_FILE "${CMAKE_BINARY_DIR}/test-programs.txt")
 
 # halix_add_tests(<name> LIBS <targets...> [DIR <folder>] [SUPPORT_IS_LIBRARY])
@@ -87,7 +89,7 @@ function(halix_add_tests name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE "${ARG_DIR}")
     target_compile_definitions(${name} PRIVATE HALIX_TEST_DATA_DIR="${ARG_DIR}/data")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gtest)
     halix_set_test_environment(${name} "${env}")
     file(APPEND "${HALIX_TEST_PROGRAMS_FILE}" "${name}\t${CMAKE_CURRENT_BINARY_DIR}\t${env}\n")
   endif()
