@@ -3,6 +3,8 @@
 #include <Halix/Render/Halix3dExport.h>
 #include <Halix/System/UString.h>
 
+#include <cstdint>
+
 namespace Halix {
 
 // Model files (OBJ, glTF, GLB with the material libraries and buffers they name) parsed ahead on
@@ -20,6 +22,10 @@ public:
     static bool prepare(const UString& path);
     // Drops what is kept for `path`, if any.
     static void forget(const UString& path);
+
+    // How many model files the calling thread parsed itself (prepared ones or not), for checks
+    // that a thread (a frame's) parses none.
+    static uint64_t getFileParsesOnThisThread();
 };
 
 } // namespace Halix

@@ -9,7 +9,6 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/Logger.h>
-#include <Halix/System/MessageText.h>
 #include <Halix/Window/IWindowOpengl.h>
 
 #include "Halix/Model/ModelFiles.h"
@@ -18,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <sstream>
 
 namespace Halix {
 
@@ -77,11 +75,9 @@ namespace {
 void reportImageFailure(const char* what, const UString& path, const loaders::ModelImage& source,
                         const std::string& reason)
 {
-    std::ostringstream text;
-    text << what << " base colour image " << MessageText::quote(source.name) << " of model "
-         << MessageText::quote(path.c_str()) << ": " << reason;
-    if (!FileReadRecorder::noteFailure(path, UString(text.str().c_str()))) {
-        LOG_ERROR("halix-3d", text.str());
+    const UString text = modelfiles::getImageFailureText(what, path, source, reason);
+    if (!FileReadRecorder::noteFailure(path, text)) {
+        LOG_ERROR("halix-3d", text);
     }
 }
 
@@ -146,7 +142,7 @@ bool Model3d::createFromFile(IWindowOpengl& window, const UString& path)
     try {
         next->data = modelfiles::read(path);
     } catch (const ExceptionInterface& e) {
-        const UString text = UString("Cannot load model \"") + path + "\": " + e.getMessage().c_str();
+        const UString text = modelfiles::getLoadFailureText(path, e.getMessage());
         if (!FileReadRecorder::noteFailure(path, text)) {
             LOG_ERROR("halix-3d", text);
         }

@@ -2,12 +2,16 @@
 
 #include "Halix/Model/ModelFiles.h"
 
+#include <Halix/Gpu/ImageDecoder.h>
+#include <Halix/System/Exceptions.h>
 #include <Halix/System/FileIdentity.h>
 #include <Halix/System/FileReadRecorder.h>
+#include <Halix/System/MessageText.h>
 #include <Halix/System/PreparedFiles.h>
 
 #include <exception>
 #include <memory>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -31,6 +35,33 @@ PreparedFiles<Parsed>& kept()
     return models;
 }
 
+// Decodes the pictures the model names or embeds, so that its load only uploads them. Returns the
+// line the load would report for the first base colour image a material uses that cannot be read
+// or decoded (empty when there is none); one no material uses is left undecoded.
+UString decodeImages(const UString& path, loaders::ModelData& data)
+{
+    for (const loaders::ModelMaterial& material : data.materials) {
+        const int index = material.baseColorImage;
+        if (index < 0) {
+            continue;
+        }
+        loaders::ModelImage& image = data.images[size_t(index)];
+        if (image.decoded) {
+            continue;
+        }
+        if (!image.error.empty()) {
+            return modelfiles::getImageFailureText("Cannot read", path, image, image.error);
+        }
+        try {
+            image.decoded = std::make_shared<const ImageDecoder::Decoded>(
+                ImageDecoder::decode(image.encoded, image.name.c_str(), 4, largestPictureSide));
+        } catch (const IllegalFormatException& e) {
+            return modelfiles::getImageFailureText("Cannot decode", path, image, e.getMessage());
+        }
+    }
+    return UString();
+}
+
 } // namespace
 
 bool PreparedModels::prepare(const UString& path)
@@ -40,36 +71,35 @@ bool PreparedModels::prepare(const UString& path)
         return false;
     }
     Parsed parsed;
+    // The first line the model's load would report, as its users report it.
+    UString failure;
     {
         FileReadRecorder recording;
         recording.setNotesFailures(true);
         try {
             parsed.data = loaders::loadModelFile(path);
-        } catch (const std::exception&) {
-            return false;
+        } catch (const ExceptionInterface& e) {
+            failure = modelfiles::getLoadFailureText(path, e.getMessage());
+        } catch (const std::exception& e) {
+            failure = modelfiles::getLoadFailureText(path, e.what());
         }
-        if (!recording.getFailures().empty()) {
-            return false;
+        if (failure.isEmpty() && !recording.getFailures().empty()) {
+            failure = recording.getFailures().front().message;
         }
         for (const FileReadRecorder::Read& read : recording.getReads()) {
             parsed.reads.push_back(read.path);
         }
     }
-    // The pictures it names or embeds are decoded here too; one that does not decode is left to
-    // the model's load, which says why.
-    for (loaders::ModelImage& image : parsed.data.images) {
-        if (image.error.empty()) {
-            try {
-                image.decoded = std::make_shared<const ImageDecoder::Decoded>(
-                    ImageDecoder::decode(image.encoded, image.name.c_str(), 4, largestPictureSide));
-            } catch (const std::exception&) {
-            }
-        }
+    if (failure.isEmpty()) {
+        failure = decodeImages(path, parsed.data);
     }
     FileIdentity after;
     if (!FileIdentity::read(path, after) || !(after == before)) {
         // Written again while it was read: what was parsed may be neither version.
         return false;
+    }
+    if (!failure.isEmpty()) {
+        throw ErrorException("halix-3d", failure.c_str(), __PRETTY_FUNCTION__, __FILE__, __LINE__, "");
     }
     kept().keep(path, after, std::move(parsed));
     return true;
@@ -78,6 +108,25 @@ bool PreparedModels::prepare(const UString& path)
 void PreparedModels::forget(const UString& path)
 {
     kept().forget(path);
+}
+
+uint64_t PreparedModels::getFileParsesOnThisThread()
+{
+    return loaders::getModelFileLoadsOnThisThread();
+}
+
+UString modelfiles::getLoadFailureText(const UString& path, const std::string& message)
+{
+    return UString("Cannot load model \"") + path + "\": " + message.c_str();
+}
+
+UString modelfiles::getImageFailureText(const char* what, const UString& path, const loaders::ModelImage& source,
+                                        const std::string& reason)
+{
+    std::ostringstream text;
+    text << what << " base colour image " << MessageText::quote(source.name) << " of model "
+         << MessageText::quote(path.c_str()) << ": " << reason;
+    return UString(text.str().c_str());
 }
 
 loaders::ModelData modelfiles::read(const UString& path)

@@ -50,10 +50,20 @@ void SavedFileJob::restart()
     done = std::async(std::launch::async, [result, name, run, decodeFailure] {
         FileIdentity before;
         const bool existed = FileIdentity::read(name, before);
-        const bool prepared = run(name);
+        bool prepared = false;
+        std::exception_ptr thrown;
+        try {
+            prepared = run(name);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
         FileIdentity after;
         // A file that was not there is not "changed": its absence is the failure to report.
         result->changed = existed && (!FileIdentity::read(name, after) || !(after == before));
+        if (thrown && !result->changed) {
+            result->failure = thrown;
+            return;
+        }
         if (prepared || result->changed || !decodeFailure) {
             return;
         }
