@@ -156,6 +156,9 @@ TEST_F(LiveReloaderPreparedTest, ASavedFontOrModelIsMadeAgainWithoutABuildOrPars
         EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
         EXPECT_EQ(1u, countOf(log, "Reloaded")) << log;
     }
+    // The glTF triangle over the whole view, saved blue, is drawn from the arrays made for it.
+    const Pixel side = demo->demoPixel(20, 70);
+    EXPECT_GT(side.b, 2 * side.g + 40) << int(side.r) << " " << int(side.g) << " " << int(side.b);
 }
 
 TEST_F(LiveReloaderPreparedTest, ABrokenFontOrModelKeepsTheLastGoodWithOneLineAndNoReadInTheFrame)

@@ -139,8 +139,9 @@ bool Model3d::createFromFile(IWindowOpengl& window, const UString& path)
 {
     destroy();
     auto next = std::make_unique<State>();
+    modelfiles::Uploads uploads;
     try {
-        next->data = modelfiles::read(path);
+        next->data = modelfiles::read(path, &uploads);
     } catch (const ExceptionInterface& e) {
         const UString text = modelfiles::getLoadFailureText(path, e.getMessage());
         if (!FileReadRecorder::noteFailure(path, text)) {
@@ -148,12 +149,18 @@ bool Model3d::createFromFile(IWindowOpengl& window, const UString& path)
         }
         return false;
     }
-    for (const loaders::ModelMesh& mesh : next->data.meshes) {
+    for (size_t m = 0; m < next->data.meshes.size(); ++m) {
         next->meshes.emplace_back();
-        for (const loaders::MeshPrimitive& primitive : mesh.primitives) {
+        const std::vector<loaders::MeshPrimitive>& primitives = next->data.meshes[m].primitives;
+        for (size_t p = 0; p < primitives.size(); ++p) {
             auto vao = std::make_unique<Vao>(id + "/primitive");
-            if (!primitive.indices.empty()) {
-                modelupload::upload(primitive, *vao);
+            // Arrays uploaded ahead (on a GlWorker) are only pointed at.
+            const std::shared_ptr<const VaoUpload> ahead =
+                m < uploads.size() && p < uploads[m].size() ? uploads[m][p] : nullptr;
+            if (ahead != nullptr) {
+                vao->useUpload(ahead, PrimitiveType::Triangles);
+            } else if (!primitives[p].indices.empty()) {
+                modelupload::upload(primitives[p], *vao);
             }
             next->meshes.back().push_back(std::move(vao));
         }

@@ -1,7 +1,9 @@
 #include <Halix/Model/PreparedModels.h>
 
 #include "Halix/Model/ModelFiles.h"
+#include "Halix/Model/ModelUpload.h"
 
+#include <Halix/Gpu/GlFence.h>
 #include <Halix/Gpu/ImageDecoder.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/FileIdentity.h>
@@ -19,11 +21,23 @@ namespace Halix {
 
 namespace {
 
+// The vertex arrays' buffers of a parsed model, made on a GlWorker: for each mesh, one upload per
+// primitive (null for one without indices). The window's thread uses them once the fence signalled.
+struct Arrays
+{
+    modelfiles::Uploads meshes;
+    GlFence fence;
+};
+
 struct Parsed
 {
-    loaders::ModelData data;
+    // Shared with a GlWorker while it uploads the arrays.
+    std::shared_ptr<loaders::ModelData> data;
     // Every file the parse read, the model file first.
     std::vector<UString> reads;
+    // Set while a GlWorker uploads the arrays: the model is not handed out meanwhile.
+    bool uploading = false;
+    std::shared_ptr<Arrays> arrays;
 };
 
 // As the model's load decodes its pictures.
@@ -71,13 +85,14 @@ bool PreparedModels::prepare(const UString& path)
         return false;
     }
     Parsed parsed;
+    parsed.data = std::make_shared<loaders::ModelData>();
     // The first line the model's load would report, as its users report it.
     UString failure;
     {
         FileReadRecorder recording;
         recording.setNotesFailures(true);
         try {
-            parsed.data = loaders::loadModelFile(path);
+            *parsed.data = loaders::loadModelFile(path);
         } catch (const ExceptionInterface& e) {
             failure = modelfiles::getLoadFailureText(path, e.getMessage());
         } catch (const std::exception& e) {
@@ -91,7 +106,7 @@ bool PreparedModels::prepare(const UString& path)
         }
     }
     if (failure.isEmpty()) {
-        failure = decodeImages(path, parsed.data);
+        failure = decodeImages(path, *parsed.data);
     }
     FileIdentity after;
     if (!FileIdentity::read(path, after) || !(after == before)) {
@@ -108,6 +123,71 @@ bool PreparedModels::prepare(const UString& path)
 void PreparedModels::forget(const UString& path)
 {
     kept().forget(path);
+}
+
+bool PreparedModels::uploadArrays(const UString& path)
+{
+    std::shared_ptr<const loaders::ModelData> data;
+    const bool found = kept().take(path, [&data](Parsed& parsed, bool&) {
+        if (parsed.uploading || parsed.arrays) {
+            return false;
+        }
+        parsed.uploading = true;
+        data = parsed.data;
+        return true;
+    });
+    if (!found) {
+        return false;
+    }
+    // The parse is only read here, while the store holds it: nobody takes it until it is uploading
+    // no longer.
+    auto arrays = std::make_shared<Arrays>();
+    try {
+        for (const loaders::ModelMesh& mesh : data->meshes) {
+            arrays->meshes.emplace_back();
+            for (const loaders::MeshPrimitive& primitive : mesh.primitives) {
+                std::shared_ptr<const VaoUpload> upload;
+                if (!primitive.indices.empty()) {
+                    // The vertex array itself belongs to this context and goes with it; its
+                    // buffers are shared.
+                    Vao vao("halix.preparedmodels/primitive");
+                    modelupload::upload(primitive, vao);
+                    upload = vao.getUpload();
+                }
+                arrays->meshes.back().push_back(std::move(upload));
+            }
+        }
+        arrays->fence.set();
+    } catch (...) {
+        // Handed out without arrays: the model's load makes them, and says what is wrong.
+        kept().take(path, [&data](Parsed& parsed, bool&) {
+            if (parsed.data == data) {
+                parsed.uploading = false;
+            }
+            return true;
+        });
+        throw;
+    }
+    // Kept unless the file was written, or the parse replaced or dropped, meanwhile.
+    return kept().take(path, [&](Parsed& parsed, bool&) {
+        if (parsed.data != data) {
+            return false;
+        }
+        parsed.uploading = false;
+        parsed.arrays = std::move(arrays);
+        return true;
+    });
+}
+
+bool PreparedModels::isUploadComplete(const UString& path)
+{
+    bool complete = true;
+    kept().take(path, [&complete](Parsed& parsed, bool&) {
+        complete = !parsed.uploading && (!parsed.arrays || !parsed.arrays->fence.isPending() ||
+                                         parsed.arrays->fence.hasSignalled());
+        return true;
+    });
+    return complete;
 }
 
 uint64_t PreparedModels::getFileParsesOnThisThread()
@@ -129,13 +209,20 @@ UString modelfiles::getImageFailureText(const char* what, const UString& path, c
     return UString(text.str().c_str());
 }
 
-loaders::ModelData modelfiles::read(const UString& path)
+loaders::ModelData modelfiles::read(const UString& path, Uploads* uploads)
 {
     loaders::ModelData data;
     const bool prepared = kept().take(path, [&](Parsed& parsed, bool& emptied) {
-        data = std::move(parsed.data);
+        if (parsed.uploading) {
+            return false;
+        }
+        data = std::move(*parsed.data);
         for (const UString& file : parsed.reads) {
             FileReadRecorder::noteRead(file);
+        }
+        Arrays* arrays = parsed.arrays.get();
+        if (uploads != nullptr && arrays != nullptr && (!arrays->fence.isPending() || arrays->fence.hasSignalled())) {
+            *uploads = std::move(arrays->meshes);
         }
         emptied = true;
         return true;
