@@ -6,8 +6,12 @@
 // median, 90th percentile and longest milliseconds from the save to that frame ("median_ms",
 // "p90_ms", "max_ms"), the longest single frame while a reload was awaited ("longest_frame_ms":
 // the freeze a viewer sees), the frames that took longer than twice the demo's frame budget
-// ("slow_frames", over all 20) and the median wall time of the frames ("frame_median_ms": on a
-// loaded machine the 1280x720 software-rendered frame alone may pass the budget).
+// ("slow_frames", over all 20), the median and 90th percentile wall time of those frames
+// ("frame_median_ms", "frame_p90_ms": on a loaded machine the 1280x720 software-rendered frame
+// alone may pass the budget) and the atlases built or model files parsed by the frames' thread
+// while a reload was awaited ("frame_reads"). The font and model cases run as many frames again
+// (at least 30) after each reload without a save, the control their frames are measured against
+// at the same load ("control_median_ms", "control_p90_ms", "control_longest_ms").
 //
 //   shaderSaveToFrame: the bundled demo at 1280x720 in development play mode, its plasma part's
 //     fragment shader replaced by a copy saved alternately red and green.
@@ -19,8 +23,11 @@
 //     times: a reload of it takes seconds with a software renderer).
 //   pictureSavedTwiceToFrame: the same picture saved with the other colour and 150 ms later with
 //     the colour waited for (8 times), measured from the second save.
-//   fontSaveToFrame: a text part's font file saved again; the frame counts once the part is made
-//     again with it.
+//   fontSaveToFrame: a text part's font file saved again, in turn with and without 64 zero bytes
+//     after its tables (so that no atlas of the old font stands in); the frame counts once the
+//     part is made again with it.
+//   modelSaveToFrame: a model of 5000 triangles saved with other heights, as OBJ (/0) or glTF
+//     (/1); the frame counts once its part is made again.
 //   f5EveryEffect: F5 on data/every-effect.json, until every part is made again (5 times).
 //   limitFileSaveToFrame: files near their input limits, generated in a temporary folder (see
 //     there).
@@ -460,28 +467,10 @@ void fontSaveToFrame(benchmark::State& state)
     demo.app.reset();
 }
 
-// A grid of `side` x `side` quads (two triangles each) in the xy plane, its heights moved by
-// `shift`: as an OBJ file, or as a glTF file with its buffer in a file beside it.
-void writeGridObj(const std::string& file, int side, float shift)
-{
-    std::ofstream out(file);
-    char line[96];
-    for (int y = 0; y <= side; ++y) {
-        for (int x = 0; x <= side; ++x) {
-            std::snprintf(line, sizeof(line), "v %.5f %.5f %.5f\n", x / double(side) - 0.5, y / double(side) - 0.5,
-                          shift * std::sin(x * 0.3));
-            out << line;
-        }
-    }
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            const int a = y * (side + 1) + x + 1;
-            std::snprintf(line, sizeof(line), "f %d %d %d %d\n", a, a + 1, a + side + 2, a + side + 1);
-            out << line;
-        }
-    }
-}
+void writeLargeModel(const std::string& file, size_t bytes, float shift);
 
+// A grid of `side` x `side` quads (two triangles each) in the xy plane, its heights moved by
+// `shift`, as a glTF file with its buffer in a file beside it.
 void writeGridGltf(const std::string& file, const std::string& bufferName, int side, float shift)
 {
     std::vector<float> positions;
@@ -536,7 +525,8 @@ void modelSaveToFrame(benchmark::State& state)
         if (gltf) {
             writeGridGltf(scratch, "live-reload-bench-" + std::to_string(i) + ".bin", 50, 0.1f * (i + 1));
         } else {
-            writeGridObj(scratch, 50, 0.1f * (i + 1));
+            // A grid of 50 x 50 quads.
+            writeLargeModel(scratch, size_t(50 * 50 * 65), 0.1f * (i + 1));
         }
         versions[i] = readText(scratch);
         std::filesystem::remove(scratch);
@@ -544,6 +534,7 @@ void modelSaveToFrame(benchmark::State& state)
     std::ofstream(models + name) << versions[1];
     std::string demoText = partsDemo;
     replaceOnce(demoText, R"("type": "halix.truetype")", R"("type": "halix.object3d")");
+    replaceOnce(demoText, R"("text": "Reload", "relativePosition": [0.15, 0.1],)", "");
     replaceOnce(demoText, R"("font": { "source": "live-reload-bench.ttf" })", R"("model": ")" + name + R"(")");
     const PartsFiles files;
     std::ofstream(dataFolder() + "live-reload-bench-model.json") << demoText;
