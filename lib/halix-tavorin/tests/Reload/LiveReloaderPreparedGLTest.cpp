@@ -132,7 +132,7 @@ protected:
     std::unique_ptr<LiveReloadDemo> demo;
 };
 
-// The first save after the start counts most: the font's atlas was once built in the frame then.
+// The font is saved first (the first save after the start) and again after the models.
 TEST_F(LiveReloaderPreparedTest, ASavedFontOrModelIsMadeAgainWithoutABuildOrParseInTheFrame)
 {
     const Save saves[] = {
