@@ -6,8 +6,12 @@
 // median, 90th percentile and longest milliseconds from the save to that frame ("median_ms",
 // "p90_ms", "max_ms"), the longest single frame while a reload was awaited ("longest_frame_ms":
 // the freeze a viewer sees), the frames that took longer than twice the demo's frame budget
-// ("slow_frames", over all 20) and the median wall time of the frames ("frame_median_ms": on a
-// loaded machine the 1280x720 software-rendered frame alone may pass the budget).
+// ("slow_frames", over all 20), the median and 90th percentile wall time of those frames
+// ("frame_median_ms", "frame_p90_ms": on a loaded machine the 1280x720 software-rendered frame
+// alone may pass the budget) and the atlases built or model files parsed by the frames' thread
+// while a reload was awaited ("frame_reads"). The font and model cases run as many frames again
+// (at least 30) after each reload without a save, the control their frames are measured against
+// at the same load ("control_median_ms", "control_p90_ms", "control_longest_ms").
 //
 //   shaderSaveToFrame: the bundled demo at 1280x720 in development play mode, its plasma part's
 //     fragment shader replaced by a copy saved alternately red and green.
@@ -19,8 +23,11 @@
 //     times: a reload of it takes seconds with a software renderer).
 //   pictureSavedTwiceToFrame: the same picture saved with the other colour and 150 ms later with
 //     the colour waited for (8 times), measured from the second save.
-//   fontSaveToFrame: a text part's font file saved again; the frame counts once the part is made
-//     again with it.
+//   fontSaveToFrame: a text part's font file saved again, in turn with and without 64 zero bytes
+//     after its tables (so that no atlas of the old font stands in); the frame counts once the
+//     part is made again with it.
+//   modelSaveToFrame: a model of 5000 triangles saved with other heights, as OBJ (/0) or glTF
+//     (/1); the frame counts once its part is made again.
 //   f5EveryEffect: F5 on data/every-effect.json, until every part is made again (5 times).
 //   limitFileSaveToFrame: files near their input limits, generated in a temporary folder (see
 //     there).
@@ -29,8 +36,10 @@
 // frameWatching/on and /off: a frame of the bundled demo (1280x720, read back) with live reload's
 // watching on and off.
 
+#include <Halix/Font/PreparedFonts.h>
 #include <Halix/Image/Image.h>
 #include <Halix/Input/InputManager.h>
+#include <Halix/Model/PreparedModels.h>
 #include <Halix/System/File.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPlayer.h>
@@ -176,21 +185,37 @@ struct Latencies {
     int slowFrames = 0;
     // Every frame's wall time while waiting, for the frame budget's context.
     std::vector<double> frameMs;
+    // With a control: as many frames as each wait took, run right after it without a save.
+    std::vector<double> controlMs;
+    // Atlases built and model files parsed by the frames' thread while waiting.
+    uint64_t frameReads = 0;
 };
 
-// After each of `count` calls of `save(red)`, runs frames until `shows(red)` holds.
+// What the calling thread built or parsed itself so far.
+uint64_t readsOnThisThread()
+{
+    return Halix::PreparedFonts::getAtlasBuildsOnThisThread() + Halix::PreparedModels::getFileParsesOnThisThread();
+}
+
+// After each of `count` calls of `save(red)`, runs frames until `shows(red)` holds; with
+// `control`, then as many frames again (at least 30) without a save, so that both kinds of frame
+// meet the same load.
 template <typename Save, typename Shows, typename Seek>
-Latencies measure(Demo& demo, Save save, Shows shows, Seek seek, int count = saves, int frameCap = 600)
+Latencies measure(Demo& demo, Save save, Shows shows, Seek seek, int count = saves, int frameCap = 600,
+                  bool control = false)
 {
     Latencies result;
     bool red = false;
     for (int i = 0; i < count; ++i) {
         seek();
         demo.frame();
+        const uint64_t reads = readsOnThisThread();
         save(red);
         const Clock::time_point saved = Clock::now();
+        int waited = 0;
         for (int frames = 0; frames < frameCap; ++frames) {
             const double seconds = demo.frame();
+            ++waited;
             result.frameMs.push_back(seconds * 1000.0);
             if (seconds > 2.0 * demo.budget()) {
                 ++result.slowFrames;
@@ -200,6 +225,10 @@ Latencies measure(Demo& demo, Save save, Shows shows, Seek seek, int count = sav
             }
         }
         result.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - saved).count());
+        result.frameReads += readsOnThisThread() - reads;
+        for (int frames = 0; control && frames < std::max(waited, 30); ++frames) {
+            result.controlMs.push_back(demo.frame() * 1000.0);
+        }
         red = !red;
     }
     return result;
@@ -233,14 +262,22 @@ double percentile90(const std::vector<double>& sorted)
 void report(benchmark::State& state, Latencies latencies)
 {
     std::sort(latencies.ms.begin(), latencies.ms.end());
+    std::sort(latencies.frameMs.begin(), latencies.frameMs.end());
+    std::sort(latencies.controlMs.begin(), latencies.controlMs.end());
     const size_t n = latencies.ms.size();
     state.counters["frame_median_ms"] = median(latencies.frameMs);
-    state.counters["longest_frame_ms"] =
-        latencies.frameMs.empty() ? 0.0 : *std::max_element(latencies.frameMs.begin(), latencies.frameMs.end());
+    state.counters["frame_p90_ms"] = percentile90(latencies.frameMs);
+    state.counters["longest_frame_ms"] = latencies.frameMs.empty() ? 0.0 : latencies.frameMs.back();
+    if (!latencies.controlMs.empty()) {
+        state.counters["control_median_ms"] = median(latencies.controlMs);
+        state.counters["control_p90_ms"] = percentile90(latencies.controlMs);
+        state.counters["control_longest_ms"] = latencies.controlMs.back();
+    }
     state.counters["median_ms"] = median(latencies.ms);
     state.counters["p90_ms"] = percentile90(latencies.ms);
     state.counters["max_ms"] = n > 0 ? latencies.ms.back() : 0.0;
     state.counters["slow_frames"] = latencies.slowFrames;
+    state.counters["frame_reads"] = static_cast<double>(latencies.frameReads);
 }
 
 void shaderSaveToFrame(benchmark::State& state)
@@ -394,9 +431,25 @@ void pictureSavedTwiceToFrame(benchmark::State& state)
     demo.app.reset();
 }
 
+// The bundled font with `padding` zero bytes after its tables: the same glyphs from other bytes,
+// so that no atlas of a live font stands in for the saved one's.
+std::string paddedFont(size_t padding)
+{
+    std::string font;
+    {
+        std::ifstream in(dataFolder() + "fonts/RobotoCondensed-Regular.ttf", std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        font = bytes.str();
+    }
+    font.append(padding, '\0');
+    return font;
+}
+
 void fontSaveToFrame(benchmark::State& state)
 {
     const PartsFiles files;
+    const std::string versions[] = {paddedFont(0), paddedFont(64)};
     Halix::GlHarness harness(Halix::Vector2i(width, height));
     Demo demo(harness, "data/live-reload-bench-parts.json", true);
     const Halix::DemoPart* text = nullptr;
@@ -404,14 +457,106 @@ void fontSaveToFrame(benchmark::State& state)
     for (auto _ : state) {
         latencies = measure(
             demo,
-            [&](bool) {
+            [&](bool red) {
                 text = demo.player().demoParts[1];
-                PartsFiles::saveCopy(dataFolder() + "fonts/RobotoCondensed-Regular.ttf", PartsFiles::fontFile());
+                writeByRename(PartsFiles::fontFile(), versions[red ? 1 : 0]);
             },
-            [&](bool) { return demo.player().demoParts[1] != text; }, [] {});
+            [&](bool) { return demo.player().demoParts[1] != text; }, [] {}, saves, 600, true);
     }
     report(state, latencies);
     demo.app.reset();
+}
+
+void writeLargeModel(const std::string& file, size_t bytes, float shift);
+
+// A grid of `side` x `side` quads (two triangles each) in the xy plane, its heights moved by
+// `shift`, as a glTF file with its buffer in a file beside it.
+void writeGridGltf(const std::string& file, const std::string& bufferName, int side, float shift)
+{
+    std::vector<float> positions;
+    for (int y = 0; y <= side; ++y) {
+        for (int x = 0; x <= side; ++x) {
+            positions.insert(positions.end(), {static_cast<float>(x / double(side) - 0.5),
+                                               static_cast<float>(y / double(side) - 0.5),
+                                               static_cast<float>(shift * std::sin(x * 0.3))});
+        }
+    }
+    std::vector<uint32_t> indices;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const uint32_t a = static_cast<uint32_t>(y * (side + 1) + x);
+            const uint32_t b = a + static_cast<uint32_t>(side) + 1;
+            indices.insert(indices.end(), {a, a + 1, b + 1, a, b + 1, b});
+        }
+    }
+    const size_t positionBytes = positions.size() * sizeof(float);
+    const size_t indexBytes = indices.size() * sizeof(uint32_t);
+    {
+        const std::string folder = file.substr(0, file.rfind('/') + 1);
+        std::ofstream out(folder + bufferName, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(positions.data()), static_cast<std::streamsize>(positionBytes));
+        out.write(reinterpret_cast<const char*>(indices.data()), static_cast<std::streamsize>(indexBytes));
+    }
+    const int vertices = (side + 1) * (side + 1);
+    std::ofstream(file) << R"({ "asset": { "version": "2.0" }, "scene": 0, "scenes": [ { "nodes": [0] } ],
+  "nodes": [ { "mesh": 0 } ],
+  "meshes": [ { "primitives": [ { "attributes": { "POSITION": 0 }, "indices": 1 } ] } ],
+  "buffers": [ { "byteLength": )" << positionBytes + indexBytes << R"(, "uri": ")" << bufferName << R"(" } ],
+  "bufferViews": [ { "buffer": 0, "byteOffset": 0, "byteLength": )" << positionBytes << R"( },
+                   { "buffer": 0, "byteOffset": )" << positionBytes << R"(, "byteLength": )" << indexBytes << R"( } ],
+  "accessors": [ { "bufferView": 0, "componentType": 5126, "count": )" << vertices << R"(, "type": "VEC3",
+                   "min": [-0.5, -0.5, -1], "max": [0.5, 0.5, 1] },
+                 { "bufferView": 1, "componentType": 5125, "count": )" << indices.size() << R"(, "type": "SCALAR" } ] }
+)";
+}
+
+// A model of 5000 triangles (a grid of 50 x 50 quads) saved with other heights, counted once its
+// part is made again; the control frames after each reload give the frame it is measured against.
+// By the argument: 0 an OBJ file, 1 a glTF file (its buffer beside it, written first).
+void modelSaveToFrame(benchmark::State& state)
+{
+    const bool gltf = state.range(0) != 0;
+    state.SetLabel(gltf ? "glTF, 5000 triangles" : "OBJ, 5000 triangles");
+    const std::string models = dataFolder() + "models/";
+    const std::string name = gltf ? "live-reload-bench.gltf" : "live-reload-bench.obj";
+    std::string versions[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string scratch = models + "live-reload-bench-version" + (gltf ? ".gltf" : ".obj");
+        if (gltf) {
+            writeGridGltf(scratch, "live-reload-bench-" + std::to_string(i) + ".bin", 50, 0.1f * (i + 1));
+        } else {
+            // A grid of 50 x 50 quads.
+            writeLargeModel(scratch, size_t(50 * 50 * 65), 0.1f * (i + 1));
+        }
+        versions[i] = readText(scratch);
+        std::filesystem::remove(scratch);
+    }
+    std::ofstream(models + name) << versions[1];
+    std::string demoText = partsDemo;
+    replaceOnce(demoText, R"("type": "halix.truetype")", R"("type": "halix.object3d")");
+    replaceOnce(demoText, R"("text": "Reload", "relativePosition": [0.15, 0.1],)", "");
+    replaceOnce(demoText, R"("font": { "source": "live-reload-bench.ttf" })", R"("model": ")" + name + R"(")");
+    const PartsFiles files;
+    std::ofstream(dataFolder() + "live-reload-bench-model.json") << demoText;
+    Halix::GlHarness harness(Halix::Vector2i(width, height));
+    Demo demo(harness, "data/live-reload-bench-model.json", true);
+    const Halix::DemoPart* model = nullptr;
+    Latencies latencies;
+    for (auto _ : state) {
+        latencies = measure(
+            demo,
+            [&](bool red) {
+                model = demo.player().demoParts[1];
+                writeByRename(models + name, versions[red ? 1 : 0]);
+            },
+            [&](bool) { return demo.player().demoParts[1] != model; }, [] {}, saves, 600, true);
+    }
+    report(state, latencies);
+    demo.app.reset();
+    for (const std::string& file : {models + name, models + "live-reload-bench-0.bin", models + "live-reload-bench-1.bin",
+                                    dataFolder() + "live-reload-bench-model.json"}) {
+        std::filesystem::remove(file);
+    }
 }
 
 void f5EveryEffect(benchmark::State& state)
@@ -686,6 +831,7 @@ BENCHMARK(demoFileEditToFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(pictureSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(pictureSavedTwiceToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(fontSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(modelSaveToFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(f5EveryEffect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(limitFileSaveToFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(frameWatching)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Repetitions(3);

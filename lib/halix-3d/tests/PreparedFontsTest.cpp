@@ -4,6 +4,7 @@
 #include <Halix/Font/PreparedFonts.h>
 
 #include "Halix/Font/SdfAtlas.h"
+#include "support/PreparedElsewhere.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 using namespace Halix;
 
@@ -31,12 +31,9 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    // Prepared on another thread, as live reload does.
-    bool prepareElsewhere() const
+    bool prepare(std::string* failure = nullptr) const
     {
-        bool prepared = false;
-        std::thread([&] { prepared = PreparedFonts::prepare(file.c_str()); }).join();
-        return prepared;
+        return prepareElsewhere([this] { return PreparedFonts::prepare(file.c_str()); }, failure);
     }
 
     const std::string folder =
@@ -49,9 +46,9 @@ protected:
 TEST_F(PreparedFontsTest, TheAtlasesAFileGaveAreBuiltAgainAndHandedOutOnce)
 {
     sdf::Atlas atlas;
-    EXPECT_FALSE(prepareElsewhere()) << "nothing was made from the file yet";
+    EXPECT_FALSE(prepare()) << "nothing was made from the file yet";
     PreparedFonts::remember(file.c_str(), small);
-    ASSERT_TRUE(prepareElsewhere());
+    ASSERT_TRUE(prepare());
     EXPECT_FALSE(PreparedFonts::take(file.c_str(), large, atlas)) << "settings it was not built with";
     ASSERT_TRUE(PreparedFonts::take(file.c_str(), small, atlas));
     EXPECT_FLOAT_EQ(24.0f, atlas.pixelHeight);
@@ -64,12 +61,15 @@ TEST_F(PreparedFontsTest, NothingIsHandedOutForAChangedOrBrokenFile)
 {
     sdf::Atlas atlas;
     PreparedFonts::remember(file.c_str(), small);
-    ASSERT_TRUE(prepareElsewhere());
+    ASSERT_TRUE(prepare());
     std::ofstream(file, std::ios::app) << "saved again";
     EXPECT_FALSE(PreparedFonts::take(file.c_str(), small, atlas));
 
+    // The line the font's users would give for it.
     std::ofstream(file, std::ios::trunc) << "not a font";
-    EXPECT_FALSE(prepareElsewhere());
+    std::string failure;
+    EXPECT_FALSE(prepare(&failure));
+    EXPECT_EQ(0u, failure.find("Cannot use font file \"" + file + "\": ")) << failure;
     EXPECT_FALSE(PreparedFonts::take(file.c_str(), small, atlas));
 }
 

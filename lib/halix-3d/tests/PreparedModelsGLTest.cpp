@@ -8,6 +8,7 @@
 #include <Halix/System/FileReadRecorder.h>
 
 #include "GlHarness.h"
+#include "support/PreparedElsewhere.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Halix;
@@ -43,11 +43,9 @@ protected:
         GlTest::TearDown();
     }
 
-    static bool prepareElsewhere(const std::string& path)
+    static bool prepare(const std::string& path, std::string* failure = nullptr)
     {
-        bool prepared = false;
-        std::thread([&] { prepared = PreparedModels::prepare(path.c_str()); }).join();
-        return prepared;
+        return prepareElsewhere([&path] { return PreparedModels::prepare(path.c_str()); }, failure);
     }
 
     // The file names `reads` holds, as recorded.
@@ -72,7 +70,7 @@ protected:
 // and the buffer still counts among its reads, so that its return reloads the model.
 TEST_F(PreparedModelsTest, AModelOfTheUnchangedFileTakesTheParseWithItsReads)
 {
-    ASSERT_TRUE(prepareElsewhere(file));
+    ASSERT_TRUE(prepare(file));
     std::filesystem::remove(folder + "/Cube.bin");
     const FileReadRecorder reads;
     Model3d cube("test/prepared");
@@ -87,7 +85,7 @@ TEST_F(PreparedModelsTest, AModelOfTheUnchangedFileTakesTheParseWithItsReads)
 
 TEST_F(PreparedModelsTest, AFileWrittenAfterItsParseIsReadAsItIs)
 {
-    ASSERT_TRUE(prepareElsewhere(file));
+    ASSERT_TRUE(prepare(file));
     // A model without clips in its place.
     const std::string obj = folder + "/Cube.obj.tmp";
     {
@@ -102,8 +100,12 @@ TEST_F(PreparedModelsTest, AFileWrittenAfterItsParseIsReadAsItIs)
     EXPECT_EQ(0, model.getClipCount());
 }
 
+// It fails with the line the model's users would give for it.
 TEST_F(PreparedModelsTest, AModelThatCannotBeParsedIsNotKept)
 {
     std::filesystem::remove(folder + "/Cube.bin");
-    EXPECT_FALSE(prepareElsewhere(file));
+    std::string failure;
+    EXPECT_FALSE(prepare(file, &failure));
+    EXPECT_EQ(0u, failure.find("Cannot load model \"" + file + "\": ")) << failure;
+    EXPECT_NE(std::string::npos, failure.find("Cube.bin")) << failure;
 }

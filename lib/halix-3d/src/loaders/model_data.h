@@ -105,6 +105,8 @@ HALIX_3D_API ModelFormat detectModelFormat(const std::vector<uint8_t>& bytes);
 // content -> IllegalFormatException naming the file and the reason.
 // Normals and tangents are generated where the file has none.
 HALIX_3D_API ModelData loadModelFile(const UString& path);
+// How many times the calling thread called loadModelFile.
+uint64_t getModelFileLoadsOnThisThread();
 
 // Every primitive of the scene with its node's world transform baked into positions, normals and
 // tangents (one primitive per mesh use).

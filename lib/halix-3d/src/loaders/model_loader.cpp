@@ -16,6 +16,8 @@ namespace Halix::loaders {
 
 namespace {
 
+thread_local uint64_t parsesOnThisThread = 0;
+
 void normalize3(float* v)
 {
     const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -71,6 +73,7 @@ ModelFormat detectModelFormat(const std::vector<uint8_t>& bytes)
 
 ModelData loadModelFile(const UString& path)
 {
+    ++parsesOnThisThread;
     // The bound of model files is that of parsed text as well, so a glTF file's JSON is within it.
     static_assert(FileReader::maxModelFileSize <= FileReader::maxTextFileSize);
     const std::string file =
@@ -93,6 +96,11 @@ ModelData loadModelFile(const UString& path)
         throw IllegalFormatException("halix-3d", "Cannot load model file: not enough memory for it",
                                      __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
     }
+}
+
+uint64_t getModelFileLoadsOnThisThread()
+{
+    return parsesOnThisThread;
 }
 
 void nodeLocalMatrix(const float t[3], const float q[4], const float s[3], float out[16])

@@ -22,6 +22,10 @@ public:
     // glyph FreeType cannot read is left to the renderer, which skips it; a glyph or font beyond
     // the bounds on outline points (FreetypeFace::maxPointsPerGlyph, maxOutlinePoints) is refused.
     static bool check(const std::vector<uint8_t>& bytes, std::string& error);
+
+    // The one line that says a font file could not be used: `what` ("Cannot use font file"), the
+    // path in quotes and the reason.
+    static UString getFailureText(const char* what, const UString& path, const std::string& reason);
 };
 
 } // namespace Halix

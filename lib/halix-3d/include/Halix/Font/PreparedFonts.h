@@ -33,8 +33,9 @@ public:
     };
 
     // Builds again, on the calling thread, every atlas made from `path` so far, and keeps them
-    // (replacing those kept for the file). False, keeping nothing, when none was made from it or
-    // the file does not give them now: the build at use then says why.
+    // (replacing those kept for the file). False, keeping nothing, when none was made from it, it
+    // is gone, or it was written while it was read. A file that cannot be read or does not give
+    // the atlases now throws ErrorException with the line the font's users would report.
     static bool prepare(const UString& path);
     // Drops the atlases kept for `path`, if any.
     static void forget(const UString& path);
@@ -44,6 +45,10 @@ public:
     // For SdfFont: hands out the atlas kept for `path` and `settings` into `atlas`; false when
     // there is none or the file changed since it was read.
     static bool take(const UString& path, const Settings& settings, sdf::Atlas& atlas);
+
+    // How many atlases the calling thread built itself (prepared ones or not), for checks that a
+    // thread (a frame's) builds none.
+    static uint64_t getAtlasBuildsOnThisThread();
 };
 
 } // namespace Halix

@@ -46,4 +46,9 @@ bool FontFile::check(const std::vector<uint8_t>& bytes, std::string& error)
     return true;
 }
 
+UString FontFile::getFailureText(const char* what, const UString& path, const std::string& reason)
+{
+    return UString(what) + " \"" + path + "\": " + reason.c_str();
+}
+
 } // namespace Halix

@@ -1,6 +1,7 @@
 #include <Halix/Font/PreparedFonts.h>
 
 #include <Halix/Font/FontFile.h>
+#include <Halix/System/Exceptions.h>
 #include <Halix/System/FileIdentity.h>
 #include <Halix/System/PreparedFiles.h>
 
@@ -29,6 +30,13 @@ std::mutex rememberedLock;
 // By real name: the settings of every atlas the file gave.
 std::map<std::string, std::vector<PreparedFonts::Settings>> remembered;
 
+// A failure as the font's users report it.
+[[noreturn]] void throwFailure(const char* what, const UString& path, const std::string& reason)
+{
+    throw ErrorException("halix-3d", FontFile::getFailureText(what, path, reason).c_str(), __PRETTY_FUNCTION__,
+                         __FILE__, __LINE__, "");
+}
+
 } // namespace
 
 bool PreparedFonts::Settings::operator==(const Settings& other) const
@@ -55,15 +63,23 @@ bool PreparedFonts::prepare(const UString& path)
     }
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!FontFile::read(UString(before.realName.c_str()), bytes, error)) {
+    // A failure of a version written meanwhile is not the file's: nothing is prepared.
+    const auto fail = [&](const char* what) {
+        FileIdentity now;
+        if (FileIdentity::read(path, now) && now == before) {
+            throwFailure(what, path, error);
+        }
         return false;
+    };
+    if (!FontFile::read(UString(before.realName.c_str()), bytes, error)) {
+        return fail("Cannot read font file");
     }
     Atlases atlases;
     for (const Settings& settings : wanted) {
         sdf::Atlas atlas;
         if (!sdf::buildAtlas(bytes, settings.pixelHeight, settings.firstCodepoint, settings.count, settings.padding,
                              settings.onedgeValue, settings.pixelDistScale, settings.atlasWidth, atlas, error)) {
-            return false;
+            return fail("Cannot use font file");
         }
         atlases.emplace_back(settings, std::move(atlas));
     }
@@ -107,6 +123,11 @@ bool PreparedFonts::take(const UString& path, const Settings& settings, sdf::Atl
         emptied = atlases.empty();
         return true;
     });
+}
+
+uint64_t PreparedFonts::getAtlasBuildsOnThisThread()
+{
+    return sdf::getBuildsOnThisThread();
 }
 
 } // namespace Halix

@@ -34,6 +34,8 @@ constexpr int maxSpread = 32;
 // rendered (some 116,000 points at the default spread of 8).
 constexpr int64_t maxDistanceWork = int64_t(1) << 25;
 
+thread_local uint64_t buildsOnThisThread = 0;
+
 // Shelf packing in code point order, one pixel between glyphs and around the edge.
 class ShelfPacker {
 public:
@@ -152,6 +154,7 @@ bool buildAtlas(const std::vector<uint8_t>& ttf, float pixelHeight, uint32_t fir
                 int padding, uint8_t onedgeValue, float pixelDistScale, int atlasWidth, Atlas& atlas,
                 std::string& error)
 {
+    ++buildsOnThisThread;
     if (!(pixelHeight >= 1.0f && pixelHeight <= 512.0f) || padding < 0 || padding > 64 ||
         !(pixelDistScale >= 0.0f && std::isfinite(pixelDistScale)) ||
         (atlasWidth != 0 && (atlasWidth < 64 || atlasWidth > maxAtlasSide))) {
@@ -367,6 +370,11 @@ void layoutText(const Atlas& atlas, const UString& text, float lineSpacing, floa
     layout.minY = 0.0f;
     layout.maxX = maxX;
     layout.maxY = (atlas.ascent - atlas.descent) + lineHeight * float(lines - 1);
+}
+
+uint64_t getBuildsOnThisThread()
+{
+    return buildsOnThisThread;
 }
 
 } // namespace Halix::sdf

@@ -55,6 +55,9 @@ HALIX_3D_API bool buildAtlas(const std::vector<uint8_t>& ttf, float pixelHeight,
                              uint32_t count, int padding, uint8_t onedgeValue, float pixelDistScale, int atlasWidth,
                              Atlas& atlas, std::string& error);
 
+// How many times the calling thread called buildAtlas.
+uint64_t getBuildsOnThisThread();
+
 // Glyph quads of a laid-out text: 4 vertices per glyph of (x, y, baseline y, u, v), positions in
 // atlas pixels with y down; the owner keeps the buffers so a new text of no more glyphs allocates
 // nothing.

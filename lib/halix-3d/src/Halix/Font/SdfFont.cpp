@@ -83,7 +83,7 @@ namespace {
 // takes the failure.
 void reportFailure(const char* what, const UString& path, const std::string& reason)
 {
-    const UString text = UString(what) + " \"" + path + "\": " + reason.c_str();
+    const UString text = FontFile::getFailureText(what, path, reason);
     if (!FileReadRecorder::noteFailure(path, text)) {
         LOG_ERROR("halix-3d", text);
     }

@@ -9,7 +9,6 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/Logger.h>
-#include <Halix/System/MessageText.h>
 #include <Halix/Window/IWindowOpengl.h>
 
 #include "Halix/Model/ModelFiles.h"
@@ -18,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <sstream>
 
 namespace Halix {
 
@@ -77,11 +75,9 @@ namespace {
 void reportImageFailure(const char* what, const UString& path, const loaders::ModelImage& source,
                         const std::string& reason)
 {
-    std::ostringstream text;
-    text << what << " base colour image " << MessageText::quote(source.name) << " of model "
-         << MessageText::quote(path.c_str()) << ": " << reason;
-    if (!FileReadRecorder::noteFailure(path, UString(text.str().c_str()))) {
-        LOG_ERROR("halix-3d", text.str());
+    const UString text = modelfiles::getImageFailureText(what, path, source, reason);
+    if (!FileReadRecorder::noteFailure(path, text)) {
+        LOG_ERROR("halix-3d", text);
     }
 }
 
@@ -143,21 +139,28 @@ bool Model3d::createFromFile(IWindowOpengl& window, const UString& path)
 {
     destroy();
     auto next = std::make_unique<State>();
+    modelfiles::Uploads uploads;
     try {
-        next->data = modelfiles::read(path);
+        next->data = modelfiles::read(path, &uploads);
     } catch (const ExceptionInterface& e) {
-        const UString text = UString("Cannot load model \"") + path + "\": " + e.getMessage().c_str();
+        const UString text = modelfiles::getLoadFailureText(path, e.getMessage());
         if (!FileReadRecorder::noteFailure(path, text)) {
             LOG_ERROR("halix-3d", text);
         }
         return false;
     }
-    for (const loaders::ModelMesh& mesh : next->data.meshes) {
+    for (size_t m = 0; m < next->data.meshes.size(); ++m) {
         next->meshes.emplace_back();
-        for (const loaders::MeshPrimitive& primitive : mesh.primitives) {
+        const std::vector<loaders::MeshPrimitive>& primitives = next->data.meshes[m].primitives;
+        for (size_t p = 0; p < primitives.size(); ++p) {
             auto vao = std::make_unique<Vao>(id + "/primitive");
-            if (!primitive.indices.empty()) {
-                modelupload::upload(primitive, *vao);
+            // Arrays uploaded ahead (on a GlWorker) are only pointed at.
+            const std::shared_ptr<const VaoUpload> ahead =
+                m < uploads.size() && p < uploads[m].size() ? uploads[m][p] : nullptr;
+            if (ahead != nullptr) {
+                vao->useUpload(ahead, PrimitiveType::Triangles);
+            } else if (!primitives[p].indices.empty()) {
+                modelupload::upload(primitives[p], *vao);
             }
             next->meshes.back().push_back(std::move(vao));
         }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -66,11 +67,14 @@ namespace {
 constexpr size_t sharedUploadFloats = size_t(1) << 18;
 
 // Live large uploads by a hash of their content; a hit is compared byte for byte before it is used.
+// Also used by GlWorker threads (models uploaded ahead): reached under largeUploadsLock.
 std::unordered_map<uint64_t, std::weak_ptr<const VaoUpload>>& largeUploads()
 {
     static std::unordered_map<uint64_t, std::weak_ptr<const VaoUpload>> uploads;
     return uploads;
 }
+
+std::mutex largeUploadsLock;
 
 uint64_t mix(uint64_t hash, uint64_t value)
 {
@@ -260,8 +264,12 @@ void Vao::applyAppendedData(uint32_t usage)
                             stream.data.size() * sizeof(float));
         }
         key = hashBytes(key, pendingIndices.data(), pendingIndices.size() * sizeof(uint32_t));
-        known = &largeUploads()[key];
-        const std::shared_ptr<const VaoUpload> same = known->lock();
+        std::shared_ptr<const VaoUpload> same;
+        {
+            const std::lock_guard<std::mutex> guard(largeUploadsLock);
+            known = &largeUploads()[key];
+            same = known->lock();
+        }
         if (same && isUsable(*same) && same->usage == usage && same->vertexCount == vertices &&
             sameContent(*same)) {
             releasePending();
@@ -313,6 +321,7 @@ void Vao::applyAppendedData(uint32_t usage)
     next->indexCount = static_cast<int>(pendingIndices.size());
     releasePending();
     if (known != nullptr) {
+        const std::lock_guard<std::mutex> guard(largeUploadsLock);
         *known = next;
     }
     attach(std::move(next));

@@ -132,6 +132,11 @@ bool isPicture(const UString& file)
     return isOneOf(extensionOf(file), {"png", "jpg", "jpeg", "bmp", "gif", "tga", "psd", "pic", "pnm", "ppm", "pgm", "hdr"});
 }
 
+bool isModel(const UString& file)
+{
+    return isOneOf(extensionOf(file), {"obj", "gltf", "glb"});
+}
+
 // The kinds of file the demo's own parts prepare (LiveReloader::addPreparation).
 struct AddedPreparation
 {
@@ -164,7 +169,7 @@ Preparation preparationFor(const UString& file)
     if (isOneOf(extension, {"ttf", "otf", "ttc"})) {
         return [](const UString& font) { return PreparedFonts::prepare(font); };
     }
-    if (isOneOf(extension, {"obj", "gltf", "glb"})) {
+    if (isModel(file)) {
         return [](const UString& model) { return PreparedModels::prepare(model); };
     }
     return Preparation();
@@ -241,6 +246,7 @@ LiveReloader::~LiveReloader()
     for (const Preparing& started : preparing) {
         if (started.uploading) {
             PreparedTextures::forget(started.job.getFile());
+            PreparedModels::forget(started.job.getFile());
         }
     }
 }
@@ -560,6 +566,13 @@ void LiveReloader::reloadPrepared(IWindowOpengl& window)
                 ++i;
                 continue;
             }
+            if (isModel(file) && glWorker) {
+                // Its vertex arrays are uploaded on the worker's context; the frames go on meanwhile.
+                started.upload = glWorker->run([file] { PreparedModels::uploadArrays(file); });
+                started.uploading = true;
+                ++i;
+                continue;
+            }
             started.uploading = PreparedTextures::startUpload(file);
         }
         if (started.upload.valid() && started.upload.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
@@ -568,6 +581,10 @@ void LiveReloader::reloadPrepared(IWindowOpengl& window)
         }
         // Done once its fence has signalled (after the worker's upload) or its last slice is uploaded.
         if (started.uploading && !PreparedTextures::continueUpload(file, uploadSecondsPerFrame)) {
+            ++i;
+            continue;
+        }
+        if (started.uploading && !PreparedModels::isUploadComplete(file)) {
             ++i;
             continue;
         }

@@ -16,12 +16,14 @@ namespace Halix {
 //
 // A job whose file is written again while it runs cannot be trusted (what it read may be neither
 // version): the job says so (isChanged), as it does when a newer save was reported meanwhile
-// (setStale); either way it is started again rather than taken. A picture that cannot be decoded
-// is decoded again on the worker for the error its users would give, so that the failure is
-// reported without a decode in the frame.
+// (setStale); either way it is started again rather than taken. A task that throws fails the job
+// with what it threw (the error the file's users would give); a picture that cannot be decoded is
+// decoded again on the worker for that error. Either way the failure is reported without a read
+// in the frame.
 class SavedFileJob {
 public:
-    // Returns false when nothing was prepared (the file cannot be used, or was written meanwhile).
+    // Returns false when nothing was prepared (the file cannot be used, or was written meanwhile);
+    // throws the error its users would give for a file they cannot use.
     using Task = std::function<bool(const UString& file)>;
 
     // Starts `task` on `file` on a worker thread; `picture` files get the error of a failed decode.
@@ -39,7 +41,7 @@ public:
     void setStale();
     // Once done: the file was written again while it was read, or a newer save came.
     bool isChanged() const;
-    // Once done: the picture could not be decoded, and why (null otherwise).
+    // Once done: the task threw or the picture could not be decoded, and why (null otherwise).
     std::exception_ptr getFailure() const;
 
 private:

@@ -1,0 +1,202 @@
+// Live reload of saved fonts and models: their atlases are built and their files parsed on a
+// worker, never in a frame, from the first save after the demo starts on; a broken one keeps the
+// part that has the last good version, with one line in the strip, again without a read in the
+// frame.
+
+#include <Halix/Tavorin/Reload/LiveReloader.h>
+
+#include <Halix/Font/PreparedFonts.h>
+#include <Halix/Model/PreparedModels.h>
+#include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
+
+#include "CapturedLog.h"
+#include "support/LiveReloadDemo.h"
+
+#include <GlHarness.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace Halix;
+
+namespace {
+
+// A text part, an OBJ model and a glTF model, all over the whole demo; the overlay hidden.
+const char* const preparedDemoText = R"({
+  "format": "Tavorin04",
+  "paths": { "music": "../music", "textures": "textures", "shaders": "shaders", "shadersHalix": "../shaders/halix",
+             "models": "models", "fonts": "fonts",
+             "gui": "../gui", "guiFonts": "../gui/fonts", "guiIcons": "../gui/icons", "guiStyles": "../gui/styles" },
+  "general": { "name": "Prepared test", "music": "tavorin.wav", "targetFps": 30, "duration": 40 },
+  "debug": { "playMode": "Development", "debugMode": "Fullscreen" },
+  "demoparts": [
+    { "name": "obj", "type": "halix.object3d", "start": 0, "duration": 40, "priority": 1,
+      "params": { "model": "quad.obj" } },
+    { "name": "gltf", "type": "halix.object3d", "start": 0, "duration": 40, "priority": 2,
+      "params": { "model": "tri.gltf" } },
+    { "name": "text", "type": "halix.truetype", "start": 0, "duration": 40, "priority": 3,
+      "params": { "clear": { "flag": "None" }, "text": "Text", "relativePosition": [0.5, 0.5],
+                  "font": { "source": "text.ttf", "pixelHeight": 32 } } }
+  ]
+})";
+
+// A square in front of the part's own camera, of the colour `kd`.
+std::string preparedQuadObj(const char* kd)
+{
+    return std::string("mtllib quad.mtl\nv -2 -2 0\nv 2 -2 0\nv 2 2 0\nv -2 2 0\nvn 0 0 1\nusemtl quad\n"
+                       "f 1//1 2//1 3//1\nf 1//1 3//1 4//1\n") +
+           "# " + kd + "\n";
+}
+
+// One triangle, its positions and indices in a buffer held in the file.
+std::string preparedTriangleGltf(const char* baseColor)
+{
+    return std::string(R"({ "asset": { "version": "2.0" }, "scene": 0, "scenes": [ { "nodes": [0] } ],
+  "nodes": [ { "mesh": 0 } ],
+  "meshes": [ { "primitives": [ { "attributes": { "POSITION": 0 }, "indices": 1, "material": 0 } ] } ],
+  "materials": [ { "pbrMetallicRoughness": { "baseColorFactor": )") +
+           baseColor + R"( } } ],
+  "buffers": [ { "byteLength": 44,
+                 "uri": "data:application/octet-stream;base64,AACgwQAAoMEAAAAAAACgQQAAoMEAAAAAAAAAAAAAoEEAAAAAAAABAAIAAAA=" } ],
+  "bufferViews": [ { "buffer": 0, "byteOffset": 0, "byteLength": 36 }, { "buffer": 0, "byteOffset": 36, "byteLength": 6 } ],
+  "accessors": [ { "bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                   "min": [-20, -20, 0], "max": [20, 20, 0] },
+                 { "bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR" } ] }
+)";
+}
+
+std::string preparedFontBytes()
+{
+    std::ifstream in(std::filesystem::path(File::getBasePath().c_str()) / "data/fonts/RobotoCondensed-Regular.ttf",
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The font's bytes with `padding` zero bytes after its tables: the same glyphs from other bytes,
+// so that no atlas of a live font can stand in for the new one.
+std::string paddedFont(size_t padding)
+{
+    std::string font = preparedFontBytes();
+    font.append(padding, '\0');
+    return font;
+}
+
+class LiveReloaderPreparedTest : public GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        suiteResolution = Vector2i(160, 90);
+        GlTest::SetUpTestSuite();
+    }
+
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        demo = std::make_unique<LiveReloadDemo>("live-reload-prepared", preparedDemoText);
+        demo->write("models/quad.obj", preparedQuadObj("first"));
+        demo->write("models/quad.mtl", "newmtl quad\nKd 1 0 0\n");
+        demo->write("models/tri.gltf", preparedTriangleGltf("[0, 1, 0, 1]"));
+        demo->write("fonts/text.ttf", preparedFontBytes());
+        demo->create(window());
+        demo->frame(window());
+    }
+
+    void TearDown() override
+    {
+        demo.reset();
+        GlTest::TearDown();
+    }
+
+    WindowOpengl& window() { return harness().getWindow(); }
+
+    // What the frame's thread built or parsed itself so far.
+    static uint64_t readsInTheFrame()
+    {
+        return PreparedFonts::getAtlasBuildsOnThisThread() + PreparedModels::getFileParsesOnThisThread();
+    }
+
+    struct Save
+    {
+        const char* name;
+        const char* file;
+        size_t part;
+        std::string content;
+        // What the strip says of it, when it is broken.
+        const char* reason;
+    };
+
+    std::unique_ptr<LiveReloadDemo> demo;
+};
+
+// The font is saved first (the first save after the start) and again after the models.
+TEST_F(LiveReloaderPreparedTest, ASavedFontOrModelIsMadeAgainWithoutABuildOrParseInTheFrame)
+{
+    const Save saves[] = {
+        {"font", "fonts/text.ttf", 2, paddedFont(64), ""},
+        {"OBJ model", "models/quad.obj", 0, preparedQuadObj("second"), ""},
+        {"glTF model", "models/tri.gltf", 1, preparedTriangleGltf("[0, 0, 1, 1]"), ""},
+        {"font again", "fonts/text.ttf", 2, paddedFont(128), ""},
+    };
+    DemoPlayer& player = demo->player();
+    LiveReloader& reloader = demo->reloader();
+    for (const Save& save : saves) {
+        SCOPED_TRACE(save.name);
+        const DemoPart* before = player.demoParts[save.part];
+        const uint64_t reads = readsInTheFrame();
+        HalixTest::captureLog();
+        saveFile(demo->path(save.file), save.content, SaveStyle::TemporaryAndRename);
+        EXPECT_TRUE(demo->runUntil(window(), [&] { return player.demoParts[save.part] != before; }, 20.0));
+        demo->runFor(window(), 0.1);
+        const std::string log = HalixTest::capturedLog();
+        EXPECT_EQ(reads, readsInTheFrame()) << "built or parsed in the frame";
+        EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
+        EXPECT_EQ(1u, countOf(log, "Reloaded")) << log;
+    }
+    // The glTF triangle over the whole view, saved blue, is drawn from the arrays made for it.
+    const Pixel side = demo->demoPixel(20, 70);
+    EXPECT_GT(side.b, 2 * side.g + 40) << int(side.r) << " " << int(side.g) << " " << int(side.b);
+}
+
+TEST_F(LiveReloaderPreparedTest, ABrokenFontOrModelKeepsTheLastGoodWithOneLineAndNoReadInTheFrame)
+{
+    const Save broken[] = {
+        {"font that is no font", "fonts/text.ttf", 2, "not a font", "Cannot use font file"},
+        {"OBJ with a face past its vertices", "models/quad.obj", 0, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n",
+         "Cannot load model"},
+        {"glTF cut short", "models/tri.gltf", 1, preparedTriangleGltf("[0, 0, 1, 1]").substr(0, 120),
+         "Cannot load model"},
+    };
+    DemoPlayer& player = demo->player();
+    LiveReloader& reloader = demo->reloader();
+    for (const Save& save : broken) {
+        SCOPED_TRACE(save.name);
+        const DemoPart* before = player.demoParts[save.part];
+        std::ifstream in(demo->path(save.file), std::ios::binary);
+        const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const uint64_t reads = readsInTheFrame();
+        HalixTest::captureLog();
+        saveFile(demo->path(save.file), save.content, SaveStyle::TemporaryAndRename);
+        ASSERT_TRUE(demo->runUntil(window(), [&] { return reloader.hasErrors(); }, 20.0));
+        demo->runFor(window(), 0.1);
+        const std::string log = HalixTest::capturedLog();
+        EXPECT_EQ(reads, readsInTheFrame()) << "read again in the frame";
+        EXPECT_EQ(before, player.demoParts[save.part]) << "the last good part is not kept";
+        const std::string strip = reloader.getErrorText().c_str();
+        EXPECT_EQ(std::string::npos, strip.find('\n')) << strip;
+        EXPECT_NE(std::string::npos, strip.find(save.reason)) << strip;
+        EXPECT_NE(std::string::npos, strip.find(std::filesystem::path(save.file).filename().string())) << strip;
+        EXPECT_EQ(1u, countOf(log, "WARNING")) << log;
+        EXPECT_EQ(0u, countOf(log, "Reloaded")) << log;
+
+        saveFile(demo->path(save.file), good, SaveStyle::TemporaryAndRename);
+        EXPECT_TRUE(demo->runUntil(window(), [&] { return !reloader.hasErrors(); }, 20.0))
+            << reloader.getErrorText().c_str();
+        EXPECT_NE(before, player.demoParts[save.part]);
+    }
+}
+
+} // namespace
