@@ -29,6 +29,7 @@ class GlWorker;
 class IReloadableOverlay;
 class PostProcessGraph;
 class SceneRegistry;
+class WholeReloadFiles;
 
 // Live reload of a playing demo in development play mode: knows which part, shader program or
 // other piece of the demo depends on which file, watches those files and rebuilds what depends on
@@ -297,6 +298,24 @@ private:
     double reloadAllSecondsPerFrame = 0.025;
     // A part recreatePart was given while a whole reload was completed first: what took its place.
     DemoPart* followed = nullptr;
+    // The files the demo's pieces read, prepared on workers for the whole reload under way: a new
+    // part is made once those its predecessor read are, the overlay once all are. Started once the
+    // demo file is read, started over by a newer F5 or save.
+    std::unique_ptr<WholeReloadFiles> wholeReloadFiles;
+    // Those of whole reloads over, whose workers may still run: what they prepared and no part
+    // took is dropped once they are done.
+    std::vector<std::unique_ptr<WholeReloadFiles>> retiredWholeReloadFiles;
+    void prepareWholeReloadFiles();
+    // Whether the files read by the part `part` takes the place of are prepared.
+    bool arePreparedFor(const DemoPart& part) const;
+    void retireWholeReloadFiles();
+    // Drops what the retired workers prepared, once they are done (all of them, waiting, when
+    // `wait`).
+    void dropRetiredWholeReloadFiles(bool wait);
+    // A save seen while a whole reload is under way (not the program's own, nor a held demo file).
+    bool hasSaveDuringWholeReload();
+    // The new scenes, post-processing and overlay, built in a frame before the one that swaps.
+    void buildWholeReloadPieces(IWindowOpengl& window, DemoFileLoad& load);
 };
 
 } // namespace Halix
