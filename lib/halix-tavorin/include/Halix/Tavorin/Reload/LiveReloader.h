@@ -299,7 +299,7 @@ private:
     // A part recreatePart was given while a whole reload was completed first: what took its place.
     DemoPart* followed = nullptr;
     // The files the demo's pieces read, prepared on workers for the whole reload under way: a new
-    // part is made once those its predecessor read are, the overlay once all are. Started once the
+    // part is made once those its predecessor read are, the swap waits for all. Started once the
     // demo file is read, started over by a newer F5 or save.
     std::unique_ptr<WholeReloadFiles> wholeReloadFiles;
     // Those of whole reloads over, whose workers may still run: what they prepared and no part
@@ -314,7 +314,7 @@ private:
     void dropRetiredWholeReloadFiles(bool wait);
     // A save seen while a whole reload is under way (not the program's own, nor a held demo file).
     bool hasSaveDuringWholeReload();
-    // The new scenes, post-processing and overlay, built in a frame before the one that swaps.
+    // The new scenes and post-processing, built beside those in use in the first frame after F5.
     void buildWholeReloadPieces(IWindowOpengl& window, DemoFileLoad& load);
 };
 

@@ -711,26 +711,22 @@ void LiveReloader::continueReloadAll(IWindowOpengl& window, double seconds)
             wholeReloadTexturesUnshared = true;
         }
         const auto started = std::chrono::steady_clock::now();
+        const bool building = !wholeReload->piecesBuilt;
+        if (building) {
+            // First, while the workers read the parts' files.
+            buildWholeReloadPieces(window, *wholeReload);
+        }
+        const double left =
+            seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const size_t made = wholeReload->made;
-        if (!makeParts(window, *wholeReload, seconds)) {
+        if ((building && seconds >= 0.0 && left <= 0.0) ||
+            !makeParts(window, *wholeReload, seconds < 0.0 ? seconds : std::max(left, 0.0)) ||
+            (seconds >= 0.0 && wholeReload->made > made) || (wholeReloadFiles && !wholeReloadFiles->isReady())) {
+            // The new demo takes over in a frame of its own, once the overlay's files are read too.
             return;
         }
-        if (!wholeReload->piecesBuilt) {
-            // Built in the frame that made the last parts when it has time left, else in the next.
-            if (seconds >= 0.0 && wholeReload->made > made &&
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= seconds) {
-                return;
-            }
-            if (wholeReloadFiles && !wholeReloadFiles->isReady()) {
-                // The overlay's files too are read first.
-                return;
-            }
-            buildWholeReloadPieces(window, *wholeReload);
-            if (seconds >= 0.0) {
-                // The new demo takes over in a frame of its own.
-                return;
-            }
-        }
+        // The overlay has no second copy: it is built again in place, just before the swap.
+        rebuildOverlay(window);
         // The swap: everything it takes is built.
         const std::unique_ptr<DemoFileLoad> load = std::move(wholeReload);
         wholeReloadTexturesUnshared = false;
@@ -763,8 +759,6 @@ void LiveReloader::buildWholeReloadPieces(IWindowOpengl& window, DemoFileLoad& l
         &ownerScenes, [&] { load.scenes.populate(window, loaded.cameras, loaded.scenes); }, load.scenesReads);
     recordBuild(
         &ownerPostFx, [&] { load.postFx.create(window, loaded.postfx, &loaded.paths); }, load.postFxReads);
-    // The overlay has no second copy: it is built again in place, once nothing else can fail.
-    rebuildOverlay(window);
     load.piecesBuilt = true;
 }
 
