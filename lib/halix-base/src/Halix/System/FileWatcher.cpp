@@ -45,6 +45,17 @@ void splitPath(const UString& canonical, UString& folder, UString& name)
     name = UString(bytes.substr(slash + 1).c_str());
 }
 
+// Drops from the list `member` of every folder the entries that stand for `link`.
+template <typename Folders, typename Member>
+void forgetLink(Folders& folders, Member member, const UString& link)
+{
+    for (auto& folder : folders) {
+        auto& list = folder.second.*member;
+        list.erase(std::remove_if(list.begin(), list.end(), [&link](const auto& entry) { return entry.link == link; }),
+                   list.end());
+    }
+}
+
 // `path` made absolute against the working folder, links left as they are; empty when the
 // working folder cannot be told.
 UString absolutePath(const UString& path)
@@ -147,12 +158,7 @@ void FileWatcher::addName(const UString& canonical)
 
 bool FileWatcher::watchFolderLinks(const UString& spelled)
 {
-    for (auto& folder : folders) {
-        auto& links = folder.second.folderLinks;
-        links.erase(std::remove_if(links.begin(), links.end(),
-                                   [&spelled](const LinkTarget& l) { return l.link == spelled; }),
-                    links.end());
-    }
+    forgetLink(folders, &Folder::folderLinks, spelled);
     UString folderName;
     UString fileName;
     splitPath(spelled, folderName, fileName);
@@ -215,12 +221,7 @@ void FileWatcher::respell(const UString& spelled, const Change& change)
             auto& names = old->second.names;
             names.erase(std::remove(names.begin(), names.end(), name), names.end());
         }
-        for (auto& entry : folders) {
-            auto& targets = entry.second.targets;
-            targets.erase(std::remove_if(targets.begin(), targets.end(),
-                                         [&before](const LinkTarget& target) { return target.link == before; }),
-                          targets.end());
-        }
+        forgetLink(folders, &Folder::targets, before);
         known->canonical = now;
         addName(now);
     }
@@ -230,12 +231,7 @@ void FileWatcher::respell(const UString& spelled, const Change& change)
 
 void FileWatcher::followLink(const UString& link)
 {
-    for (auto& folder : folders) {
-        auto& targets = folder.second.targets;
-        targets.erase(std::remove_if(targets.begin(), targets.end(),
-                                     [&link](const LinkTarget& target) { return target.link == link; }),
-                      targets.end());
-    }
+    forgetLink(folders, &Folder::targets, link);
     // Each link on the way is watched as well as what the last one points to: retargeting any of
     // them (a new link renamed over it, as "ln -sfn" does) changes what the name stands for.
     UString hop = link;

@@ -776,6 +776,8 @@ void LiveReloader::prepareWholeReloadFiles()
             continue;
         }
         Preparation preparation = preparationFor(file);
+        // Fonts are left out: a new font of the same bytes takes the atlas of the one in use, and
+        // preparing one builds again every atlas the file ever gave (the CPU the others need).
         if (preparation && !isOneOf(extensionOf(file), {"ttf", "otf", "ttc"})) {
             files.push_back(WholeReloadFiles::File{file, std::move(preparation)});
         }
