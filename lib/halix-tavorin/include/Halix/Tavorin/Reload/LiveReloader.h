@@ -104,9 +104,12 @@ public:
     void setUploadsOnWorker(bool onWorker);
     // F5 (pressed, not repeated) starts a whole reload (reloadAll) that the next updates carry
     // out while the demo plays on: the programs' files and the demo file are read at once, the
-    // new parts are made a slice of each frame (reloadAllSecondsPerFrame, at least one part), and
-    // once all are made the new demo, scenes, post-processing, overlay, music and beats take over
-    // in the next frame. Saved files wait until then. While the demo file is held, F5 is kept for
+    // pictures, models and scripts the demo read on workers; the next update builds the new scenes
+    // and post-processing, and the new parts are made a slice of each frame
+    // (reloadAllSecondsPerFrame, at least one part), each once the files its predecessor read are
+    // ready; once all are made and every file is read, the overlay is built again and the new demo,
+    // scenes, post-processing, music and beats take over, in a frame of their own. A file saved
+    // meanwhile starts the whole reload over. While the demo file is held, F5 is kept for
     // takeHeldReloadAll instead.
     void handleEvent(IWindowOpengl& window, const Event& event);
     // Everything as if every watched file had changed: the demo file with every part made again,
