@@ -173,6 +173,48 @@ TEST_F(FileWatcherTest, ALinkChainIsFollowedAnewWhenALinkOnTheWayIsRetargeted)
     }
 }
 
+// A folder on the way that is itself a link ("shaders" -> "one"), pointed at other folders in turn
+// as "ln -sfn" does: each time the file counts as changed under its new name, and from then on the
+// saves in the folder it points to are seen and those in the folder it left are not.
+TEST_F(FileWatcherTest, AFileInALinkedFolderIsFollowedToEachNewTargetOfTheFolderLink)
+{
+    for (const char* target : {"one", "two", "three"}) {
+        std::filesystem::create_directories(folder / target);
+        write(std::string(target) + "/x.frag", target);
+    }
+    std::filesystem::create_symlink("one", folder / "shaders");
+    FileWatcher watcher;
+    watcher.setQuietPeriodMicroseconds(10000);
+    watcher.watch(path("shaders/x.frag").c_str());
+    EXPECT_TRUE(watcher.isWatched(canonical("one/x.frag")));
+
+    write("one/x.frag", "saved");
+    std::vector<UString> changed = next(watcher);
+    ASSERT_EQ(1u, changed.size());
+    EXPECT_EQ(canonical("one/x.frag"), changed[0]);
+
+    std::string before = "one";
+    for (const char* target : {"two", "three", "one"}) {
+        SCOPED_TRACE(target);
+        std::filesystem::create_symlink(target, folder / "shaders.tmp");
+        std::filesystem::rename(folder / "shaders.tmp", folder / "shaders");
+        changed = next(watcher);
+        ASSERT_EQ(1u, changed.size());
+        EXPECT_EQ(canonical(std::string(target) + "/x.frag"), changed[0]);
+        EXPECT_TRUE(watcher.isWatched(canonical(std::string(target) + "/x.frag")));
+        EXPECT_FALSE(watcher.isWatched(canonical(before + "/x.frag")));
+
+        write(std::string(target) + "/x.frag", "saved in the new target");
+        changed = next(watcher);
+        ASSERT_EQ(1u, changed.size());
+        EXPECT_EQ(canonical(std::string(target) + "/x.frag"), changed[0]);
+        write(before + "/x.frag", "saved in the old target");
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_FALSE(watcher.poll(changed)) << "a save in the folder the link left is reported";
+        before = target;
+    }
+}
+
 TEST_F(FileWatcherTest, AFolderThatGoesAndComesBackIsWatchedAgain)
 {
     FileWatcher watcher;

@@ -3,6 +3,7 @@
 
 #include <Halix/Tavorin/Reload/LiveReloader.h>
 
+#include <Halix/Gpu/ImageDecoder.h>
 #include <Halix/System/JSON.h>
 #include <Halix/Tavorin/Editor/DemoEditor.h>
 #include <Halix/Tavorin/Editor/EditorCommands.h>
@@ -91,6 +92,19 @@ std::string withTallerLine(std::string font)
         }
     }
     return font;
+}
+
+// The test demo with the overlay shown, reading files of its own (makeDemo's `ownGui`).
+std::string ownOverlayDemoText()
+{
+    std::string text = demoText();
+    const auto replace = [&text](const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+    };
+    replace(R"("gui": "../gui", "guiFonts": "../gui/fonts", "guiIcons": "../gui/icons", "guiStyles": "../gui/styles")",
+            R"("gui": "gui", "guiFonts": "gui/fonts", "guiIcons": "gui/icons", "guiStyles": "gui/styles")");
+    replace(R"("debugMode": "Fullscreen")", R"("debugMode": "Editor")");
+    return text;
 }
 
 class LiveReloaderTest : public GlTest {
@@ -497,6 +511,89 @@ TEST_F(LiveReloaderTest, F5MakesTheNewPartsOverFramesWhileTheOldDemoPlays)
     EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
 }
 
+// F5 has the pictures the demo read (the picture part's, the model's texture) decoded by workers
+// while the old demo plays: no frame decodes one, and the new parts show them.
+TEST_F(LiveReloaderTest, F5DecodesNoPictureInTheFrame)
+{
+    DemoPlayer& player = demo->player();
+    LiveReloader& reloader = demo->reloader();
+    demo->writeImage(demo->path("textures/pic.png"), 0, 255, 0);
+    demo->writeImage(demo->path("models/quad.png"), 0, 0, 255);
+    reloader.noteOwnWrite(demo->path("textures/pic.png").string().c_str());
+    reloader.noteOwnWrite(demo->path("models/quad.png").string().c_str());
+    const uint64_t decodes = ImageDecoder::getFileDecodesOnThisThread();
+    demo->app->handleEvent(window(), FrameTimestamp(), Event::key(0, 0x4000003E, 62, 0, true, false));
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return !reloader.isReloadingAll(); }));
+    EXPECT_EQ(decodes, ImageDecoder::getFileDecodesOnThisThread());
+    player.gotoAbsolute(window(), 31.0);
+    demo->frame(window());
+    EXPECT_TRUE(centreIs(0, 255, 0));
+    player.gotoAbsolute(window(), 21.0);
+    demo->frame(window());
+    // The square is lit: its texture's blue, darker.
+    const Pixel square = centre();
+    EXPECT_TRUE(square.b > 100 && square.r < 30 && square.g < 30) << int(square.r) << " " << int(square.b);
+    EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
+}
+
+// A save while F5's new demo is being made starts it over: the demo that takes over already has
+// the save, and it is not reloaded again after.
+TEST_F(LiveReloaderTest, ASaveWhileF5IsUnderWayStartsItOver)
+{
+    DemoPlayer& player = demo->player();
+    LiveReloader& reloader = demo->reloader();
+    reloader.setReloadAllSecondsPerFrame(0.0);
+    demo->runFor(window(), 0.1);
+    DemoPart* const toy = player.demoParts[0];
+    HalixTest::captureLog();
+    demo->app->handleEvent(window(), FrameTimestamp(), Event::key(0, 0x4000003E, 62, 0, true, false));
+    demo->frame(window());
+    ASSERT_TRUE(reloader.isReloadingAll());
+    saveFile(demo->path("shaders/toy.330.frag"), solidShader(0.0f, 1.0f, 0.0f), SaveStyle::TemporaryAndRename);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return !reloader.isReloadingAll(); }));
+    EXPECT_NE(toy, player.demoParts[0]);
+    EXPECT_TRUE(centreIs(0, 255, 0)) << "the new demo took over without the save";
+    demo->runFor(window(), 0.2);
+    const std::string log = HalixTest::capturedLog();
+    EXPECT_EQ(1u, countOf(log, "Reloaded")) << log;
+    EXPECT_EQ(1u, countOf(log, "(everything)")) << log;
+    EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
+}
+
+// F5 whose new overlay cannot be built (its theme broken on disk, the watcher told it was the
+// program's own write) changes nothing: the old parts play on, with one line in the strip. The
+// mended theme's F5 then takes over.
+TEST_F(LiveReloaderTest, F5WhoseOverlayFailsKeepsTheOldDemoWithTheStrip)
+{
+    makeDemo("live-reload-f5-overlay", ownOverlayDemoText(), true);
+    DemoPlayer& player = demo->player();
+    LiveReloader& reloader = demo->reloader();
+    DemoPart* const toy = player.demoParts[0];
+    const std::filesystem::path theme = demo->path("gui/styles/blue-and-white.json");
+    const std::string goodTheme = readBytes(theme);
+    saveFile(theme, "not a theme", SaveStyle::InPlace);
+    reloader.noteOwnWrite(theme.string().c_str());
+    HalixTest::captureLog();
+    demo->app->handleEvent(window(), FrameTimestamp(), Event::key(0, 0x4000003E, 62, 0, true, false));
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return !reloader.isReloadingAll(); }));
+    demo->frame(window());
+    const std::string log = HalixTest::capturedLog();
+    EXPECT_EQ(toy, player.demoParts[0]) << "the new parts took over";
+    EXPECT_TRUE(centreIs(255, 0, 0));
+    EXPECT_EQ(1u, countOf(log, "WARNING")) << log;
+    EXPECT_EQ(0u, countOf(log, "Reloaded")) << log;
+    const std::string strip = reloader.getErrorText().c_str();
+    EXPECT_NE(std::string::npos, strip.find("blue-and-white.json")) << strip;
+    EXPECT_EQ(std::string::npos, strip.find('\n')) << strip;
+
+    saveFile(theme, goodTheme, SaveStyle::InPlace);
+    reloader.noteOwnWrite(theme.string().c_str());
+    demo->app->handleEvent(window(), FrameTimestamp(), Event::key(0, 0x4000003E, 62, 0, true, false));
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return !reloader.isReloadingAll(); }));
+    EXPECT_NE(toy, player.demoParts[0]);
+    EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
+}
+
 // While F5's new demo is made over frames, the overlay takes no edit: what it would change is about
 // to be replaced. Its undo key does nothing then, and the demo takes over as saved.
 TEST_F(LiveReloaderTest, TheOverlayTakesNoEditWhileAWholeReloadIsUnderWay)
@@ -708,15 +805,7 @@ size_t fallbackPixels(const std::vector<uint8_t>& rgba)
 // font) with the strip, one WARNING and no "Reloaded" line; the file saved mended clears it.
 TEST_F(LiveReloaderTest, ABrokenOverlayFileKeepsTheOverlayAsItWasWithTheStripUntilFixed)
 {
-    std::string text = demoText();
-    const auto replace = [&text](const std::string& from, const std::string& to) {
-        text.replace(text.find(from), from.size(), to);
-    };
-    // The overlay shown, with files of its own.
-    replace(R"("gui": "../gui", "guiFonts": "../gui/fonts", "guiIcons": "../gui/icons", "guiStyles": "../gui/styles")",
-            R"("gui": "gui", "guiFonts": "gui/fonts", "guiIcons": "gui/icons", "guiStyles": "gui/styles")");
-    replace(R"("debugMode": "Fullscreen")", R"("debugMode": "Editor")");
-    makeDemo("live-reload-overlay", text, true);
+    makeDemo("live-reload-overlay", ownOverlayDemoText(), true);
     LiveReloader& reloader = demo->reloader();
     demo->runFor(window(), 0.2);
     // The menu bar's "File", drawn in the overlay's font (the frame rate follows it).

@@ -14,9 +14,11 @@
 #include <GlHarness.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 using namespace Halix;
@@ -72,6 +74,13 @@ protected:
     {
         GlTest::SetUp();
         demo = std::make_unique<LiveReloadDemo>("live-reload-saves", savesDemoText);
+        writeFiles();
+        demo->create(window());
+        demo->frame(window());
+    }
+
+    void writeFiles()
+    {
         std::filesystem::create_directories(demo->path("textures"));
         demo->writeImage(demo->path("textures/pic.png"), 255, 0, 0);
         demo->write("models/quad.obj", savesQuadObj);
@@ -80,8 +89,6 @@ protected:
         demo->write("shaders/red.330.frag", solidShader(1.0f, 0.0f, 0.0f));
         demo->write("shaders/green.330.frag", solidShader(0.0f, 1.0f, 0.0f));
         std::filesystem::create_symlink("red.330.frag", demo->path("shaders/link.330.frag"));
-        demo->create(window());
-        demo->frame(window());
     }
 
     void TearDown() override
@@ -252,6 +259,54 @@ TEST_F(LiveReloaderSavesTest, ALinkRetargetedAsLnSfnDoesIsFollowedToItsNewTarget
     EXPECT_TRUE(centreIs(0, 0, 255));
     EXPECT_EQ(0u, countOf(log, "Reloaded")) << log;
     EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
+}
+
+// The shaders folder is itself a link, pointed at other folders in turn as "ln -sfn" does: the
+// shader of the folder it points to shows each time, and so does each later save there, while a
+// save in the folder it left is not reloaded.
+TEST_F(LiveReloaderSavesTest, AShadersFolderThatIsALinkIsFollowedToEachNewTarget)
+{
+    demo = std::make_unique<LiveReloadDemo>("live-reload-folder-link", savesDemoText);
+    writeFiles();
+    std::filesystem::rename(demo->path("shaders"), demo->path("shaders-one"));
+    demo->write("shaders-two/link.330.frag", solidShader(0.0f, 1.0f, 0.0f));
+    std::filesystem::create_symlink("shaders-one", demo->path("shaders"));
+    demo->create(window());
+    demo->player().gotoAbsolute(window(), 31.0);
+    demo->frame(window());
+    ASSERT_TRUE(centreIs(255, 0, 0));
+
+    // The file each folder's shader comes from, and the colour it was last saved with.
+    std::map<std::string, std::array<int, 3>> colours{{"shaders-one/red.330.frag", {255, 0, 0}},
+                                                      {"shaders-two/link.330.frag", {0, 255, 0}}};
+    const auto save = [&](const std::string& file, std::array<int, 3> colour, SaveStyle style) {
+        saveFile(demo->path(file), solidShader(colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f), style);
+        colours[file] = colour;
+    };
+    const auto shows = [&](const std::string& file) {
+        return demo->runUntil(window(), [&] { return centreIs(colours[file][0], colours[file][1], colours[file][2]); });
+    };
+    std::string left = "shaders-one/red.330.frag";
+    for (const char* target : {"shaders-two/link.330.frag", "shaders-one/red.330.frag", "shaders-two/link.330.frag"}) {
+        SCOPED_TRACE(target);
+        const std::string folder = std::filesystem::path(target).parent_path().string();
+        std::filesystem::create_symlink(folder, demo->path("shaders.new"));
+        std::filesystem::rename(demo->path("shaders.new"), demo->path("shaders"));
+        ASSERT_TRUE(shows(target)) << "the retarget is not seen";
+
+        save(target, {255, 255, 0}, SaveStyle::TemporaryAndRename);
+        EXPECT_TRUE(shows(target)) << "a save after the retarget is not seen";
+        save(target, {255, 0, 255}, SaveStyle::InPlace);
+        EXPECT_TRUE(shows(target)) << "a second save after the retarget is not seen";
+
+        HalixTest::captureLog();
+        save(left, {255, 255, 255}, SaveStyle::InPlace);
+        demo->runFor(window(), 0.3);
+        const std::string log = HalixTest::capturedLog();
+        EXPECT_EQ(0u, countOf(log, "Reloaded")) << log;
+        left = target;
+    }
+    EXPECT_FALSE(demo->reloader().hasErrors()) << demo->reloader().getErrorText().c_str();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Halix {
@@ -26,6 +27,11 @@ namespace Halix {
 // any link on the way there: their folders are watched too. The link is followed again each time
 // it is watched and after each change of it or of a link on the way, so that a link retargeted
 // (a new link renamed over it, as "ln -sfn" does) is followed to its new target from then on.
+//
+// A file watched through a folder that is a symbolic link (or lies in one) is known by its real
+// folder, and the links on its spelled path are watched as well. After each change of one of them
+// the spelling is resolved again: the file counts as changed, and when it lies in another folder
+// now it is watched there instead, under its new canonical name, and no longer under the old one.
 //
 // Files are named by canonicalPath: the real path of the folder, a slash and the file's name
 // (the file itself need not exist). Main thread only; not copyable.
@@ -73,6 +79,14 @@ private:
         int watchId = -1;
         std::vector<UString> names;
         std::vector<LinkTarget> targets;
+        // Links to folders named here, on the way of the watched spellings given.
+        std::vector<LinkTarget> folderLinks;
+    };
+    // A watched file named through a linked folder: its absolute spelling and its canonical name
+    // as the links were when it was last resolved.
+    struct Spelling {
+        UString spelled;
+        UString canonical;
     };
     struct Change {
         int64_t time = 0;
@@ -82,6 +96,11 @@ private:
 
     void arm(const UString& folder, Folder& entry);
     void followLink(const UString& link);
+    void addName(const UString& canonical);
+    // Watches the links on the folder path of `spelled`; false when there are none.
+    bool watchFolderLinks(const UString& spelled);
+    // Resolves `spelled` anew after a change of a folder link on its way.
+    void respell(const UString& spelled, const Change& change);
     void noteChange(const UString& folder, const char* name, bool final, int64_t now);
     void readEvents(int64_t now);
     void retryLostFolders(int64_t now);
@@ -95,6 +114,9 @@ private:
     std::map<UString, Change> pending;
     // Watched names changed since the last poll, followed again there should they be links.
     std::vector<UString> relinks;
+    std::vector<Spelling> spellings;
+    // Spellings whose folder links changed since the last poll, with that change.
+    std::vector<std::pair<UString, Change>> respells;
 };
 
 } // namespace Halix

@@ -45,6 +45,32 @@ void splitPath(const UString& canonical, UString& folder, UString& name)
     name = UString(bytes.substr(slash + 1).c_str());
 }
 
+// Drops from the list `member` of every folder the entries that stand for `link`.
+template <typename Folders, typename Member>
+void forgetLink(Folders& folders, Member member, const UString& link)
+{
+    for (auto& folder : folders) {
+        auto& list = folder.second.*member;
+        list.erase(std::remove_if(list.begin(), list.end(), [&link](const auto& entry) { return entry.link == link; }),
+                   list.end());
+    }
+}
+
+// `path` made absolute against the working folder, links left as they are; empty when the
+// working folder cannot be told.
+UString absolutePath(const UString& path)
+{
+    const std::string bytes(path.c_str());
+    if (bytes.empty() || bytes[0] == '/') {
+        return path;
+    }
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof(cwd)) == nullptr) {
+        return UString();
+    }
+    return UString((std::string(cwd) + "/" + bytes).c_str());
+}
+
 } // namespace
 
 FileWatcher::FileWatcher()
@@ -90,23 +116,31 @@ UString FileWatcher::canonicalPath(const UString& path)
 
 void FileWatcher::watch(const UString& path)
 {
+    const UString spelled = absolutePath(path);
     UString canonical = canonicalPath(path);
     if (canonical.isEmpty()) {
         // The folder is missing now: keep the name as given, made absolute, and look for it later.
-        const std::string bytes(path.c_str());
-        if (bytes.empty()) {
-            return;
-        }
-        if (bytes[0] == '/') {
-            canonical = path;
-        } else {
-            char cwd[PATH_MAX];
-            if (::getcwd(cwd, sizeof(cwd)) == nullptr) {
-                return;
-            }
-            canonical = UString((std::string(cwd) + "/" + bytes).c_str());
-        }
+        canonical = spelled;
     }
+    if (canonical.isEmpty()) {
+        return;
+    }
+    addName(canonical);
+    const auto known = std::find_if(spellings.begin(), spellings.end(),
+                                    [&spelled](const Spelling& s) { return s.spelled == spelled; });
+    if (watchFolderLinks(spelled)) {
+        if (known != spellings.end()) {
+            known->canonical = canonical;
+        } else {
+            spellings.push_back(Spelling{spelled, canonical});
+        }
+    } else if (known != spellings.end()) {
+        spellings.erase(known);
+    }
+}
+
+void FileWatcher::addName(const UString& canonical)
+{
     UString folder;
     UString name;
     splitPath(canonical, folder, name);
@@ -122,14 +156,82 @@ void FileWatcher::watch(const UString& path)
     followLink(canonical);
 }
 
+bool FileWatcher::watchFolderLinks(const UString& spelled)
+{
+    forgetLink(folders, &Folder::folderLinks, spelled);
+    UString folderName;
+    UString fileName;
+    splitPath(spelled, folderName, fileName);
+    const std::string path(folderName.c_str());
+    // What the path resolves to so far: a real folder, whose links are watched in it.
+    std::string real = "/";
+    bool found = false;
+    for (size_t at = 1; at < path.size();) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        const std::string component = path.substr(at, end - at);
+        at = end + 1;
+        if (component.empty() || component == ".") {
+            continue;
+        }
+        const std::string next = (real == "/" ? real : real + "/") + component;
+        struct stat status {};
+        const bool link = ::lstat(next.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+        if (link) {
+            Folder& entry = folders[UString(real.c_str())];
+            entry.folderLinks.push_back(LinkTarget{UString(component.c_str()), spelled});
+            if (entry.watchId < 0) {
+                arm(UString(real.c_str()), entry);
+            }
+            found = true;
+        }
+        if (link || component == "..") {
+            char resolved[PATH_MAX];
+            if (::realpath(next.c_str(), resolved) == nullptr) {
+                // Pointing nowhere (yet): what lies beyond is looked at once it changes.
+                return found;
+            }
+            real = resolved;
+        } else {
+            real = next;
+        }
+    }
+    return found;
+}
+
+void FileWatcher::respell(const UString& spelled, const Change& change)
+{
+    const auto known = std::find_if(spellings.begin(), spellings.end(),
+                                    [&spelled](const Spelling& s) { return s.spelled == spelled; });
+    if (known == spellings.end()) {
+        return;
+    }
+    const UString before = known->canonical;
+    const UString now = canonicalPath(spelled);
+    watchFolderLinks(spelled);
+    if (!now.isEmpty() && !(now == before)) {
+        // The file lies in another folder now: the old name is no longer watched for it.
+        UString folder;
+        UString name;
+        splitPath(before, folder, name);
+        const auto old = folders.find(folder);
+        if (old != folders.end()) {
+            auto& names = old->second.names;
+            names.erase(std::remove(names.begin(), names.end(), name), names.end());
+        }
+        forgetLink(folders, &Folder::targets, before);
+        known->canonical = now;
+        addName(now);
+    }
+    // Counts as changed under the name it is watched by now (its links were followed just above).
+    pending[known->canonical] = change;
+}
+
 void FileWatcher::followLink(const UString& link)
 {
-    for (auto& folder : folders) {
-        auto& targets = folder.second.targets;
-        targets.erase(std::remove_if(targets.begin(), targets.end(),
-                                     [&link](const LinkTarget& target) { return target.link == link; }),
-                      targets.end());
-    }
+    forgetLink(folders, &Folder::targets, link);
     // Each link on the way is watched as well as what the last one points to: retargeting any of
     // them (a new link renamed over it, as "ln -sfn" does) changes what the name stands for.
     UString hop = link;
@@ -187,6 +289,8 @@ void FileWatcher::clear()
     folderByWatchId.clear();
     pending.clear();
     relinks.clear();
+    spellings.clear();
+    respells.clear();
 }
 
 void FileWatcher::noteChange(const UString& folder, const char* name, bool final, int64_t now)
@@ -217,6 +321,17 @@ void FileWatcher::noteChange(const UString& folder, const char* name, bool final
     for (const LinkTarget& target : found->second.targets) {
         if (std::strcmp(target.name.c_str(), name) == 0) {
             mark(target.link);
+        }
+    }
+    for (const LinkTarget& link : found->second.folderLinks) {
+        if (std::strcmp(link.name.c_str(), name) == 0) {
+            const auto known = std::find_if(respells.begin(), respells.end(),
+                                            [&link](const std::pair<UString, Change>& r) { return r.first == link.link; });
+            if (known != respells.end()) {
+                known->second = Change{now, final};
+            } else {
+                respells.emplace_back(link.link, Change{now, final});
+            }
         }
     }
 }
@@ -306,6 +421,9 @@ void FileWatcher::retryLostFolders(int64_t now)
             for (const LinkTarget& target : folder.second.targets) {
                 noteChange(folder.first, target.name.c_str(), false, now);
             }
+            for (const LinkTarget& link : folder.second.folderLinks) {
+                noteChange(folder.first, link.name.c_str(), false, now);
+            }
         }
     }
 }
@@ -319,6 +437,11 @@ bool FileWatcher::poll(std::vector<UString>& changed)
     const int64_t now = nowMicros();
     readEvents(now);
     retryLostFolders(now);
+    // A folder link changed: the files named through it may lie elsewhere now.
+    for (const auto& spelled : respells) {
+        respell(spelled.first, spelled.second);
+    }
+    respells.clear();
     // A changed name may be a link that points elsewhere now: what it points to is watched from
     // here on, not what it pointed to.
     for (const UString& name : relinks) {

@@ -29,6 +29,7 @@ class GlWorker;
 class IReloadableOverlay;
 class PostProcessGraph;
 class SceneRegistry;
+class WholeReloadFiles;
 
 // Live reload of a playing demo in development play mode: knows which part, shader program or
 // other piece of the demo depends on which file, watches those files and rebuilds what depends on
@@ -104,9 +105,12 @@ public:
     void setUploadsOnWorker(bool onWorker);
     // F5 (pressed, not repeated) starts a whole reload (reloadAll) that the next updates carry
     // out while the demo plays on: the programs' files and the demo file are read at once, the
-    // new parts are made a slice of each frame (reloadAllSecondsPerFrame, at least one part), and
-    // once all are made the new demo, scenes, post-processing, overlay, music and beats take over
-    // in the next frame. Saved files wait until then. While the demo file is held, F5 is kept for
+    // pictures, models and scripts the demo read on workers; the next update builds the new scenes
+    // and post-processing, and the new parts are made a slice of each frame
+    // (reloadAllSecondsPerFrame, at least one part), each once the files its predecessor read are
+    // ready; once all are made and every file is read, the overlay is built again and the new demo,
+    // scenes, post-processing, music and beats take over, in a frame of their own. A file saved
+    // meanwhile starts the whole reload over. While the demo file is held, F5 is kept for
     // takeHeldReloadAll instead.
     void handleEvent(IWindowOpengl& window, const Event& event);
     // Everything as if every watched file had changed: the demo file with every part made again,
@@ -298,6 +302,24 @@ private:
     double reloadAllSecondsPerFrame = 0.025;
     // A part recreatePart was given while a whole reload was completed first: what took its place.
     DemoPart* followed = nullptr;
+    // The files the demo's pieces read, prepared on workers for the whole reload under way: a new
+    // part is made once those its predecessor read are, the swap waits for all. Started once the
+    // demo file is read, started over by a newer F5 or save.
+    std::unique_ptr<WholeReloadFiles> wholeReloadFiles;
+    // Those of whole reloads over, whose workers may still run: what they prepared and no part
+    // took is dropped once they are done.
+    std::vector<std::unique_ptr<WholeReloadFiles>> retiredWholeReloadFiles;
+    void prepareWholeReloadFiles();
+    // Whether the files read by the part `part` takes the place of are prepared.
+    bool arePreparedFor(const DemoPart& part) const;
+    void retireWholeReloadFiles();
+    // Drops what the retired workers prepared, once they are done (all of them, waiting, when
+    // `wait`).
+    void dropRetiredWholeReloadFiles(bool wait);
+    // A save seen while a whole reload is under way (not the program's own, nor a held demo file).
+    bool hasSaveDuringWholeReload();
+    // The new scenes and post-processing, built beside those in use in the first frame after F5.
+    void buildWholeReloadPieces(IWindowOpengl& window, DemoFileLoad& load);
 };
 
 } // namespace Halix

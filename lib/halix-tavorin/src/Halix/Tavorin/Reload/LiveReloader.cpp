@@ -25,6 +25,7 @@
 #include <Halix/Tavorin/Scene/SceneRegistry.h>
 
 #include "Halix/Tavorin/Reload/SavedFileJob.h"
+#include "Halix/Tavorin/Reload/WholeReloadFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,6 +35,7 @@
 #include <future>
 #include <initializer_list>
 #include <sstream>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -239,6 +241,8 @@ LiveReloader::~LiveReloader()
 {
     // Parts made for a whole reload not taken yet go first, while the window's context is current.
     wholeReload.reset();
+    retireWholeReloadFiles();
+    dropRetiredWholeReloadFiles(true);
     // The worker's job under way ends first; a texture still uploading, and programs compiled
     // there, go while their context is there.
     glWorker.reset();
@@ -266,6 +270,12 @@ struct LiveReloader::DemoFileLoad
     // The next incoming part to make, and how many were made.
     size_t next = 0;
     size_t made = 0;
+    // A whole reload's scenes and post-processing, built from the file before it takes over.
+    bool piecesBuilt = false;
+    SceneRegistry scenes;
+    PostProcessGraph postFx;
+    std::vector<Dependency> scenesReads;
+    std::vector<Dependency> postFxReads;
 
     ~DemoFileLoad()
     {
@@ -383,9 +393,15 @@ void LiveReloader::update(IWindowOpengl& window)
         reloadAllRequested = false;
         startReloadAll();
     }
+    if (!retiredWholeReloadFiles.empty()) {
+        dropRetiredWholeReloadFiles(false);
+    }
     if (wholeReload) {
-        // The old demo plays on while the new parts are made, a slice a frame; the files saved
-        // meanwhile are reloaded once the new demo has taken over.
+        // The old demo plays on while the files are prepared and the new parts made, a slice a
+        // frame; a file saved meanwhile starts it over, so that the new demo has it.
+        if (hasSaveDuringWholeReload()) {
+            startReloadAll();
+        }
         continueReloadAll(window, reloadAllSecondsPerFrame);
         return;
     }
@@ -684,7 +700,9 @@ void LiveReloader::startReloadAll()
             }
         }
         wholeReload = startDemoFileLoad(player.sourceFileName, true);
+        prepareWholeReloadFiles();
     } catch (...) {
+        retireWholeReloadFiles();
         failReloadAll(std::current_exception());
     }
 }
@@ -694,28 +712,51 @@ void LiveReloader::continueReloadAll(IWindowOpengl& window, double seconds)
     if (!wholeReload) {
         return;
     }
+    if (wholeReloadFiles) {
+        // At once: the workers are waited for. Else only looked at (and started over after a
+        // newer F5 or save).
+        if (seconds < 0.0) {
+            wholeReloadFiles->wait();
+        } else {
+            wholeReloadFiles->isReady();
+        }
+    }
     try {
         if (!wholeReloadTexturesUnshared) {
             // Textures are read again from here on, not taken from those in use.
             window.getResourceManager().unshareTextures([](const UString&) { return true; });
             wholeReloadTexturesUnshared = true;
         }
+        const auto started = std::chrono::steady_clock::now();
+        const bool building = !wholeReload->piecesBuilt;
+        if (building) {
+            // First, while the workers read the parts' files.
+            buildWholeReloadPieces(window, *wholeReload);
+        }
+        const double left =
+            seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const size_t made = wholeReload->made;
-        if (!makeParts(window, *wholeReload, seconds) || (seconds >= 0.0 && wholeReload->made > made)) {
-            // The new demo takes over in a frame of its own.
+        if ((building && seconds >= 0.0 && left <= 0.0) ||
+            !makeParts(window, *wholeReload, seconds < 0.0 ? seconds : std::max(left, 0.0)) ||
+            (seconds >= 0.0 && wholeReload->made > made) || (wholeReloadFiles && !wholeReloadFiles->isReady())) {
+            // The new demo takes over in a frame of its own, once the overlay's files are read too.
             return;
         }
+        // The overlay has no second copy: it is built again in place, just before the swap.
+        rebuildOverlay(window);
+        // The swap: everything it takes is built.
         const std::unique_ptr<DemoFileLoad> load = std::move(wholeReload);
         wholeReloadTexturesUnshared = false;
+        retireWholeReloadFiles();
         takeDemoFile(window, *load);
-        rebuildScenes(window);
-        rebuildPostFx(window);
-        rebuildOverlay(window);
+        takeScenes(load->scenes, load->scenesReads);
+        takePostFx(load->postFx, load->postFxReads);
         reloadMusic();
         reloadBeats();
     } catch (...) {
         wholeReload.reset();
         wholeReloadTexturesUnshared = false;
+        retireWholeReloadFiles();
         failReloadAll(std::current_exception());
         return;
     }
@@ -726,6 +767,103 @@ void LiveReloader::continueReloadAll(IWindowOpengl& window, double seconds)
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wholeReloadStarted).count();
     LOG_INFO(component, "Reloaded " << demoFile << " (everything) in " << static_cast<int64_t>(ms + 0.5) << " ms");
     watchKnownFiles();
+}
+
+void LiveReloader::buildWholeReloadPieces(IWindowOpengl& window, DemoFileLoad& load)
+{
+    DemoPlayerSettings& loaded = load.loaded;
+    recordBuild(
+        &ownerScenes, [&] { load.scenes.populate(window, loaded.cameras, loaded.scenes); }, load.scenesReads);
+    recordBuild(
+        &ownerPostFx, [&] { load.postFx.create(window, loaded.postfx, &loaded.paths); }, load.postFxReads);
+    load.piecesBuilt = true;
+}
+
+void LiveReloader::prepareWholeReloadFiles()
+{
+    if (wholeReloadFiles) {
+        wholeReloadFiles->restart();
+        return;
+    }
+    std::vector<WholeReloadFiles::File> files;
+    for (const Dependency& dependency : dependencies) {
+        const UString& file = dependency.file;
+        if (file == demoFile || std::any_of(files.begin(), files.end(),
+                                            [&file](const WholeReloadFiles::File& f) { return f.name == file; })) {
+            continue;
+        }
+        Preparation preparation = preparationFor(file);
+        // Fonts are left out: a new font of the same bytes takes the atlas of the one in use, and
+        // preparing one builds again every atlas the file ever gave (the CPU the others need).
+        if (preparation && !isOneOf(extensionOf(file), {"ttf", "otf", "ttc"})) {
+            files.push_back(WholeReloadFiles::File{file, std::move(preparation)});
+        }
+    }
+    wholeReloadFiles = std::make_unique<WholeReloadFiles>(std::move(files), std::thread::hardware_concurrency());
+}
+
+bool LiveReloader::arePreparedFor(const DemoPart& part) const
+{
+    if (!wholeReloadFiles) {
+        return true;
+    }
+    // The files of the part it takes the place of: those it is likely to read.
+    for (const Dependency& dependency : dependencies) {
+        if (!wholeReloadFiles->isPrepared(dependency.file) && isPart(dependency.owner)) {
+            const auto* old = static_cast<const DemoPart*>(dependency.owner);
+            if (old->getName() == part.getName() && old->getSettings().type == part.getSettings().type) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void LiveReloader::retireWholeReloadFiles()
+{
+    if (wholeReloadFiles) {
+        retiredWholeReloadFiles.push_back(std::move(wholeReloadFiles));
+    }
+}
+
+void LiveReloader::dropRetiredWholeReloadFiles(bool wait)
+{
+    for (size_t i = 0; i < retiredWholeReloadFiles.size();) {
+        WholeReloadFiles& files = *retiredWholeReloadFiles[i];
+        if (wait) {
+            files.wait();
+        } else if (!files.isReady()) {
+            ++i;
+            continue;
+        }
+        for (const WholeReloadFiles::File& file : files.getFiles()) {
+            // A file a newer whole reload prepares again is left to it.
+            if (!wholeReloadFiles || std::none_of(wholeReloadFiles->getFiles().begin(), wholeReloadFiles->getFiles().end(),
+                                                  [&file](const WholeReloadFiles::File& f) { return f.name == file.name; })) {
+                forgetPrepared(file.name);
+            }
+        }
+        retiredWholeReloadFiles.erase(retiredWholeReloadFiles.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+bool LiveReloader::hasSaveDuringWholeReload()
+{
+    if (!watcher.poll(changed)) {
+        return false;
+    }
+    bool saved = false;
+    for (const UString& file : changed) {
+        if (isOwnWrite(file)) {
+            continue;
+        }
+        if (demoFileHeld && file == demoFile) {
+            heldDemoFileChange = true;
+            continue;
+        }
+        saved = true;
+    }
+    return saved;
 }
 
 void LiveReloader::failReloadAll(const std::exception_ptr& failure)
@@ -1083,6 +1221,11 @@ bool LiveReloader::makeParts(IWindowOpengl& window, DemoFileLoad& load, double s
         if (load.result[i] != nullptr) {
             continue;
         }
+        if (!arePreparedFor(*load.incoming[i])) {
+            // Made in a later frame, once the workers have read its files.
+            load.next = i;
+            return false;
+        }
         ++load.made;
         DemoPart* part = load.incoming[i];
         for (size_t j = 0; j < old.size(); ++j) {
@@ -1122,11 +1265,11 @@ UString LiveReloader::takeDemoFile(IWindowOpengl& window, DemoFileLoad& load)
     PostProcessGraph postFx;
     std::vector<Dependency> scenesReads;
     std::vector<Dependency> postFxReads;
-    if (scenesChanged) {
+    if (scenesChanged && !load.piecesBuilt) {
         recordBuild(
             &ownerScenes, [&] { scenes.populate(window, loaded.cameras, loaded.scenes); }, scenesReads);
     }
-    if (postFxChanged) {
+    if (postFxChanged && !load.piecesBuilt) {
         recordBuild(
             &ownerPostFx, [&] { postFx.create(window, loaded.postfx, &loaded.paths); }, postFxReads);
     }
@@ -1174,10 +1317,10 @@ UString LiveReloader::takeDemoFile(IWindowOpengl& window, DemoFileLoad& load)
     }
     dependencies.insert(dependencies.end(), reads.begin(), reads.end());
 
-    if (scenesChanged) {
+    if (scenesChanged && !load.piecesBuilt) {
         takeScenes(scenes, scenesReads);
     }
-    if (postFxChanged) {
+    if (postFxChanged && !load.piecesBuilt) {
         takePostFx(postFx, postFxReads);
     }
     const bool musicChanged = !(player.general.musicFileName == loaded.general.musicFileName) ||
