@@ -391,24 +391,10 @@ struct PartsFiles
     }
 };
 
-void pictureSaveToFrame(benchmark::State& state)
-{
-    const PartsFiles files;
-    Halix::GlHarness harness(Halix::Vector2i(width, height));
-    Demo demo(harness, "data/live-reload-bench-parts.json", true);
-    Latencies latencies;
-    for (auto _ : state) {
-        latencies = measureColour(
-            demo, [&](bool red) { PartsFiles::saveCopy(PartsFiles::picture(red), PartsFiles::pictureFile()); }, [] {},
-            8);
-    }
-    report(state, latencies);
-    demo.app.reset();
-}
-
-// The picture saved with the other colour, then 150 ms later (frames running) with the colour
-// waited for: the second save comes while the first one's decode runs.
-void pictureSavedTwiceToFrame(benchmark::State& state)
+// The picture saved with the other colour; with `twice`, first saved with its own colour and 150 ms
+// later (frames running) with the one waited for: the second save comes while the first one's decode
+// runs.
+void measurePictureSaves(benchmark::State& state, bool twice)
 {
     const PartsFiles files;
     Halix::GlHarness harness(Halix::Vector2i(width, height));
@@ -418,10 +404,12 @@ void pictureSavedTwiceToFrame(benchmark::State& state)
         latencies = measureColour(
             demo,
             [&](bool red) {
-                PartsFiles::saveCopy(PartsFiles::picture(!red), PartsFiles::pictureFile());
-                const Clock::time_point first = Clock::now();
-                while (Clock::now() - first < std::chrono::milliseconds(150)) {
-                    demo.frame();
+                if (twice) {
+                    PartsFiles::saveCopy(PartsFiles::picture(!red), PartsFiles::pictureFile());
+                    const Clock::time_point first = Clock::now();
+                    while (Clock::now() - first < std::chrono::milliseconds(150)) {
+                        demo.frame();
+                    }
                 }
                 PartsFiles::saveCopy(PartsFiles::picture(red), PartsFiles::pictureFile());
             },
@@ -429,6 +417,16 @@ void pictureSavedTwiceToFrame(benchmark::State& state)
     }
     report(state, latencies);
     demo.app.reset();
+}
+
+void pictureSaveToFrame(benchmark::State& state)
+{
+    measurePictureSaves(state, false);
+}
+
+void pictureSavedTwiceToFrame(benchmark::State& state)
+{
+    measurePictureSaves(state, true);
 }
 
 // The bundled font with `padding` zero bytes after its tables: the same glyphs from other bytes,
@@ -446,25 +444,33 @@ std::string paddedFont(size_t padding)
     return font;
 }
 
-void fontSaveToFrame(benchmark::State& state)
+// The demo's second part remade for each save of `file`, the saves alternating between the two
+// `versions`.
+void measurePartSaves(benchmark::State& state, const char* demoFile, const std::string& file,
+                      const std::string (&versions)[2])
 {
-    const PartsFiles files;
-    const std::string versions[] = {paddedFont(0), paddedFont(64)};
     Halix::GlHarness harness(Halix::Vector2i(width, height));
-    Demo demo(harness, "data/live-reload-bench-parts.json", true);
-    const Halix::DemoPart* text = nullptr;
+    Demo demo(harness, demoFile, true);
+    const Halix::DemoPart* part = nullptr;
     Latencies latencies;
     for (auto _ : state) {
         latencies = measure(
             demo,
             [&](bool red) {
-                text = demo.player().demoParts[1];
-                writeByRename(PartsFiles::fontFile(), versions[red ? 1 : 0]);
+                part = demo.player().demoParts[1];
+                writeByRename(file, versions[red ? 1 : 0]);
             },
-            [&](bool) { return demo.player().demoParts[1] != text; }, [] {}, saves, 600, true);
+            [&](bool) { return demo.player().demoParts[1] != part; }, [] {}, saves, 600, true);
     }
     report(state, latencies);
     demo.app.reset();
+}
+
+void fontSaveToFrame(benchmark::State& state)
+{
+    const PartsFiles files;
+    const std::string versions[] = {paddedFont(0), paddedFont(64)};
+    measurePartSaves(state, "data/live-reload-bench-parts.json", PartsFiles::fontFile(), versions);
 }
 
 void writeLargeModel(const std::string& file, size_t bytes, float shift);
@@ -538,21 +544,7 @@ void modelSaveToFrame(benchmark::State& state)
     replaceOnce(demoText, R"("font": { "source": "live-reload-bench.ttf" })", R"("model": ")" + name + R"(")");
     const PartsFiles files;
     std::ofstream(dataFolder() + "live-reload-bench-model.json") << demoText;
-    Halix::GlHarness harness(Halix::Vector2i(width, height));
-    Demo demo(harness, "data/live-reload-bench-model.json", true);
-    const Halix::DemoPart* model = nullptr;
-    Latencies latencies;
-    for (auto _ : state) {
-        latencies = measure(
-            demo,
-            [&](bool red) {
-                model = demo.player().demoParts[1];
-                writeByRename(models + name, versions[red ? 1 : 0]);
-            },
-            [&](bool) { return demo.player().demoParts[1] != model; }, [] {}, saves, 600, true);
-    }
-    report(state, latencies);
-    demo.app.reset();
+    measurePartSaves(state, "data/live-reload-bench-model.json", models + name, versions);
     for (const std::string& file : {models + name, models + "live-reload-bench-0.bin", models + "live-reload-bench-1.bin",
                                     dataFolder() + "live-reload-bench-model.json"}) {
         std::filesystem::remove(file);

@@ -107,14 +107,8 @@ std::string ownOverlayDemoText()
     return text;
 }
 
-class LiveReloaderTest : public GlTest {
+class LiveReloaderTest : public LiveReloadGlTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        suiteResolution = Vector2i(160, 90);
-        GlTest::SetUpTestSuite();
-    }
-
     void SetUp() override
     {
         GlTest::SetUp();

@@ -85,14 +85,8 @@ std::string paddedFont(size_t padding)
     return font;
 }
 
-class LiveReloaderPreparedTest : public GlTest {
+class LiveReloaderPreparedTest : public LiveReloadGlTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        suiteResolution = Vector2i(160, 90);
-        GlTest::SetUpTestSuite();
-    }
-
     void SetUp() override
     {
         GlTest::SetUp();

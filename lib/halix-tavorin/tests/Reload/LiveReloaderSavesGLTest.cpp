@@ -62,14 +62,8 @@ std::string pngOf(const std::filesystem::path& scratch, int side, float r, float
     return bytes;
 }
 
-class LiveReloaderSavesTest : public GlTest {
+class LiveReloaderSavesTest : public LiveReloadGlTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        suiteResolution = Vector2i(160, 90);
-        GlTest::SetUpTestSuite();
-    }
-
     void SetUp() override
     {
         GlTest::SetUp();

@@ -24,6 +24,17 @@
 
 namespace Halix {
 
+// The live reload tests' window: 160x90, small enough for a two-core machine.
+class LiveReloadGlTest : public GlTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        suiteResolution = Vector2i(160, 90);
+        GlTest::SetUpTestSuite();
+    }
+};
+
 // How an editor puts a file's new content under its name.
 enum class SaveStyle { InPlace, TemporaryAndRename, DeleteAndCreate };
 
