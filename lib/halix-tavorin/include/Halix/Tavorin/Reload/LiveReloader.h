@@ -28,6 +28,7 @@ class DemoPlayer;
 class GlWorker;
 class IReloadableOverlay;
 class PostProcessGraph;
+class ReloadErrors;
 class SceneRegistry;
 class WholeReloadFiles;
 
@@ -224,16 +225,8 @@ private:
     void rebuildOverlay(IWindowOpengl& window);
     void reloadMusic();
     void reloadBeats();
-    // Keeps `text` for the file it names (`fallback` when it names none it knows) until that
-    // file, or `cause` when not empty, loads again.
-    void setError(const UString& fallback, const UString& text, const UString& cause);
-    void clearError(const UString& file);
     // `part` is gone: it is no longer set aside.
     void forgetPart(const DemoPart* part);
-    void updateErrorText();
-    // The canonical name of the known file `text` names, spelled as the demo spells it.
-    UString namedFile(const UString& text, const UString& fallback) const;
-    void noteSpelling(const UString& spelled, const UString& canonicalName);
 
     DemoPlayer& player;
     PostProcessGraph& graph;
@@ -242,16 +235,8 @@ private:
     std::vector<Dependency> dependencies;
     // Canonical demo file name.
     UString demoFile;
-    struct Error {
-        UString text;
-        UString cause;
-    };
-    // By the file each failure names.
-    std::map<UString, Error> errors;
-    // The parts set aside, in the order they failed, with their errors.
-    std::vector<std::pair<const DemoPart*, UString>> partErrors;
-    // Every name a known file was given, to its canonical name.
-    std::map<UString, UString> spellings;
+    // The strip's errors, and the names the demo gave its files.
+    std::unique_ptr<ReloadErrors> errors;
     // Canonical names of the files read by the rebuild under way.
     std::vector<UString> loadedNow;
     struct FileStamp {
@@ -266,7 +251,6 @@ private:
     bool reloadAllRequested = false;
     bool isOwnWrite(const UString& file) const;
     static bool readStamp(const UString& file, FileStamp& stamp);
-    UString errorText;
     // Reused every frame, so that a frame without changes allocates nothing.
     std::vector<UString> changed;
     // Saved files being read on workers, then (pictures) uploaded on the GL worker or a slice a

@@ -24,6 +24,7 @@
 #include <Halix/Tavorin/Reload/IReloadableOverlay.h>
 #include <Halix/Tavorin/Scene/SceneRegistry.h>
 
+#include "Halix/Tavorin/Reload/ReloadErrors.h"
 #include "Halix/Tavorin/Reload/SavedFileJob.h"
 #include "Halix/Tavorin/Reload/WholeReloadFiles.h"
 
@@ -60,42 +61,6 @@ UString canonical(const UString& path)
 UString canonicalDemoFile(const UString& fileName)
 {
     return canonical(fileName.beginsWith("/") ? fileName : File::getBasePath() + fileName);
-}
-
-// What the strip and the log say about a failure: the exception's message and what it names
-// (for JSON syntax errors "<file>: line L, column C"; for shaders the file and the compiler's log).
-UString describe(const std::exception_ptr& failure)
-{
-    const auto trimmed = [](std::string text) {
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-            text.pop_back();
-        }
-        return UString(text.c_str());
-    };
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ExceptionInterface& e) {
-        std::string text = e.getMessage();
-        if (!e.getResources().empty()) {
-            text += ": " + e.getResources();
-        }
-        return trimmed(text);
-    } catch (const std::exception& e) {
-        return trimmed(e.what());
-    } catch (...) {
-    }
-    return UString("unknown failure");
-}
-
-// The strip's line for a failed change of `file`: the failure, led by the file name unless the
-// failure names it already.
-UString failureText(const UString& file, const std::exception_ptr& failure)
-{
-    const UString text = describe(failure);
-    if (std::string(text.c_str()).find(file.c_str()) != std::string::npos) {
-        return text;
-    }
-    return file + ": " + text;
 }
 
 // The largest demo file parsed in the frame that sees it saved (a millisecond or two); a longer
@@ -187,17 +152,6 @@ void throwFirstFailure(const FileReadRecorder& recording)
     }
 }
 
-// One line in the log, as an error is one line in production: a compiler's or a script engine's
-// lines are joined by "; " (the strip shows them as they are).
-void logWarning(const UString& text)
-{
-    std::string line = text.c_str();
-    for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at)) {
-        line.replace(at, 1, "; ");
-    }
-    LOG_WARNING(component, UString(line.c_str()));
-}
-
 // An entry's identity for the demo file's comparison: its exported form (type, name, timing,
 // priority and params) as text.
 std::wstring entryKey(const DemoPart& part)
@@ -233,6 +187,7 @@ const char LiveReloader::ownerBeats = 0;
 LiveReloader::LiveReloader(DemoPlayer& player, PostProcessGraph& graph)
     : player(player)
     , graph(graph)
+    , errors(std::make_unique<ReloadErrors>())
 {
     changed.reserve(16);
 }
@@ -328,7 +283,7 @@ void LiveReloader::addReads(const FileReadRecorder& reads)
 {
     for (const FileReadRecorder::Read& read : reads.getReads()) {
         Dependency dependency{read.owner != nullptr ? read.owner : &ownerDemo, canonical(read.path)};
-        noteSpelling(read.path, dependency.file);
+        errors->noteSpelling(read.path, dependency.file);
         loadedNow.push_back(dependency.file);
         const bool known = std::any_of(dependencies.begin(), dependencies.end(), [&](const Dependency& d) {
             return d.owner == dependency.owner && d.file == dependency.file;
@@ -343,10 +298,10 @@ void LiveReloader::watchKnownFiles()
 {
     const auto watch = [this](const UString& file) {
         watcher.watch(file);
-        noteSpelling(file, canonical(file));
+        errors->noteSpelling(file, canonical(file));
     };
     watcher.watch(demoFile);
-    noteSpelling(player.sourceFileName, demoFile);
+    errors->noteSpelling(player.sourceFileName, demoFile);
     for (const Dependency& dependency : dependencies) {
         watcher.watch(dependency.file);
     }
@@ -514,7 +469,7 @@ void LiveReloader::takeCompiled()
         Compiled& compiled = *started.compiled;
         const UString file = started.file;
         if (compiled.failure) {
-            setError(file, failureText(file, compiled.failure), file);
+            errors->set(file, ReloadErrors::failureText(file, compiled.failure), file);
         } else {
             const std::vector<ShaderProgram*>& live = LiveShaderPrograms::get();
             int programs = 0;
@@ -532,9 +487,9 @@ void LiveReloader::takeCompiled()
                 loaded.push_back(canonical(compiled.fragmentFiles[p]));
                 ++programs;
             }
-            clearError(file);
+            errors->clear(file);
             for (const UString& name : loaded) {
-                clearError(name);
+                errors->clear(name);
             }
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started.started).count();
@@ -571,7 +526,7 @@ void LiveReloader::reloadPrepared(IWindowOpengl& window)
                 preparing.erase(preparing.begin() + static_cast<std::ptrdiff_t>(i));
                 forgetPrepared(gone);
                 if (failure && !watcher.hasPendingChange(gone)) {
-                    setError(gone, failureText(gone, failure), gone);
+                    errors->set(gone, ReloadErrors::failureText(gone, failure), gone);
                 }
                 continue;
             }
@@ -665,14 +620,14 @@ void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>
         try {
             rebuildFor(window, file, what);
         } catch (...) {
-            setError(file, failureText(file, std::current_exception()), file);
+            errors->set(file, ReloadErrors::failureText(file, std::current_exception()), file);
             continue;
         }
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        clearError(file);
+        errors->clear(file);
         for (const UString& loaded : loadedNow) {
-            clearError(loaded);
+            errors->clear(loaded);
         }
         LOG_INFO(component, "Reloaded " << file << " (" << (what.isEmpty() ? UString("nothing") : what) << ") in "
                                         << static_cast<int64_t>(ms + 0.5) << " ms");
@@ -760,8 +715,7 @@ void LiveReloader::continueReloadAll(IWindowOpengl& window, double seconds)
         failReloadAll(std::current_exception());
         return;
     }
-    errors.clear();
-    updateErrorText();
+    errors->clearFiles();
     loadedNow.clear();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wholeReloadStarted).count();
@@ -869,7 +823,7 @@ bool LiveReloader::hasSaveDuringWholeReload()
 void LiveReloader::failReloadAll(const std::exception_ptr& failure)
 {
     // Not tied to a save of the demo file: it stays until the file it names loads again.
-    setError(demoFile, failureText(demoFile, failure), UString());
+    errors->set(demoFile, ReloadErrors::failureText(demoFile, failure), UString());
     watchKnownFiles();
 }
 
@@ -1010,7 +964,7 @@ void LiveReloader::keepReads(const FileReadRecorder& recording, std::vector<Depe
 {
     for (const FileReadRecorder::Read& read : recording.getReads()) {
         reads.push_back(Dependency{read.owner, canonical(read.path)});
-        noteSpelling(read.path, reads.back().file);
+        errors->noteSpelling(read.path, reads.back().file);
         loadedNow.push_back(reads.back().file);
     }
 }
@@ -1029,10 +983,10 @@ DemoPart* LiveReloader::recreatePart(IWindowOpengl& window, DemoPart* part, cons
     }
     try {
         DemoPart* fresh = recreatePartOrThrow(window, part, entry);
-        clearError(demoFile);
+        errors->clear(demoFile);
         return fresh;
     } catch (...) {
-        setError(demoFile, failureText(demoFile, std::current_exception()), demoFile);
+        errors->set(demoFile, ReloadErrors::failureText(demoFile, std::current_exception()), demoFile);
     }
     return nullptr;
 }
@@ -1102,17 +1056,17 @@ bool LiveReloader::loadDemoFile(IWindowOpengl& window, const UString& fileName, 
     try {
         loadDemoFileOrThrow(window, fileName, remakeEveryPart);
     } catch (...) {
-        setError(demoFile, failureText(demoFile, std::current_exception()), demoFile);
+        errors->set(demoFile, ReloadErrors::failureText(demoFile, std::current_exception()), demoFile);
         return false;
     }
     const UString loaded = canonicalDemoFile(fileName);
     if (!(loaded == demoFile)) {
-        clearError(demoFile);
+        errors->clear(demoFile);
         demoFile = loaded;
         player.sourceFileName = fileName;
         watcher.clear();
     }
-    clearError(demoFile);
+    errors->clear(demoFile);
     watchKnownFiles();
     return true;
 }
@@ -1445,100 +1399,25 @@ void LiveReloader::reloadBeats()
 
 // [SECTION] errors
 
-void LiveReloader::setError(const UString& fallback, const UString& text, const UString& cause)
-{
-    logWarning(UString("Reload failed: ") + text);
-    errors[namedFile(text, fallback)] = Error{text, cause};
-    updateErrorText();
-}
-
 void LiveReloader::setPartAside(const DemoPart& part, const std::exception_ptr& failure)
 {
-    // A part without a name is known by its type.
-    const UString name = part.getName().isEmpty() ? part.getSettings().type : part.getName();
-    const UString text = "Part \"" + name + "\" is not drawn: " + describe(failure);
-    logWarning(text);
-    partErrors.emplace_back(&part, text);
-    updateErrorText();
+    errors->setPartAside(part, failure);
 }
 
 void LiveReloader::forgetPart(const DemoPart* part)
 {
     player.forgetFailedPart(part);
-    const size_t before = partErrors.size();
-    partErrors.erase(std::remove_if(partErrors.begin(), partErrors.end(),
-                                    [part](const std::pair<const DemoPart*, UString>& e) { return e.first == part; }),
-                     partErrors.end());
-    if (partErrors.size() != before) {
-        updateErrorText();
-    }
-}
-
-void LiveReloader::clearError(const UString& file)
-{
-    bool cleared = false;
-    for (auto it = errors.begin(); it != errors.end();) {
-        if (it->first == file || it->second.cause == file) {
-            it = errors.erase(it);
-            cleared = true;
-        } else {
-            ++it;
-        }
-    }
-    if (cleared) {
-        updateErrorText();
-    }
-}
-
-UString LiveReloader::namedFile(const UString& text, const UString& fallback) const
-{
-    // The longest spelling found wins: "a/b.png" and not "b.png" in ".../a/b.png".
-    const std::string haystack(text.c_str());
-    UString named = fallback;
-    size_t longest = 0;
-    for (const auto& spelling : spellings) {
-        const size_t length = std::char_traits<char>::length(spelling.first.c_str());
-        if (length > longest && haystack.find(spelling.first.c_str()) != std::string::npos) {
-            named = spelling.second;
-            longest = length;
-        }
-    }
-    return named;
-}
-
-void LiveReloader::noteSpelling(const UString& spelled, const UString& canonicalName)
-{
-    if (!spelled.isEmpty()) {
-        spellings[spelled] = canonicalName;
-        spellings[canonicalName] = canonicalName;
-    }
-}
-
-void LiveReloader::updateErrorText()
-{
-    errorText = UString();
-    for (const auto& error : errors) {
-        if (!errorText.isEmpty()) {
-            errorText.append("\n");
-        }
-        errorText.append(error.second.text);
-    }
-    for (const auto& error : partErrors) {
-        if (!errorText.isEmpty()) {
-            errorText.append("\n");
-        }
-        errorText.append(error.second);
-    }
+    errors->forgetPart(part);
 }
 
 const UString& LiveReloader::getErrorText() const
 {
-    return errorText;
+    return errors->getText();
 }
 
 bool LiveReloader::hasErrors() const
 {
-    return !errors.empty() || !partErrors.empty();
+    return errors->hasErrors();
 }
 
 } // namespace Halix
