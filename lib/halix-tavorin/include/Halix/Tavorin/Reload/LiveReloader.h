@@ -25,10 +25,10 @@ namespace Halix {
 
 class DemoPart;
 class DemoPlayer;
-class GlWorker;
 class IReloadableOverlay;
 class PostProcessGraph;
 class ReloadErrors;
+class SavedFileWork;
 class SceneRegistry;
 class WholeReloadFiles;
 
@@ -253,30 +253,9 @@ private:
     static bool readStamp(const UString& file, FileStamp& stamp);
     // Reused every frame, so that a frame without changes allocates nothing.
     std::vector<UString> changed;
-    // Saved files being read on workers, then (pictures) uploaded on the GL worker or a slice a
-    // frame.
-    struct Preparing;
-    double uploadSecondsPerFrame = 0.008;
-    bool uploadsOnWorker = true;
-    bool glWorkerAsked = false;
-    std::unique_ptr<GlWorker> glWorker;
-    // Saved shader files whose programs are compiled and linked on the GL worker.
-    struct Compiled;
-    struct Compiling {
-        UString file;
-        std::chrono::steady_clock::time_point started;
-        std::shared_ptr<Compiled> compiled;
-        std::future<void> done;
-    };
-    std::vector<Compiling> compiling;
-    // Starts the compiling of the programs made from `file` on the GL worker; false when it
-    // cannot run there (no worker, or something else than programs uses the file).
-    bool startCompiling(const UString& file);
-    void takeCompiled();
-    std::vector<Preparing> preparing;
-    void reloadPrepared(IWindowOpengl& window);
-    // Drops what was prepared for `file` and not taken.
-    static void forgetPrepared(const UString& file);
+    // Saved files read on workers and uploaded, shader files compiled, on the GL worker.
+    std::unique_ptr<SavedFileWork> work;
+    class WorkOutcomes;
     // The whole reload under way, if any, since when, and whether the textures in use are no
     // longer shared with the new parts.
     std::unique_ptr<DemoFileLoad> wholeReload;

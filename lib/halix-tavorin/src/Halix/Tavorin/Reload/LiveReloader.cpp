@@ -1,21 +1,13 @@
 #include <Halix/Tavorin/Reload/LiveReloader.h>
 
 #include <Halix/Audio/IAudioManagerDemo.h>
-#include <Halix/Font/PreparedFonts.h>
-#include <Halix/Gpu/GlFence.h>
-#include <Halix/Gpu/GlWorker.h>
-#include <Halix/Gpu/PreparedPictures.h>
-#include <Halix/Gpu/PreparedTextures.h>
 #include <Halix/Gpu/ResourceManager.h>
-#include <Halix/Model/PreparedModels.h>
 #include <Halix/Render/LiveShaderPrograms.h>
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
-#include <Halix/System/FileIdentity.h>
 #include <Halix/System/JSON.h>
 #include <Halix/System/Logger.h>
-#include <Halix/System/PreparedDocuments.h>
 #include <Halix/Tavorin/Beat/BeatClock.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
@@ -25,16 +17,13 @@
 #include <Halix/Tavorin/Scene/SceneRegistry.h>
 
 #include "Halix/Tavorin/Reload/ReloadErrors.h"
-#include "Halix/Tavorin/Reload/SavedFileJob.h"
+#include "Halix/Tavorin/Reload/SavedFileWork.h"
 #include "Halix/Tavorin/Reload/WholeReloadFiles.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <exception>
 #include <functional>
-#include <future>
-#include <initializer_list>
 #include <sstream>
 #include <thread>
 #include <unordered_map>
@@ -61,85 +50,6 @@ UString canonical(const UString& path)
 UString canonicalDemoFile(const UString& fileName)
 {
     return canonical(fileName.beginsWith("/") ? fileName : File::getBasePath() + fileName);
-}
-
-// The largest demo file parsed in the frame that sees it saved (a millisecond or two); a longer
-// one is parsed on a worker and taken in a frame after.
-constexpr int64_t demoFileParsedInTheFrame = 256 * 1024;
-
-// The largest side of a picture decoded ahead: the largest texture side drivers give.
-constexpr int largestPreparedSide = 16384;
-
-// The processor-heavy reading of a saved file that a worker does ahead of its rebuild, by the
-// file's extension: decoding a picture, building a font's atlases, parsing a model; empty for
-// other files (the demo file, whatever its name, is parsed ahead).
-using Preparation = SavedFileJob::Task;
-
-// The file's extension in lower case, empty when it has none.
-std::string extensionOf(const UString& file)
-{
-    const std::string name(file.c_str());
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.find('/', dot) != std::string::npos) {
-        return std::string();
-    }
-    std::string extension = name.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
-bool isOneOf(const std::string& extension, std::initializer_list<const char*> known)
-{
-    return std::any_of(known.begin(), known.end(), [&extension](const char* k) { return extension == k; });
-}
-
-bool isPicture(const UString& file)
-{
-    return isOneOf(extensionOf(file), {"png", "jpg", "jpeg", "bmp", "gif", "tga", "psd", "pic", "pnm", "ppm", "pgm", "hdr"});
-}
-
-bool isModel(const UString& file)
-{
-    return isOneOf(extensionOf(file), {"obj", "gltf", "glb"});
-}
-
-// The kinds of file the demo's own parts prepare (LiveReloader::addPreparation).
-struct AddedPreparation
-{
-    std::string extension;
-    LiveReloader::FileTask prepare;
-    LiveReloader::FileTask forget;
-};
-
-std::vector<AddedPreparation>& addedPreparations()
-{
-    static std::vector<AddedPreparation> added;
-    return added;
-}
-
-Preparation preparationFor(const UString& file)
-{
-    const std::string extension = extensionOf(file);
-    for (const AddedPreparation& added : addedPreparations()) {
-        if (added.extension == extension) {
-            const LiveReloader::FileTask prepare = added.prepare;
-            return [prepare](const UString& name) {
-                prepare(name);
-                return true;
-            };
-        }
-    }
-    if (isPicture(file)) {
-        return [](const UString& picture) { return PreparedPictures::prepare(picture, largestPreparedSide); };
-    }
-    if (isOneOf(extension, {"ttf", "otf", "ttc"})) {
-        return [](const UString& font) { return PreparedFonts::prepare(font); };
-    }
-    if (isModel(file)) {
-        return [](const UString& model) { return PreparedModels::prepare(model); };
-    }
-    return Preparation();
 }
 
 // Throws the first file `recording` noted as unusable: what was built with a fallback in its
@@ -169,12 +79,25 @@ std::wstring memberText(const JsonPath& root, const char* key)
 
 } // namespace
 
-struct LiveReloader::Preparing
-{
-    SavedFileJob job;
-    // The texture's upload on the GL worker, once the job is done.
-    std::future<void> upload;
-    bool uploading = false;
+// What the work done on other threads leads to here.
+class LiveReloader::WorkOutcomes final : public SavedFileWork::Outcomes {
+public:
+    explicit WorkOutcomes(LiveReloader& reloader)
+        : reloader(reloader)
+    {
+    }
+    void reload(IWindowOpengl& window, const std::vector<UString>& files) override
+    {
+        reloader.reloadFiles(window, files);
+    }
+    void fail(const UString& file, const std::exception_ptr& failure) override
+    {
+        reloader.errors->set(file, ReloadErrors::failureText(file, failure), file);
+    }
+    void loaded(const UString& file) override { reloader.errors->clear(file); }
+
+private:
+    LiveReloader& reloader;
 };
 
 const char LiveReloader::ownerDemo = 0;
@@ -188,6 +111,7 @@ LiveReloader::LiveReloader(DemoPlayer& player, PostProcessGraph& graph)
     : player(player)
     , graph(graph)
     , errors(std::make_unique<ReloadErrors>())
+    , work(std::make_unique<SavedFileWork>())
 {
     changed.reserve(16);
 }
@@ -198,16 +122,7 @@ LiveReloader::~LiveReloader()
     wholeReload.reset();
     retireWholeReloadFiles();
     dropRetiredWholeReloadFiles(true);
-    // The worker's job under way ends first; a texture still uploading, and programs compiled
-    // there, go while their context is there.
-    glWorker.reset();
-    compiling.clear();
-    for (const Preparing& started : preparing) {
-        if (started.uploading) {
-            PreparedTextures::forget(started.job.getFile());
-            PreparedModels::forget(started.job.getFile());
-        }
-    }
+    work.reset();
 }
 
 // A demo file being brought in: read, its new parts made (a few a frame for F5), then taken whole.
@@ -267,7 +182,7 @@ FileReadRecorder::Owner LiveReloader::getBeatsOwner()
 
 void LiveReloader::addPreparation(const char* extension, FileTask prepare, FileTask forget)
 {
-    addedPreparations().push_back(AddedPreparation{extension, prepare, forget});
+    SavedFileWork::addPreparation(extension, prepare, forget);
 }
 
 void LiveReloader::watchFilesRead(const FileReadRecorder& reads, IReloadableOverlay* overlay)
@@ -339,11 +254,7 @@ size_t LiveReloader::getDependencyCount() const
 
 void LiveReloader::update(IWindowOpengl& window)
 {
-    if (!glWorkerAsked) {
-        // Made at the start, when it costs a frame nobody waits for.
-        glWorkerAsked = true;
-        glWorker = window.createGlWorker();
-    }
+    work->startGlWorker(window);
     if (reloadAllRequested) {
         reloadAllRequested = false;
         startReloadAll();
@@ -364,33 +275,16 @@ void LiveReloader::update(IWindowOpengl& window)
         // The list is reused by the next poll: the reload works on a copy.
         std::vector<UString> files;
         for (const UString& file : changed) {
-            Preparation preparation = preparationFor(file);
-            if (file == demoFile) {
-                // One that parses in a moment is taken in this frame rather than the next.
-                FileIdentity identity;
-                const bool small = FileIdentity::read(file, identity) && identity.size >= 0 &&
-                                   identity.size <= demoFileParsedInTheFrame;
-                preparation = Preparation();
-                if (!small) {
-                    preparation = [](const UString& demo) { return PreparedDocuments::prepare(demo); };
-                }
-            }
-            if (!isOwnWrite(file) && !(demoFileHeld && file == demoFile) && startCompiling(file)) {
+            const SavedFileWork::Task preparation =
+                file == demoFile ? SavedFileWork::preparationForDemoFile(file) : SavedFileWork::preparationFor(file);
+            // The programs made from a shader file nothing else read are compiled on the GL worker.
+            if (!isOwnWrite(file) && !(demoFileHeld && file == demoFile) && !(file == demoFile) &&
+                std::none_of(dependencies.begin(), dependencies.end(), [&file](const Dependency& d) { return d.file == file; }) &&
+                work->startCompiling(file)) {
                 continue;
             }
             if (preparation && !isOwnWrite(file)) {
-                // A texture being uploaded is of the file as it was: it is read again. A job still
-                // reading it is started again once done; its result is not taken.
-                const auto found = std::find_if(preparing.begin(), preparing.end(),
-                                                [&file](const Preparing& p) { return p.job.getFile() == file; });
-                if (found != preparing.end() && found->uploading) {
-                    PreparedTextures::forget(file);
-                    preparing.erase(found);
-                } else if (found != preparing.end()) {
-                    found->job.setStale();
-                    continue;
-                }
-                preparing.push_back(Preparing{SavedFileJob(file, preparation, isPicture(file))});
+                work->prepare(file, preparation);
             } else {
                 files.push_back(file);
             }
@@ -399,194 +293,18 @@ void LiveReloader::update(IWindowOpengl& window)
             reloadFiles(window, files);
         }
     }
-    if (!preparing.empty()) {
-        reloadPrepared(window);
-    }
-    if (!compiling.empty()) {
-        takeCompiled();
-    }
-}
-
-// What the GL worker made of a saved shader file: a program for each program made from it, in
-// the order of `programs`, or the failure; complete once the fence has signalled.
-struct LiveReloader::Compiled {
-    std::vector<ShaderProgram*> programs;
-    std::vector<UString> vertexFiles;
-    std::vector<UString> fragmentFiles;
-    std::vector<uint32_t> attributes;
-    std::vector<std::unique_ptr<ShaderProgram>> made;
-    std::exception_ptr failure;
-    GlFence fence;
-};
-
-bool LiveReloader::startCompiling(const UString& file)
-{
-    if (!glWorker || file == demoFile ||
-        std::any_of(dependencies.begin(), dependencies.end(), [&file](const Dependency& d) { return d.file == file; })) {
-        return false;
-    }
-    auto compiled = std::make_shared<Compiled>();
-    for (ShaderProgram* program : LiveShaderPrograms::get()) {
-        if (program->isLinked() &&
-            (canonical(program->getVertexFileName()) == file || canonical(program->getFragmentFileName()) == file)) {
-            compiled->programs.push_back(program);
-            compiled->vertexFiles.push_back(program->getVertexFileName());
-            compiled->fragmentFiles.push_back(program->getFragmentFileName());
-            compiled->attributes.push_back(program->getBoundAttributes());
-        }
-    }
-    if (compiled->programs.empty()) {
-        return false;
-    }
-    // A save while the last one compiles: the newer one is taken.
-    compiling.erase(std::remove_if(compiling.begin(), compiling.end(), [&file](const Compiling& c) { return c.file == file; }),
-                    compiling.end());
-    std::future<void> done = glWorker->run([compiled] {
-        try {
-            for (size_t i = 0; i < compiled->programs.size(); ++i) {
-                compiled->made.push_back(ShaderProgram::compileReload(compiled->vertexFiles[i], compiled->fragmentFiles[i],
-                                                                      compiled->attributes[i]));
-            }
-            compiled->fence.set();
-        } catch (...) {
-            compiled->made.clear();
-            compiled->failure = std::current_exception();
-        }
-    });
-    compiling.push_back(Compiling{file, std::chrono::steady_clock::now(), compiled, std::move(done)});
-    return true;
-}
-
-void LiveReloader::takeCompiled()
-{
-    for (size_t i = 0; i < compiling.size();) {
-        Compiling& started = compiling[i];
-        if (started.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready ||
-            !started.compiled->fence.hasSignalled()) {
-            ++i;
-            continue;
-        }
-        Compiled& compiled = *started.compiled;
-        const UString file = started.file;
-        if (compiled.failure) {
-            errors->set(file, ReloadErrors::failureText(file, compiled.failure), file);
-        } else {
-            const std::vector<ShaderProgram*>& live = LiveShaderPrograms::get();
-            int programs = 0;
-            std::vector<UString> loaded;
-            for (size_t p = 0; p < compiled.programs.size(); ++p) {
-                ShaderProgram* program = compiled.programs[p];
-                // One destroyed, or made anew from other files, meanwhile is left alone.
-                if (std::find(live.begin(), live.end(), program) == live.end() || !program->isLinked() ||
-                    !(program->getVertexFileName() == compiled.vertexFiles[p]) ||
-                    !(program->getFragmentFileName() == compiled.fragmentFiles[p])) {
-                    continue;
-                }
-                program->takeReloaded(*compiled.made[p]);
-                loaded.push_back(canonical(compiled.vertexFiles[p]));
-                loaded.push_back(canonical(compiled.fragmentFiles[p]));
-                ++programs;
-            }
-            errors->clear(file);
-            for (const UString& name : loaded) {
-                errors->clear(name);
-            }
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started.started).count();
-            LOG_INFO(component, "Reloaded " << file << " (" << programs << (programs == 1 ? " shader program" : " shader programs")
-                                            << ") in " << static_cast<int64_t>(ms + 0.5) << " ms");
-        }
-        compiling.erase(compiling.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-}
-
-void LiveReloader::reloadPrepared(IWindowOpengl& window)
-{
-    for (size_t i = 0; i < preparing.size();) {
-        Preparing& started = preparing[i];
-        // Copied only where the entry goes: a frame that waits for a job allocates nothing.
-        const UString& file = started.job.getFile();
-        if (!started.uploading) {
-            if (!started.job.isDone()) {
-                ++i;
-                continue;
-            }
-            if (started.job.isChanged()) {
-                // Read while it was written, or saved again since: read again as it is now.
-                forgetPrepared(file);
-                started.job.restart();
-                ++i;
-                continue;
-            }
-            const std::exception_ptr failure = started.job.getFailure();
-            if (failure || watcher.hasPendingChange(file)) {
-                // A change not handed out yet starts a new job when it is; what failed before it
-                // is not reported (a writer may still be at work).
-                const UString gone = file;
-                preparing.erase(preparing.begin() + static_cast<std::ptrdiff_t>(i));
-                forgetPrepared(gone);
-                if (failure && !watcher.hasPendingChange(gone)) {
-                    errors->set(gone, ReloadErrors::failureText(gone, failure), gone);
-                }
-                continue;
-            }
-            if (started.job.isPicture() && glWorker && uploadsOnWorker) {
-                // Allocated and uploaded on the worker's context; the frames go on meanwhile.
-                started.upload = glWorker->run([file] { PreparedTextures::uploadWhole(file); });
-                started.uploading = true;
-                ++i;
-                continue;
-            }
-            if (isModel(file) && glWorker) {
-                // Its vertex arrays are uploaded on the worker's context; the frames go on meanwhile.
-                started.upload = glWorker->run([file] { PreparedModels::uploadArrays(file); });
-                started.uploading = true;
-                ++i;
-                continue;
-            }
-            started.uploading = PreparedTextures::startUpload(file);
-        }
-        if (started.upload.valid() && started.upload.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            ++i;
-            continue;
-        }
-        // Done once its fence has signalled (after the worker's upload) or its last slice is uploaded.
-        if (started.uploading && !PreparedTextures::continueUpload(file, uploadSecondsPerFrame)) {
-            ++i;
-            continue;
-        }
-        if (started.uploading && !PreparedModels::isUploadComplete(file)) {
-            ++i;
-            continue;
-        }
-        const std::vector<UString> taken{file};
-        preparing.erase(preparing.begin() + static_cast<std::ptrdiff_t>(i));
-        reloadFiles(window, taken);
-        // What the rebuild did not take (a model decodes its pictures from bytes) is not kept.
-        forgetPrepared(taken.front());
-    }
-}
-
-void LiveReloader::forgetPrepared(const UString& file)
-{
-    PreparedTextures::forget(file);
-    PreparedPictures::forget(file);
-    PreparedFonts::forget(file);
-    PreparedModels::forget(file);
-    PreparedDocuments::forget(file);
-    for (const AddedPreparation& added : addedPreparations()) {
-        added.forget(file);
-    }
+    WorkOutcomes outcomes(*this);
+    work->update(window, watcher, outcomes);
 }
 
 void LiveReloader::setUploadSecondsPerFrame(double seconds)
 {
-    uploadSecondsPerFrame = seconds;
+    work->setUploadSecondsPerFrame(seconds);
 }
 
 void LiveReloader::setUploadsOnWorker(bool onWorker)
 {
-    uploadsOnWorker = onWorker;
+    work->setUploadsOnWorker(onWorker);
 }
 
 void LiveReloader::handleEvent(IWindowOpengl&, const Event& event)
@@ -746,10 +464,10 @@ void LiveReloader::prepareWholeReloadFiles()
                                             [&file](const WholeReloadFiles::File& f) { return f.name == file; })) {
             continue;
         }
-        Preparation preparation = preparationFor(file);
+        SavedFileWork::Task preparation = SavedFileWork::preparationFor(file);
         // Fonts are left out: a new font of the same bytes takes the atlas of the one in use, and
         // preparing one builds again every atlas the file ever gave (the CPU the others need).
-        if (preparation && !isOneOf(extensionOf(file), {"ttf", "otf", "ttc"})) {
+        if (preparation && !SavedFileWork::isFont(file)) {
             files.push_back(WholeReloadFiles::File{file, std::move(preparation)});
         }
     }
@@ -794,7 +512,7 @@ void LiveReloader::dropRetiredWholeReloadFiles(bool wait)
             // A file a newer whole reload prepares again is left to it.
             if (!wholeReloadFiles || std::none_of(wholeReloadFiles->getFiles().begin(), wholeReloadFiles->getFiles().end(),
                                                   [&file](const WholeReloadFiles::File& f) { return f.name == file.name; })) {
-                forgetPrepared(file.name);
+                SavedFileWork::forgetPrepared(file.name);
             }
         }
         retiredWholeReloadFiles.erase(retiredWholeReloadFiles.begin() + static_cast<std::ptrdiff_t>(i));

@@ -1,0 +1,362 @@
+#include "SavedFileWork.h"
+
+#include <Halix/Font/PreparedFonts.h>
+#include <Halix/Gpu/GlFence.h>
+#include <Halix/Gpu/GlWorker.h>
+#include <Halix/Gpu/PreparedPictures.h>
+#include <Halix/Gpu/PreparedTextures.h>
+#include <Halix/Model/PreparedModels.h>
+#include <Halix/Render/LiveShaderPrograms.h>
+#include <Halix/Render/ShaderProgram.h>
+#include <Halix/System/FileIdentity.h>
+#include <Halix/System/FileWatcher.h>
+#include <Halix/System/Logger.h>
+#include <Halix/System/PreparedDocuments.h>
+#include <Halix/Window/IWindowOpengl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+namespace Halix {
+
+namespace {
+
+const char* const component = "halix-tavorin";
+
+// The largest demo file parsed in the frame that sees it saved (a millisecond or two); a longer
+// one is parsed on a worker and taken in a frame after.
+constexpr int64_t demoFileParsedInTheFrame = 256 * 1024;
+
+// The largest side of a picture decoded ahead: the largest texture side drivers give.
+constexpr int largestPreparedSide = 16384;
+
+UString canonical(const UString& path)
+{
+    const UString name = FileWatcher::canonicalPath(path);
+    return name.isEmpty() ? path : name;
+}
+
+// The file's extension in lower case, empty when it has none.
+std::string extensionOf(const UString& file)
+{
+    const std::string name(file.c_str());
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos) {
+        return std::string();
+    }
+    std::string extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+bool isOneOf(const std::string& extension, std::initializer_list<const char*> known)
+{
+    return std::any_of(known.begin(), known.end(), [&extension](const char* k) { return extension == k; });
+}
+
+bool isPicture(const UString& file)
+{
+    return isOneOf(extensionOf(file), {"png", "jpg", "jpeg", "bmp", "gif", "tga", "psd", "pic", "pnm", "ppm", "pgm", "hdr"});
+}
+
+bool isModel(const UString& file)
+{
+    return isOneOf(extensionOf(file), {"obj", "gltf", "glb"});
+}
+
+// The kinds of file the demo's own parts prepare (addPreparation).
+struct AddedPreparation
+{
+    std::string extension;
+    SavedFileWork::FileTask prepare;
+    SavedFileWork::FileTask forget;
+};
+
+std::vector<AddedPreparation>& addedPreparations()
+{
+    static std::vector<AddedPreparation> added;
+    return added;
+}
+
+} // namespace
+
+// What the GL worker made of a saved shader file: a program for each program made from it, in
+// the order of `programs`, or the failure; complete once the fence has signalled.
+struct SavedFileWork::Compiled {
+    std::vector<ShaderProgram*> programs;
+    std::vector<UString> vertexFiles;
+    std::vector<UString> fragmentFiles;
+    std::vector<uint32_t> attributes;
+    std::vector<std::unique_ptr<ShaderProgram>> made;
+    std::exception_ptr failure;
+    GlFence fence;
+};
+
+void SavedFileWork::addPreparation(const char* extension, FileTask prepare, FileTask forget)
+{
+    addedPreparations().push_back(AddedPreparation{extension, prepare, forget});
+}
+
+SavedFileWork::Task SavedFileWork::preparationFor(const UString& file)
+{
+    const std::string extension = extensionOf(file);
+    for (const AddedPreparation& added : addedPreparations()) {
+        if (added.extension == extension) {
+            const FileTask prepare = added.prepare;
+            return [prepare](const UString& name) {
+                prepare(name);
+                return true;
+            };
+        }
+    }
+    if (isPicture(file)) {
+        return [](const UString& picture) { return PreparedPictures::prepare(picture, largestPreparedSide); };
+    }
+    if (isOneOf(extension, {"ttf", "otf", "ttc"})) {
+        return [](const UString& font) { return PreparedFonts::prepare(font); };
+    }
+    if (isModel(file)) {
+        return [](const UString& model) { return PreparedModels::prepare(model); };
+    }
+    return Task();
+}
+
+SavedFileWork::Task SavedFileWork::preparationForDemoFile(const UString& file)
+{
+    // One that parses in a moment is taken in this frame rather than the next.
+    FileIdentity identity;
+    const bool small =
+        FileIdentity::read(file, identity) && identity.size >= 0 && identity.size <= demoFileParsedInTheFrame;
+    if (small) {
+        return Task();
+    }
+    return [](const UString& demo) { return PreparedDocuments::prepare(demo); };
+}
+
+bool SavedFileWork::isFont(const UString& file)
+{
+    return isOneOf(extensionOf(file), {"ttf", "otf", "ttc"});
+}
+
+void SavedFileWork::forgetPrepared(const UString& file)
+{
+    PreparedTextures::forget(file);
+    PreparedPictures::forget(file);
+    PreparedFonts::forget(file);
+    PreparedModels::forget(file);
+    PreparedDocuments::forget(file);
+    for (const AddedPreparation& added : addedPreparations()) {
+        added.forget(file);
+    }
+}
+
+SavedFileWork::~SavedFileWork()
+{
+    // The worker's job under way ends first.
+    glWorker.reset();
+    compiling.clear();
+    for (const Preparing& started : preparing) {
+        if (started.uploading) {
+            PreparedTextures::forget(started.job.getFile());
+            PreparedModels::forget(started.job.getFile());
+        }
+    }
+}
+
+void SavedFileWork::startGlWorker(IWindowOpengl& window)
+{
+    if (!glWorkerAsked) {
+        // Made at the start, when it costs a frame nobody waits for.
+        glWorkerAsked = true;
+        glWorker = window.createGlWorker();
+    }
+}
+
+void SavedFileWork::setUploadSecondsPerFrame(double seconds)
+{
+    uploadSecondsPerFrame = seconds;
+}
+
+void SavedFileWork::setUploadsOnWorker(bool onWorker)
+{
+    uploadsOnWorker = onWorker;
+}
+
+void SavedFileWork::prepare(const UString& file, const Task& preparation)
+{
+    // A texture being uploaded is of the file as it was: it is read again. A job still reading it
+    // is started again once done; its result is not taken.
+    const auto found =
+        std::find_if(preparing.begin(), preparing.end(), [&file](const Preparing& p) { return p.job.getFile() == file; });
+    if (found != preparing.end() && found->uploading) {
+        PreparedTextures::forget(file);
+        preparing.erase(found);
+    } else if (found != preparing.end()) {
+        found->job.setStale();
+        return;
+    }
+    preparing.push_back(Preparing{SavedFileJob(file, preparation, isPicture(file))});
+}
+
+void SavedFileWork::update(IWindowOpengl& window, const FileWatcher& watcher, Outcomes& outcomes)
+{
+    if (!preparing.empty()) {
+        reloadPrepared(window, watcher, outcomes);
+    }
+    if (!compiling.empty()) {
+        takeCompiled(outcomes);
+    }
+}
+
+bool SavedFileWork::startCompiling(const UString& file)
+{
+    if (!glWorker) {
+        return false;
+    }
+    auto compiled = std::make_shared<Compiled>();
+    for (ShaderProgram* program : LiveShaderPrograms::get()) {
+        if (program->isLinked() &&
+            (canonical(program->getVertexFileName()) == file || canonical(program->getFragmentFileName()) == file)) {
+            compiled->programs.push_back(program);
+            compiled->vertexFiles.push_back(program->getVertexFileName());
+            compiled->fragmentFiles.push_back(program->getFragmentFileName());
+            compiled->attributes.push_back(program->getBoundAttributes());
+        }
+    }
+    if (compiled->programs.empty()) {
+        return false;
+    }
+    // A save while the last one compiles: the newer one is taken.
+    compiling.erase(std::remove_if(compiling.begin(), compiling.end(), [&file](const Compiling& c) { return c.file == file; }),
+                    compiling.end());
+    std::future<void> done = glWorker->run([compiled] {
+        try {
+            for (size_t i = 0; i < compiled->programs.size(); ++i) {
+                compiled->made.push_back(ShaderProgram::compileReload(compiled->vertexFiles[i], compiled->fragmentFiles[i],
+                                                                      compiled->attributes[i]));
+            }
+            compiled->fence.set();
+        } catch (...) {
+            compiled->made.clear();
+            compiled->failure = std::current_exception();
+        }
+    });
+    compiling.push_back(Compiling{file, std::chrono::steady_clock::now(), compiled, std::move(done)});
+    return true;
+}
+
+void SavedFileWork::takeCompiled(Outcomes& outcomes)
+{
+    for (size_t i = 0; i < compiling.size();) {
+        Compiling& started = compiling[i];
+        if (started.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready ||
+            !started.compiled->fence.hasSignalled()) {
+            ++i;
+            continue;
+        }
+        Compiled& compiled = *started.compiled;
+        const UString file = started.file;
+        if (compiled.failure) {
+            outcomes.fail(file, compiled.failure);
+        } else {
+            const std::vector<ShaderProgram*>& live = LiveShaderPrograms::get();
+            int programs = 0;
+            std::vector<UString> loaded;
+            for (size_t p = 0; p < compiled.programs.size(); ++p) {
+                ShaderProgram* program = compiled.programs[p];
+                // One destroyed, or made anew from other files, meanwhile is left alone.
+                if (std::find(live.begin(), live.end(), program) == live.end() || !program->isLinked() ||
+                    !(program->getVertexFileName() == compiled.vertexFiles[p]) ||
+                    !(program->getFragmentFileName() == compiled.fragmentFiles[p])) {
+                    continue;
+                }
+                program->takeReloaded(*compiled.made[p]);
+                loaded.push_back(canonical(compiled.vertexFiles[p]));
+                loaded.push_back(canonical(compiled.fragmentFiles[p]));
+                ++programs;
+            }
+            outcomes.loaded(file);
+            for (const UString& name : loaded) {
+                outcomes.loaded(name);
+            }
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started.started).count();
+            LOG_INFO(component, "Reloaded " << file << " (" << programs << (programs == 1 ? " shader program" : " shader programs")
+                                            << ") in " << static_cast<int64_t>(ms + 0.5) << " ms");
+        }
+        compiling.erase(compiling.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void SavedFileWork::reloadPrepared(IWindowOpengl& window, const FileWatcher& watcher, Outcomes& outcomes)
+{
+    for (size_t i = 0; i < preparing.size();) {
+        Preparing& started = preparing[i];
+        // Copied only where the entry goes: a frame that waits for a job allocates nothing.
+        const UString& file = started.job.getFile();
+        if (!started.uploading) {
+            if (!started.job.isDone()) {
+                ++i;
+                continue;
+            }
+            if (started.job.isChanged()) {
+                // Read while it was written, or saved again since: read again as it is now.
+                forgetPrepared(file);
+                started.job.restart();
+                ++i;
+                continue;
+            }
+            const std::exception_ptr failure = started.job.getFailure();
+            if (failure || watcher.hasPendingChange(file)) {
+                // A change not handed out yet starts a new job when it is; what failed before it
+                // is not reported (a writer may still be at work).
+                const UString gone = file;
+                preparing.erase(preparing.begin() + static_cast<std::ptrdiff_t>(i));
+                forgetPrepared(gone);
+                if (failure && !watcher.hasPendingChange(gone)) {
+                    outcomes.fail(gone, failure);
+                }
+                continue;
+            }
+            if (started.job.isPicture() && glWorker && uploadsOnWorker) {
+                // Allocated and uploaded on the worker's context; the frames go on meanwhile.
+                started.upload = glWorker->run([file] { PreparedTextures::uploadWhole(file); });
+                started.uploading = true;
+                ++i;
+                continue;
+            }
+            if (isModel(file) && glWorker) {
+                // Its vertex arrays are uploaded on the worker's context; the frames go on meanwhile.
+                started.upload = glWorker->run([file] { PreparedModels::uploadArrays(file); });
+                started.uploading = true;
+                ++i;
+                continue;
+            }
+            started.uploading = PreparedTextures::startUpload(file);
+        }
+        if (started.upload.valid() && started.upload.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++i;
+            continue;
+        }
+        // Done once its fence has signalled (after the worker's upload) or its last slice is uploaded.
+        if (started.uploading && !PreparedTextures::continueUpload(file, uploadSecondsPerFrame)) {
+            ++i;
+            continue;
+        }
+        if (started.uploading && !PreparedModels::isUploadComplete(file)) {
+            ++i;
+            continue;
+        }
+        const std::vector<UString> taken{file};
+        preparing.erase(preparing.begin() + static_cast<std::ptrdiff_t>(i));
+        outcomes.reload(window, taken);
+        // What the rebuild did not take (a model decodes its pictures from bytes) is not kept.
+        forgetPrepared(taken.front());
+    }
+}
+
+} // namespace Halix
