@@ -26,6 +26,7 @@ namespace Halix {
 class DemoPart;
 class DemoPlayer;
 class IReloadableOverlay;
+class OwnWrites;
 class PostProcessGraph;
 class ReloadErrors;
 class SavedFileWork;
@@ -239,18 +240,12 @@ private:
     std::unique_ptr<ReloadErrors> errors;
     // Canonical names of the files read by the rebuild under way.
     std::vector<UString> loadedNow;
-    struct FileStamp {
-        std::filesystem::file_time_type time;
-        std::uintmax_t size = 0;
-    };
-    // Canonical names of files the program wrote itself, with what they were after the write.
-    std::map<UString, FileStamp> ownWrites;
+    // Files the program wrote itself, with what they were after the write.
+    std::unique_ptr<OwnWrites> ownWrites;
     bool demoFileHeld = false;
     bool heldDemoFileChange = false;
     bool heldReloadAll = false;
     bool reloadAllRequested = false;
-    bool isOwnWrite(const UString& file) const;
-    static bool readStamp(const UString& file, FileStamp& stamp);
     // Reused every frame, so that a frame without changes allocates nothing.
     std::vector<UString> changed;
     // Saved files read on workers and uploaded, shader files compiled, on the GL worker.

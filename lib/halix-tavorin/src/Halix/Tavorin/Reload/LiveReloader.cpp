@@ -16,6 +16,7 @@
 #include <Halix/Tavorin/Reload/IReloadableOverlay.h>
 #include <Halix/Tavorin/Scene/SceneRegistry.h>
 
+#include "Halix/Tavorin/Reload/OwnWrites.h"
 #include "Halix/Tavorin/Reload/ReloadErrors.h"
 #include "Halix/Tavorin/Reload/SavedFileWork.h"
 #include "Halix/Tavorin/Reload/WholeReloadFiles.h"
@@ -112,6 +113,7 @@ LiveReloader::LiveReloader(DemoPlayer& player, PostProcessGraph& graph)
     , graph(graph)
     , errors(std::make_unique<ReloadErrors>())
     , work(std::make_unique<SavedFileWork>())
+    , ownWrites(std::make_unique<OwnWrites>())
 {
     changed.reserve(16);
 }
@@ -278,12 +280,12 @@ void LiveReloader::update(IWindowOpengl& window)
             const SavedFileWork::Task preparation =
                 file == demoFile ? SavedFileWork::preparationForDemoFile(file) : SavedFileWork::preparationFor(file);
             // The programs made from a shader file nothing else read are compiled on the GL worker.
-            if (!isOwnWrite(file) && !(demoFileHeld && file == demoFile) && !(file == demoFile) &&
+            if (!ownWrites->isOwn(file) && !(demoFileHeld && file == demoFile) && !(file == demoFile) &&
                 std::none_of(dependencies.begin(), dependencies.end(), [&file](const Dependency& d) { return d.file == file; }) &&
                 work->startCompiling(file)) {
                 continue;
             }
-            if (preparation && !isOwnWrite(file)) {
+            if (preparation && !ownWrites->isOwn(file)) {
                 work->prepare(file, preparation);
             } else {
                 files.push_back(file);
@@ -325,7 +327,7 @@ void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>
     finishReloadAll(window);
     for (const UString& name : files) {
         const UString file = canonical(name);
-        if (isOwnWrite(file)) {
+        if (ownWrites->isOwn(file)) {
             continue;
         }
         if (demoFileHeld && file == demoFile) {
@@ -526,7 +528,7 @@ bool LiveReloader::hasSaveDuringWholeReload()
     }
     bool saved = false;
     for (const UString& file : changed) {
-        if (isOwnWrite(file)) {
+        if (ownWrites->isOwn(file)) {
             continue;
         }
         if (demoFileHeld && file == demoFile) {
@@ -792,12 +794,7 @@ bool LiveReloader::loadDemoFile(IWindowOpengl& window, const UString& fileName, 
 void LiveReloader::noteOwnWrite(const UString& fileName)
 {
     const UString file = canonical(fileName);
-    FileStamp stamp;
-    if (watcher.isWatched(file) && readStamp(file, stamp)) {
-        ownWrites[file] = stamp;
-    } else {
-        ownWrites.erase(file);
-    }
+    ownWrites->note(file, watcher.isWatched(file));
 }
 
 void LiveReloader::holdDemoFile(bool hold)
@@ -822,25 +819,6 @@ bool LiveReloader::takeHeldReloadAll()
 void LiveReloader::requestReloadAll()
 {
     reloadAllRequested = true;
-}
-
-bool LiveReloader::isOwnWrite(const UString& file) const
-{
-    const auto found = ownWrites.find(file);
-    FileStamp now;
-    return found != ownWrites.end() && readStamp(file, now) && now.time == found->second.time &&
-           now.size == found->second.size;
-}
-
-bool LiveReloader::readStamp(const UString& file, FileStamp& stamp)
-{
-    std::error_code error;
-    stamp.time = std::filesystem::last_write_time(file.c_str(), error);
-    if (error) {
-        return false;
-    }
-    stamp.size = std::filesystem::file_size(file.c_str(), error);
-    return !error;
 }
 
 UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart)
