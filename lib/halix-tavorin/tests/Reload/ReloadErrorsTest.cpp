@@ -16,11 +16,11 @@ std::exception_ptr runtimeFailure(const char* message)
     return std::make_exception_ptr(std::runtime_error(message));
 }
 
-// "b.png" and "a/b.png" are different files; the demo names them as relative paths.
+// "b.png" and "pics/b.png" are different files; the demo names them as relative paths.
 void noteErrorDemoFiles(ReloadErrors& errors)
 {
     errors.noteSpelling("b.png", "/demo/b.png");
-    errors.noteSpelling("a/b.png", "/demo/a/b.png");
+    errors.noteSpelling("pics/b.png", "/demo/pics/b.png");
     errors.noteSpelling("shader.frag", "/demo/shader.frag");
 }
 
@@ -34,9 +34,9 @@ TEST(ReloadErrorsTest, ErrorIsKeptForTheFileItNamesUntilThatFileOrItsCauseLoads)
         bool cleared;
     };
     const Case cases[] = {
-        // The longest name found wins: the error is a/b.png's, not b.png's.
-        {"cannot decode a/b.png", "", "/demo/b.png", false},
-        {"cannot decode a/b.png", "", "/demo/a/b.png", true},
+        // The longest name found wins: the error is pics/b.png's, not b.png's.
+        {"cannot decode pics/b.png", "", "/demo/b.png", false},
+        {"cannot decode pics/b.png", "", "/demo/pics/b.png", true},
         // Also found by its canonical name.
         {"cannot decode /demo/b.png", "", "/demo/b.png", true},
         // A message naming no known file is kept for the fallback (the demo file here)...
