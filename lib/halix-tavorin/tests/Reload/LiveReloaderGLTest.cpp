@@ -138,17 +138,8 @@ protected:
         demo->frame(window());
     }
 
-    void TearDown() override
-    {
-        demo.reset();
-        GlTest::TearDown();
-    }
-
-    WindowOpengl& window() { return harness().getWindow(); }
     Pixel centre() { return demo->demoPixel(80, 45); }
     bool centreIs(int r, int g, int b) { return near(centre(), r, g, b); }
-
-    std::unique_ptr<LiveReloadDemo> demo;
 };
 
 TEST_F(LiveReloaderTest, ASavedShaderShowsInTheNextFramesWithoutATimeJump)

@@ -99,13 +99,6 @@ protected:
         demo->frame(window());
     }
 
-    void TearDown() override
-    {
-        demo.reset();
-        GlTest::TearDown();
-    }
-
-    WindowOpengl& window() { return harness().getWindow(); }
 
     // What the frame's thread built or parsed itself so far.
     static uint64_t readsInTheFrame()
@@ -122,8 +115,6 @@ protected:
         // What the strip says of it, when it is broken.
         const char* reason;
     };
-
-    std::unique_ptr<LiveReloadDemo> demo;
 };
 
 // The font is saved first (the first save after the start) and again after the models.

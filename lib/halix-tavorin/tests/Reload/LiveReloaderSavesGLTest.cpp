@@ -85,16 +85,7 @@ protected:
         std::filesystem::create_symlink("red.330.frag", demo->path("shaders/link.330.frag"));
     }
 
-    void TearDown() override
-    {
-        demo.reset();
-        GlTest::TearDown();
-    }
-
-    WindowOpengl& window() { return harness().getWindow(); }
     bool centreIs(int r, int g, int b) { return near(demo->demoPixel(80, 45), r, g, b); }
-
-    std::unique_ptr<LiveReloadDemo> demo;
 };
 
 // The picture's new content is read only once complete and decoded on a worker: the frame neither

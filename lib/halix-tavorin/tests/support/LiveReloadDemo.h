@@ -17,23 +17,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <functional>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
 namespace Halix {
-
-// The live reload tests' window: 160x90, small enough for a two-core machine.
-class LiveReloadGlTest : public GlTest
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        suiteResolution = Vector2i(160, 90);
-        GlTest::SetUpTestSuite();
-    }
-};
 
 // How an editor puts a file's new content under its name.
 enum class SaveStyle { InPlace, TemporaryAndRename, DeleteAndCreate };
@@ -197,5 +187,27 @@ inline bool near(const Pixel& p, int r, int g, int b, int tolerance = 8)
 {
     return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
 }
+
+// The live reload tests' window (160x90, small enough for a two-core machine) and their demo,
+// destroyed before the window.
+class LiveReloadGlTest : public GlTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        suiteResolution = Vector2i(160, 90);
+        GlTest::SetUpTestSuite();
+    }
+
+    void TearDown() override
+    {
+        demo.reset();
+        GlTest::TearDown();
+    }
+
+    WindowOpengl& window() { return harness().getWindow(); }
+
+    std::unique_ptr<LiveReloadDemo> demo;
+};
 
 } // namespace Halix
