@@ -25,6 +25,8 @@ namespace Halix {
 
 class DemoPart;
 class DemoPlayer;
+class FilesRead;
+struct FileDependency;
 class IReloadableOverlay;
 class OwnWrites;
 class PostProcessGraph;
@@ -170,22 +172,9 @@ public:
 
 private:
     using Owner = FileReadRecorder::Owner;
-    struct Dependency {
-        Owner owner;
-        UString file;
-    };
+    using Dependency = FileDependency;
 
-    // Owners that are not parts.
-    static const char ownerDemo;
-    static const char ownerScenes;
-    static const char ownerPostFx;
-    static const char ownerOverlay;
-    static const char ownerMusic;
-    static const char ownerBeats;
-
-    void addReads(const FileReadRecorder& recorder);
     void watchKnownFiles();
-    void forgetOwner(Owner owner);
     // One changed file; `what` gets the pieces rebuilt. Throws what a rebuild throws.
     void rebuildFor(IWindowOpengl& window, const UString& file, UString& what);
     bool isPart(Owner owner) const;
@@ -193,10 +182,6 @@ private:
     std::unique_ptr<DemoPart> makePart(IWindowOpengl& window, const JsonPath& entry, int jsonOrder,
                                        std::vector<Dependency>& reads);
     void createRecorded(IWindowOpengl& window, DemoPart& part, std::vector<Dependency>& reads);
-    // Runs `build` with its reads attributed to `owner` and added to `reads`; throws when it read
-    // a file it could not use (it went on with a fallback).
-    void recordBuild(Owner owner, const std::function<void()>& build, std::vector<Dependency>& reads);
-    void keepReads(const FileReadRecorder& recording, std::vector<Dependency>& reads);
     DemoPart* recreatePartOrThrow(IWindowOpengl& window, DemoPart* old, const JSONValue& entry);
     // Returns what happened to the parts ("1 part made, 12 kept, 0 removed").
     UString loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart);
@@ -233,13 +218,14 @@ private:
     PostProcessGraph& graph;
     IReloadableOverlay* ui = nullptr;
     FileWatcher watcher;
-    std::vector<Dependency> dependencies;
     // Canonical demo file name.
     UString demoFile;
     // The strip's errors, and the names the demo gave its files.
     std::unique_ptr<ReloadErrors> errors;
-    // Canonical names of the files read by the rebuild under way.
-    std::vector<UString> loadedNow;
+    class ReadNames;
+    std::unique_ptr<ReadNames> readNames;
+    // Which files each owner read, and those the rebuild under way read.
+    std::unique_ptr<FilesRead> filesRead;
     // Files the program wrote itself, with what they were after the write.
     std::unique_ptr<OwnWrites> ownWrites;
     bool demoFileHeld = false;

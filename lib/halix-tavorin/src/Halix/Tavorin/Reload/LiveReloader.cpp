@@ -16,6 +16,7 @@
 #include <Halix/Tavorin/Reload/IReloadableOverlay.h>
 #include <Halix/Tavorin/Scene/SceneRegistry.h>
 
+#include "Halix/Tavorin/Reload/FilesRead.h"
 #include "Halix/Tavorin/Reload/OwnWrites.h"
 #include "Halix/Tavorin/Reload/ReloadErrors.h"
 #include "Halix/Tavorin/Reload/SavedFileWork.h"
@@ -41,26 +42,10 @@ const char* const component = "halix-tavorin";
 // SDL's key code of F5.
 constexpr KeyCode keyF5 = 0x4000003E;
 
-UString canonical(const UString& path)
-{
-    const UString name = FileWatcher::canonicalPath(path);
-    return name.isEmpty() ? path : name;
-}
-
 // The demo file is named relative to the program's folder, as the loader reads it.
 UString canonicalDemoFile(const UString& fileName)
 {
-    return canonical(fileName.beginsWith("/") ? fileName : File::getBasePath() + fileName);
-}
-
-// Throws the first file `recording` noted as unusable: what was built with a fallback in its
-// place is not taken.
-void throwFirstFailure(const FileReadRecorder& recording)
-{
-    if (!recording.getFailures().empty()) {
-        throw ErrorException(component, recording.getFailures().front().message.c_str(), __PRETTY_FUNCTION__,
-                             __FILE__, __LINE__, "");
-    }
+    return FilesRead::canonical(fileName.beginsWith("/") ? fileName : File::getBasePath() + fileName);
 }
 
 // An entry's identity for the demo file's comparison: its exported form (type, name, timing,
@@ -101,17 +86,25 @@ private:
     LiveReloader& reloader;
 };
 
-const char LiveReloader::ownerDemo = 0;
-const char LiveReloader::ownerScenes = 0;
-const char LiveReloader::ownerPostFx = 0;
-const char LiveReloader::ownerOverlay = 0;
-const char LiveReloader::ownerMusic = 0;
-const char LiveReloader::ownerBeats = 0;
+// The names the demo gave the files it read.
+class LiveReloader::ReadNames final : public FilesRead::Names {
+public:
+    explicit ReadNames(ReloadErrors& errors)
+        : errors(errors)
+    {
+    }
+    void read(const UString& spelled, const UString& file) override { errors.noteSpelling(spelled, file); }
+
+private:
+    ReloadErrors& errors;
+};
 
 LiveReloader::LiveReloader(DemoPlayer& player, PostProcessGraph& graph)
     : player(player)
     , graph(graph)
     , errors(std::make_unique<ReloadErrors>())
+    , readNames(std::make_unique<ReadNames>(*errors))
+    , filesRead(std::make_unique<FilesRead>(*readNames))
     , work(std::make_unique<SavedFileWork>())
     , ownWrites(std::make_unique<OwnWrites>())
 {
@@ -164,22 +157,22 @@ struct LiveReloader::DemoFileLoad
 
 FileReadRecorder::Owner LiveReloader::getScenesOwner()
 {
-    return &ownerScenes;
+    return FilesRead::scenesOwner();
 }
 
 FileReadRecorder::Owner LiveReloader::getPostFxOwner()
 {
-    return &ownerPostFx;
+    return FilesRead::postFxOwner();
 }
 
 FileReadRecorder::Owner LiveReloader::getOverlayOwner()
 {
-    return &ownerOverlay;
+    return FilesRead::overlayOwner();
 }
 
 FileReadRecorder::Owner LiveReloader::getBeatsOwner()
 {
-    return &ownerBeats;
+    return FilesRead::beatsOwner();
 }
 
 void LiveReloader::addPreparation(const char* extension, FileTask prepare, FileTask forget)
@@ -190,36 +183,21 @@ void LiveReloader::addPreparation(const char* extension, FileTask prepare, FileT
 void LiveReloader::watchFilesRead(const FileReadRecorder& reads, IReloadableOverlay* overlay)
 {
     ui = overlay;
-    addReads(reads);
+    filesRead->addReads(reads);
     demoFile = canonicalDemoFile(player.sourceFileName);
     watchKnownFiles();
     LOG_INFO(component, "Live reload watches " << watcher.getFileCount() << " files");
-}
-
-void LiveReloader::addReads(const FileReadRecorder& reads)
-{
-    for (const FileReadRecorder::Read& read : reads.getReads()) {
-        Dependency dependency{read.owner != nullptr ? read.owner : &ownerDemo, canonical(read.path)};
-        errors->noteSpelling(read.path, dependency.file);
-        loadedNow.push_back(dependency.file);
-        const bool known = std::any_of(dependencies.begin(), dependencies.end(), [&](const Dependency& d) {
-            return d.owner == dependency.owner && d.file == dependency.file;
-        });
-        if (!known) {
-            dependencies.push_back(std::move(dependency));
-        }
-    }
 }
 
 void LiveReloader::watchKnownFiles()
 {
     const auto watch = [this](const UString& file) {
         watcher.watch(file);
-        errors->noteSpelling(file, canonical(file));
+        errors->noteSpelling(file, FilesRead::canonical(file));
     };
     watcher.watch(demoFile);
     errors->noteSpelling(player.sourceFileName, demoFile);
-    for (const Dependency& dependency : dependencies) {
+    for (const Dependency& dependency : filesRead->get()) {
         watcher.watch(dependency.file);
     }
     const DemoPaths& paths = player.paths;
@@ -235,13 +213,6 @@ void LiveReloader::watchKnownFiles()
     }
 }
 
-void LiveReloader::forgetOwner(Owner owner)
-{
-    dependencies.erase(std::remove_if(dependencies.begin(), dependencies.end(),
-                                      [owner](const Dependency& d) { return d.owner == owner; }),
-                       dependencies.end());
-}
-
 const FileWatcher& LiveReloader::getWatcher() const
 {
     return watcher;
@@ -249,7 +220,7 @@ const FileWatcher& LiveReloader::getWatcher() const
 
 size_t LiveReloader::getDependencyCount() const
 {
-    return dependencies.size();
+    return filesRead->size();
 }
 
 // [SECTION] reloading files
@@ -281,7 +252,7 @@ void LiveReloader::update(IWindowOpengl& window)
                 file == demoFile ? SavedFileWork::preparationForDemoFile(file) : SavedFileWork::preparationFor(file);
             // The programs made from a shader file nothing else read are compiled on the GL worker.
             if (!ownWrites->isOwn(file) && !(demoFileHeld && file == demoFile) && !(file == demoFile) &&
-                std::none_of(dependencies.begin(), dependencies.end(), [&file](const Dependency& d) { return d.file == file; }) &&
+                !filesRead->isRead(file) &&
                 work->startCompiling(file)) {
                 continue;
             }
@@ -326,7 +297,7 @@ void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>
 {
     finishReloadAll(window);
     for (const UString& name : files) {
-        const UString file = canonical(name);
+        const UString file = FilesRead::canonical(name);
         if (ownWrites->isOwn(file)) {
             continue;
         }
@@ -336,7 +307,7 @@ void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>
         }
         const auto started = std::chrono::steady_clock::now();
         UString what;
-        loadedNow.clear();
+        filesRead->clearLoaded();
         try {
             rebuildFor(window, file, what);
         } catch (...) {
@@ -346,7 +317,7 @@ void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         errors->clear(file);
-        for (const UString& loaded : loadedNow) {
+        for (const UString& loaded : filesRead->getLoaded()) {
             errors->clear(loaded);
         }
         LOG_INFO(component, "Reloaded " << file << " (" << (what.isEmpty() ? UString("nothing") : what) << ") in "
@@ -366,7 +337,7 @@ void LiveReloader::startReloadAll()
     wholeReload.reset();
     wholeReloadTexturesUnshared = false;
     wholeReloadStarted = std::chrono::steady_clock::now();
-    loadedNow.clear();
+    filesRead->clearLoaded();
     try {
         for (ShaderProgram* program : std::vector<ShaderProgram*>(LiveShaderPrograms::get())) {
             // One made but not linked yet belongs to a builder still at work.
@@ -436,7 +407,7 @@ void LiveReloader::continueReloadAll(IWindowOpengl& window, double seconds)
         return;
     }
     errors->clearFiles();
-    loadedNow.clear();
+    filesRead->clearLoaded();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wholeReloadStarted).count();
     LOG_INFO(component, "Reloaded " << demoFile << " (everything) in " << static_cast<int64_t>(ms + 0.5) << " ms");
@@ -446,10 +417,10 @@ void LiveReloader::continueReloadAll(IWindowOpengl& window, double seconds)
 void LiveReloader::buildWholeReloadPieces(IWindowOpengl& window, DemoFileLoad& load)
 {
     DemoPlayerSettings& loaded = load.loaded;
-    recordBuild(
-        &ownerScenes, [&] { load.scenes.populate(window, loaded.cameras, loaded.scenes); }, load.scenesReads);
-    recordBuild(
-        &ownerPostFx, [&] { load.postFx.create(window, loaded.postfx, &loaded.paths); }, load.postFxReads);
+    filesRead->recordBuild(
+        FilesRead::scenesOwner(), [&] { load.scenes.populate(window, loaded.cameras, loaded.scenes); }, load.scenesReads);
+    filesRead->recordBuild(
+        FilesRead::postFxOwner(), [&] { load.postFx.create(window, loaded.postfx, &loaded.paths); }, load.postFxReads);
     load.piecesBuilt = true;
 }
 
@@ -460,7 +431,7 @@ void LiveReloader::prepareWholeReloadFiles()
         return;
     }
     std::vector<WholeReloadFiles::File> files;
-    for (const Dependency& dependency : dependencies) {
+    for (const Dependency& dependency : filesRead->get()) {
         const UString& file = dependency.file;
         if (file == demoFile || std::any_of(files.begin(), files.end(),
                                             [&file](const WholeReloadFiles::File& f) { return f.name == file; })) {
@@ -482,7 +453,7 @@ bool LiveReloader::arePreparedFor(const DemoPart& part) const
         return true;
     }
     // The files of the part it takes the place of: those it is likely to read.
-    for (const Dependency& dependency : dependencies) {
+    for (const Dependency& dependency : filesRead->get()) {
         if (!wholeReloadFiles->isPrepared(dependency.file) && isPart(dependency.owner)) {
             const auto* old = static_cast<const DemoPart*>(dependency.owner);
             if (old->getName() == part.getName() && old->getSettings().type == part.getSettings().type) {
@@ -578,10 +549,10 @@ void LiveReloader::rebuildFor(IWindowOpengl& window, const UString& file, UStrin
     int programs = 0;
     for (ShaderProgram* program : std::vector<ShaderProgram*>(LiveShaderPrograms::get())) {
         if (program->isLinked() &&
-            (canonical(program->getVertexFileName()) == file || canonical(program->getFragmentFileName()) == file)) {
+            (FilesRead::canonical(program->getVertexFileName()) == file || FilesRead::canonical(program->getFragmentFileName()) == file)) {
             program->reloadFromFiles();
-            loadedNow.push_back(canonical(program->getVertexFileName()));
-            loadedNow.push_back(canonical(program->getFragmentFileName()));
+            filesRead->noteLoaded(FilesRead::canonical(program->getVertexFileName()));
+            filesRead->noteLoaded(FilesRead::canonical(program->getFragmentFileName()));
             ++programs;
         }
     }
@@ -593,23 +564,23 @@ void LiveReloader::rebuildFor(IWindowOpengl& window, const UString& file, UStrin
     }
 
     std::vector<Owner> owners;
-    for (const Dependency& dependency : dependencies) {
+    for (const Dependency& dependency : filesRead->get()) {
         if (dependency.file == file && std::find(owners.begin(), owners.end(), dependency.owner) == owners.end()) {
             owners.push_back(dependency.owner);
         }
     }
     const DemoPaths& paths = player.paths;
-    if (!player.general.musicFileName.isEmpty() && canonical(paths.pathMusic() + player.general.musicFileName) == file) {
-        owners.push_back(&ownerMusic);
+    if (!player.general.musicFileName.isEmpty() && FilesRead::canonical(paths.pathMusic() + player.general.musicFileName) == file) {
+        owners.push_back(FilesRead::musicOwner());
     }
-    if (!player.general.beatsFileName.isEmpty() && canonical(paths.pathMusic() + player.general.beatsFileName) == file) {
-        owners.push_back(&ownerBeats);
+    if (!player.general.beatsFileName.isEmpty() && FilesRead::canonical(paths.pathMusic() + player.general.beatsFileName) == file) {
+        owners.push_back(FilesRead::beatsOwner());
     }
     if (owners.empty()) {
         return;
     }
-    window.getResourceManager().unshareTextures([&file](const UString& path) { return canonical(path) == file; });
-    if (std::find(owners.begin(), owners.end(), &ownerDemo) != owners.end()) {
+    window.getResourceManager().unshareTextures([&file](const UString& path) { return FilesRead::canonical(path) == file; });
+    if (std::find(owners.begin(), owners.end(), FilesRead::demoOwner()) != owners.end()) {
         // Read outside every piece the reloader knows: everything is built again.
         loadDemoFileOrThrow(window, player.sourceFileName, true);
         rebuildScenes(window);
@@ -618,19 +589,19 @@ void LiveReloader::rebuildFor(IWindowOpengl& window, const UString& file, UStrin
         return;
     }
     for (Owner owner : owners) {
-        if (owner == &ownerScenes) {
+        if (owner == FilesRead::scenesOwner()) {
             rebuildScenes(window);
             note("scenes");
-        } else if (owner == &ownerPostFx) {
+        } else if (owner == FilesRead::postFxOwner()) {
             rebuildPostFx(window);
             note("post-processing");
-        } else if (owner == &ownerOverlay) {
+        } else if (owner == FilesRead::overlayOwner()) {
             rebuildOverlay(window);
             note("overlay");
-        } else if (owner == &ownerMusic) {
+        } else if (owner == FilesRead::musicOwner()) {
             reloadMusic();
             note("music");
-        } else if (owner == &ownerBeats) {
+        } else if (owner == FilesRead::beatsOwner()) {
             reloadBeats();
             note("beats");
         } else if (isPart(owner)) {
@@ -661,31 +632,10 @@ std::unique_ptr<DemoPart> LiveReloader::makePart(IWindowOpengl& window, const Js
 void LiveReloader::createRecorded(IWindowOpengl& window, DemoPart& part, std::vector<Dependency>& reads)
 {
     try {
-        recordBuild(&part, [&window, &part] { part.create(window); }, reads);
+        filesRead->recordBuild(&part, [&window, &part] { part.create(window); }, reads);
     } catch (...) {
         part.destroy();
         throw;
-    }
-}
-
-void LiveReloader::recordBuild(Owner owner, const std::function<void()>& build, std::vector<Dependency>& reads)
-{
-    FileReadRecorder recording;
-    recording.setNotesFailures(true);
-    {
-        const FileReadRecorder::OwnerScope scope(owner);
-        build();
-    }
-    throwFirstFailure(recording);
-    keepReads(recording, reads);
-}
-
-void LiveReloader::keepReads(const FileReadRecorder& recording, std::vector<Dependency>& reads)
-{
-    for (const FileReadRecorder::Read& read : recording.getReads()) {
-        reads.push_back(Dependency{read.owner, canonical(read.path)});
-        errors->noteSpelling(read.path, reads.back().file);
-        loadedNow.push_back(reads.back().file);
     }
 }
 
@@ -734,8 +684,8 @@ DemoPart* LiveReloader::recreatePartOrThrow(IWindowOpengl& window, DemoPart* old
         after.start == before.start && after.duration == before.duration && after.priority == before.priority;
     after.subsequentPriority = before.subsequentPriority;
     after.overlapRow = before.overlapRow;
-    forgetOwner(old);
-    dependencies.insert(dependencies.end(), reads.begin(), reads.end());
+    filesRead->forgetOwner(old);
+    filesRead->add(reads);
     DemoPart* fresh = made.release();
     replacePart(window, old, fresh);
     if (!sameTiming) {
@@ -793,7 +743,7 @@ bool LiveReloader::loadDemoFile(IWindowOpengl& window, const UString& fileName, 
 
 void LiveReloader::noteOwnWrite(const UString& fileName)
 {
-    const UString file = canonical(fileName);
+    const UString file = FilesRead::canonical(fileName);
     ownWrites->note(file, watcher.isWatched(file));
 }
 
@@ -916,12 +866,12 @@ UString LiveReloader::takeDemoFile(IWindowOpengl& window, DemoFileLoad& load)
     std::vector<Dependency> scenesReads;
     std::vector<Dependency> postFxReads;
     if (scenesChanged && !load.piecesBuilt) {
-        recordBuild(
-            &ownerScenes, [&] { scenes.populate(window, loaded.cameras, loaded.scenes); }, scenesReads);
+        filesRead->recordBuild(
+            FilesRead::scenesOwner(), [&] { scenes.populate(window, loaded.cameras, loaded.scenes); }, scenesReads);
     }
     if (postFxChanged && !load.piecesBuilt) {
-        recordBuild(
-            &ownerPostFx, [&] { postFx.create(window, loaded.postfx, &loaded.paths); }, postFxReads);
+        filesRead->recordBuild(
+            FilesRead::postFxOwner(), [&] { postFx.create(window, loaded.postfx, &loaded.paths); }, postFxReads);
     }
 
     // Nothing below throws: the playing demo becomes the file's.
@@ -959,13 +909,13 @@ UString LiveReloader::takeDemoFile(IWindowOpengl& window, DemoFileLoad& load)
     for (size_t j = 0; j < previous.size(); ++j) {
         removed += fate[j] == 0 ? 1 : 0;
         if (fate[j] != 1) {
-            forgetOwner(previous[j]);
+            filesRead->forgetOwner(previous[j]);
             forgetPart(previous[j]);
             previous[j]->destroy();
             delete previous[j];
         }
     }
-    dependencies.insert(dependencies.end(), reads.begin(), reads.end());
+    filesRead->add(reads);
 
     if (scenesChanged && !load.piecesBuilt) {
         takeScenes(scenes, scenesReads);
@@ -1025,32 +975,32 @@ void LiveReloader::rebuildScenes(IWindowOpengl& window)
 {
     SceneRegistry built;
     std::vector<Dependency> reads;
-    recordBuild(
-        &ownerScenes, [&] { built.populate(window, player.cameras, player.scenes); }, reads);
+    filesRead->recordBuild(
+        FilesRead::scenesOwner(), [&] { built.populate(window, player.cameras, player.scenes); }, reads);
     takeScenes(built, reads);
 }
 
 void LiveReloader::takeScenes(SceneRegistry& built, std::vector<Dependency>& reads)
 {
     SceneRegistry::instance().swap(built);
-    forgetOwner(&ownerScenes);
-    dependencies.insert(dependencies.end(), reads.begin(), reads.end());
+    filesRead->forgetOwner(FilesRead::scenesOwner());
+    filesRead->add(reads);
 }
 
 void LiveReloader::rebuildPostFx(IWindowOpengl& window)
 {
     PostProcessGraph built;
     std::vector<Dependency> reads;
-    recordBuild(
-        &ownerPostFx, [&] { built.create(window, player.postfx, &player.paths); }, reads);
+    filesRead->recordBuild(
+        FilesRead::postFxOwner(), [&] { built.create(window, player.postfx, &player.paths); }, reads);
     takePostFx(built, reads);
 }
 
 void LiveReloader::takePostFx(PostProcessGraph& built, std::vector<Dependency>& reads)
 {
     graph.swap(built);
-    forgetOwner(&ownerPostFx);
-    dependencies.insert(dependencies.end(), reads.begin(), reads.end());
+    filesRead->forgetOwner(FilesRead::postFxOwner());
+    filesRead->add(reads);
 }
 
 void LiveReloader::rebuildOverlay(IWindowOpengl& window)
@@ -1061,14 +1011,14 @@ void LiveReloader::rebuildOverlay(IWindowOpengl& window)
     FileReadRecorder recording;
     recording.setNotesFailures(true);
     {
-        const FileReadRecorder::OwnerScope scope(&ownerOverlay);
+        const FileReadRecorder::OwnerScope scope(FilesRead::overlayOwner());
         // An icon picture or font that cannot be used keeps the overlay that has it.
-        ui->recreate(window, [&recording] { throwFirstFailure(recording); });
+        ui->recreate(window, [&recording] { FilesRead::throwFirstFailure(recording); });
     }
     std::vector<Dependency> reads;
-    keepReads(recording, reads);
-    forgetOwner(&ownerOverlay);
-    dependencies.insert(dependencies.end(), reads.begin(), reads.end());
+    filesRead->keepReads(recording, reads);
+    filesRead->forgetOwner(FilesRead::overlayOwner());
+    filesRead->add(reads);
 }
 
 void LiveReloader::reloadMusic()
