@@ -143,6 +143,7 @@ private:
     // Live reload makes a part again under the same instance id and repoints parts read from a
     // new load of the demo file at the player's DemoPaths.
     friend class LiveReloader;
+    friend class PartRemaker;
 
     // Process-wide; ids start at 1, are unique and are never reused. Main thread only.
     static uint64_t nextInstanceId;

@@ -29,6 +29,7 @@ class FilesRead;
 struct FileDependency;
 class IReloadableOverlay;
 class OwnWrites;
+class PartRemaker;
 class PostProcessGraph;
 class ReloadErrors;
 class SavedFileWork;
@@ -177,12 +178,6 @@ private:
     void watchKnownFiles();
     // One changed file; `what` gets the pieces rebuilt. Throws what a rebuild throws.
     void rebuildFor(IWindowOpengl& window, const UString& file, UString& what);
-    bool isPart(Owner owner) const;
-    // Makes a part from `entry`, created (its reads recorded); throws on failure.
-    std::unique_ptr<DemoPart> makePart(IWindowOpengl& window, const JsonPath& entry, int jsonOrder,
-                                       std::vector<Dependency>& reads);
-    void createRecorded(IWindowOpengl& window, DemoPart& part, std::vector<Dependency>& reads);
-    DemoPart* recreatePartOrThrow(IWindowOpengl& window, DemoPart* old, const JSONValue& entry);
     // Returns what happened to the parts ("1 part made, 12 kept, 0 removed").
     UString loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart);
     // loadDemoFileOrThrow in three steps: the file read and compared with the playing demo; the
@@ -199,9 +194,6 @@ private:
     void continueReloadAll(IWindowOpengl& window, double seconds);
     void finishReloadAll(IWindowOpengl& window);
     void failReloadAll(const std::exception_ptr& failure);
-    // Puts `fresh` in `old`'s place (lists, selection), deletes `old` and brings `fresh` to the
-    // demo time when it runs.
-    void replacePart(IWindowOpengl& window, DemoPart* old, DemoPart* fresh);
     // Build the piece from the player's description beside the one in use, which the new one
     // replaces (take...) only once it is built: on failure nothing changes and the failure passes on.
     void rebuildScenes(IWindowOpengl& window);
@@ -211,8 +203,6 @@ private:
     void rebuildOverlay(IWindowOpengl& window);
     void reloadMusic();
     void reloadBeats();
-    // `part` is gone: it is no longer set aside.
-    void forgetPart(const DemoPart* part);
 
     DemoPlayer& player;
     PostProcessGraph& graph;
@@ -226,6 +216,8 @@ private:
     std::unique_ptr<ReadNames> readNames;
     // Which files each owner read, and those the rebuild under way read.
     std::unique_ptr<FilesRead> filesRead;
+    // Parts made again from their entries, and forgotten once gone.
+    std::unique_ptr<PartRemaker> parts;
     // Files the program wrote itself, with what they were after the write.
     std::unique_ptr<OwnWrites> ownWrites;
     bool demoFileHeld = false;

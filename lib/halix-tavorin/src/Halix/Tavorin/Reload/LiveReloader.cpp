@@ -18,6 +18,7 @@
 
 #include "Halix/Tavorin/Reload/FilesRead.h"
 #include "Halix/Tavorin/Reload/OwnWrites.h"
+#include "Halix/Tavorin/Reload/PartRemaker.h"
 #include "Halix/Tavorin/Reload/ReloadErrors.h"
 #include "Halix/Tavorin/Reload/SavedFileWork.h"
 #include "Halix/Tavorin/Reload/WholeReloadFiles.h"
@@ -105,6 +106,7 @@ LiveReloader::LiveReloader(DemoPlayer& player, PostProcessGraph& graph)
     , errors(std::make_unique<ReloadErrors>())
     , readNames(std::make_unique<ReadNames>(*errors))
     , filesRead(std::make_unique<FilesRead>(*readNames))
+    , parts(std::make_unique<PartRemaker>(player, *filesRead, *errors, ui))
     , work(std::make_unique<SavedFileWork>())
     , ownWrites(std::make_unique<OwnWrites>())
 {
@@ -454,7 +456,7 @@ bool LiveReloader::arePreparedFor(const DemoPart& part) const
     }
     // The files of the part it takes the place of: those it is likely to read.
     for (const Dependency& dependency : filesRead->get()) {
-        if (!wholeReloadFiles->isPrepared(dependency.file) && isPart(dependency.owner)) {
+        if (!wholeReloadFiles->isPrepared(dependency.file) && parts->isPart(dependency.owner)) {
             const auto* old = static_cast<const DemoPart*>(dependency.owner);
             if (old->getName() == part.getName() && old->getSettings().type == part.getSettings().type) {
                 return false;
@@ -604,38 +606,13 @@ void LiveReloader::rebuildFor(IWindowOpengl& window, const UString& file, UStrin
         } else if (owner == FilesRead::beatsOwner()) {
             reloadBeats();
             note("beats");
-        } else if (isPart(owner)) {
+        } else if (parts->isPart(owner)) {
             DemoPart* part = const_cast<DemoPart*>(static_cast<const DemoPart*>(owner));
             const UString name = part->getName();
             const std::unique_ptr<JSONValue> entry(part->getSettings().exportJson());
-            recreatePartOrThrow(window, part, *entry);
+            parts->recreatePartOrThrow(window, part, *entry);
             note("part \"" + name + "\"");
         }
-    }
-}
-
-bool LiveReloader::isPart(Owner owner) const
-{
-    return std::find(player.demoParts.begin(), player.demoParts.end(), owner) != player.demoParts.end();
-}
-
-// [SECTION] parts
-
-std::unique_ptr<DemoPart> LiveReloader::makePart(IWindowOpengl& window, const JsonPath& entry, int jsonOrder,
-                                                 std::vector<Dependency>& reads)
-{
-    std::unique_ptr<DemoPart> part(DemoPartFactory::instance().create(&player.paths, entry, jsonOrder, 0.0, 0));
-    createRecorded(window, *part, reads);
-    return part;
-}
-
-void LiveReloader::createRecorded(IWindowOpengl& window, DemoPart& part, std::vector<Dependency>& reads)
-{
-    try {
-        filesRead->recordBuild(&part, [&window, &part] { part.create(window); }, reads);
-    } catch (...) {
-        part.destroy();
-        throw;
     }
 }
 
@@ -652,70 +629,13 @@ DemoPart* LiveReloader::recreatePart(IWindowOpengl& window, DemoPart* part, cons
         }
     }
     try {
-        DemoPart* fresh = recreatePartOrThrow(window, part, entry);
+        DemoPart* fresh = parts->recreatePartOrThrow(window, part, entry);
         errors->clear(demoFile);
         return fresh;
     } catch (...) {
         errors->set(demoFile, ReloadErrors::failureText(demoFile, std::current_exception()), demoFile);
     }
     return nullptr;
-}
-
-DemoPart* LiveReloader::recreatePartOrThrow(IWindowOpengl& window, DemoPart* old, const JSONValue& entry)
-{
-    const int index = player.findDemoPart(old);
-    if (index < 0) {
-        return nullptr;
-    }
-    JSONValue document(entry);
-    UString where("demoparts[");
-    where.append2(index);
-    where.append("]");
-    const JsonPath path(&document, where, player.sourceFileName);
-    const DemoPartSettings& before = old->getSettings();
-    const uint64_t instanceId = old->instanceId;
-    std::vector<Dependency> reads;
-    std::unique_ptr<DemoPart> made(DemoPartFactory::instance().create(&player.paths, path, before.jsonOrder, 0.0, 0));
-    made->instanceId = instanceId;
-    createRecorded(window, *made, reads);
-
-    DemoPartSettings& after = made->getSettings();
-    const bool sameTiming =
-        after.start == before.start && after.duration == before.duration && after.priority == before.priority;
-    after.subsequentPriority = before.subsequentPriority;
-    after.overlapRow = before.overlapRow;
-    filesRead->forgetOwner(old);
-    filesRead->add(reads);
-    DemoPart* fresh = made.release();
-    replacePart(window, old, fresh);
-    if (!sameTiming) {
-        player.updateSubsequentPriorities();
-        player.gotoAbsolute(window, player.currentSeconds);
-    }
-    return fresh;
-}
-
-void LiveReloader::replacePart(IWindowOpengl& window, DemoPart* old, DemoPart* fresh)
-{
-    std::replace(player.demoParts.begin(), player.demoParts.end(), old, fresh);
-    std::replace(player.futureDemoParts.begin(), player.futureDemoParts.end(), old, fresh);
-    std::replace(player.currentDemoParts.begin(), player.currentDemoParts.end(), old, fresh);
-    std::replace(player.pastDemoParts.begin(), player.pastDemoParts.end(), old, fresh);
-    if (ui != nullptr && ui->getSelectedDemoPart() == old) {
-        ui->setSelectedDemoPart(fresh);
-    }
-    forgetPart(old);
-    old->destroy();
-    delete old;
-    if (std::find(player.currentDemoParts.begin(), player.currentDemoParts.end(), fresh) !=
-        player.currentDemoParts.end()) {
-        // Brought to the demo time as a part that becomes current in a seek is.
-        fresh->setElapsedSeconds(0.0);
-        fresh->addSurplusSeconds(std::max(player.currentSeconds - fresh->getStartSeconds(), 0.0));
-        fresh->reset(window);
-        FrameTimestamp time;
-        fresh->update(window, time);
-    }
 }
 
 // [SECTION] the demo file
@@ -837,7 +757,7 @@ bool LiveReloader::makeParts(IWindowOpengl& window, DemoFileLoad& load, double s
                 break;
             }
         }
-        createRecorded(window, *part, load.reads);
+        parts->createRecorded(window, *part, load.reads);
         if (seconds >= 0.0 &&
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= seconds) {
             return load.next >= load.incoming.size();
@@ -910,7 +830,7 @@ UString LiveReloader::takeDemoFile(IWindowOpengl& window, DemoFileLoad& load)
         removed += fate[j] == 0 ? 1 : 0;
         if (fate[j] != 1) {
             filesRead->forgetOwner(previous[j]);
-            forgetPart(previous[j]);
+            parts->forgetPart(previous[j]);
             previous[j]->destroy();
             delete previous[j];
         }
@@ -1048,12 +968,6 @@ void LiveReloader::reloadBeats()
 void LiveReloader::setPartAside(const DemoPart& part, const std::exception_ptr& failure)
 {
     errors->setPartAside(part, failure);
-}
-
-void LiveReloader::forgetPart(const DemoPart* part)
-{
-    player.forgetFailedPart(part);
-    errors->forgetPart(part);
 }
 
 const UString& LiveReloader::getErrorText() const
