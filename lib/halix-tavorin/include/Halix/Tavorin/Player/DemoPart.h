@@ -144,6 +144,7 @@ private:
     // new load of the demo file at the player's DemoPaths.
     friend class LiveReloader;
     friend class PartRemaker;
+    friend class DemoFileLoader;
 
     // Process-wide; ids start at 1, are unique and are never reused. Main thread only.
     static uint64_t nextInstanceId;

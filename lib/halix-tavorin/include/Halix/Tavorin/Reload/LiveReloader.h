@@ -23,7 +23,9 @@
 
 namespace Halix {
 
+class DemoFileLoader;
 class DemoPart;
+struct DemoFileLoad;
 class DemoPlayer;
 class FilesRead;
 struct FileDependency;
@@ -178,31 +180,12 @@ private:
     void watchKnownFiles();
     // One changed file; `what` gets the pieces rebuilt. Throws what a rebuild throws.
     void rebuildFor(IWindowOpengl& window, const UString& file, UString& what);
-    // Returns what happened to the parts ("1 part made, 12 kept, 0 removed").
-    UString loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart);
-    // loadDemoFileOrThrow in three steps: the file read and compared with the playing demo; the
-    // new parts made, until `seconds` have passed after a part (all of them when negative), true
-    // once all are made; the playing demo brought to the file's. Each throws on failure, and
-    // nothing changes in the playing demo before the last.
-    struct DemoFileLoad;
-    std::unique_ptr<DemoFileLoad> startDemoFileLoad(const UString& fileName, bool remakeEveryPart);
-    bool makeParts(IWindowOpengl& window, DemoFileLoad& load, double seconds);
-    UString takeDemoFile(IWindowOpengl& window, DemoFileLoad& load);
     // The whole reload: started (what reloadAll does before the parts), carried on for `seconds`
     // of part making (to the end when negative) and taken when complete, or completed at once.
     void startReloadAll();
     void continueReloadAll(IWindowOpengl& window, double seconds);
     void finishReloadAll(IWindowOpengl& window);
     void failReloadAll(const std::exception_ptr& failure);
-    // Build the piece from the player's description beside the one in use, which the new one
-    // replaces (take...) only once it is built: on failure nothing changes and the failure passes on.
-    void rebuildScenes(IWindowOpengl& window);
-    void takeScenes(SceneRegistry& built, std::vector<Dependency>& reads);
-    void rebuildPostFx(IWindowOpengl& window);
-    void takePostFx(PostProcessGraph& built, std::vector<Dependency>& reads);
-    void rebuildOverlay(IWindowOpengl& window);
-    void reloadMusic();
-    void reloadBeats();
 
     DemoPlayer& player;
     PostProcessGraph& graph;
@@ -218,6 +201,10 @@ private:
     std::unique_ptr<FilesRead> filesRead;
     // Parts made again from their entries, and forgotten once gone.
     std::unique_ptr<PartRemaker> parts;
+    // A saved demo file brought in, and the other pieces built again.
+    class DemoFileParts;
+    std::unique_ptr<DemoFileParts> demoFileParts;
+    std::unique_ptr<DemoFileLoader> demoFiles;
     // Files the program wrote itself, with what they were after the write.
     std::unique_ptr<OwnWrites> ownWrites;
     bool demoFileHeld = false;
@@ -236,8 +223,6 @@ private:
     bool wholeReloadTexturesUnshared = false;
     // Part making of a whole reload in a frame (at least one part).
     double reloadAllSecondsPerFrame = 0.025;
-    // A part recreatePart was given while a whole reload was completed first: what took its place.
-    DemoPart* followed = nullptr;
     // The files the demo's pieces read, prepared on workers for the whole reload under way: a new
     // part is made once those its predecessor read are, the swap waits for all. Started once the
     // demo file is read, started over by a newer F5 or save.

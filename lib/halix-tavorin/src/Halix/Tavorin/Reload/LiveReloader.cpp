@@ -16,6 +16,7 @@
 #include <Halix/Tavorin/Reload/IReloadableOverlay.h>
 #include <Halix/Tavorin/Scene/SceneRegistry.h>
 
+#include "Halix/Tavorin/Reload/DemoFileLoader.h"
 #include "Halix/Tavorin/Reload/FilesRead.h"
 #include "Halix/Tavorin/Reload/OwnWrites.h"
 #include "Halix/Tavorin/Reload/PartRemaker.h"
@@ -47,21 +48,6 @@ constexpr KeyCode keyF5 = 0x4000003E;
 UString canonicalDemoFile(const UString& fileName)
 {
     return FilesRead::canonical(fileName.beginsWith("/") ? fileName : File::getBasePath() + fileName);
-}
-
-// An entry's identity for the demo file's comparison: its exported form (type, name, timing,
-// priority and params) as text.
-std::wstring entryKey(const DemoPart& part)
-{
-    const std::unique_ptr<JSONValue> entry(part.getSettings().exportJson());
-    return entry->Stringify(false);
-}
-
-// A member of a loaded demo document as text, empty when it has none.
-std::wstring memberText(const JsonPath& root, const char* key)
-{
-    const JSONValue* member = root.readValue(key, false);
-    return member != nullptr ? member->Stringify(false) : std::wstring();
 }
 
 } // namespace
@@ -100,6 +86,25 @@ private:
     ReloadErrors& errors;
 };
 
+// The parts of a demo file being loaded: made as any part made again is, each once the files its
+// predecessor read are prepared.
+class LiveReloader::DemoFileParts final : public DemoFileLoader::Parts {
+public:
+    explicit DemoFileParts(LiveReloader& reloader)
+        : reloader(reloader)
+    {
+    }
+    bool arePreparedFor(const DemoPart& part) const override { return reloader.arePreparedFor(part); }
+    void createRecorded(IWindowOpengl& window, DemoPart& part, std::vector<FileDependency>& reads) override
+    {
+        reloader.parts->createRecorded(window, part, reads);
+    }
+    void forgetPart(const DemoPart* part) override { reloader.parts->forgetPart(part); }
+
+private:
+    LiveReloader& reloader;
+};
+
 LiveReloader::LiveReloader(DemoPlayer& player, PostProcessGraph& graph)
     : player(player)
     , graph(graph)
@@ -107,6 +112,8 @@ LiveReloader::LiveReloader(DemoPlayer& player, PostProcessGraph& graph)
     , readNames(std::make_unique<ReadNames>(*errors))
     , filesRead(std::make_unique<FilesRead>(*readNames))
     , parts(std::make_unique<PartRemaker>(player, *filesRead, *errors, ui))
+    , demoFileParts(std::make_unique<DemoFileParts>(*this))
+    , demoFiles(std::make_unique<DemoFileLoader>(player, graph, *filesRead, *demoFileParts, ui))
     , work(std::make_unique<SavedFileWork>())
     , ownWrites(std::make_unique<OwnWrites>())
 {
@@ -121,39 +128,6 @@ LiveReloader::~LiveReloader()
     dropRetiredWholeReloadFiles(true);
     work.reset();
 }
-
-// A demo file being brought in: read, its new parts made (a few a frame for F5), then taken whole.
-struct LiveReloader::DemoFileLoad
-{
-    DemoPlayerSettings loaded;
-    // The parts read from the file are owned here until they join the player; those left over
-    // (unchanged entries, or everything after a failure) are released with the load.
-    std::vector<DemoPart*> incoming;
-    std::vector<DemoPart*> result;
-    // For each old part: kept (1), replaced by a new part of its name and type (2), or removed (0).
-    std::vector<int> fate;
-    std::vector<int> takesPlaceOf;
-    std::vector<Dependency> reads;
-    // The next incoming part to make, and how many were made.
-    size_t next = 0;
-    size_t made = 0;
-    // A whole reload's scenes and post-processing, built from the file before it takes over.
-    bool piecesBuilt = false;
-    SceneRegistry scenes;
-    PostProcessGraph postFx;
-    std::vector<Dependency> scenesReads;
-    std::vector<Dependency> postFxReads;
-
-    ~DemoFileLoad()
-    {
-        for (DemoPart* part : incoming) {
-            if (part != nullptr) {
-                part->destroy();
-                delete part;
-            }
-        }
-    }
-};
 
 // [SECTION] recording and watching
 
@@ -347,7 +321,7 @@ void LiveReloader::startReloadAll()
                 program->reloadFromFiles();
             }
         }
-        wholeReload = startDemoFileLoad(player.sourceFileName, true);
+        wholeReload = demoFiles->startDemoFileLoad(player.sourceFileName, true);
         prepareWholeReloadFiles();
     } catch (...) {
         retireWholeReloadFiles();
@@ -385,22 +359,22 @@ void LiveReloader::continueReloadAll(IWindowOpengl& window, double seconds)
             seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const size_t made = wholeReload->made;
         if ((building && seconds >= 0.0 && left <= 0.0) ||
-            !makeParts(window, *wholeReload, seconds < 0.0 ? seconds : std::max(left, 0.0)) ||
+            !demoFiles->makeParts(window, *wholeReload, seconds < 0.0 ? seconds : std::max(left, 0.0)) ||
             (seconds >= 0.0 && wholeReload->made > made) || (wholeReloadFiles && !wholeReloadFiles->isReady())) {
             // The new demo takes over in a frame of its own, once the overlay's files are read too.
             return;
         }
         // The overlay has no second copy: it is built again in place, just before the swap.
-        rebuildOverlay(window);
+        demoFiles->rebuildOverlay(window);
         // The swap: everything it takes is built.
         const std::unique_ptr<DemoFileLoad> load = std::move(wholeReload);
         wholeReloadTexturesUnshared = false;
         retireWholeReloadFiles();
-        takeDemoFile(window, *load);
-        takeScenes(load->scenes, load->scenesReads);
-        takePostFx(load->postFx, load->postFxReads);
-        reloadMusic();
-        reloadBeats();
+        demoFiles->takeDemoFile(window, *load);
+        demoFiles->takeScenes(load->scenes, load->scenesReads);
+        demoFiles->takePostFx(load->postFx, load->postFxReads);
+        demoFiles->reloadMusic();
+        demoFiles->reloadBeats();
     } catch (...) {
         wholeReload.reset();
         wholeReloadTexturesUnshared = false;
@@ -544,7 +518,7 @@ void LiveReloader::rebuildFor(IWindowOpengl& window, const UString& file, UStrin
         what.append(piece);
     };
     if (file == demoFile) {
-        note("demo file: " + loadDemoFileOrThrow(window, player.sourceFileName, false));
+        note("demo file: " + demoFiles->loadDemoFileOrThrow(window, player.sourceFileName, false));
         return;
     }
 
@@ -584,27 +558,27 @@ void LiveReloader::rebuildFor(IWindowOpengl& window, const UString& file, UStrin
     window.getResourceManager().unshareTextures([&file](const UString& path) { return FilesRead::canonical(path) == file; });
     if (std::find(owners.begin(), owners.end(), FilesRead::demoOwner()) != owners.end()) {
         // Read outside every piece the reloader knows: everything is built again.
-        loadDemoFileOrThrow(window, player.sourceFileName, true);
-        rebuildScenes(window);
-        rebuildPostFx(window);
+        demoFiles->loadDemoFileOrThrow(window, player.sourceFileName, true);
+        demoFiles->rebuildScenes(window);
+        demoFiles->rebuildPostFx(window);
         note("everything");
         return;
     }
     for (Owner owner : owners) {
         if (owner == FilesRead::scenesOwner()) {
-            rebuildScenes(window);
+            demoFiles->rebuildScenes(window);
             note("scenes");
         } else if (owner == FilesRead::postFxOwner()) {
-            rebuildPostFx(window);
+            demoFiles->rebuildPostFx(window);
             note("post-processing");
         } else if (owner == FilesRead::overlayOwner()) {
-            rebuildOverlay(window);
+            demoFiles->rebuildOverlay(window);
             note("overlay");
         } else if (owner == FilesRead::musicOwner()) {
-            reloadMusic();
+            demoFiles->reloadMusic();
             note("music");
         } else if (owner == FilesRead::beatsOwner()) {
-            reloadBeats();
+            demoFiles->reloadBeats();
             note("beats");
         } else if (parts->isPart(owner)) {
             DemoPart* part = const_cast<DemoPart*>(static_cast<const DemoPart*>(owner));
@@ -620,10 +594,10 @@ DemoPart* LiveReloader::recreatePart(IWindowOpengl& window, DemoPart* part, cons
 {
     if (wholeReload) {
         // The part is made again from the entry as the whole reload left it.
-        followed = part;
+        demoFiles->follow(part);
         finishReloadAll(window);
-        part = followed;
-        followed = nullptr;
+        part = demoFiles->getFollowed();
+        demoFiles->follow(nullptr);
         if (part == nullptr) {
             return nullptr;
         }
@@ -644,7 +618,7 @@ bool LiveReloader::loadDemoFile(IWindowOpengl& window, const UString& fileName, 
 {
     finishReloadAll(window);
     try {
-        loadDemoFileOrThrow(window, fileName, remakeEveryPart);
+        demoFiles->loadDemoFileOrThrow(window, fileName, remakeEveryPart);
     } catch (...) {
         errors->set(demoFile, ReloadErrors::failureText(demoFile, std::current_exception()), demoFile);
         return false;
@@ -689,278 +663,6 @@ bool LiveReloader::takeHeldReloadAll()
 void LiveReloader::requestReloadAll()
 {
     reloadAllRequested = true;
-}
-
-UString LiveReloader::loadDemoFileOrThrow(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart)
-{
-    const std::unique_ptr<DemoFileLoad> load = startDemoFileLoad(fileName, remakeEveryPart);
-    makeParts(window, *load, -1.0);
-    return takeDemoFile(window, *load);
-}
-
-std::unique_ptr<LiveReloader::DemoFileLoad> LiveReloader::startDemoFileLoad(const UString& fileName,
-                                                                            bool remakeEveryPart)
-{
-    auto load = std::make_unique<DemoFileLoad>();
-    load->loaded.createFromFile(fileName);
-    load->incoming.swap(load->loaded.demoParts);
-    const std::vector<DemoPart*>& incoming = load->incoming;
-    const std::vector<DemoPart*>& old = player.demoParts;
-    load->result.assign(incoming.size(), nullptr);
-    load->fate.assign(old.size(), 0);
-    load->takesPlaceOf.assign(incoming.size(), -1);
-    if (!remakeEveryPart) {
-        // Each entry keeps the first old part of the same entry not kept yet.
-        struct Unkept
-        {
-            std::vector<size_t> parts;
-            size_t next = 0;
-        };
-        std::unordered_map<std::wstring, Unkept> oldByKey;
-        for (size_t j = 0; j < old.size(); ++j) {
-            oldByKey[entryKey(*old[j])].parts.push_back(j);
-        }
-        for (size_t i = 0; i < incoming.size(); ++i) {
-            const auto found = oldByKey.find(entryKey(*incoming[i]));
-            if (found != oldByKey.end() && found->second.next < found->second.parts.size()) {
-                const size_t j = found->second.parts[found->second.next++];
-                load->result[i] = old[j];
-                load->fate[j] = 1;
-            }
-        }
-    }
-    return load;
-}
-
-bool LiveReloader::makeParts(IWindowOpengl& window, DemoFileLoad& load, double seconds)
-{
-    const auto started = std::chrono::steady_clock::now();
-    const std::vector<DemoPart*>& old = player.demoParts;
-    while (load.next < load.incoming.size()) {
-        const size_t i = load.next++;
-        if (load.result[i] != nullptr) {
-            continue;
-        }
-        if (!arePreparedFor(*load.incoming[i])) {
-            // Made in a later frame, once the workers have read its files.
-            load.next = i;
-            return false;
-        }
-        ++load.made;
-        DemoPart* part = load.incoming[i];
-        for (size_t j = 0; j < old.size(); ++j) {
-            if (load.fate[j] == 0 && old[j]->getName() == part->getName() &&
-                old[j]->getSettings().type == part->getSettings().type) {
-                load.fate[j] = 2;
-                load.takesPlaceOf[i] = static_cast<int>(j);
-                part->instanceId = old[j]->instanceId;
-                break;
-            }
-        }
-        parts->createRecorded(window, *part, load.reads);
-        if (seconds >= 0.0 &&
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= seconds) {
-            return load.next >= load.incoming.size();
-        }
-    }
-    return true;
-}
-
-UString LiveReloader::takeDemoFile(IWindowOpengl& window, DemoFileLoad& load)
-{
-    DemoPlayerSettings& loaded = load.loaded;
-    std::vector<DemoPart*>& incoming = load.incoming;
-    std::vector<DemoPart*>& result = load.result;
-    const std::vector<int>& fate = load.fate;
-    const std::vector<int>& takesPlaceOf = load.takesPlaceOf;
-    std::vector<Dependency>& reads = load.reads;
-    const size_t made = load.made;
-    const std::vector<DemoPart*>& old = player.demoParts;
-    // The scenes and the post-processing of the file are built beside those in use, so that one
-    // that fails leaves the whole demo as it was.
-    const bool scenesChanged = !(memberText(player.json, "scenes") + memberText(player.json, "cameras") ==
-                                 memberText(loaded.json, "scenes") + memberText(loaded.json, "cameras"));
-    const bool postFxChanged = !(memberText(player.json, "postfx") == memberText(loaded.json, "postfx"));
-    SceneRegistry scenes;
-    PostProcessGraph postFx;
-    std::vector<Dependency> scenesReads;
-    std::vector<Dependency> postFxReads;
-    if (scenesChanged && !load.piecesBuilt) {
-        filesRead->recordBuild(
-            FilesRead::scenesOwner(), [&] { scenes.populate(window, loaded.cameras, loaded.scenes); }, scenesReads);
-    }
-    if (postFxChanged && !load.piecesBuilt) {
-        filesRead->recordBuild(
-            FilesRead::postFxOwner(), [&] { postFx.create(window, loaded.postfx, &loaded.paths); }, postFxReads);
-    }
-
-    // Nothing below throws: the playing demo becomes the file's.
-    for (size_t i = 0; i < incoming.size(); ++i) {
-        if (result[i] == nullptr) {
-            result[i] = incoming[i];
-            incoming[i] = nullptr;
-        } else {
-            result[i]->getSettings().jsonOrder = incoming[i]->getSettings().jsonOrder;
-        }
-    }
-    // What takes the place of a part playing now: itself when kept, a new part of its name and
-    // type, or nothing.
-    const auto successor = [&](const DemoPart* before) -> DemoPart* {
-        for (size_t i = 0; i < result.size(); ++i) {
-            if (result[i] == before || (takesPlaceOf[i] >= 0 && old[static_cast<size_t>(takesPlaceOf[i])] == before)) {
-                return result[i];
-            }
-        }
-        return nullptr;
-    };
-    if (ui != nullptr && ui->getSelectedDemoPart() != nullptr) {
-        ui->setSelectedDemoPart(successor(ui->getSelectedDemoPart()));
-    }
-    if (followed != nullptr) {
-        followed = successor(followed);
-    }
-    player.futureDemoParts.clear();
-    player.currentDemoParts.clear();
-    player.pastDemoParts.clear();
-    std::vector<DemoPart*> previous;
-    previous.swap(player.demoParts);
-    player.demoParts = result;
-    size_t removed = 0;
-    for (size_t j = 0; j < previous.size(); ++j) {
-        removed += fate[j] == 0 ? 1 : 0;
-        if (fate[j] != 1) {
-            filesRead->forgetOwner(previous[j]);
-            parts->forgetPart(previous[j]);
-            previous[j]->destroy();
-            delete previous[j];
-        }
-    }
-    filesRead->add(reads);
-
-    if (scenesChanged && !load.piecesBuilt) {
-        takeScenes(scenes, scenesReads);
-    }
-    if (postFxChanged && !load.piecesBuilt) {
-        takePostFx(postFx, postFxReads);
-    }
-    const bool musicChanged = !(player.general.musicFileName == loaded.general.musicFileName) ||
-                              !(player.paths.pathMusic() == loaded.paths.pathMusic());
-    const bool beatsChanged = !(player.general.beatsFileName == loaded.general.beatsFileName) || musicChanged;
-
-    player.format = loaded.format;
-    player.general = std::move(loaded.general);
-    player.paths = std::move(loaded.paths);
-    player.setupDialog = std::move(loaded.setupDialog);
-    player.cameras = std::move(loaded.cameras);
-    player.scenes = std::move(loaded.scenes);
-    player.postfx = loaded.postfx;
-    std::swap(player.json, loaded.json);
-    for (DemoPart* part : player.demoParts) {
-        part->paths = &player.paths;
-    }
-    player.updateSubsequentPriorities();
-    if (player.general.targetFps > 0.0) {
-        player.maxStepSeconds = 1.0 / player.general.targetFps;
-    }
-    for (DemoPart* part : player.demoParts) {
-        player.futureDemoParts.push_back(part);
-    }
-    player.sortFutureDemoParts();
-    const double duration = player.general.duration;
-    double time = player.currentSeconds;
-    if (duration >= 0.0 && time > duration) {
-        time = duration;
-    }
-    player.gotoAbsolute(window, time);
-
-    if (musicChanged) {
-        reloadMusic();
-    }
-    if (beatsChanged) {
-        reloadBeats();
-    }
-    UString summary;
-    summary.append2(made);
-    summary.append(made == 1 ? " part made, " : " parts made, ");
-    summary.append2(result.size() - made);
-    summary.append(" kept, ");
-    summary.append2(removed);
-    summary.append(" removed");
-    return summary;
-}
-
-// [SECTION] the other pieces
-
-void LiveReloader::rebuildScenes(IWindowOpengl& window)
-{
-    SceneRegistry built;
-    std::vector<Dependency> reads;
-    filesRead->recordBuild(
-        FilesRead::scenesOwner(), [&] { built.populate(window, player.cameras, player.scenes); }, reads);
-    takeScenes(built, reads);
-}
-
-void LiveReloader::takeScenes(SceneRegistry& built, std::vector<Dependency>& reads)
-{
-    SceneRegistry::instance().swap(built);
-    filesRead->forgetOwner(FilesRead::scenesOwner());
-    filesRead->add(reads);
-}
-
-void LiveReloader::rebuildPostFx(IWindowOpengl& window)
-{
-    PostProcessGraph built;
-    std::vector<Dependency> reads;
-    filesRead->recordBuild(
-        FilesRead::postFxOwner(), [&] { built.create(window, player.postfx, &player.paths); }, reads);
-    takePostFx(built, reads);
-}
-
-void LiveReloader::takePostFx(PostProcessGraph& built, std::vector<Dependency>& reads)
-{
-    graph.swap(built);
-    filesRead->forgetOwner(FilesRead::postFxOwner());
-    filesRead->add(reads);
-}
-
-void LiveReloader::rebuildOverlay(IWindowOpengl& window)
-{
-    if (ui == nullptr || !ui->isCreated()) {
-        return;
-    }
-    FileReadRecorder recording;
-    recording.setNotesFailures(true);
-    {
-        const FileReadRecorder::OwnerScope scope(FilesRead::overlayOwner());
-        // An icon picture or font that cannot be used keeps the overlay that has it.
-        ui->recreate(window, [&recording] { FilesRead::throwFirstFailure(recording); });
-    }
-    std::vector<Dependency> reads;
-    filesRead->keepReads(recording, reads);
-    filesRead->forgetOwner(FilesRead::overlayOwner());
-    filesRead->add(reads);
-}
-
-void LiveReloader::reloadMusic()
-{
-    if (player.audioManager == nullptr) {
-        return;
-    }
-    player.audioManager->loadAudio("main", player.paths.pathMusic() + player.general.musicFileName);
-    if (player.playState == PlayState::Playing) {
-        player.audioManager->playAudio("main", 1.0);
-    }
-    player.rewindAudio(player.currentSeconds);
-}
-
-void LiveReloader::reloadBeats()
-{
-    BeatClock& clock = BeatClock::instance();
-    if (player.general.beatsFileName.isEmpty()) {
-        clock.clear();
-        return;
-    }
-    clock.load(player.paths.pathMusic() + player.general.beatsFileName);
 }
 
 // [SECTION] errors
