@@ -25,7 +25,6 @@ namespace Halix {
 
 class DemoFileLoader;
 class DemoPart;
-struct DemoFileLoad;
 class DemoPlayer;
 class FilesRead;
 struct FileDependency;
@@ -36,7 +35,7 @@ class PostProcessGraph;
 class ReloadErrors;
 class SavedFileWork;
 class SceneRegistry;
-class WholeReloadFiles;
+class WholeReload;
 
 // Live reload of a playing demo in development play mode: knows which part, shader program or
 // other piece of the demo depends on which file, watches those files and rebuilds what depends on
@@ -180,12 +179,6 @@ private:
     void watchKnownFiles();
     // One changed file; `what` gets the pieces rebuilt. Throws what a rebuild throws.
     void rebuildFor(IWindowOpengl& window, const UString& file, UString& what);
-    // The whole reload: started (what reloadAll does before the parts), carried on for `seconds`
-    // of part making (to the end when negative) and taken when complete, or completed at once.
-    void startReloadAll();
-    void continueReloadAll(IWindowOpengl& window, double seconds);
-    void finishReloadAll(IWindowOpengl& window);
-    void failReloadAll(const std::exception_ptr& failure);
 
     DemoPlayer& player;
     PostProcessGraph& graph;
@@ -216,31 +209,14 @@ private:
     // Saved files read on workers and uploaded, shader files compiled, on the GL worker.
     std::unique_ptr<SavedFileWork> work;
     class WorkOutcomes;
-    // The whole reload under way, if any, since when, and whether the textures in use are no
-    // longer shared with the new parts.
-    std::unique_ptr<DemoFileLoad> wholeReload;
-    std::chrono::steady_clock::time_point wholeReloadStarted;
-    bool wholeReloadTexturesUnshared = false;
+    // F5 over frames.
+    class WholeReloadHost;
+    std::unique_ptr<WholeReloadHost> wholeReloadHost;
+    std::unique_ptr<WholeReload> reloadingAll;
     // Part making of a whole reload in a frame (at least one part).
     double reloadAllSecondsPerFrame = 0.025;
-    // The files the demo's pieces read, prepared on workers for the whole reload under way: a new
-    // part is made once those its predecessor read are, the swap waits for all. Started once the
-    // demo file is read, started over by a newer F5 or save.
-    std::unique_ptr<WholeReloadFiles> wholeReloadFiles;
-    // Those of whole reloads over, whose workers may still run: what they prepared and no part
-    // took is dropped once they are done.
-    std::vector<std::unique_ptr<WholeReloadFiles>> retiredWholeReloadFiles;
-    void prepareWholeReloadFiles();
-    // Whether the files read by the part `part` takes the place of are prepared.
-    bool arePreparedFor(const DemoPart& part) const;
-    void retireWholeReloadFiles();
-    // Drops what the retired workers prepared, once they are done (all of them, waiting, when
-    // `wait`).
-    void dropRetiredWholeReloadFiles(bool wait);
     // A save seen while a whole reload is under way (not the program's own, nor a held demo file).
     bool hasSaveDuringWholeReload();
-    // The new scenes and post-processing, built beside those in use in the first frame after F5.
-    void buildWholeReloadPieces(IWindowOpengl& window, DemoFileLoad& load);
 };
 
 } // namespace Halix

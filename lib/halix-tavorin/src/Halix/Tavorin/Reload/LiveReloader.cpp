@@ -22,7 +22,7 @@
 #include "Halix/Tavorin/Reload/PartRemaker.h"
 #include "Halix/Tavorin/Reload/ReloadErrors.h"
 #include "Halix/Tavorin/Reload/SavedFileWork.h"
-#include "Halix/Tavorin/Reload/WholeReloadFiles.h"
+#include "Halix/Tavorin/Reload/WholeReload.h"
 
 #include <algorithm>
 #include <chrono>
@@ -86,6 +86,21 @@ private:
     ReloadErrors& errors;
 };
 
+// What a whole reload asks of the rest.
+class LiveReloader::WholeReloadHost final : public WholeReload::Host {
+public:
+    explicit WholeReloadHost(LiveReloader& reloader)
+        : reloader(reloader)
+    {
+    }
+    const UString& getDemoFile() const override { return reloader.demoFile; }
+    void watchKnownFiles() override { reloader.watchKnownFiles(); }
+    bool isPart(FileReadRecorder::Owner owner) const override { return reloader.parts->isPart(owner); }
+
+private:
+    LiveReloader& reloader;
+};
+
 // The parts of a demo file being loaded: made as any part made again is, each once the files its
 // predecessor read are prepared.
 class LiveReloader::DemoFileParts final : public DemoFileLoader::Parts {
@@ -94,7 +109,7 @@ public:
         : reloader(reloader)
     {
     }
-    bool arePreparedFor(const DemoPart& part) const override { return reloader.arePreparedFor(part); }
+    bool arePreparedFor(const DemoPart& part) const override { return reloader.reloadingAll->arePreparedFor(part); }
     void createRecorded(IWindowOpengl& window, DemoPart& part, std::vector<FileDependency>& reads) override
     {
         reloader.parts->createRecorded(window, part, reads);
@@ -114,8 +129,10 @@ LiveReloader::LiveReloader(DemoPlayer& player, PostProcessGraph& graph)
     , parts(std::make_unique<PartRemaker>(player, *filesRead, *errors, ui))
     , demoFileParts(std::make_unique<DemoFileParts>(*this))
     , demoFiles(std::make_unique<DemoFileLoader>(player, graph, *filesRead, *demoFileParts, ui))
-    , work(std::make_unique<SavedFileWork>())
     , ownWrites(std::make_unique<OwnWrites>())
+    , work(std::make_unique<SavedFileWork>())
+    , wholeReloadHost(std::make_unique<WholeReloadHost>(*this))
+    , reloadingAll(std::make_unique<WholeReload>(player, *filesRead, *demoFiles, *errors, *wholeReloadHost))
 {
     changed.reserve(16);
 }
@@ -123,9 +140,7 @@ LiveReloader::LiveReloader(DemoPlayer& player, PostProcessGraph& graph)
 LiveReloader::~LiveReloader()
 {
     // Parts made for a whole reload not taken yet go first, while the window's context is current.
-    wholeReload.reset();
-    retireWholeReloadFiles();
-    dropRetiredWholeReloadFiles(true);
+    reloadingAll.reset();
     work.reset();
 }
 
@@ -206,18 +221,16 @@ void LiveReloader::update(IWindowOpengl& window)
     work->startGlWorker(window);
     if (reloadAllRequested) {
         reloadAllRequested = false;
-        startReloadAll();
+        reloadingAll->startReloadAll();
     }
-    if (!retiredWholeReloadFiles.empty()) {
-        dropRetiredWholeReloadFiles(false);
-    }
-    if (wholeReload) {
+    reloadingAll->dropRetiredWholeReloadFiles(false);
+    if (reloadingAll->isReloadingAll()) {
         // The old demo plays on while the files are prepared and the new parts made, a slice a
         // frame; a file saved meanwhile starts it over, so that the new demo has it.
         if (hasSaveDuringWholeReload()) {
-            startReloadAll();
+            reloadingAll->startReloadAll();
         }
-        continueReloadAll(window, reloadAllSecondsPerFrame);
+        reloadingAll->continueReloadAll(window, reloadAllSecondsPerFrame);
         return;
     }
     if (watcher.poll(changed)) {
@@ -264,14 +277,14 @@ void LiveReloader::handleEvent(IWindowOpengl&, const Event& event)
             heldReloadAll = true;
         } else {
             // One under way starts over: everything is read again.
-            startReloadAll();
+            reloadingAll->startReloadAll();
         }
     }
 }
 
 void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>& files)
 {
-    finishReloadAll(window);
+    reloadingAll->finishReloadAll(window);
     for (const UString& name : files) {
         const UString file = FilesRead::canonical(name);
         if (ownWrites->isOwn(file)) {
@@ -304,168 +317,8 @@ void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>
 
 void LiveReloader::reloadAll(IWindowOpengl& window)
 {
-    startReloadAll();
-    continueReloadAll(window, -1.0);
-}
-
-void LiveReloader::startReloadAll()
-{
-    wholeReload.reset();
-    wholeReloadTexturesUnshared = false;
-    wholeReloadStarted = std::chrono::steady_clock::now();
-    filesRead->clearLoaded();
-    try {
-        for (ShaderProgram* program : std::vector<ShaderProgram*>(LiveShaderPrograms::get())) {
-            // One made but not linked yet belongs to a builder still at work.
-            if (program->isLinked()) {
-                program->reloadFromFiles();
-            }
-        }
-        wholeReload = demoFiles->startDemoFileLoad(player.sourceFileName, true);
-        prepareWholeReloadFiles();
-    } catch (...) {
-        retireWholeReloadFiles();
-        failReloadAll(std::current_exception());
-    }
-}
-
-void LiveReloader::continueReloadAll(IWindowOpengl& window, double seconds)
-{
-    if (!wholeReload) {
-        return;
-    }
-    if (wholeReloadFiles) {
-        // At once: the workers are waited for. Else only looked at (and started over after a
-        // newer F5 or save).
-        if (seconds < 0.0) {
-            wholeReloadFiles->wait();
-        } else {
-            wholeReloadFiles->isReady();
-        }
-    }
-    try {
-        if (!wholeReloadTexturesUnshared) {
-            // Textures are read again from here on, not taken from those in use.
-            window.getResourceManager().unshareTextures([](const UString&) { return true; });
-            wholeReloadTexturesUnshared = true;
-        }
-        const auto started = std::chrono::steady_clock::now();
-        const bool building = !wholeReload->piecesBuilt;
-        if (building) {
-            // First, while the workers read the parts' files.
-            buildWholeReloadPieces(window, *wholeReload);
-        }
-        const double left =
-            seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        const size_t made = wholeReload->made;
-        if ((building && seconds >= 0.0 && left <= 0.0) ||
-            !demoFiles->makeParts(window, *wholeReload, seconds < 0.0 ? seconds : std::max(left, 0.0)) ||
-            (seconds >= 0.0 && wholeReload->made > made) || (wholeReloadFiles && !wholeReloadFiles->isReady())) {
-            // The new demo takes over in a frame of its own, once the overlay's files are read too.
-            return;
-        }
-        // The overlay has no second copy: it is built again in place, just before the swap.
-        demoFiles->rebuildOverlay(window);
-        // The swap: everything it takes is built.
-        const std::unique_ptr<DemoFileLoad> load = std::move(wholeReload);
-        wholeReloadTexturesUnshared = false;
-        retireWholeReloadFiles();
-        demoFiles->takeDemoFile(window, *load);
-        demoFiles->takeScenes(load->scenes, load->scenesReads);
-        demoFiles->takePostFx(load->postFx, load->postFxReads);
-        demoFiles->reloadMusic();
-        demoFiles->reloadBeats();
-    } catch (...) {
-        wholeReload.reset();
-        wholeReloadTexturesUnshared = false;
-        retireWholeReloadFiles();
-        failReloadAll(std::current_exception());
-        return;
-    }
-    errors->clearFiles();
-    filesRead->clearLoaded();
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wholeReloadStarted).count();
-    LOG_INFO(component, "Reloaded " << demoFile << " (everything) in " << static_cast<int64_t>(ms + 0.5) << " ms");
-    watchKnownFiles();
-}
-
-void LiveReloader::buildWholeReloadPieces(IWindowOpengl& window, DemoFileLoad& load)
-{
-    DemoPlayerSettings& loaded = load.loaded;
-    filesRead->recordBuild(
-        FilesRead::scenesOwner(), [&] { load.scenes.populate(window, loaded.cameras, loaded.scenes); }, load.scenesReads);
-    filesRead->recordBuild(
-        FilesRead::postFxOwner(), [&] { load.postFx.create(window, loaded.postfx, &loaded.paths); }, load.postFxReads);
-    load.piecesBuilt = true;
-}
-
-void LiveReloader::prepareWholeReloadFiles()
-{
-    if (wholeReloadFiles) {
-        wholeReloadFiles->restart();
-        return;
-    }
-    std::vector<WholeReloadFiles::File> files;
-    for (const Dependency& dependency : filesRead->get()) {
-        const UString& file = dependency.file;
-        if (file == demoFile || std::any_of(files.begin(), files.end(),
-                                            [&file](const WholeReloadFiles::File& f) { return f.name == file; })) {
-            continue;
-        }
-        SavedFileWork::Task preparation = SavedFileWork::preparationFor(file);
-        // Fonts are left out: a new font of the same bytes takes the atlas of the one in use, and
-        // preparing one builds again every atlas the file ever gave (the CPU the others need).
-        if (preparation && !SavedFileWork::isFont(file)) {
-            files.push_back(WholeReloadFiles::File{file, std::move(preparation)});
-        }
-    }
-    wholeReloadFiles = std::make_unique<WholeReloadFiles>(std::move(files), std::thread::hardware_concurrency());
-}
-
-bool LiveReloader::arePreparedFor(const DemoPart& part) const
-{
-    if (!wholeReloadFiles) {
-        return true;
-    }
-    // The files of the part it takes the place of: those it is likely to read.
-    for (const Dependency& dependency : filesRead->get()) {
-        if (!wholeReloadFiles->isPrepared(dependency.file) && parts->isPart(dependency.owner)) {
-            const auto* old = static_cast<const DemoPart*>(dependency.owner);
-            if (old->getName() == part.getName() && old->getSettings().type == part.getSettings().type) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-void LiveReloader::retireWholeReloadFiles()
-{
-    if (wholeReloadFiles) {
-        retiredWholeReloadFiles.push_back(std::move(wholeReloadFiles));
-    }
-}
-
-void LiveReloader::dropRetiredWholeReloadFiles(bool wait)
-{
-    for (size_t i = 0; i < retiredWholeReloadFiles.size();) {
-        WholeReloadFiles& files = *retiredWholeReloadFiles[i];
-        if (wait) {
-            files.wait();
-        } else if (!files.isReady()) {
-            ++i;
-            continue;
-        }
-        for (const WholeReloadFiles::File& file : files.getFiles()) {
-            // A file a newer whole reload prepares again is left to it.
-            if (!wholeReloadFiles || std::none_of(wholeReloadFiles->getFiles().begin(), wholeReloadFiles->getFiles().end(),
-                                                  [&file](const WholeReloadFiles::File& f) { return f.name == file.name; })) {
-                SavedFileWork::forgetPrepared(file.name);
-            }
-        }
-        retiredWholeReloadFiles.erase(retiredWholeReloadFiles.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    reloadingAll->startReloadAll();
+    reloadingAll->continueReloadAll(window, -1.0);
 }
 
 bool LiveReloader::hasSaveDuringWholeReload()
@@ -487,26 +340,14 @@ bool LiveReloader::hasSaveDuringWholeReload()
     return saved;
 }
 
-void LiveReloader::failReloadAll(const std::exception_ptr& failure)
+bool LiveReloader::isReloadingAll() const
 {
-    // Not tied to a save of the demo file: it stays until the file it names loads again.
-    errors->set(demoFile, ReloadErrors::failureText(demoFile, failure), UString());
-    watchKnownFiles();
-}
-
-void LiveReloader::finishReloadAll(IWindowOpengl& window)
-{
-    continueReloadAll(window, -1.0);
+    return reloadingAll->isReloadingAll();
 }
 
 void LiveReloader::setReloadAllSecondsPerFrame(double seconds)
 {
     reloadAllSecondsPerFrame = seconds;
-}
-
-bool LiveReloader::isReloadingAll() const
-{
-    return wholeReload != nullptr;
 }
 
 void LiveReloader::rebuildFor(IWindowOpengl& window, const UString& file, UString& what)
@@ -592,10 +433,10 @@ void LiveReloader::rebuildFor(IWindowOpengl& window, const UString& file, UStrin
 
 DemoPart* LiveReloader::recreatePart(IWindowOpengl& window, DemoPart* part, const JSONValue& entry)
 {
-    if (wholeReload) {
+    if (reloadingAll->isReloadingAll()) {
         // The part is made again from the entry as the whole reload left it.
         demoFiles->follow(part);
-        finishReloadAll(window);
+        reloadingAll->finishReloadAll(window);
         part = demoFiles->getFollowed();
         demoFiles->follow(nullptr);
         if (part == nullptr) {
@@ -616,7 +457,7 @@ DemoPart* LiveReloader::recreatePart(IWindowOpengl& window, DemoPart* part, cons
 
 bool LiveReloader::loadDemoFile(IWindowOpengl& window, const UString& fileName, bool remakeEveryPart)
 {
-    finishReloadAll(window);
+    reloadingAll->finishReloadAll(window);
     try {
         demoFiles->loadDemoFileOrThrow(window, fileName, remakeEveryPart);
     } catch (...) {
