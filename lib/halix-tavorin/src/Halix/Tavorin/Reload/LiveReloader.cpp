@@ -1,20 +1,13 @@
 #include <Halix/Tavorin/Reload/LiveReloader.h>
 
-#include <Halix/Audio/IAudioManagerDemo.h>
 #include <Halix/Gpu/ResourceManager.h>
 #include <Halix/Render/LiveShaderPrograms.h>
 #include <Halix/Render/ShaderProgram.h>
-#include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
-#include <Halix/System/JSON.h>
 #include <Halix/System/Logger.h>
-#include <Halix/Tavorin/Beat/BeatClock.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
-#include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPlayer.h>
-#include <Halix/Tavorin/PostFx/PostProcessGraph.h>
 #include <Halix/Tavorin/Reload/IReloadableOverlay.h>
-#include <Halix/Tavorin/Scene/SceneRegistry.h>
 
 #include "Halix/Tavorin/Reload/DemoFileLoader.h"
 #include "Halix/Tavorin/Reload/FilesRead.h"
@@ -27,14 +20,10 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <functional>
-#include <sstream>
-#include <thread>
-#include <unordered_map>
 #include <utility>
 
-// [SECTION] index: helpers; recording and watching; reloading files; parts; the demo file;
-// the other pieces; errors.
+// [SECTION] index: helpers and what the classes it uses ask of it; recording and watching;
+// reloading files; the demo file; errors.
 
 namespace Halix {
 
