@@ -38,27 +38,25 @@ std::vector<FilesRead::Owner> ownersOf(const FilesRead& files, const UString& fi
     return owners;
 }
 
-void readAs(FilesRead::Owner owner, const UString& file)
+// Adds the reads of a demo's creation, each by its owner (null: outside every owner).
+void addReads(FilesRead& files, const std::vector<FileDependency>& reads)
 {
-    const FileReadRecorder::OwnerScope scope(owner);
-    FileReadRecorder::noteRead(file);
+    FileReadRecorder recorder;
+    for (const FileDependency& read : reads) {
+        const FileReadRecorder::OwnerScope scope(read.owner);
+        FileReadRecorder::noteRead(read.file);
+    }
+    files.addReads(recorder);
 }
 
 TEST(FilesReadTest, EachOwnerIsToldOfTheFilesItReadOnce)
 {
     NamesSeen names;
     FilesRead files(names);
-    {
-        FileReadRecorder recorder;
-        readAs(&partOne, fileA);
-        readAs(&partTwo, fileA);
-        readAs(&partOne, fileB);
-        // Read outside every owner: the whole demo's.
-        FileReadRecorder::noteRead(fileC);
-        files.addReads(recorder);
-        // The same reads again (a second recording of the same demo) add nothing.
-        files.addReads(recorder);
-    }
+    const std::vector<FileDependency> reads{{&partOne, fileA}, {&partTwo, fileA}, {&partOne, fileB}, {nullptr, fileC}};
+    addReads(files, reads);
+    // The same reads again (a second recording of the same demo) add nothing.
+    addReads(files, reads);
     const struct {
         const UString& file;
         std::vector<FilesRead::Owner> owners;
@@ -80,14 +78,7 @@ TEST(FilesReadTest, ForgettingAnOwnerReleasesOnlyItsFiles)
 {
     NamesSeen names;
     FilesRead files(names);
-    {
-        FileReadRecorder recorder;
-        readAs(&partOne, fileA);
-        readAs(&partOne, fileB);
-        readAs(&partTwo, fileB);
-        readAs(FilesRead::scenesOwner(), fileC);
-        files.addReads(recorder);
-    }
+    addReads(files, {{&partOne, fileA}, {&partOne, fileB}, {&partTwo, fileB}, {FilesRead::scenesOwner(), fileC}});
     files.forgetOwner(&partOne);
     EXPECT_FALSE(files.isRead(fileA));
     EXPECT_EQ(ownersOf(files, fileB), std::vector<FilesRead::Owner>{&partTwo});
