@@ -34,7 +34,6 @@ class PartRemaker;
 class PostProcessGraph;
 class ReloadErrors;
 class SavedFileWork;
-class SceneRegistry;
 class WholeReload;
 
 // Live reload of a playing demo in development play mode: knows which part, shader program or
