@@ -7,6 +7,7 @@
 
 #include <Halix/Font/PreparedFonts.h>
 #include <Halix/Model/PreparedModels.h>
+#include <Halix/Render/ShaderProgram.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPlayer.h>
 
@@ -114,6 +115,8 @@ protected:
         std::string content;
         // What the strip says of it, when it is broken.
         const char* reason;
+        // The part made again draws with the program the old one drew with (a model's).
+        bool keepsProgram = false;
     };
 };
 
@@ -122,8 +125,8 @@ TEST_F(LiveReloaderPreparedTest, ASavedFontOrModelIsMadeAgainWithoutABuildOrPars
 {
     const Save saves[] = {
         {"font", "fonts/text.ttf", 2, paddedFont(64), ""},
-        {"OBJ model", "models/quad.obj", 0, preparedQuadObj("second"), ""},
-        {"glTF model", "models/tri.gltf", 1, preparedTriangleGltf("[0, 0, 1, 1]"), ""},
+        {"OBJ model", "models/quad.obj", 0, preparedQuadObj("second"), "", true},
+        {"glTF model", "models/tri.gltf", 1, preparedTriangleGltf("[0, 0, 1, 1]"), "", true},
         {"font again", "fonts/text.ttf", 2, paddedFont(128), ""},
     };
     DemoPlayer& player = demo->player();
@@ -132,12 +135,16 @@ TEST_F(LiveReloaderPreparedTest, ASavedFontOrModelIsMadeAgainWithoutABuildOrPars
         SCOPED_TRACE(save.name);
         const DemoPart* before = player.demoParts[save.part];
         const uint64_t reads = readsInTheFrame();
+        const uint64_t links = ShaderProgram::getLinksOnThisThread();
         HalixTest::captureLog();
         saveFile(demo->path(save.file), save.content, SaveStyle::TemporaryAndRename);
         EXPECT_TRUE(demo->runUntil(window(), [&] { return player.demoParts[save.part] != before; }, 20.0));
         demo->runFor(window(), 0.1);
         const std::string log = HalixTest::capturedLog();
         EXPECT_EQ(reads, readsInTheFrame()) << "built or parsed in the frame";
+        if (save.keepsProgram) {
+            EXPECT_EQ(links, ShaderProgram::getLinksOnThisThread()) << "a program linked in the frame";
+        }
         EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
         EXPECT_EQ(1u, countOf(log, "Reloaded")) << log;
     }
