@@ -290,10 +290,10 @@ void LiveReloader::update(IWindowOpengl& window)
             std::vector<UString> models;
             if (!(file == demoFile) && !SavedFileWork::isModel(file)) {
                 for (const Dependency& reader : dependencies) {
+                    if (!(reader.file == file)) {
+                        continue;
+                    }
                     for (const Dependency& read : dependencies) {
-                        if (!(reader.file == file)) {
-                            break;
-                        }
                         if (read.owner == reader.owner && SavedFileWork::isModel(read.file) &&
                             std::find(models.begin(), models.end(), read.file) == models.end()) {
                             models.push_back(read.file);
