@@ -27,7 +27,7 @@
 //     after its tables (so that no atlas of the old font stands in); the frame counts once the
 //     part is made again with it.
 //   modelSaveToFrame: a model of 5000 triangles saved with other heights, as OBJ (/0) or glTF
-//     (/1); the frame counts once its part is made again.
+//     (/1), and one of 80000 triangles as OBJ (/2); the frame counts once its part is made again.
 //   f5EveryEffect: F5 on data/every-effect.json, until every part is made again (5 times).
 //   limitFileSaveToFrame: files near their input limits, generated in a temporary folder (see
 //     there).
@@ -516,23 +516,25 @@ void writeGridGltf(const std::string& file, const std::string& bufferName, int s
 )";
 }
 
-// A model of 5000 triangles (a grid of 50 x 50 quads) saved with other heights, counted once its
-// part is made again; the control frames after each reload give the frame it is measured against.
-// By the argument: 0 an OBJ file, 1 a glTF file (its buffer beside it, written first).
+// A model of 5000 triangles (a grid of 50 x 50 quads) or 80000 (200 x 200) saved with other
+// heights, counted once its part is made again; the control frames after each reload give the frame
+// it is measured against. By the argument: 0 an OBJ file, 1 a glTF file (its buffer beside it,
+// written first), 2 the larger OBJ file.
 void modelSaveToFrame(benchmark::State& state)
 {
-    const bool gltf = state.range(0) != 0;
-    state.SetLabel(gltf ? "glTF, 5000 triangles" : "OBJ, 5000 triangles");
+    const bool gltf = state.range(0) == 1;
+    const int side = state.range(0) == 2 ? 200 : 50;
+    state.SetLabel(std::string(gltf ? "glTF, " : "OBJ, ") + std::to_string(2 * side * side) + " triangles");
     const std::string models = dataFolder() + "models/";
     const std::string name = gltf ? "live-reload-bench.gltf" : "live-reload-bench.obj";
     std::string versions[2];
     for (int i = 0; i < 2; ++i) {
         const std::string scratch = models + "live-reload-bench-version" + (gltf ? ".gltf" : ".obj");
         if (gltf) {
-            writeGridGltf(scratch, "live-reload-bench-" + std::to_string(i) + ".bin", 50, 0.1f * (i + 1));
+            writeGridGltf(scratch, "live-reload-bench-" + std::to_string(i) + ".bin", side, 0.1f * (i + 1));
         } else {
-            // A grid of 50 x 50 quads.
-            writeLargeModel(scratch, size_t(50 * 50 * 65), 0.1f * (i + 1));
+            // A grid of side x side quads.
+            writeLargeModel(scratch, size_t(side * side * 65), 0.1f * (i + 1));
         }
         versions[i] = readText(scratch);
         std::filesystem::remove(scratch);
@@ -823,7 +825,7 @@ BENCHMARK(demoFileEditToFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(pictureSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(pictureSavedTwiceToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(fontSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(modelSaveToFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(modelSaveToFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(f5EveryEffect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(limitFileSaveToFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(frameWatching)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Repetitions(3);

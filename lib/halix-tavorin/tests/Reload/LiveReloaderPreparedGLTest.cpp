@@ -7,6 +7,7 @@
 
 #include <Halix/Font/PreparedFonts.h>
 #include <Halix/Model/PreparedModels.h>
+#include <Halix/Render/ShaderProgram.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPlayer.h>
 
@@ -16,6 +17,7 @@
 #include <GlHarness.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,16 +54,27 @@ std::string preparedQuadObj(const char* kd)
            "# " + kd + "\n";
 }
 
-// One triangle, its positions and indices in a buffer held in the file.
-std::string preparedTriangleGltf(const char* baseColor)
+// The positions and indices of a triangle over the whole view, as a glTF buffer.
+std::string preparedTriangleBuffer()
+{
+    const float positions[] = {-20, -20, 0, 20, -20, 0, 0, 20, 0};
+    const uint16_t indices[] = {0, 1, 2, 0};
+    std::string bytes(reinterpret_cast<const char*>(positions), sizeof(positions));
+    bytes.append(reinterpret_cast<const char*>(indices), sizeof(indices));
+    return bytes;
+}
+
+// One triangle, its positions and indices in a buffer held in the file or, by `bufferUri`, beside it.
+std::string preparedTriangleGltf(const char* baseColor,
+                                 const char* bufferUri = "data:application/octet-stream;base64,"
+                                                         "AACgwQAAoMEAAAAAAACgQQAAoMEAAAAAAAAAAAAAoEEAAAAAAAABAAIAAAA=")
 {
     return std::string(R"({ "asset": { "version": "2.0" }, "scene": 0, "scenes": [ { "nodes": [0] } ],
   "nodes": [ { "mesh": 0 } ],
   "meshes": [ { "primitives": [ { "attributes": { "POSITION": 0 }, "indices": 1, "material": 0 } ] } ],
   "materials": [ { "pbrMetallicRoughness": { "baseColorFactor": )") +
            baseColor + R"( } } ],
-  "buffers": [ { "byteLength": 44,
-                 "uri": "data:application/octet-stream;base64,AACgwQAAoMEAAAAAAACgQQAAoMEAAAAAAAAAAAAAoEEAAAAAAAABAAIAAAA=" } ],
+  "buffers": [ { "byteLength": 44, "uri": ")" + bufferUri + R"(" } ],
   "bufferViews": [ { "buffer": 0, "byteOffset": 0, "byteLength": 36 }, { "buffer": 0, "byteOffset": 36, "byteLength": 6 } ],
   "accessors": [ { "bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
                    "min": [-20, -20, 0], "max": [20, 20, 0] },
@@ -94,6 +107,7 @@ protected:
         demo->write("models/quad.obj", preparedQuadObj("first"));
         demo->write("models/quad.mtl", "newmtl quad\nKd 1 0 0\n");
         demo->write("models/tri.gltf", preparedTriangleGltf("[0, 1, 0, 1]"));
+        demo->write("models/tri.bin", preparedTriangleBuffer());
         demo->write("fonts/text.ttf", preparedFontBytes());
         demo->create(window());
         demo->frame(window());
@@ -114,6 +128,8 @@ protected:
         std::string content;
         // What the strip says of it, when it is broken.
         const char* reason;
+        // The part made again draws with the program the old one drew with (a model's).
+        bool keepsProgram = false;
     };
 };
 
@@ -122,8 +138,9 @@ TEST_F(LiveReloaderPreparedTest, ASavedFontOrModelIsMadeAgainWithoutABuildOrPars
 {
     const Save saves[] = {
         {"font", "fonts/text.ttf", 2, paddedFont(64), ""},
-        {"OBJ model", "models/quad.obj", 0, preparedQuadObj("second"), ""},
-        {"glTF model", "models/tri.gltf", 1, preparedTriangleGltf("[0, 0, 1, 1]"), ""},
+        {"OBJ model", "models/quad.obj", 0, preparedQuadObj("second"), "", true},
+        {"glTF model, its buffer in a file", "models/tri.gltf", 1, preparedTriangleGltf("[0, 0, 1, 1]", "tri.bin"), "", true},
+        {"glTF buffer", "models/tri.bin", 1, preparedTriangleBuffer(), "", true},
         {"font again", "fonts/text.ttf", 2, paddedFont(128), ""},
     };
     DemoPlayer& player = demo->player();
@@ -132,12 +149,16 @@ TEST_F(LiveReloaderPreparedTest, ASavedFontOrModelIsMadeAgainWithoutABuildOrPars
         SCOPED_TRACE(save.name);
         const DemoPart* before = player.demoParts[save.part];
         const uint64_t reads = readsInTheFrame();
+        const uint64_t links = ShaderProgram::getLinksOnThisThread();
         HalixTest::captureLog();
         saveFile(demo->path(save.file), save.content, SaveStyle::TemporaryAndRename);
         EXPECT_TRUE(demo->runUntil(window(), [&] { return player.demoParts[save.part] != before; }, 20.0));
         demo->runFor(window(), 0.1);
         const std::string log = HalixTest::capturedLog();
         EXPECT_EQ(reads, readsInTheFrame()) << "built or parsed in the frame";
+        if (save.keepsProgram) {
+            EXPECT_EQ(links, ShaderProgram::getLinksOnThisThread()) << "a program linked in the frame";
+        }
         EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
         EXPECT_EQ(1u, countOf(log, "Reloaded")) << log;
     }

@@ -1,11 +1,13 @@
 // Live reload of files saved the ways slow or hasty writers save them: a picture saved again while
 // its first decode runs, or written in place with pauses, is never decoded in the frame and never
 // reported half-written; a model or material library cut short is refused with the last good one
-// kept; links retargeted as `ln -sfn` does are followed.
+// kept; a model's material library or picture saved has the model parsed off the frame; links
+// retargeted as `ln -sfn` does are followed.
 
 #include <Halix/Tavorin/Reload/LiveReloader.h>
 
 #include <Halix/Gpu/ImageDecoder.h>
+#include <Halix/Model/PreparedModels.h>
 #include <Halix/Tavorin/Player/DemoPlayer.h>
 
 #include "CapturedLog.h"
@@ -218,6 +220,49 @@ TEST_F(LiveReloaderSavesTest, AModelOrMaterialLibraryCutShortKeepsTheLastGoodMod
         saveFile(demo->path(c.file), good, SaveStyle::TemporaryAndRename);
         EXPECT_TRUE(demo->runUntil(window(), [&] { return !reloader.hasErrors(); })) << reloader.getErrorText().c_str();
         EXPECT_TRUE(squareIsRed());
+    }
+}
+
+// A save of a model's picture or material library has the model parsed again on a worker, as a save
+// of the model file does: the frame parses nothing, and the square shows what was saved.
+TEST_F(LiveReloaderSavesTest, AModelsPictureOrMaterialLibrarySavedIsParsedOffTheFrame)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        std::string content;
+        // The square's lit colour: red 0, green 1, blue 2.
+        int channel;
+    };
+    demo->writeImage(demo->path("models/blue.png"), 0, 0, 255);
+    const Case cases[] = {
+        {"picture", "models/quad.png", pngOf(demo->path("green.png"), 8, 0, 1, 0), 1},
+        {"material library naming another picture", "models/quad.mtl", "newmtl quad\nKd 1 1 1\nmap_Kd blue.png\n", 2},
+    };
+    LiveReloader& reloader = demo->reloader();
+    demo->player().gotoAbsolute(window(), 21.0);
+    demo->frame(window());
+    const auto squareIs = [this](int channel) {
+        const Pixel p = demo->demoPixel(80, 45);
+        const int values[] = {p.r, p.g, p.b};
+        for (int c = 0; c < 3; ++c) {
+            if ((c == channel) != (values[c] > 100) || (c != channel && values[c] >= 30)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(squareIs(0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t parses = PreparedModels::getFileParsesOnThisThread();
+        saveFile(demo->path(c.file), c.content, SaveStyle::TemporaryAndRename);
+        EXPECT_TRUE(demo->runUntil(window(), [&] { return squareIs(c.channel); }))
+            << int(demo->demoPixel(80, 45).r) << " " << int(demo->demoPixel(80, 45).g) << " "
+            << int(demo->demoPixel(80, 45).b);
+        EXPECT_EQ(parses, PreparedModels::getFileParsesOnThisThread()) << "parsed in the frame";
+        EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
     }
 }
 

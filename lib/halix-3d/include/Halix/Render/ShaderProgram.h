@@ -90,6 +90,9 @@ public:
     void useProgram();
     bool isCreated() const;
     bool isLinked() const;
+    // How many programs the calling thread linked (live reloads included), for checks that a
+    // thread (a frame's) links none.
+    static uint64_t getLinksOnThisThread();
     uint32_t getHandle() const;
     // "<vertex file> + <fragment file>"
     UString getName() const;

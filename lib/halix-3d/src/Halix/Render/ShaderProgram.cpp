@@ -20,6 +20,8 @@ namespace Halix {
 
 namespace {
 
+thread_local uint64_t linksOnThisThread = 0;
+
 // A program made from files tracks them itself (LiveShaderPrograms): the reads are not recorded
 // for whoever builds it.
 std::string readShaderFile(const UString& path)
@@ -333,6 +335,11 @@ bool ShaderProgram::isCreated() const { return program != 0; }
 
 bool ShaderProgram::isLinked() const { return linked; }
 
+uint64_t ShaderProgram::getLinksOnThisThread()
+{
+    return linksOnThisThread;
+}
+
 uint32_t ShaderProgram::getHandle() const { return program; }
 
 UString ShaderProgram::getName() const { return vertName + " + " + fragName; }
@@ -592,6 +599,7 @@ void ShaderProgram::noteFilesOfFailedProgram() const
 void ShaderProgram::linkProgram()
 {
     HALIX_ASSERT_MSG("halix-3d", program != 0, "Shader program not created!");
+    ++linksOnThisThread;
     glLinkProgram(program);
     GLint status = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &status);

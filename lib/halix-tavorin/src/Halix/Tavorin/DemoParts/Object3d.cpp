@@ -88,6 +88,55 @@ Matrix4x4f modelMatrix(const Vector3f& position, const Vector3f& rotation, const
     return m;
 }
 
+// The model shader's program made from a pair of files in a window, while a part draws with it.
+struct SharedModelProgram
+{
+    const IWindowOpengl* window;
+    UString vertexFile;
+    UString fragmentFile;
+    std::weak_ptr<ShaderProgram> program;
+};
+
+std::vector<SharedModelProgram>& sharedModelPrograms()
+{
+    static std::vector<SharedModelProgram> programs;
+    return programs;
+}
+
+// The parts of a window that draw models share the model shader's program: a part made again (its
+// model saved, its entry edited) is made while the one it replaces still draws, and takes its
+// program, so that neither the program nor the renderer's code for it is made again in that frame.
+// A save of the shader files reloads the one program in place.
+std::shared_ptr<ShaderProgram> takeModelProgram(IWindowOpengl& window, const UString& vertexFile,
+                                                const UString& fragmentFile)
+{
+    for (const SharedModelProgram& shared : sharedModelPrograms()) {
+        if (shared.window == &window && shared.vertexFile == vertexFile && shared.fragmentFile == fragmentFile) {
+            if (std::shared_ptr<ShaderProgram> program = shared.program.lock()) {
+                return program;
+            }
+        }
+    }
+    auto program = std::make_shared<ShaderProgram>();
+    program->createFromFiles(vertexFile, fragmentFile, true);
+    program->linkProgram();
+    sharedModelPrograms().push_back(SharedModelProgram{&window, vertexFile, fragmentFile, program});
+    return program;
+}
+
+// Lets go of `program`; the last part to let go of a program destroys it and forgets it.
+void releaseModelProgram(std::shared_ptr<ShaderProgram>& program)
+{
+    if (!program) {
+        return;
+    }
+    program.reset();
+    std::vector<SharedModelProgram>& programs = sharedModelPrograms();
+    programs.erase(std::remove_if(programs.begin(), programs.end(),
+                                  [](const SharedModelProgram& shared) { return shared.program.expired(); }),
+                   programs.end());
+}
+
 } // namespace
 
 class Object3d : public DemoPart {
@@ -286,14 +335,15 @@ public:
             const float duration = model->getActiveClipDuration();
             model->update(duration > 0.0f ? std::fmod(t, duration) : t);
             applyTextureSwap(window, t);
-            modelShader.useProgram();
-            modelShader.setUniform("view", drawCamera->getViewMatrix(), false);
-            modelShader.setUniform("projection", drawCamera->getProjectionMatrix(), false);
-            modelShader.setUniform("viewPos", drawCamera->getPosition(), false);
-            setLightUniforms(modelShader, directional, point, spotLights);
-            modelShader.setUniformi("uTonemap", static_cast<int>(tonemap), false);
-            modelShader.setUniformf("alpha", 1.0f, false);
-            model->render(window, modelShader, m, "model");
+            ShaderProgram& shader = *modelShader;
+            shader.useProgram();
+            shader.setUniform("view", drawCamera->getViewMatrix(), false);
+            shader.setUniform("projection", drawCamera->getProjectionMatrix(), false);
+            shader.setUniform("viewPos", drawCamera->getPosition(), false);
+            setLightUniforms(shader, directional, point, spotLights);
+            shader.setUniformi("uTonemap", static_cast<int>(tonemap), false);
+            shader.setUniformf("alpha", 1.0f, false);
+            model->render(window, shader, m, "model");
         } else if (material) {
             material->apply(window, timestamp, *drawCamera, directional, point, spotLights);
             material->updateModelMatrix(m);
@@ -325,9 +375,8 @@ private:
                 } else if (model->getClipCount() != 0) {
                     model->setClip(0);
                 }
-                modelShader.createFromFiles(paths->pathShadersHalix() + "render/model/modelpbr3d.330.vert",
-                                            paths->pathShadersHalix() + "render/model/modelpbr3d.330.frag", true);
-                modelShader.linkProgram();
+                modelShader = takeModelProgram(window, paths->pathShadersHalix() + "render/model/modelpbr3d.330.vert",
+                                               paths->pathShadersHalix() + "render/model/modelpbr3d.330.frag");
                 swapPaths.clear();
                 for (const UString& source : swapSources) {
                     swapPaths.push_back(paths->pathTextures() + source);
@@ -354,7 +403,7 @@ private:
     void release()
     {
         model.reset();
-        modelShader.destroy();
+        releaseModelProgram(modelShader);
         if (!modelLoaded) {
             material.reset();
             vao.destroy();
@@ -412,7 +461,8 @@ private:
     std::vector<SpotLight> spotLights;
     CameraTarget camera;
     std::unique_ptr<Model3d> model;
-    ShaderProgram modelShader;
+    // Shared with the window's other parts that draw models.
+    std::shared_ptr<ShaderProgram> modelShader;
     int currentSwap = -1;
 };
 

@@ -234,8 +234,24 @@ void LiveReloader::update(IWindowOpengl& window)
                 work->startCompiling(file)) {
                 continue;
             }
-            if (preparation && !ownWrites->isOwn(file)) {
-                work->prepare(file, preparation);
+            // A file a model read (its material library, buffer or a picture): the models its readers
+            // read are parsed again on a worker with it, as a saved model is.
+            std::vector<UString> models;
+            if (!(file == demoFile) && !SavedFileWork::isModel(file)) {
+                for (const Dependency& reader : dependencies) {
+                    if (!(reader.file == file)) {
+                        continue;
+                    }
+                    for (const Dependency& read : dependencies) {
+                        if (read.owner == reader.owner && SavedFileWork::isModel(read.file) &&
+                            std::find(models.begin(), models.end(), read.file) == models.end()) {
+                            models.push_back(read.file);
+                        }
+                    }
+                }
+            }
+            if ((preparation || !models.empty()) && !ownWrites->isOwn(file)) {
+                work->prepare(file, preparation, models);
             } else {
                 files.push_back(file);
             }

@@ -142,6 +142,11 @@ bool SavedFileWork::isFont(const UString& file)
     return isOneOf(extensionOf(file), {"ttf", "otf", "ttc"});
 }
 
+bool SavedFileWork::isModel(const UString& file)
+{
+    return Halix::isModel(file);
+}
+
 void SavedFileWork::forgetPrepared(const UString& file)
 {
     PreparedTextures::forget(file);
@@ -154,6 +159,14 @@ void SavedFileWork::forgetPrepared(const UString& file)
     }
 }
 
+void SavedFileWork::forgetPrepared(const UString& file, const std::vector<UString>& models)
+{
+    forgetPrepared(file);
+    for (const UString& model : models) {
+        PreparedModels::forget(model);
+    }
+}
+
 SavedFileWork::~SavedFileWork()
 {
     // The worker's job under way ends first.
@@ -162,7 +175,9 @@ SavedFileWork::~SavedFileWork()
     for (const Preparing& started : preparing) {
         if (started.uploading) {
             PreparedTextures::forget(started.job.getFile());
-            PreparedModels::forget(started.job.getFile());
+            for (const UString& model : started.models) {
+                PreparedModels::forget(model);
+            }
         }
     }
 }
@@ -186,7 +201,7 @@ void SavedFileWork::setUploadsOnWorker(bool onWorker)
     uploadsOnWorker = onWorker;
 }
 
-void SavedFileWork::prepare(const UString& file, const Task& preparation)
+void SavedFileWork::prepare(const UString& file, const Task& preparation, const std::vector<UString>& models)
 {
     // A texture being uploaded is of the file as it was: it is read again. A job still reading it
     // is started again once done; its result is not taken.
@@ -194,12 +209,30 @@ void SavedFileWork::prepare(const UString& file, const Task& preparation)
         std::find_if(preparing.begin(), preparing.end(), [&file](const Preparing& p) { return p.job.getFile() == file; });
     if (found != preparing.end() && found->uploading) {
         PreparedTextures::forget(file);
+        for (const UString& model : found->models) {
+            PreparedModels::forget(model);
+        }
         preparing.erase(found);
     } else if (found != preparing.end()) {
         found->job.setStale();
         return;
     }
-    preparing.push_back(Preparing{SavedFileJob(file, preparation, isPicture(file))});
+    Task task = preparation;
+    if (!models.empty()) {
+        // The models are parsed after the file's own preparation, with the file as it is now.
+        task = [preparation, models](const UString& name) {
+            const bool prepared = !preparation || preparation(name);
+            for (const UString& model : models) {
+                PreparedModels::prepare(model);
+            }
+            return prepared;
+        };
+    }
+    preparing.push_back(Preparing{SavedFileJob(file, task, isPicture(file))});
+    preparing.back().models = models;
+    if (isModel(file)) {
+        preparing.back().models.push_back(file);
+    }
 }
 
 void SavedFileWork::update(IWindowOpengl& window, const FileWatcher& watcher, Outcomes& outcomes)
@@ -305,7 +338,7 @@ void SavedFileWork::reloadPrepared(IWindowOpengl& window, const FileWatcher& wat
             }
             if (started.job.isChanged()) {
                 // Read while it was written, or saved again since: read again as it is now.
-                forgetPrepared(file);
+                forgetPrepared(file, started.models);
                 started.job.restart();
                 ++i;
                 continue;
@@ -315,23 +348,34 @@ void SavedFileWork::reloadPrepared(IWindowOpengl& window, const FileWatcher& wat
                 // A change not handed out yet starts a new job when it is; what failed before it
                 // is not reported (a writer may still be at work).
                 const UString gone = file;
+                forgetPrepared(gone, started.models);
                 preparing.erase(preparing.begin() + static_cast<std::ptrdiff_t>(i));
-                forgetPrepared(gone);
                 if (failure && !watcher.hasPendingChange(gone)) {
                     outcomes.fail(gone, failure);
                 }
                 continue;
             }
             if (started.job.isPicture() && glWorker && uploadsOnWorker) {
-                // Allocated and uploaded on the worker's context; the frames go on meanwhile.
-                started.upload = glWorker->run([file] { PreparedTextures::uploadWhole(file); });
+                // Allocated and uploaded on the worker's context (with the arrays of the models
+                // that read it); the frames go on meanwhile.
+                started.upload = glWorker->run([file, models = started.models] {
+                    PreparedTextures::uploadWhole(file);
+                    for (const UString& model : models) {
+                        PreparedModels::uploadArrays(model);
+                    }
+                });
                 started.uploading = true;
                 ++i;
                 continue;
             }
-            if (isModel(file) && glWorker) {
-                // Its vertex arrays are uploaded on the worker's context; the frames go on meanwhile.
-                started.upload = glWorker->run([file] { PreparedModels::uploadArrays(file); });
+            if (!started.models.empty() && !started.job.isPicture() && glWorker) {
+                // The models' vertex arrays are uploaded on the worker's context; the frames go on
+                // meanwhile.
+                started.upload = glWorker->run([models = started.models] {
+                    for (const UString& model : models) {
+                        PreparedModels::uploadArrays(model);
+                    }
+                });
                 started.uploading = true;
                 ++i;
                 continue;
@@ -347,15 +391,16 @@ void SavedFileWork::reloadPrepared(IWindowOpengl& window, const FileWatcher& wat
             ++i;
             continue;
         }
-        if (started.uploading && !PreparedModels::isUploadComplete(file)) {
+        if (started.uploading && !std::all_of(started.models.begin(), started.models.end(), PreparedModels::isUploadComplete)) {
             ++i;
             continue;
         }
         const std::vector<UString> taken{file};
+        const std::vector<UString> models = std::move(started.models);
         preparing.erase(preparing.begin() + static_cast<std::ptrdiff_t>(i));
         outcomes.reload(window, taken);
         // What the rebuild did not take (a model decodes its pictures from bytes) is not kept.
-        forgetPrepared(taken.front());
+        forgetPrepared(taken.front(), models);
     }
 }
 

@@ -19,7 +19,8 @@ class IWindowOpengl;
 
 // The work live reload does on other threads ahead of a saved file's rebuild: the file read on a
 // worker (a picture decoded with its mipmap levels, a font's atlases built, a model or a long demo
-// file parsed, a kind of file a demo's parts added prepared), then a picture's texture or a
+// file parsed, the models that read a saved material library, buffer or picture parsed again, a
+// kind of file a demo's parts added prepared), then a picture's texture or a
 // model's vertex arrays uploaded on the GL worker (or a picture a slice a frame, where there is no
 // worker or uploads on it are off); and the programs made from a saved shader file compiled and
 // linked on the GL worker, taking the place of the old ones once done. The frame only looks at
@@ -49,6 +50,7 @@ public:
     static Task preparationFor(const UString& file);
     static Task preparationForDemoFile(const UString& file);
     static bool isFont(const UString& file);
+    static bool isModel(const UString& file);
     // Drops what was prepared for `file` and not taken.
     static void forgetPrepared(const UString& file);
 
@@ -67,8 +69,11 @@ public:
     // Starts the compiling of the programs made from `file` on the GL worker; false when it cannot
     // run there (no worker, or no linked program is made from it).
     bool startCompiling(const UString& file);
-    // Starts `preparation` on `file` (a job still reading it is started again once done).
-    void prepare(const UString& file, const Task& preparation);
+    // Starts `preparation` (may be empty) on `file` (a job still reading it is started again once
+    // done); with `models`, the model files that read `file` (its material library, buffer or
+    // picture), which the job parses again, as it does a saved model, and whose arrays are uploaded
+    // before the rebuild.
+    void prepare(const UString& file, const Task& preparation, const std::vector<UString>& models = {});
     // Once a frame: what is done goes to `outcomes`; `watcher` tells of changes not handed out yet.
     void update(IWindowOpengl& window, const FileWatcher& watcher, Outcomes& outcomes);
 
@@ -78,6 +83,9 @@ private:
         // The texture's upload on the GL worker, once the job is done.
         std::future<void> upload;
         bool uploading = false;
+        // The model files parsed by the job (the file itself when it is one), their arrays
+        // uploaded on the GL worker.
+        std::vector<UString> models;
     };
     struct Compiled;
     struct Compiling {
@@ -88,6 +96,7 @@ private:
     };
 
     void reloadPrepared(IWindowOpengl& window, const FileWatcher& watcher, Outcomes& outcomes);
+    static void forgetPrepared(const UString& file, const std::vector<UString>& models);
     void takeCompiled(Outcomes& outcomes);
 
     double uploadSecondsPerFrame = 0.008;
