@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,23 @@ TEST(FilesReadTest, ForgettingAnOwnerReleasesOnlyItsFiles)
     files.forgetOwner(FilesRead::scenesOwner());
     EXPECT_FALSE(files.isRead(fileC));
     EXPECT_TRUE(files.isRead(fileB));
+}
+
+// A model's picture or material library saved: the models read by the same owners are found.
+TEST(FilesReadTest, TheFilesReadWithAFileAreThoseOfItsReadersOnly)
+{
+    NamesSeen names;
+    FilesRead files(names);
+    const UString modelTwo("/no-such-folder/FilesReadTest/d.obj");
+    addReads(files, {{&partOne, fileA}, {&partOne, fileB}, {&partTwo, fileA}, {&partTwo, fileB}, {&partTwo, modelTwo},
+                     {FilesRead::scenesOwner(), modelTwo}, {FilesRead::scenesOwner(), fileC}});
+    const auto isModel = [](const UString& file) {
+        const std::string name(file.c_str());
+        return name.size() > 4 && name.compare(name.size() - 4, 4, ".obj") == 0;
+    };
+    EXPECT_EQ(files.readWith(fileA, isModel), (std::vector<UString>{fileB, modelTwo}));
+    EXPECT_EQ(files.readWith(fileC, isModel), std::vector<UString>{modelTwo});
+    EXPECT_TRUE(files.readWith(UString("/no-such-folder/FilesReadTest/unread.png"), isModel).empty());
 }
 
 TEST(FilesReadTest, ABuildKeepsItsReadsForItsOwnerOnlyWhenItUsedEveryFile)

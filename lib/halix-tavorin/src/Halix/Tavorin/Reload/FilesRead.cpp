@@ -123,6 +123,23 @@ bool FilesRead::isRead(const UString& file) const
     return std::any_of(dependencies.begin(), dependencies.end(), [&file](const Dependency& d) { return d.file == file; });
 }
 
+std::vector<UString> FilesRead::readWith(const UString& file, const std::function<bool(const UString&)>& which) const
+{
+    std::vector<UString> files;
+    for (const Dependency& reader : dependencies) {
+        if (!(reader.file == file)) {
+            continue;
+        }
+        for (const Dependency& read : dependencies) {
+            if (read.owner == reader.owner && which(read.file) &&
+                std::find(files.begin(), files.end(), read.file) == files.end()) {
+                files.push_back(read.file);
+            }
+        }
+    }
+    return files;
+}
+
 const std::vector<FilesRead::Dependency>& FilesRead::get() const
 {
     return dependencies;

@@ -63,6 +63,8 @@ public:
     void keepReads(const FileReadRecorder& recording, std::vector<Dependency>& reads);
     // Whether any owner read `file` (a canonical name).
     bool isRead(const UString& file) const;
+    // The files `which` picks among those read by an owner that also read `file`, each once.
+    std::vector<UString> readWith(const UString& file, const std::function<bool(const UString&)>& which) const;
     const std::vector<Dependency>& get() const;
     size_t size() const;
 

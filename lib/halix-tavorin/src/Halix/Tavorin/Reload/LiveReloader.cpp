@@ -238,17 +238,7 @@ void LiveReloader::update(IWindowOpengl& window)
             // read are parsed again on a worker with it, as a saved model is.
             std::vector<UString> models;
             if (!(file == demoFile) && !SavedFileWork::isModel(file)) {
-                for (const Dependency& reader : dependencies) {
-                    if (!(reader.file == file)) {
-                        continue;
-                    }
-                    for (const Dependency& read : dependencies) {
-                        if (read.owner == reader.owner && SavedFileWork::isModel(read.file) &&
-                            std::find(models.begin(), models.end(), read.file) == models.end()) {
-                            models.push_back(read.file);
-                        }
-                    }
-                }
+                models = filesRead->readWith(file, &SavedFileWork::isModel);
             }
             if ((preparation || !models.empty()) && !ownWrites->isOwn(file)) {
                 work->prepare(file, preparation, models);
