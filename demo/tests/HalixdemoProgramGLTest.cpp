@@ -1340,8 +1340,9 @@ TEST_F(HalixdemoProgramTest, ASlowFrameInHandIsKeptWhenTheRecordingStops)
         const std::string dir = prepare(c);
         const std::string work = dir + "/work";
         const std::string extension = stop.format == std::string("Mp4") ? "mp4" : "mkv";
-        // Sent right after the first progress line, which comes once frame N is made (N = 2 unless
-        // the machine took a second for the first one): frame N + 1, a slow one, is then in hand.
+        // Sent once the first progress line is out, which comes once frame N is made (N = 2 unless
+        // the machine took a second for the first one), and frame N + 1, a slow one, has begun:
+        // it is then in hand. On a busy machine the line can be read before the next frame begins.
         int inHand = 0;
         std::chrono::steady_clock::time_point firstSent{};
         bool secondSent = false;
@@ -1352,10 +1353,14 @@ TEST_F(HalixdemoProgramTest, ASlowFrameInHandIsKeptWhenTheRecordingStops)
                 const std::string err = readFile(dir + "/streams/stderr.txt");
                 const std::string progress = "Recording frame ";
                 const std::size_t at = err.find(progress);
-                if (at != std::string::npos && err.find('\n', at) != std::string::npos) {
+                if (at == std::string::npos || err.find('\n', at) == std::string::npos) {
+                    return;
+                }
+                const int next = std::atoi(err.c_str() + at + progress.size()) + 1;
+                if (std::atoi(readFile(work + "/drawing").c_str()) >= next) {
                     kill(child, stop.first);
                     firstSent = std::chrono::steady_clock::now();
-                    inHand = std::atoi(err.c_str() + at + progress.size()) + 1;
+                    inHand = next;
                 }
             } else if (stop.second != 0 && !secondSent &&
                        std::chrono::steady_clock::now() > firstSent + std::chrono::milliseconds(300)) {

@@ -1,8 +1,9 @@
 // A test build of the player with one more effect, "test.slow", whose steps take as long as its
 // params say: "createMs" in its create (which first makes the file "creating" in the working
 // folder, so that a test knows the demo is being made), "frameMs" in each frame it draws after
-// the first. It stands for the parts and the frame sizes that take seconds on a software
-// rasteriser or a busy machine.
+// the first (each first writes its number, from 1, to the file "drawing", so that a test knows
+// which frame is in hand). It stands for the parts and the frame sizes that take seconds on a
+// software rasteriser or a busy machine.
 //
 //   halixdemo-slow-probe [player options]
 
@@ -43,17 +44,18 @@ public:
 
     void render(IWindowOpengl&, const FrameTimestamp&) override
     {
-        if (drawn) {
+        ++drawn;
+        if (drawn > 1) {
+            std::ofstream("drawing") << drawn << "\n";
             std::this_thread::sleep_for(frameTime);
         }
-        drawn = true;
     }
 
 private:
     std::chrono::milliseconds createTime{0};
     std::chrono::milliseconds frameTime{0};
     bool created = false;
-    bool drawn = false;
+    int drawn = 0;
 };
 
 } // namespace Halix

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -121,15 +123,18 @@ TEST(MusicWaveformTest, MusicThatCannotBeReadLeavesNoWaveformAndSaysWhy)
 }
 
 // Music files for the waveform's streaming: two minutes at 22.05 kHz, loud (0.4 mixed) from 1 s to
-// 90 s, and two seconds at 0.25; removed with the fixture. The names carry the test's own name, as
-// the tests of this fixture run side by side and one's set-up must not rewrite the file another reads.
+// 90 s, and two seconds at 0.25; removed with the fixture. The names carry the test's own name and
+// the process's id: the tests of this fixture run side by side, and so does the same test in two
+// builds or test programs, and one's set-up or tear-down must not rewrite or remove the file another
+// reads.
 class MusicWaveformFileTest : public ::testing::Test
 {
 protected:
     static std::filesystem::path songPath(const char* which)
     {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        return ::testing::TempDir() + "MusicWaveformTest." + test->name() + "." + which + ".wav";
+        return ::testing::TempDir() + "MusicWaveformTest." + test->name() + "." + std::to_string(getpid()) + "." +
+               which + ".wav";
     }
 
     const std::filesystem::path longSong = songPath("long");
