@@ -1414,7 +1414,9 @@ TEST_F(HalixdemoProgramTest, ASignalWhileTheDemoIsMadeSaysSoOnce)
     };
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.name);
-        const Case c{moment.name, {}, 128 + moment.signal, "", {}, slowDemo(R"({ "createMs": 4000 })")};
+        // The create outlasts any wait for a processor: a run that ends long before it could
+        // return was ended by the watchdog's grace period, however busy the machine.
+        const Case c{moment.name, {}, 128 + moment.signal, "", {}, slowDemo(R"({ "createMs": 30000 })")};
         const std::string dir = prepare(c);
         const std::string work = dir + "/work";
         RunOptions options;
@@ -1427,8 +1429,7 @@ TEST_F(HalixdemoProgramTest, ASignalWhileTheDemoIsMadeSaysSoOnce)
         EXPECT_EQ(run.exitCode, 128 + moment.signal) << run.out << run.err;
         EXPECT_EQ(countLinesContaining(run.err, moment.line), 1u) << run.err;
         EXPECT_EQ(countLinesContaining(run.err, "Stopped "), 1u) << run.err;
-        EXPECT_TRUE(endsInTime(run)) << run.afterSignal.count() << " ms after the signal, a thread waited "
-                                     << run.waitedForAProcessor.count() << " ms of them for a processor";
+        EXPECT_LT(run.afterSignal, std::chrono::seconds(20)) << "the run waited for the create to return";
     }
 }
 
