@@ -793,12 +793,14 @@ TEST_F(LiveReloaderTest, ABrokenOverlayFileKeepsTheOverlayAsItWasWithTheStripUnt
     makeDemo("live-reload-overlay", ownOverlayDemoText(), true);
     LiveReloader& reloader = demo->reloader();
     demo->runFor(window(), 0.2);
-    // The menu bar's "File", drawn in the overlay's font (the frame rate follows it).
+    // The start of the menu bar up to its "F", drawn in the overlay's font and theme. The frame time
+    // is right-aligned in the bar: at 20 characters ("100.00 ms (10.0 FPS)", a slow frame on a busy
+    // machine) it reaches from the right edge of this small window to column 20.
     const Vector2i size = window().getDrawableSize();
     const auto menuBar = [&size](const std::vector<uint8_t>& rgba) {
         std::string rows;
         for (int y = size.y - 12; y < size.y; ++y) {
-            rows.append(reinterpret_cast<const char*>(rgba.data()) + static_cast<size_t>(y) * size.x * 4, 24 * 4);
+            rows.append(reinterpret_cast<const char*>(rgba.data()) + static_cast<size_t>(y) * size.x * 4, 19 * 4);
         }
         return rows;
     };
