@@ -1,7 +1,7 @@
 // Live reload of saved fonts and models: their atlases are built and their files parsed on a
-// worker, never in a frame, from the first save after the demo starts on; a broken one keeps the
-// part that has the last good version, with one line in the strip, again without a read in the
-// frame.
+// worker, never in a frame, from the first save after the demo starts on, and the part made again
+// links no program in the frame; a broken one keeps the part that has the last good version, with
+// one line in the strip, again without a read in the frame.
 
 #include <Halix/Tavorin/Reload/LiveReloader.h>
 
@@ -27,8 +27,10 @@ using namespace Halix;
 
 namespace {
 
-// A text part, an OBJ model and a glTF model, all over the whole demo; the overlay hidden.
-const char* const preparedDemoText = R"({
+// A demo of 40 seconds with the "demoparts" entries `parts`; the overlay hidden.
+std::string demoOf(const char* parts)
+{
+    return std::string(R"({
   "format": "Tavorin04",
   "paths": { "music": "../music", "textures": "textures", "shaders": "shaders", "shadersHalix": "../shaders/halix",
              "models": "models", "fonts": "fonts",
@@ -36,15 +38,18 @@ const char* const preparedDemoText = R"({
   "general": { "name": "Prepared test", "music": "tavorin.wav", "targetFps": 30, "duration": 40 },
   "debug": { "playMode": "Development", "debugMode": "Fullscreen" },
   "demoparts": [
+)") + parts + "\n  ]\n}";
+}
+
+// A text part, an OBJ model and a glTF model, all over the whole demo.
+const char* const preparedParts = R"(
     { "name": "obj", "type": "halix.object3d", "start": 0, "duration": 40, "priority": 1,
       "params": { "model": "quad.obj" } },
     { "name": "gltf", "type": "halix.object3d", "start": 0, "duration": 40, "priority": 2,
       "params": { "model": "tri.gltf" } },
     { "name": "text", "type": "halix.truetype", "start": 0, "duration": 40, "priority": 3,
       "params": { "clear": { "flag": "None" }, "text": "Text", "relativePosition": [0.5, 0.5],
-                  "font": { "source": "text.ttf", "pixelHeight": 32 } } }
-  ]
-})";
+                  "font": { "source": "text.ttf", "pixelHeight": 32 } } })";
 
 // A square in front of the part's own camera, of the colour `kd`.
 std::string preparedQuadObj(const char* kd)
@@ -103,7 +108,7 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
-        demo = std::make_unique<LiveReloadDemo>("live-reload-prepared", preparedDemoText);
+        demo = std::make_unique<LiveReloadDemo>("live-reload-prepared", demoOf(preparedParts));
         demo->write("models/quad.obj", preparedQuadObj("first"));
         demo->write("models/quad.mtl", "newmtl quad\nKd 1 0 0\n");
         demo->write("models/tri.gltf", preparedTriangleGltf("[0, 1, 0, 1]"));
@@ -128,8 +133,6 @@ protected:
         std::string content;
         // What the strip says of it, when it is broken.
         const char* reason;
-        // The part made again draws with the program the old one drew with (a model's).
-        bool keepsProgram = false;
     };
 };
 
@@ -138,9 +141,9 @@ TEST_F(LiveReloaderPreparedTest, ASavedFontOrModelIsMadeAgainWithoutABuildOrPars
 {
     const Save saves[] = {
         {"font", "fonts/text.ttf", 2, paddedFont(64), ""},
-        {"OBJ model", "models/quad.obj", 0, preparedQuadObj("second"), "", true},
-        {"glTF model, its buffer in a file", "models/tri.gltf", 1, preparedTriangleGltf("[0, 0, 1, 1]", "tri.bin"), "", true},
-        {"glTF buffer", "models/tri.bin", 1, preparedTriangleBuffer(), "", true},
+        {"OBJ model", "models/quad.obj", 0, preparedQuadObj("second"), ""},
+        {"glTF model, its buffer in a file", "models/tri.gltf", 1, preparedTriangleGltf("[0, 0, 1, 1]", "tri.bin"), ""},
+        {"glTF buffer", "models/tri.bin", 1, preparedTriangleBuffer(), ""},
         {"font again", "fonts/text.ttf", 2, paddedFont(128), ""},
     };
     DemoPlayer& player = demo->player();
@@ -156,9 +159,7 @@ TEST_F(LiveReloaderPreparedTest, ASavedFontOrModelIsMadeAgainWithoutABuildOrPars
         demo->runFor(window(), 0.1);
         const std::string log = HalixTest::capturedLog();
         EXPECT_EQ(reads, readsInTheFrame()) << "built or parsed in the frame";
-        if (save.keepsProgram) {
-            EXPECT_EQ(links, ShaderProgram::getLinksOnThisThread()) << "a program linked in the frame";
-        }
+        EXPECT_EQ(links, ShaderProgram::getLinksOnThisThread()) << "a program linked in the frame";
         EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
         EXPECT_EQ(1u, countOf(log, "Reloaded")) << log;
     }
@@ -203,6 +204,66 @@ TEST_F(LiveReloaderPreparedTest, ABrokenFontOrModelKeepsTheLastGoodWithOneLineAn
             << reloader.getErrorText().c_str();
         EXPECT_NE(before, player.demoParts[save.part]);
     }
+}
+
+// Two text parts of one font, the lower one's fill from a section file: the parts share no program
+// when their shaders differ, and a save of the section draws the lower text in the saved colour
+// while the upper one stays as it was.
+TEST_F(LiveReloaderPreparedTest, ASavedFillSectionGivesItsTextPartAProgramOfItsOwn)
+{
+    demo.reset();
+    demo = std::make_unique<LiveReloadDemo>("live-reload-fill", demoOf(R"(
+    { "name": "plain", "type": "halix.truetype", "start": 0, "duration": 40, "priority": 1,
+      "params": { "clear": { "flag": "ColorDepth", "color": [0, 0, 0, 1] }, "text": "HHHH",
+                  "relativePosition": [0.5, 0.25], "font": { "source": "text.ttf", "pixelHeight": 32 } } },
+    { "name": "filled", "type": "halix.truetype", "start": 0, "duration": 40, "priority": 2,
+      "params": { "clear": { "flag": "None" }, "text": "HHHH", "relativePosition": [0.5, 0.75],
+                  "fillShader": "fill.glsl", "font": { "source": "text.ttf", "pixelHeight": 32 } } })"));
+    const auto fill = [](const char* rgb) {
+        return std::string("    fillColor = vec4(") + rgb + ", d > 0.5 ? 1.0 : 0.0);\n";
+    };
+    demo->write("fonts/text.ttf", preparedFontBytes());
+    demo->write("shaders/fill.glsl", fill("1.0, 0.0, 0.0"));
+    demo->create(window());
+    demo->frame(window());
+    // Lit pixels of the upper or lower half by colour: white, red, blue.
+    struct Lit
+    {
+        int white = 0, red = 0, blue = 0;
+    };
+    const auto lit = [&](int top) {
+        Lit count;
+        for (int y = top; y < top + 45; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                const Pixel p = demo->demoPixel(x, y);
+                count.white += p.r > 160 && p.g > 160 && p.b > 160 ? 1 : 0;
+                count.red += p.r > 160 && p.g < 60 && p.b < 60 ? 1 : 0;
+                count.blue += p.b > 160 && p.r < 60 && p.g < 60 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const Lit upper = lit(0);
+    const Lit lower = lit(45);
+    EXPECT_GT(upper.white, 20);
+    EXPECT_EQ(0, upper.red + upper.blue);
+    EXPECT_GT(lower.red, 20);
+    EXPECT_EQ(0, lower.white + lower.blue);
+
+    DemoPlayer& player = demo->player();
+    const DemoPart* plain = player.demoParts[0];
+    const DemoPart* filled = player.demoParts[1];
+    saveFile(demo->path("shaders/fill.glsl"), fill("0.0, 0.0, 1.0"), SaveStyle::TemporaryAndRename);
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return player.demoParts[1] != filled; }, 20.0));
+    demo->frame(window());
+    EXPECT_EQ(plain, player.demoParts[0]);
+    EXPECT_FALSE(demo->reloader().hasErrors()) << demo->reloader().getErrorText().c_str();
+    const Lit upperAfter = lit(0);
+    const Lit lowerAfter = lit(45);
+    EXPECT_EQ(upper.white, upperAfter.white);
+    EXPECT_EQ(0, upperAfter.red + upperAfter.blue);
+    EXPECT_GT(lowerAfter.blue, 20);
+    EXPECT_EQ(0, lowerAfter.white + lowerAfter.red);
 }
 
 } // namespace

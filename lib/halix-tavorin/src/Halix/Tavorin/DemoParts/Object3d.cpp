@@ -29,6 +29,7 @@
 #include <Halix/Tavorin/Scene/SceneRegistry.h>
 
 #include "PartRenderState.h"
+#include "SharedPrograms.h"
 
 #include <epoxy/gl.h>
 
@@ -88,53 +89,12 @@ Matrix4x4f modelMatrix(const Vector3f& position, const Vector3f& rotation, const
     return m;
 }
 
-// The model shader's program made from a pair of files in a window, while a part draws with it.
-struct SharedModelProgram
+// The model shader's programs, shared by the parts of a window that draw models with the same
+// pair of files. A save of the shader files reloads the one program in place.
+SharedPrograms& modelPrograms()
 {
-    const IWindowOpengl* window;
-    UString vertexFile;
-    UString fragmentFile;
-    std::weak_ptr<ShaderProgram> program;
-};
-
-std::vector<SharedModelProgram>& sharedModelPrograms()
-{
-    static std::vector<SharedModelProgram> programs;
+    static SharedPrograms programs;
     return programs;
-}
-
-// The parts of a window that draw models share the model shader's program: a part made again (its
-// model saved, its entry edited) is made while the one it replaces still draws, and takes its
-// program, so that neither the program nor the renderer's code for it is made again in that frame.
-// A save of the shader files reloads the one program in place.
-std::shared_ptr<ShaderProgram> takeModelProgram(IWindowOpengl& window, const UString& vertexFile,
-                                                const UString& fragmentFile)
-{
-    for (const SharedModelProgram& shared : sharedModelPrograms()) {
-        if (shared.window == &window && shared.vertexFile == vertexFile && shared.fragmentFile == fragmentFile) {
-            if (std::shared_ptr<ShaderProgram> program = shared.program.lock()) {
-                return program;
-            }
-        }
-    }
-    auto program = std::make_shared<ShaderProgram>();
-    program->createFromFiles(vertexFile, fragmentFile, true);
-    program->linkProgram();
-    sharedModelPrograms().push_back(SharedModelProgram{&window, vertexFile, fragmentFile, program});
-    return program;
-}
-
-// Lets go of `program`; the last part to let go of a program destroys it and forgets it.
-void releaseModelProgram(std::shared_ptr<ShaderProgram>& program)
-{
-    if (!program) {
-        return;
-    }
-    program.reset();
-    std::vector<SharedModelProgram>& programs = sharedModelPrograms();
-    programs.erase(std::remove_if(programs.begin(), programs.end(),
-                                  [](const SharedModelProgram& shared) { return shared.program.expired(); }),
-                   programs.end());
 }
 
 } // namespace
@@ -375,8 +335,13 @@ private:
                 } else if (model->getClipCount() != 0) {
                     model->setClip(0);
                 }
-                modelShader = takeModelProgram(window, paths->pathShadersHalix() + "render/model/modelpbr3d.330.vert",
-                                               paths->pathShadersHalix() + "render/model/modelpbr3d.330.frag");
+                const UString vertexFile = paths->pathShadersHalix() + "render/model/modelpbr3d.330.vert";
+                const UString fragmentFile = paths->pathShadersHalix() + "render/model/modelpbr3d.330.frag";
+                modelShader =
+                    modelPrograms().take(window, vertexFile.c_str(), fragmentFile.c_str(), [&](ShaderProgram& made) {
+                        made.createFromFiles(vertexFile, fragmentFile, true);
+                        made.linkProgram();
+                    });
                 swapPaths.clear();
                 for (const UString& source : swapSources) {
                     swapPaths.push_back(paths->pathTextures() + source);
@@ -403,7 +368,7 @@ private:
     void release()
     {
         model.reset();
-        releaseModelProgram(modelShader);
+        modelPrograms().release(modelShader);
         if (!modelLoaded) {
             material.reset();
             vao.destroy();

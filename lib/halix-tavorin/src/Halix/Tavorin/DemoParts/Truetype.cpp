@@ -20,6 +20,7 @@
 #include <Halix/Tavorin/Player/DemoPartReference.h>
 
 #include "PartRenderState.h"
+#include "SharedPrograms.h"
 #include "TextWindow.h"
 #include "TruetypeShaderSections.h"
 
@@ -73,6 +74,14 @@ Style parseStyle(const UString& name)
 const UString uModel("model"), uView("view"), uProjection("projection"), uAlpha("alpha"), uItalic("uItalic"),
     uWeight("uWeight"), uOutlineWidth("uOutlineWidth"), uStyle("uStyle"), uFillColor("uFillColor"),
     uOutlineColor("uOutlineColor"), uTime("iTime"), uResolution("iResolution"), uSdf("uSdf");
+
+// The glyph programs of the text parts, shared by the parts of a window whose shader sources are
+// the same: a part made again for a saved font draws with its predecessor's.
+SharedPrograms& glyphPrograms()
+{
+    static SharedPrograms programs;
+    return programs;
+}
 
 } // namespace
 
@@ -228,7 +237,7 @@ public:
                                  sdfPadding, uint8_t(128), 0.0f, 0, tabSize);
             buildShader(window);
         } catch (...) {
-            program.destroy();
+            glyphPrograms().release(program);
             font.reset();
             camera.destroy();
             throw;
@@ -251,7 +260,7 @@ public:
         if (!created) {
             return;
         }
-        program.destroy();
+        glyphPrograms().release(program);
         camera.destroy();
         font.reset();
         created = false;
@@ -273,29 +282,31 @@ public:
         PartRenderState::begin(clearParam, depthParam, blendMode, t);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         const Vector2f position = relativePosition.getValueInterpolated(t);
-        program.useProgram();
+        ShaderProgram& shader = *program;
+        shader.useProgram();
         const Matrix4x4f model =
             font->buildModelMatrix(window, camera, Vector3f(position.x, position.y, 0.0f), relativeCharacterSize,
                                    refScale, angleZ.getValueInterpolated(t));
-        program.setUniform(uModel, model, true);
-        program.setUniform(uView, camera.getViewMatrix(), true);
-        program.setUniform(uProjection, camera.getProjectionMatrix(), true);
-        program.setUniformf(uAlpha, alpha.getValueInterpolated(t), false);
-        program.setUniformf(uItalic, -std::tan(italic.getValueInterpolated(t) * 3.1415927f / 180.0f), false);
-        program.setUniformf(uWeight, weight.getValueInterpolated(t), false);
-        program.setUniformf(uOutlineWidth, outlineWidth.getValueInterpolated(t), false);
-        program.setUniformi(uStyle, static_cast<int>(style), false);
-        program.setUniformRgba(uFillColor, fillColor.getValueInterpolated(t), false);
-        program.setUniformRgba(uOutlineColor, outlineColor.getValueInterpolated(t), false);
-        program.setUniformf(uTime, t, false);
-        program.setUniform(uResolution, window.getRenderResolution(), false);
-        font->draw(window, program, uSdf, 0);
+        shader.setUniform(uModel, model, true);
+        shader.setUniform(uView, camera.getViewMatrix(), true);
+        shader.setUniform(uProjection, camera.getProjectionMatrix(), true);
+        shader.setUniformf(uAlpha, alpha.getValueInterpolated(t), false);
+        shader.setUniformf(uItalic, -std::tan(italic.getValueInterpolated(t) * 3.1415927f / 180.0f), false);
+        shader.setUniformf(uWeight, weight.getValueInterpolated(t), false);
+        shader.setUniformf(uOutlineWidth, outlineWidth.getValueInterpolated(t), false);
+        shader.setUniformi(uStyle, static_cast<int>(style), false);
+        shader.setUniformRgba(uFillColor, fillColor.getValueInterpolated(t), false);
+        shader.setUniformRgba(uOutlineColor, outlineColor.getValueInterpolated(t), false);
+        shader.setUniformf(uTime, t, false);
+        shader.setUniform(uResolution, window.getRenderResolution(), false);
+        font->draw(window, shader, uSdf, 0);
         PartRenderState::end();
     }
 
 private:
-    // The engine's SDF shader pair with the demo's FILL, OUTLINE and VISIBILITY sections in place.
-    void buildShader(IWindowOpengl&)
+    // The engine's SDF shader pair with the demo's FILL, OUTLINE and VISIBILITY sections in place,
+    // or the program a part of the window already draws with for the same sources.
+    void buildShader(IWindowOpengl& window)
     {
         using truetypeShader::injectSection;
         using truetypeShader::readFileToString;
@@ -310,11 +321,11 @@ private:
         if (!visibilityShader.isEmpty()) {
             fragment = injectSection(fragment, "VISIBILITY", readFileToString(paths->pathShaders() + visibilityShader));
         }
-        if (program.isCreated()) {
-            program.destroy();
-        }
-        program.createFromStrings(vertex, fragment, true);
-        program.linkProgram();
+        glyphPrograms().release(program);
+        program = glyphPrograms().take(window, vertex, fragment, [&](ShaderProgram& made) {
+            made.createFromStrings(vertex, fragment, true);
+            made.linkProgram();
+        });
     }
 
     ClearParam clearParam;
@@ -347,7 +358,8 @@ private:
     bool created = false;
     CameraTarget camera;
     std::unique_ptr<SdfFont> font;
-    ShaderProgram program;
+    // Shared with the window's other text parts built from the same sources.
+    std::shared_ptr<ShaderProgram> program;
     // The text handed to the font on the last frame, and the bytes it is cut from.
     UString visibleText;
     std::string scratch;
