@@ -2,8 +2,10 @@
 // colour keyframed over time on the left, a shader's iFrame on the right) is recorded by the
 // program, pinned to two cores so that the GL driver's rasteriser threads run beside the render
 // thread, and every pixel of every frame is read back from the PNG files and the decoded videos,
-// for each way the read-back converts. HALIX_TEST_RECORD_CORES=<n> pins the recordings to n cores
-// instead (of those the test may use), to repeat them on one core or on four.
+// for each way the read-back converts. One recording keeps the editor on (a demo in development
+// play mode): its view draws the frame into the window, so the frame is sampled while it is read.
+// HALIX_TEST_RECORD_CORES=<n> pins the recordings to n cores instead (of those the test may use),
+// to repeat them on one core or on four.
 
 #include "support/FrameFileName.h"
 #include "support/TestAudio.h"
@@ -34,7 +36,8 @@ constexpr double momentsFps = 30.0;
 
 // The demo: `frames` frames at 30 fps. The clear colour reaches 1.0 at frame 255 / 8, so frame k
 // (demo time k / 30) is cleared to grey 8 * k; the shader paints the right half grey 8 * iFrame.
-std::string momentsDemo(int frames)
+// With `editor`, the demo plays in development mode, which shows the editor around the frame.
+std::string momentsDemo(int frames, bool editor)
 {
     const double seconds = frames / momentsFps;
     const double white = 255.0 / greyStep / momentsFps;
@@ -46,7 +49,10 @@ std::string momentsDemo(int frames)
              "guiIcons": "../gui/icons", "guiStyles": "../gui/styles" },
   "general": { "name": "Moments", "music": "silence.wav", "targetFps": 30, "duration": )"
          << seconds << R"(, "loop": false },
-  "debug": { "playMode": "Production", "debugMode": "Fullscreen" },
+  "debug": )"
+         << (editor ? R"({ "playMode": "Development", "debugMode": "Editor" })"
+                    : R"({ "playMode": "Production", "debugMode": "Fullscreen" })")
+         << R"(,
   "demoparts": [
     { "name": "ramp", "type": "halix.clearscreen", "start": 0, "duration": )"
          << seconds + 1.0 << R"(,
@@ -186,26 +192,28 @@ protected:
 
     // Records `frames` frames of the demo at `size` in `format`; the folder the recording went to.
     std::string record(int frames, const std::string& width, const std::string& height, const std::string& format,
-                       const char* conversion)
+                       const char* conversion, bool editor)
     {
-        const std::string name = "moments-" + std::to_string(frames) + ".json";
+        const std::string variant = std::to_string(frames) + (editor ? "-editor" : "");
+        const std::string name = "moments-" + variant + ".json";
         std::FILE* file = std::fopen((demoFolder / name).c_str(), "w");
-        std::fputs(momentsDemo(frames).c_str(), file);
+        std::fputs(momentsDemo(frames, editor).c_str(), file);
         std::fclose(file);
         const std::string folder =
-            scratch.file(format + "-" + conversion + "-" + width + "x" + height + "-" + std::to_string(frames)) + "/";
-        const std::string log = scratch.file("log-" + format + "-" + conversion + "-" + width + ".txt");
-        const int exitCode =
-            runPinned({"-k", "-U", "-e", width, height, "-E", format, "-O", folder, "-i",
-                       "data/" + demoFolder.filename().string() + "/" + name},
-                      recordCores(), conversion, log);
+            scratch.file(format + "-" + conversion + "-" + width + "x" + height + "-" + variant) + "/";
+        const std::string log = scratch.file("log-" + format + "-" + conversion + "-" + width + "-" + variant + ".txt");
+        const int exitCode = runPinned({"-k", "-U", "-e", width, height, "-E", format, "-O", folder, "-i",
+                                        "data/" + demoFolder.filename().string() + "/" + name},
+                                       recordCores(), conversion, log);
         EXPECT_EQ(exitCode, 0) << TestAudio::readFile(log);
         return folder;
     }
 };
 
 // Each format and conversion, small and at 1280x720 (few frames: a large frame takes longest to
-// draw, which is when a read that does not wait for it shows an earlier one).
+// draw, which is when a read that does not wait for it shows an earlier one), and with the editor
+// drawing the frame into the window (the software rasteriser then sees the frame texture read by
+// that drawing and need not wait for the frame's own before the read-back copies it).
 TEST_F(FrameRecorderMomentsTest, EveryRecordedFrameShowsItsOwnMoment)
 {
     struct Case {
@@ -215,15 +223,18 @@ TEST_F(FrameRecorderMomentsTest, EveryRecordedFrameShowsItsOwnMoment)
         int frames;
         // Mp4 is lossy: well under the step between two frames.
         int tolerance;
+        bool editor;
     };
     const std::vector<Case> cases = {
-        {"Png", "64", "36", 24, 1},    {"Mkv", "64", "36", 24, 1},    {"Mp4", "64", "36", 24, 3},
-        {"Png", "1280", "720", 5, 1}, {"Mkv", "1280", "720", 5, 1}, {"Mp4", "1280", "720", 5, 3},
+        {"Png", "64", "36", 24, 1, false},   {"Mkv", "64", "36", 24, 1, false},   {"Mp4", "64", "36", 24, 3, false},
+        {"Png", "1280", "720", 5, 1, false}, {"Mkv", "1280", "720", 5, 1, false}, {"Mp4", "1280", "720", 5, 3, false},
+        {"Png", "64", "36", 24, 1, true},
     };
     for (const char* conversion : {"Gpu", "Processor"}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.format) + " " + c.width + "x" + c.height + ", converted: " + conversion);
-            const std::string folder = record(c.frames, c.width, c.height, c.format, conversion);
+            SCOPED_TRACE(std::string(c.format) + " " + c.width + "x" + c.height + ", converted: " + conversion +
+                         (c.editor ? ", with the editor" : ""));
+            const std::string folder = record(c.frames, c.width, c.height, c.format, conversion, c.editor);
             const size_t pixels = static_cast<size_t>(std::atoi(c.width) * std::atoi(c.height));
             if (std::string(c.format) == "Png") {
                 std::vector<Image> images(static_cast<size_t>(c.frames));
@@ -239,8 +250,8 @@ TEST_F(FrameRecorderMomentsTest, EveryRecordedFrameShowsItsOwnMoment)
                 continue;
             }
             const std::string extension = std::string(c.format) == "Mp4" ? ".mp4" : ".mkv";
-            const HalixTest::ReadBackVideo video =
-                HalixTest::readVideo(folder + "moments-" + std::to_string(c.frames) + extension);
+            const HalixTest::ReadBackVideo video = HalixTest::readVideo(folder + "moments-" + std::to_string(c.frames) +
+                                                                        (c.editor ? "-editor" : "") + extension);
             ASSERT_TRUE(video.opened);
             ASSERT_EQ(video.frames.size(), static_cast<size_t>(c.frames));
             std::vector<const uint8_t*> pictures;

@@ -262,8 +262,10 @@ void FrameReadback::queue(const Texture& colour, uint64_t frame)
     Slot& slot = slots[(head + count) % slots.size()];
     if (conversion == RecordFrameConversion::Processor) {
         // A software rasteriser copies into the buffer at once, on this thread, while its own
-        // threads may still be drawing the frame: the copy waits until every command before it is
-        // done, so that it holds this frame's picture and the next frame draws only after it.
+        // threads may still be drawing the frame; its own check for drawing still queued into the
+        // texture can miss it when other drawing has also sampled the texture (the editor's view
+        // of the frame). So the copy waits until every command before it is done: it holds this
+        // frame's picture, and the next frame draws only after it.
         waitFor(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
         const SavedState saved;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sourceFramebuffer);
