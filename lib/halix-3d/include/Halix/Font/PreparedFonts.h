@@ -41,8 +41,8 @@ public:
     // is gone, or it was written while it was read. A file that cannot be read or does not give
     // the atlases now throws ErrorException with the line the font's users would report.
     static bool prepare(const UString& path);
-    // Drops the atlases kept for `path`, if any, with their textures (on the window's thread once
-    // textures were made).
+    // Drops the atlases kept for `path`, if any, with their textures: on the window's thread,
+    // where those are deleted, once textures were made.
     static void forget(const UString& path);
     // On a GlWorker of `window`: the textures of the atlases prepared for `path`, made and filled
     // as SdfFont makes its own, then a fence set. False when none is prepared for the file as it
