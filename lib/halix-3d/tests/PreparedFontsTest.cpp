@@ -2,6 +2,7 @@
 // handed out once to an atlas of the same file and settings, and only while the file is unchanged.
 
 #include <Halix/Font/PreparedFonts.h>
+#include <Halix/Gpu/Texture.h>
 
 #include "Halix/Font/SdfAtlas.h"
 #include "support/PreparedElsewhere.h"
@@ -46,31 +47,34 @@ protected:
 TEST_F(PreparedFontsTest, TheAtlasesAFileGaveAreBuiltAgainAndHandedOutOnce)
 {
     sdf::Atlas atlas;
+    Texture texture;
     EXPECT_FALSE(prepare()) << "nothing was made from the file yet";
     PreparedFonts::remember(file.c_str(), small);
     ASSERT_TRUE(prepare());
-    EXPECT_FALSE(PreparedFonts::take(file.c_str(), large, atlas)) << "settings it was not built with";
-    ASSERT_TRUE(PreparedFonts::take(file.c_str(), small, atlas));
+    EXPECT_FALSE(PreparedFonts::take(file.c_str(), large, atlas, texture)) << "settings it was not built with";
+    ASSERT_TRUE(PreparedFonts::take(file.c_str(), small, atlas, texture));
     EXPECT_FLOAT_EQ(24.0f, atlas.pixelHeight);
     EXPECT_EQ(96u, atlas.glyphs.size());
     EXPECT_FALSE(atlas.pixels.empty());
-    EXPECT_FALSE(PreparedFonts::take(file.c_str(), small, atlas)) << "handed out twice";
+    EXPECT_FALSE(texture.isCreated()) << "none was made for it";
+    EXPECT_FALSE(PreparedFonts::take(file.c_str(), small, atlas, texture)) << "handed out twice";
 }
 
 TEST_F(PreparedFontsTest, NothingIsHandedOutForAChangedOrBrokenFile)
 {
     sdf::Atlas atlas;
+    Texture texture;
     PreparedFonts::remember(file.c_str(), small);
     ASSERT_TRUE(prepare());
     std::ofstream(file, std::ios::app) << "saved again";
-    EXPECT_FALSE(PreparedFonts::take(file.c_str(), small, atlas));
+    EXPECT_FALSE(PreparedFonts::take(file.c_str(), small, atlas, texture));
 
     // The line the font's users would give for it.
     std::ofstream(file, std::ios::trunc) << "not a font";
     std::string failure;
     EXPECT_FALSE(prepare(&failure));
     EXPECT_EQ(0u, failure.find("Cannot use font file \"" + file + "\": ")) << failure;
-    EXPECT_FALSE(PreparedFonts::take(file.c_str(), small, atlas));
+    EXPECT_FALSE(PreparedFonts::take(file.c_str(), small, atlas, texture));
 }
 
 } // namespace

@@ -1,17 +1,28 @@
 // SDF text from the copied font through the engine's sdffont shaders: a plausible box, colour and
-// style change pixels, an injected FILL section takes effect, a font that is not created is inert.
+// style change pixels, an injected FILL section takes effect, a font that is not created is inert;
+// the atlas texture holds the distances whether the font made it or took one a GL worker made.
 
+#include <Halix/Font/PreparedFonts.h>
 #include <Halix/Font/SdfFont.h>
+#include <Halix/Gpu/GlWorker.h>
+#include <Halix/Gpu/Texture.h>
 #include <Halix/Render/Render.h>
 #include <Halix/Render/ShaderProgram.h>
 
+#include "Halix/Font/SdfAtlas.h"
 #include "support/RenderFixture.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 using namespace Halix;
 
@@ -154,5 +165,83 @@ TEST_F(SdfFontTest, TextChangesRewriteTheGlyphsInPlace)
     font.updateText("Halix Halix Halix Halix Halix Halix Halix Halix Halix Halix Halix Halix", 1.0f, 0.0f);
     drawText(frag, RgbaColorf(1, 1, 1, 1), 0);
     EXPECT_GT(litBox().width, longWidth) << "the buffers grow for a text longer than any before";
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+// The texture of a prepared atlas is made on a GL worker and taken by the font, which then makes
+// none itself; it is the one the font makes: the distance of every atlas pixel in each colour
+// channel, linear filters without mipmaps, clamped edges, a CPU copy.
+TEST_F(SdfFontTest, TheAtlasTextureHoldsTheDistancesWhereverItIsMade)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("sdffont-atlas-texture-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "font.ttf").string();
+    std::filesystem::copy_file(HALIX_DATA_DIR "fonts/RobotoCondensed-Regular.ttf", file,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    sdf::Atlas expected;
+    std::string error;
+    ASSERT_TRUE(sdf::buildAtlas(bytes, 48.0f, 32, 96, 8, 128, 0.0f, 0, expected, error)) << error;
+    const std::string frag = readFile(std::string(Render::getEngineShaderFolder().c_str()) + "render/font/sdffont.330.frag");
+    IWindowOpengl& window = harness().getWindow();
+    const std::unique_ptr<GlWorker> worker = window.createGlWorker();
+    ASSERT_NE(nullptr, worker);
+
+    struct Case
+    {
+        const char* name;
+        bool onWorker;
+    };
+    // Made here first: the font's settings are then known to the preparation.
+    for (const Case& c : {Case{"here", false}, Case{"worker", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.onWorker) {
+            ASSERT_TRUE(PreparedFonts::prepare(file.c_str()));
+            bool uploaded = false;
+            worker->run([&] { uploaded = PreparedFonts::uploadTextures(file.c_str(), window); }).get();
+            ASSERT_TRUE(uploaded);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!PreparedFonts::isUploadComplete(file.c_str()) && std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_TRUE(PreparedFonts::isUploadComplete(file.c_str()));
+        }
+        const uint64_t made = PreparedFonts::getAtlasTexturesMadeOnThisThread();
+        font.destroy();
+        ASSERT_TRUE(font.createFromFile(window, file.c_str(), 48.0f, 32, 96, 8, 128, 0.0f, 0, 4));
+        EXPECT_EQ(made + (c.onWorker ? 0 : 1), PreparedFonts::getAtlasTexturesMadeOnThisThread());
+
+        const Texture& texture = *font.getAtlasTexture();
+        EXPECT_EQ(expected.width, texture.getResolution().x);
+        EXPECT_EQ(expected.height, texture.getResolution().y);
+        EXPECT_EQ(TexturePixelFormat::Rgb, texture.getPixelFormat());
+        EXPECT_TRUE(texture.getParameters().isSameSampling(
+            TextureParameters("", TexturePixelFormat::Rgb, MinFilter::Linear, MagFilter::Linear,
+                              WrapStyle::ClampToEdge, WrapStyle::ClampToEdge, false)))
+            << texture.getParameters().toString().c_str();
+        EXPECT_NE(nullptr, font.getAtlasTexture()->getPixelData()) << "no CPU copy";
+        Image image;
+        ASSERT_TRUE(texture.readImage(image, 0));
+        ASSERT_EQ(3, image.getBytesPerPixel());
+        const uint8_t* texels = image.getPixelData();
+        size_t wrong = 0;
+        for (size_t i = 0; i < expected.pixels.size(); ++i) {
+            const uint8_t d = expected.pixels[i];
+            wrong += texels[i * 3] != d || texels[i * 3 + 1] != d || texels[i * 3 + 2] != d ? 1 : 0;
+        }
+        EXPECT_EQ(0u, wrong) << "texels other than the atlas distances";
+
+        font.updateText("Halix", 1.0f, 0.0f);
+        drawText(frag, RgbaColorf(1, 1, 1, 1), 0);
+        saveFrame(c.onWorker ? "atlas-from-worker" : "atlas-made-here");
+        const Rect<int> box = litBox();
+        EXPECT_GT(box.width, box.height) << "a word is wider than tall";
+        EXPECT_GT(box.height, 5);
+    }
+    font.destroy();
+    PreparedFonts::forget(file.c_str());
+    std::filesystem::remove_all(folder);
     EXPECT_TRUE(harness().expectNoGlError());
 }

@@ -1,6 +1,6 @@
 // Live reload of saved fonts and models: their atlases are built and their files parsed on a
 // worker, never in a frame, from the first save after the demo starts on, and the part made again
-// links no program in the frame; a broken one keeps the part that has the last good version, with
+// links no program and makes no atlas texture in the frame; a broken one keeps the part that has the last good version, with
 // one line in the strip, again without a read in the frame.
 
 #include <Halix/Tavorin/Reload/LiveReloader.h>
@@ -153,6 +153,7 @@ TEST_F(LiveReloaderPreparedTest, ASavedFontOrModelIsMadeAgainWithoutABuildOrPars
         const DemoPart* before = player.demoParts[save.part];
         const uint64_t reads = readsInTheFrame();
         const uint64_t links = ShaderProgram::getLinksOnThisThread();
+        const uint64_t textures = PreparedFonts::getAtlasTexturesMadeOnThisThread();
         HalixTest::captureLog();
         saveFile(demo->path(save.file), save.content, SaveStyle::TemporaryAndRename);
         EXPECT_TRUE(demo->runUntil(window(), [&] { return player.demoParts[save.part] != before; }, 20.0));
@@ -160,6 +161,7 @@ TEST_F(LiveReloaderPreparedTest, ASavedFontOrModelIsMadeAgainWithoutABuildOrPars
         const std::string log = HalixTest::capturedLog();
         EXPECT_EQ(reads, readsInTheFrame()) << "built or parsed in the frame";
         EXPECT_EQ(links, ShaderProgram::getLinksOnThisThread()) << "a program linked in the frame";
+        EXPECT_EQ(textures, PreparedFonts::getAtlasTexturesMadeOnThisThread()) << "an atlas texture made in the frame";
         EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
         EXPECT_EQ(1u, countOf(log, "Reloaded")) << log;
     }

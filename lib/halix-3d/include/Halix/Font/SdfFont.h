@@ -31,7 +31,8 @@ public:
     // arguments are out of range (sizes as sdf::buildAtlas). 0 for pixelDistScale means
     // onedgeValue / sdfPadding; 0 for atlasWidth the smallest power of two from 256 that fits.
     // While a font made from the same bytes with the same settings is alive, its atlas is taken
-    // rather than built again (the file is read and compared byte for byte every time).
+    // rather than built again (the file is read and compared byte for byte every time). An atlas
+    // prepared for the file (PreparedFonts) is taken with its texture when one was made for it.
     bool createFromFile(IWindowOpengl& window, const UString& path, float pixelHeight, uint32_t firstCodepoint,
                         uint32_t count, int sdfPadding, uint8_t onedgeValue, float pixelDistScale, int atlasWidth,
                         uint32_t tabSize);

@@ -1,14 +1,19 @@
 #include <Halix/Font/PreparedFonts.h>
 
 #include <Halix/Font/FontFile.h>
+#include <Halix/Gpu/GlContext.h>
+#include <Halix/Gpu/GlFence.h>
+#include <Halix/Gpu/Texture.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/FileIdentity.h>
 #include <Halix/System/PreparedFiles.h>
 
+#include "Halix/Font/AtlasTexture.h"
 #include "Halix/Font/SdfAtlas.h"
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -18,7 +23,26 @@ namespace Halix {
 
 namespace {
 
-using Atlases = std::vector<std::pair<PreparedFonts::Settings, sdf::Atlas>>;
+struct Prepared
+{
+    PreparedFonts::Settings settings;
+    sdf::Atlas atlas;
+    // Made on a GlWorker (uploadTextures), or not created.
+    Texture texture;
+};
+
+struct Atlases
+{
+    // Shared with a GlWorker while it makes their textures.
+    std::shared_ptr<std::vector<Prepared>> prepared = std::make_shared<std::vector<Prepared>>();
+    // Set while a GlWorker makes the textures: nothing is handed out meanwhile.
+    bool uploading = false;
+    bool uploaded = false;
+    // Set after the textures were made: the window's thread uses them once it has signalled.
+    GlFence fence;
+    // The context generation the textures belong to.
+    uint64_t generation = GlContext::None;
+};
 
 PreparedFiles<Atlases>& kept()
 {
@@ -81,7 +105,7 @@ bool PreparedFonts::prepare(const UString& path)
                              settings.onedgeValue, settings.pixelDistScale, settings.atlasWidth, atlas, error)) {
             return fail("Cannot use font file");
         }
-        atlases.emplace_back(settings, std::move(atlas));
+        atlases.prepared->push_back(Prepared{settings, std::move(atlas), Texture()});
     }
     FileIdentity after;
     if (!FileIdentity::read(path, after) || !(after == before)) {
@@ -110,17 +134,82 @@ void PreparedFonts::remember(const UString& path, const Settings& settings)
     }
 }
 
-bool PreparedFonts::take(const UString& path, const Settings& settings, sdf::Atlas& atlas)
+bool PreparedFonts::uploadTextures(const UString& path, IWindowOpengl& window)
 {
-    return kept().take(path, [&](Atlases& atlases, bool& emptied) {
-        const auto match = std::find_if(atlases.begin(), atlases.end(),
-                                        [&settings](const auto& prepared) { return prepared.first == settings; });
-        if (match == atlases.end()) {
+    std::shared_ptr<std::vector<Prepared>> prepared;
+    const bool found = kept().take(path, [&prepared](Atlases& atlases, bool&) {
+        if (atlases.uploading || atlases.uploaded) {
             return false;
         }
-        atlas = std::move(match->second);
-        atlases.erase(match);
-        emptied = atlases.empty();
+        atlases.uploading = true;
+        prepared = atlases.prepared;
+        return true;
+    });
+    if (!found) {
+        return false;
+    }
+    // Only this thread touches the atlases while the store says they are uploading.
+    GlFence fence;
+    try {
+        for (Prepared& atlas : *prepared) {
+            sdf::makeTexture(window, atlas.atlas, atlas.texture);
+        }
+        fence.set();
+    } catch (...) {
+        for (Prepared& atlas : *prepared) {
+            atlas.texture.destroy();
+        }
+        // Handed out without textures: the fonts make them, and say what is wrong.
+        kept().take(path, [&prepared](Atlases& atlases, bool&) {
+            if (atlases.prepared == prepared) {
+                atlases.uploading = false;
+            }
+            return true;
+        });
+        throw;
+    }
+    // Kept unless the file was written, or the atlases replaced or dropped, meanwhile.
+    return kept().take(path, [&](Atlases& atlases, bool&) {
+        if (atlases.prepared != prepared) {
+            return false;
+        }
+        atlases.uploading = false;
+        atlases.uploaded = true;
+        atlases.fence = std::move(fence);
+        atlases.generation = GlContext::getCurrent();
+        return true;
+    });
+}
+
+bool PreparedFonts::isUploadComplete(const UString& path)
+{
+    bool complete = true;
+    kept().take(path, [&complete](Atlases& atlases, bool&) {
+        complete = !atlases.uploading && (!atlases.fence.isPending() || atlases.fence.hasSignalled());
+        return true;
+    });
+    return complete;
+}
+
+bool PreparedFonts::take(const UString& path, const Settings& settings, sdf::Atlas& atlas, Texture& texture)
+{
+    return kept().take(path, [&](Atlases& atlases, bool& emptied) {
+        if (atlases.uploading) {
+            return false;
+        }
+        std::vector<Prepared>& prepared = *atlases.prepared;
+        const auto match = std::find_if(prepared.begin(), prepared.end(),
+                                        [&settings](const Prepared& p) { return p.settings == settings; });
+        if (match == prepared.end()) {
+            return false;
+        }
+        atlas = std::move(match->atlas);
+        const bool ready = !atlases.fence.isPending() || atlases.fence.hasSignalled();
+        if (match->texture.isCreated() && ready && GlContext::isAliveAndCurrent(atlases.generation)) {
+            texture = std::move(match->texture);
+        }
+        prepared.erase(match);
+        emptied = prepared.empty();
         return true;
     });
 }
@@ -128,6 +217,11 @@ bool PreparedFonts::take(const UString& path, const Settings& settings, sdf::Atl
 uint64_t PreparedFonts::getAtlasBuildsOnThisThread()
 {
     return sdf::getBuildsOnThisThread();
+}
+
+uint64_t PreparedFonts::getAtlasTexturesMadeOnThisThread()
+{
+    return sdf::getTexturesMadeOnThisThread();
 }
 
 } // namespace Halix

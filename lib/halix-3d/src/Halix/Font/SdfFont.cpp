@@ -10,6 +10,7 @@
 #include <Halix/System/Logger.h>
 #include <Halix/Window/IWindowOpengl.h>
 
+#include "Halix/Font/AtlasTexture.h"
 #include "Halix/Font/GlyphBuffer.h"
 #include "Halix/Font/SdfAtlas.h"
 
@@ -107,8 +108,9 @@ bool SdfFont::createFromFile(IWindowOpengl& window, const UString& path, float p
                                            onedgeValue, pixelDistScale, atlasWidth};
     auto next = std::make_unique<State>();
     sdf::Atlas prepared;
-    if (PreparedFonts::take(path, settings, prepared)) {
-        // Built on another thread, for this font's users as much as a build here would be.
+    if (PreparedFonts::take(path, settings, prepared, next->texture)) {
+        // Built on another thread (its texture too, when one was made there), for this font's
+        // users as much as a build here would be.
         FileReadRecorder::noteRead(path);
         auto made = std::make_shared<BuiltAtlas>();
         made->settings = settings;
@@ -138,17 +140,9 @@ bool SdfFont::createFromFile(IWindowOpengl& window, const UString& path, float p
         }
     }
     PreparedFonts::remember(path, settings);
-    // The distance goes to every colour channel: samplers read it from .r.
-    const TextureParameters parameters("halix.sdffont/atlas", TexturePixelFormat::Rgb, MinFilter::Linear,
-                                       MagFilter::Linear, WrapStyle::ClampToEdge, WrapStyle::ClampToEdge, false);
-    const sdf::Atlas& atlas = next->atlas();
-    next->texture.createEmpty(window, Vector2i(atlas.width, atlas.height), parameters, TexturePixelFormat::Rgb, true,
-                              AspectRatio());
-    uint8_t* pixels = next->texture.getPixelData();
-    for (size_t i = 0; i < atlas.pixels.size(); ++i) {
-        pixels[i * 3] = pixels[i * 3 + 1] = pixels[i * 3 + 2] = atlas.pixels[i];
+    if (!next->texture.isCreated()) {
+        sdf::makeTexture(window, next->atlas(), next->texture);
     }
-    next->texture.updateFromInternal();
     next->tabSize = tabSize;
     state = std::move(next);
     return true;

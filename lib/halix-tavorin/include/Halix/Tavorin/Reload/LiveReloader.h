@@ -97,7 +97,8 @@ public:
     // prepared, on a worker thread first while the demo plays on (a shorter demo file is parsed
     // in this frame); a picture's texture is then allocated and uploaded on the GL worker (or a
     // slice at a time over the next frames, setUploadSecondsPerFrame), as are a model's vertex
-    // arrays (where the window gives a worker; else in the frame of the rebuild); what uses the file is
+    // arrays and a font's atlas textures (where the window gives a worker; else in the frame of the
+    // rebuild); what uses the file is
     // rebuilt in the first frame after, from what was made. The programs of a saved shader file
     // are compiled and linked on the GL worker and take the place of the old ones, which are
     // drawn until then, once done.

@@ -175,6 +175,7 @@ SavedFileWork::~SavedFileWork()
     for (const Preparing& started : preparing) {
         if (started.uploading) {
             PreparedTextures::forget(started.job.getFile());
+            PreparedFonts::forget(started.job.getFile());
             for (const UString& model : started.models) {
                 PreparedModels::forget(model);
             }
@@ -209,6 +210,7 @@ void SavedFileWork::prepare(const UString& file, const Task& preparation, const 
         std::find_if(preparing.begin(), preparing.end(), [&file](const Preparing& p) { return p.job.getFile() == file; });
     if (found != preparing.end() && found->uploading) {
         PreparedTextures::forget(file);
+        PreparedFonts::forget(file);
         for (const UString& model : found->models) {
             PreparedModels::forget(model);
         }
@@ -368,10 +370,14 @@ void SavedFileWork::reloadPrepared(IWindowOpengl& window, const FileWatcher& wat
                 ++i;
                 continue;
             }
-            if (!started.models.empty() && !started.job.isPicture() && glWorker) {
-                // The models' vertex arrays are uploaded on the worker's context; the frames go on
-                // meanwhile.
-                started.upload = glWorker->run([models = started.models] {
+            const bool font = isFont(file);
+            if ((font || !started.models.empty()) && !started.job.isPicture() && glWorker) {
+                // A font's atlas textures and the models' vertex arrays are made on the worker's
+                // context; the frames go on meanwhile.
+                started.upload = glWorker->run([&window, file, font, models = started.models] {
+                    if (font) {
+                        PreparedFonts::uploadTextures(file, window);
+                    }
                     for (const UString& model : models) {
                         PreparedModels::uploadArrays(model);
                     }
@@ -391,7 +397,9 @@ void SavedFileWork::reloadPrepared(IWindowOpengl& window, const FileWatcher& wat
             ++i;
             continue;
         }
-        if (started.uploading && !std::all_of(started.models.begin(), started.models.end(), PreparedModels::isUploadComplete)) {
+        if (started.uploading && (!PreparedFonts::isUploadComplete(file) ||
+                                  !std::all_of(started.models.begin(), started.models.end(),
+                                               PreparedModels::isUploadComplete))) {
             ++i;
             continue;
         }

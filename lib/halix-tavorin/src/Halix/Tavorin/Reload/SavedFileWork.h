@@ -80,7 +80,8 @@ public:
 private:
     struct Preparing {
         SavedFileJob job;
-        // The texture's upload on the GL worker, once the job is done.
+        // The upload on the GL worker (a picture's texture, a font's atlas textures, models' arrays),
+        // once the job is done.
         std::future<void> upload;
         bool uploading = false;
         // The model files parsed by the job (the file itself when it is one), their arrays
