@@ -52,6 +52,25 @@ const sdf::Atlas& atlas64()
 
 } // namespace
 
+// However many threads render the glyphs, each glyph is rendered once, into its own box.
+TEST(SdfAtlasTest, OneThreadBuildsTheAtlasManyDo)
+{
+    for (const unsigned threads : {1u, 2u}) {
+        SCOPED_TRACE(threads);
+        sdf::Atlas atlas;
+        std::string error;
+        ASSERT_TRUE(sdf::buildAtlas(fontBytes(), 64.0f, 32, 96, 8, 128, 0.0f, 0, atlas, error, threads)) << error;
+        EXPECT_EQ(atlas.width, atlas64().width);
+        EXPECT_EQ(atlas.height, atlas64().height);
+        EXPECT_TRUE(atlas.pixels == atlas64().pixels);
+        ASSERT_EQ(atlas.glyphs.size(), atlas64().glyphs.size());
+        for (size_t i = 0; i < atlas.glyphs.size(); ++i) {
+            EXPECT_EQ(atlas.glyphs[i].x, atlas64().glyphs[i].x) << i;
+            EXPECT_EQ(atlas.glyphs[i].advance, atlas64().glyphs[i].advance) << i;
+        }
+    }
+}
+
 TEST(SdfAtlasTest, PrintableAsciiBuildsIntoAPowerOfTwoAtlas)
 {
     const sdf::Atlas& atlas = atlas64();

@@ -101,8 +101,11 @@ bool PreparedFonts::prepare(const UString& path)
     Atlases atlases;
     for (const Settings& settings : wanted) {
         sdf::Atlas atlas;
+        // Built while the frames go on: on this thread alone. Spread over every core, the build
+        // takes a slice of each core from a software renderer's threads, and every frame drawn
+        // meanwhile waits for the slowest of them.
         if (!sdf::buildAtlas(bytes, settings.pixelHeight, settings.firstCodepoint, settings.count, settings.padding,
-                             settings.onedgeValue, settings.pixelDistScale, settings.atlasWidth, atlas, error)) {
+                             settings.onedgeValue, settings.pixelDistScale, settings.atlasWidth, atlas, error, 1)) {
             return fail("Cannot use font file");
         }
         atlases.prepared->push_back(Prepared{settings, std::move(atlas), Texture()});

@@ -152,7 +152,7 @@ bool renderGlyph(FreetypeFace& font, FT_UInt index, float scale, const Glyph& g,
 
 bool buildAtlas(const std::vector<uint8_t>& ttf, float pixelHeight, uint32_t firstCodepoint, uint32_t count,
                 int padding, uint8_t onedgeValue, float pixelDistScale, int atlasWidth, Atlas& atlas,
-                std::string& error)
+                std::string& error, unsigned threads)
 {
     ++buildsOnThisThread;
     if (!(pixelHeight >= 1.0f && pixelHeight <= 512.0f) || padding < 0 || padding > 64 ||
@@ -297,7 +297,8 @@ bool buildAtlas(const std::vector<uint8_t>& ttf, float pixelHeight, uint32_t fir
         }
     };
     std::vector<std::thread> workers;
-    const size_t wanted = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, jobs.size() / 8 + 1});
+    const size_t helping = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, jobs.size() / 8 + 1});
+    const size_t wanted = threads > 0 ? std::min<size_t>(threads, helping) : helping;
     try {
         while (workers.size() + 1 < wanted) {
             workers.emplace_back(work, nullptr);

@@ -50,10 +50,11 @@ struct Atlas {
 // plus `padding` on every side. Values are onedgeValue on the outline and pixelDistScale more per
 // pixel inside, less outside; FreeType measures at most 32 pixels, so with a larger padding pixels
 // farther out get 0. atlasWidth 0 picks the smallest power of two from 256 that fits;
-// pixelDistScale 0 means onedgeValue / padding.
+// pixelDistScale 0 means onedgeValue / padding. The glyphs are rendered by at most `threads`
+// threads, the calling one included; 0 takes as many as help (up to 8, no more than the cores).
 HALIX_3D_API bool buildAtlas(const std::vector<uint8_t>& ttf, float pixelHeight, uint32_t firstCodepoint,
                              uint32_t count, int padding, uint8_t onedgeValue, float pixelDistScale, int atlasWidth,
-                             Atlas& atlas, std::string& error);
+                             Atlas& atlas, std::string& error, unsigned threads = 0);
 
 // How many times the calling thread called buildAtlas.
 uint64_t getBuildsOnThisThread();
