@@ -54,7 +54,12 @@ EgaJsScript::EgaJsScript(const std::string& text, const char* function)
 {
     static_assert(std::is_standard_layout_v<EgaJsScript> && offsetof(EgaJsScript, deadline) == 0,
                   "the engine reaches the deadline through the heap's user data");
-    memory.setRefusal([](void* deadline) { return static_cast<ScriptDeadline*>(deadline)->isPast(); }, &deadline);
+    memory.setRefusal(
+        [](void* self) {
+            EgaJsScript& script = *static_cast<EgaJsScript*>(self);
+            return script.engineProtected && script.deadline.isPast();
+        },
+        this);
     context = duk_create_heap(&EgaJsScript::allocate, &EgaJsScript::reallocate, &EgaJsScript::release, this,
                               engineFailure);
     if (context == nullptr) {
@@ -63,7 +68,10 @@ EgaJsScript::EgaJsScript(const std::string& text, const char* function)
     deadline.start();
     duk_push_string(context, text.c_str());
     duk_push_string(context, "function");
-    if (duk_pcompile(context, DUK_COMPILE_FUNCTION) != 0) {
+    engineProtected = true;
+    const duk_int_t compiled = duk_pcompile(context, DUK_COMPILE_FUNCTION);
+    engineProtected = false;
+    if (compiled != 0) {
         throwError(function);
     }
     deadline.stop();
@@ -98,7 +106,10 @@ void EgaJsScript::call(double seconds, bool firstFrame, const char* function)
     deadline.start();
     duk_dup(context, -2);
     duk_dup(context, -2);
-    if (duk_safe_call(context, callFunction, &arguments, 2, 1) != DUK_EXEC_SUCCESS) {
+    engineProtected = true;
+    const duk_int_t called = duk_safe_call(context, callFunction, &arguments, 2, 1);
+    engineProtected = false;
+    if (called != DUK_EXEC_SUCCESS) {
         throwError(function);
     }
     // Dropping the result may run finalizers: still inside the call's time, and a call that ran out
@@ -123,7 +134,9 @@ void EgaJsScript::throwError(const char* function)
     if (!deadline.hasExpired()) {
         // May run script code (toString, getters, Proxy traps) until the deadline stops it; the
         // engine then falls back to a text of its own.
+        engineProtected = true;
         message = duk_safe_to_string(context, -1);
+        engineProtected = false;
     }
     // Dropping the value may run its finalizer.
     duk_pop(context);

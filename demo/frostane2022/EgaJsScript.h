@@ -66,6 +66,10 @@ private:
     ScriptDeadline deadline;
     ScriptMemory memory;
     duk_context* context;
+    // Set while the engine runs under a catcher of its own (a compile, a call, a string coercion):
+    // only then is an allocation past the deadline refused. Outside one, the engine has nowhere
+    // to throw the refusal to but its fatal path, which allocates again to describe it.
+    bool engineProtected = false;
 };
 
 } // namespace Halix
