@@ -597,6 +597,68 @@ TEST_F(HalixdemoProgramTest, HeadlessRunsNeedNoVariables)
     }
 }
 
+// The "Input:" line names the file that plays, absolute, however -i named it. A relative name
+// both the program's folder and the working folder hold plays from the program's folder, with one
+// WARNING naming that file and how to name the other; "./" names the working folder's. A demo
+// named relatively with ".." lies outside the program's folder as its absolute name does, so the
+// engine's own shaders and textures come from the program's data folder.
+TEST_F(HalixdemoProgramTest, TheInputLineNamesTheFileThatPlays)
+{
+    const std::string bundled = programFolder() + "data/tavorin.json";
+    ASSERT_TRUE(fs::exists(bundled));
+    // The working folder gets data/tavorin.json of its own (a demo that brings no engine data),
+    // and the same demo as demo.json.
+    const auto ownDemos = [](const std::string& work) {
+        fs::create_directories(work + "/data/music");
+        fs::create_directories(work + "/music");
+        TestAudio::writeWav(work + "/data/music/short.wav", std::vector<float>(8820, 0.0f), 1, 44100);
+        TestAudio::writeWav(work + "/music/short.wav", std::vector<float>(8820, 0.0f), 1, 44100);
+        std::ofstream(work + "/data/tavorin.json") << threeFrames;
+        std::ofstream(work + "/demo.json") << threeFrames;
+    };
+    const std::string warning = "WARNING [halix-tavorin] data/tavorin.json is in the program's folder and in the "
+                                "working folder: playing " +
+                                bundled + " (the program's folder comes first); name the other ./data/tavorin.json";
+    struct InputCase {
+        const char* name;
+        // "{dir}" is the working folder; "{up}" the way from the program's folder up to "/".
+        std::string input;
+        // The line's file ("{dir}" replaced).
+        std::string plays;
+        bool warned;
+    };
+    const std::vector<InputCase> cases = {
+        {"in both folders", "data/tavorin.json", bundled, true},
+        {"the working folder's named with ./", "./data/tavorin.json", "{dir}/data/tavorin.json", false},
+        {"in the working folder only", "demo.json", "{dir}/demo.json", false},
+        {"with .. in the working folder", "data/../demo.json", "{dir}/demo.json", false},
+        {"with .. from the program's folder", "{up}{dir}/demo.json", "{dir}/demo.json", false},
+        {"absolute with ..", "{dir}/data/../demo.json", "{dir}/demo.json", false},
+    };
+    std::string up;
+    for (const fs::path& part : fs::path(programFolder()).parent_path().relative_path()) {
+        (void)part;
+        up += "../";
+    }
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Case setup{c.name, {}, 0, "", {}, "", ownDemos};
+        const std::string dir = prepare(setup);
+        const std::string work = dir + "/work";
+        const std::string input =
+            replaceAll(replaceAll(c.input, "{up}{dir}/", up + work.substr(1) + "/"), "{dir}", work);
+        const Outcome run = runProgram({"--check", "-i", input}, work, dir + "/streams");
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string line = "  Input: " + replaceAll(c.plays, "{dir}", work);
+        EXPECT_NE(("\n" + run.out).find("\n" + line + "\n"), std::string::npos) << line << "\n" << run.out;
+        EXPECT_EQ(countLinesContaining(run.err, "WARNING "), c.warned ? 1u : 0u) << run.err;
+        if (c.warned) {
+            EXPECT_TRUE(hasLineStartingWith(run.err, warning)) << run.err;
+        }
+    }
+}
+
 // One recording's log: one pair of banners, one line for the cursors the headless driver lacks,
 // no sound library chatter, the player's description on one line.
 TEST_F(HalixdemoProgramTest, TheLogOfARecordingIsQuiet)
