@@ -1064,7 +1064,8 @@ TEST_F(HalixdemoProgramTest, ACheckListsEveryMistake)
 // dependencies' private prefix too, the FFmpeg module for a video) and its own data there, and
 // records a demo kept elsewhere that brings nothing of the engine's (no shaders, no fallback
 // texture) without an error. Without the FFmpeg module a video recording stops before it makes
-// anything, naming the module.
+// anything, naming the module. make-music is installed beside the program: the guide's first
+// example records from the prefix with the music it makes.
 TEST_F(HalixdemoProgramTest, TheInstalledProgramRunsFromItsPrefix)
 {
     const std::string prefix = scratch.file("prefix");
@@ -1116,6 +1117,21 @@ TEST_F(HalixdemoProgramTest, TheInstalledProgramRunsFromItsPrefix)
     const Outcome images =
         runProgram({"-k", "-e", "32", "18", "-O", "images/", "-i", "demo.json"}, work, streams, fromPrefix);
     EXPECT_EQ(images.exitCode, 0) << images.out << images.err;
+
+    // The guide's first example, its music made by the installed make-music as the guide says.
+    fs::copy(std::string(HALIX_DOCS_DIR) + "/examples", work + "/examples", fs::copy_options::recursive);
+    fs::create_directories(work + "/examples/music");
+    RunOptions makeMusic;
+    makeMusic.program = {prefix + "/bin/make-music"};
+    const Outcome music =
+        runProgram({"--bpm", "120", "--seconds", "8", "examples/music/song.wav"}, work, streams, makeMusic);
+    ASSERT_EQ(music.exitCode, 0) << music.out << music.err;
+    const Outcome first = runProgram({"-k", "-e", "32", "18", "-r", "1:1.1", "-O", "first/", "-i",
+                                      "examples/01-first.json"},
+                                     work, streams, fromPrefix);
+    EXPECT_EQ(first.exitCode, 0) << first.out << first.err;
+    EXPECT_TRUE(hasLineStartingWith(first.err, "Recorded 3 frames of 32x18 at 30 fps to ")) << first.err;
+    EXPECT_EQ(filesBelow(work + "/first"), frames("", 3));
 }
 
 // A driver the user named that cannot start is a setting to mend: one line, exit 1.
