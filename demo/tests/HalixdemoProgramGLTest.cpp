@@ -1177,7 +1177,7 @@ TEST_F(HalixdemoProgramTest, ARecordingTheUserEndsSaysSoAndExits130)
 }
 
 // A signal ends a run within two seconds of the time the program could act: on a busy machine the
-// time its threads wait for a processor comes on top, as the README says (what the thread that
+// time its threads wait for a processor comes on top, as docs/signals-and-exit-codes.md says (what the thread that
 // waited longest waited is left out). The half second more is this test's own polling, itself
 // slowed by such a machine.
 bool endsInTime(const Outcome& run)
