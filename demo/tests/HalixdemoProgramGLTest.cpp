@@ -597,6 +597,68 @@ TEST_F(HalixdemoProgramTest, HeadlessRunsNeedNoVariables)
     }
 }
 
+// The "Input:" line names the file that plays, absolute, however -i named it. A relative name
+// both the program's folder and the working folder hold plays from the program's folder, with one
+// WARNING naming that file and how to name the other; "./" names the working folder's. A demo
+// named relatively with ".." lies outside the program's folder as its absolute name does, so the
+// engine's own shaders and textures come from the program's data folder.
+TEST_F(HalixdemoProgramTest, TheInputLineNamesTheFileThatPlays)
+{
+    const std::string bundled = programFolder() + "data/tavorin.json";
+    ASSERT_TRUE(fs::exists(bundled));
+    // The working folder gets data/tavorin.json of its own (a demo that brings no engine data),
+    // and the same demo as demo.json.
+    const auto ownDemos = [](const std::string& work) {
+        fs::create_directories(work + "/data/music");
+        fs::create_directories(work + "/music");
+        TestAudio::writeWav(work + "/data/music/short.wav", std::vector<float>(8820, 0.0f), 1, 44100);
+        TestAudio::writeWav(work + "/music/short.wav", std::vector<float>(8820, 0.0f), 1, 44100);
+        std::ofstream(work + "/data/tavorin.json") << threeFrames;
+        std::ofstream(work + "/demo.json") << threeFrames;
+    };
+    const std::string warning = "WARNING [halix-tavorin] data/tavorin.json is in the program's folder and in the "
+                                "working folder: playing " +
+                                bundled + " (the program's folder comes first); name the other ./data/tavorin.json";
+    struct InputCase {
+        const char* name;
+        // "{dir}" is the working folder; "{up}" the way from the program's folder up to "/".
+        std::string input;
+        // The line's file ("{dir}" replaced).
+        std::string plays;
+        bool warned;
+    };
+    const std::vector<InputCase> cases = {
+        {"in both folders", "data/tavorin.json", bundled, true},
+        {"the working folder's named with ./", "./data/tavorin.json", "{dir}/data/tavorin.json", false},
+        {"in the working folder only", "demo.json", "{dir}/demo.json", false},
+        {"with .. in the working folder", "data/../demo.json", "{dir}/demo.json", false},
+        {"with .. from the program's folder", "{up}{dir}/demo.json", "{dir}/demo.json", false},
+        {"absolute with ..", "{dir}/data/../demo.json", "{dir}/demo.json", false},
+    };
+    std::string up;
+    for (const fs::path& part : fs::path(programFolder()).parent_path().relative_path()) {
+        (void)part;
+        up += "../";
+    }
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Case setup{c.name, {}, 0, "", {}, "", ownDemos};
+        const std::string dir = prepare(setup);
+        const std::string work = dir + "/work";
+        const std::string input =
+            replaceAll(replaceAll(c.input, "{up}{dir}/", up + work.substr(1) + "/"), "{dir}", work);
+        const Outcome run = runProgram({"--check", "-i", input}, work, dir + "/streams");
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string line = "  Input: " + replaceAll(c.plays, "{dir}", work);
+        EXPECT_NE(("\n" + run.out).find("\n" + line + "\n"), std::string::npos) << line << "\n" << run.out;
+        EXPECT_EQ(countLinesContaining(run.err, "WARNING "), c.warned ? 1u : 0u) << run.err;
+        if (c.warned) {
+            EXPECT_TRUE(hasLineStartingWith(run.err, warning)) << run.err;
+        }
+    }
+}
+
 // One recording's log: one pair of banners, one line for the cursors the headless driver lacks,
 // no sound library chatter, the player's description on one line.
 TEST_F(HalixdemoProgramTest, TheLogOfARecordingIsQuiet)
@@ -1002,7 +1064,8 @@ TEST_F(HalixdemoProgramTest, ACheckListsEveryMistake)
 // dependencies' private prefix too, the FFmpeg module for a video) and its own data there, and
 // records a demo kept elsewhere that brings nothing of the engine's (no shaders, no fallback
 // texture) without an error. Without the FFmpeg module a video recording stops before it makes
-// anything, naming the module.
+// anything, naming the module. make-music is installed beside the program: the guide's first
+// example records from the prefix with the music it makes.
 TEST_F(HalixdemoProgramTest, TheInstalledProgramRunsFromItsPrefix)
 {
     const std::string prefix = scratch.file("prefix");
@@ -1054,6 +1117,21 @@ TEST_F(HalixdemoProgramTest, TheInstalledProgramRunsFromItsPrefix)
     const Outcome images =
         runProgram({"-k", "-e", "32", "18", "-O", "images/", "-i", "demo.json"}, work, streams, fromPrefix);
     EXPECT_EQ(images.exitCode, 0) << images.out << images.err;
+
+    // The guide's first example, its music made by the installed make-music as the guide says.
+    fs::copy(std::string(HALIX_DOCS_DIR) + "/examples", work + "/examples", fs::copy_options::recursive);
+    fs::create_directories(work + "/examples/music");
+    RunOptions makeMusic;
+    makeMusic.program = {prefix + "/bin/make-music"};
+    const Outcome music =
+        runProgram({"--bpm", "120", "--seconds", "8", "examples/music/song.wav"}, work, streams, makeMusic);
+    ASSERT_EQ(music.exitCode, 0) << music.out << music.err;
+    const Outcome first = runProgram({"-k", "-e", "32", "18", "-r", "1:1.1", "-O", "first/", "-i",
+                                      "examples/01-first.json"},
+                                     work, streams, fromPrefix);
+    EXPECT_EQ(first.exitCode, 0) << first.out << first.err;
+    EXPECT_TRUE(hasLineStartingWith(first.err, "Recorded 3 frames of 32x18 at 30 fps to ")) << first.err;
+    EXPECT_EQ(filesBelow(work + "/first"), frames("", 3));
 }
 
 // A driver the user named that cannot start is a setting to mend: one line, exit 1.
@@ -1099,7 +1177,7 @@ TEST_F(HalixdemoProgramTest, ARecordingTheUserEndsSaysSoAndExits130)
 }
 
 // A signal ends a run within two seconds of the time the program could act: on a busy machine the
-// time its threads wait for a processor comes on top, as the README says (what the thread that
+// time its threads wait for a processor comes on top, as docs/signals-and-exit-codes.md says (what the thread that
 // waited longest waited is left out). The half second more is this test's own polling, itself
 // slowed by such a machine.
 bool endsInTime(const Outcome& run)

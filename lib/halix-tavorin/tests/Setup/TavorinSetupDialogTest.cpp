@@ -3,10 +3,12 @@
 
 #include "support/DemoFiles.h"
 
+#include <Halix/System/File.h>
 #include <Halix/Tavorin/Setup/TavorinSetupDialog.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,7 +49,8 @@ TEST_F(TavorinSetupDialogTest, NoArgumentsGiveTheDefaults)
 {
     ASSERT_TRUE(process({})) << printed;
     EXPECT_EQ(printed.find("usage:"), std::string::npos);
-    EXPECT_EQ(dialog.inputFile, UString("data/tavorin.json"));
+    // The bundled demo, named absolutely: the program's folder holds it.
+    EXPECT_EQ(dialog.inputFile, File::getBasePath() + "data/tavorin.json");
     ASSERT_FALSE(displays().empty());
     EXPECT_EQ(dialog.display, &displays()[0]);
     EXPECT_TRUE(dialog.fullscreen);
@@ -279,7 +282,10 @@ TEST_F(TavorinSetupDialogTest, SkipDialogStartsWithTheCommandLineChoices)
     EXPECT_TRUE(result) << text;
     const std::size_t heading = text.find("Selected options (command-line):");
     ASSERT_NE(heading, std::string::npos) << text;
-    EXPECT_NE(text.find("  Input: " + input + "\n", heading), std::string::npos) << text;
+    // The file that plays, absolute and without the ".." of the name given.
+    const std::string playing =
+        std::filesystem::path(HALIX_TEST_DATA_DIR "/demofiles/minimal.json").lexically_normal().string();
+    EXPECT_NE(text.find("  Input: " + playing + "\n", heading), std::string::npos) << text;
     EXPECT_NE(text.find("  Mute audio: 1\n", heading), std::string::npos) << text;
     // No setup window, so no second block.
     EXPECT_EQ(text.find("Selected options:"), std::string::npos) << text;

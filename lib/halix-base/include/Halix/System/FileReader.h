@@ -26,8 +26,8 @@ class HALIX_BASE_API FileReader
 public:
     enum class Kind { Missing, RegularFile, Folder, Other };
 
-    // Every reader passes one of these bounds (the README's "Limits on input" says why each is what
-    // it is). Files the program parses as text (demo, beats, theme, glTF JSON) are refused above
+    // Every reader passes one of these bounds (docs/limits.md says why each is what it
+    // is). Files the program parses as text (demo, beats, theme, glTF JSON) are refused above
     // this size.
     static constexpr int64_t maxTextFileSize = int64_t(256) << 20;
     // Shader sources: the engine's largest is 5 KB, and a compiler takes seconds and hundreds of MB

@@ -52,7 +52,9 @@ class WindowOpengl;
 // to standard error; the help asked for with --help to standard output.
 //
 // -i takes an absolute name as given; a relative one is read from the program's folder, or, when
-// it is not there, from the working folder (inputFile then holds the absolute name).
+// it is not there, from the working folder; one starting with "./" from the working folder only.
+// inputFile holds the absolute name of the file found (without "." and ".."), or the name as given
+// when there is none. A relative name both folders hold gets a WARNING naming the one that plays.
 class HALIX_TAVORIN_API TavorinSetupDialog {
 public:
     bool showDialog = true;

@@ -146,19 +146,54 @@ std::string findArgumentError(const Options& options, const std::vector<UString>
     return std::string();
 }
 
-// The demo file as DemoPlayerSettings reads it: an absolute name as given; a relative one from the
-// program's folder when it is there (the documented place), else from the working folder, made
-// absolute so that later messages show where it was looked for.
+// `path` made absolute without "." and "..": lexically where that names the same file (the name
+// the user knows), else resolved (a ".." after a folder link leaves the link's target).
+std::filesystem::path absoluteName(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) {
+        return path;
+    }
+    const std::filesystem::path normal = absolute.lexically_normal();
+    if (normal == absolute || std::filesystem::equivalent(normal, absolute, error)) {
+        return normal;
+    }
+    const std::filesystem::path resolved = std::filesystem::canonical(absolute, error);
+    return error ? absolute : resolved;
+}
+
+// The demo file named by -i, as an absolute name, so that the "Input:" line says which file plays
+// and the demo's folder is known to lie outside the program's however it was named (a name with
+// ".." too): an absolute name as given; a relative one from the program's folder when it is there
+// (the documented place), else from the working folder; one starting with "./" from the working
+// folder only. When both folders hold a relative name, a WARNING says which plays and how to name
+// the other. A name found nowhere stays as given, for the loader's error to name.
 UString resolveInputFile(const UString& name)
 {
-    const std::filesystem::path path(name.c_str());
-    if (path.is_absolute() || File::exists(File::getBasePath() + name)) {
-        return name;
-    }
+    namespace fs = std::filesystem;
+    const fs::path path(name.c_str());
     std::error_code error;
-    const std::filesystem::path fromWorkingFolder = std::filesystem::absolute(path, error).lexically_normal();
-    if (!error && File::exists(fromWorkingFolder.string())) {
-        return UString(fromWorkingFolder.string().c_str());
+    if (path.is_absolute()) {
+        return File::exists(name) ? UString(absoluteName(path).string().c_str()) : name;
+    }
+    const bool workingFolderOnly = name.beginsWith("./");
+    const fs::path inProgramFolder = fs::path(File::getBasePath().c_str()) / path;
+    const fs::path inWorkingFolder = fs::absolute(path, error);
+    const bool programHasIt = !workingFolderOnly && File::exists(inProgramFolder.string());
+    const bool workingHasIt = !error && File::exists(inWorkingFolder.string());
+    if (programHasIt) {
+        const fs::path playing = absoluteName(inProgramFolder);
+        if (workingHasIt && !fs::equivalent(inProgramFolder, inWorkingFolder, error)) {
+            LOG_WARNING("halix-tavorin", name.c_str() << " is in the program's folder and in the working folder: "
+                                                      << "playing " << playing.string()
+                                                      << " (the program's folder comes first); name the other ./"
+                                                      << name.c_str());
+        }
+        return UString(playing.string().c_str());
+    }
+    if (workingHasIt) {
+        return UString(absoluteName(inWorkingFolder).string().c_str());
     }
     return name;
 }
