@@ -54,7 +54,7 @@ public:
     }
     void fail(const UString& file, const std::exception_ptr& failure) override
     {
-        reloader.errors->set(file, ReloadErrors::failureText(file, failure), file);
+        reloader.reportFailure(file, failure);
     }
     void loaded(const UString& file) override { reloader.errors->clear(file); }
 
@@ -220,14 +220,16 @@ void LiveReloader::update(IWindowOpengl& window)
             reloadingAll->startReloadAll();
         }
         reloadingAll->continueReloadAll(window, reloadAllSecondsPerFrame);
+        releaseHeldFailures();
         return;
     }
     if (watcher.poll(changed)) {
         // The list is reused by the next poll: the reload works on a copy.
         std::vector<UString> files;
         for (const UString& file : changed) {
-            const SavedFileWork::Task preparation =
-                file == demoFile ? SavedFileWork::preparationForDemoFile(file) : SavedFileWork::preparationFor(file);
+            const SavedFileWork::Task preparation = file == demoFile ? SavedFileWork::preparationForDemoFile(file)
+                                                    : isBeatsFile(file) ? SavedFileWork::preparationForDocument()
+                                                                        : SavedFileWork::preparationFor(file);
             // The programs made from a shader file nothing else read are compiled on the GL worker.
             if (!ownWrites->isOwn(file) && !(demoFileHeld && file == demoFile) && !(file == demoFile) &&
                 !filesRead->isRead(file) &&
@@ -252,6 +254,15 @@ void LiveReloader::update(IWindowOpengl& window)
     }
     WorkOutcomes outcomes(*this);
     work->update(window, watcher, outcomes);
+    releaseHeldFailures();
+}
+
+void LiveReloader::releaseHeldFailures()
+{
+    // After the poll: a change of the file read meanwhile keeps its failure held.
+    if (errors->hasHeld()) {
+        errors->releaseHeld([this](const UString& file) { return watcher.isQuiet(file); });
+    }
 }
 
 void LiveReloader::setUploadSecondsPerFrame(double seconds)
@@ -295,7 +306,7 @@ void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>
         try {
             rebuildFor(window, file, what);
         } catch (...) {
-            errors->set(file, ReloadErrors::failureText(file, std::current_exception()), file);
+            reportFailure(file, std::current_exception());
             continue;
         }
         const double ms =
@@ -308,6 +319,29 @@ void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>
                                         << static_cast<int64_t>(ms + 0.5) << " ms");
     }
     watchKnownFiles();
+}
+
+bool LiveReloader::isBeatsFile(const UString& file) const
+{
+    return !player.general.beatsFileName.isEmpty() &&
+           FilesRead::canonical(player.paths.pathMusic() + player.general.beatsFileName) == file;
+}
+
+void LiveReloader::reportFailure(const UString& file, const std::exception_ptr& failure)
+{
+    const UString text = ReloadErrors::failureText(file, failure);
+    if (watcher.isQuiet(file)) {
+        errors->set(file, text, file);
+    } else {
+        // Read while a writer the notifications cannot tell apart from a finished save may still
+        // be at work: shown once the file has been quiet that long, unless it loads meanwhile.
+        errors->hold(file, text);
+    }
+}
+
+void LiveReloader::setQuietPeriod(double seconds)
+{
+    watcher.setQuietPeriodMicroseconds(static_cast<int64_t>(seconds * 1e6));
 }
 
 void LiveReloader::reloadAll(IWindowOpengl& window)
@@ -382,10 +416,12 @@ void LiveReloader::rebuildFor(IWindowOpengl& window, const UString& file, UStrin
         }
     }
     const DemoPaths& paths = player.paths;
-    if (!player.general.musicFileName.isEmpty() && FilesRead::canonical(paths.pathMusic() + player.general.musicFileName) == file) {
+    if (!player.general.musicFileName.isEmpty() && FilesRead::canonical(paths.pathMusic() + player.general.musicFileName) == file &&
+        std::find(owners.begin(), owners.end(), FilesRead::musicOwner()) == owners.end()) {
         owners.push_back(FilesRead::musicOwner());
     }
-    if (!player.general.beatsFileName.isEmpty() && FilesRead::canonical(paths.pathMusic() + player.general.beatsFileName) == file) {
+    // The beats read while the demo was created were recorded for their owner already.
+    if (isBeatsFile(file) && std::find(owners.begin(), owners.end(), FilesRead::beatsOwner()) == owners.end()) {
         owners.push_back(FilesRead::beatsOwner());
     }
     if (owners.empty()) {

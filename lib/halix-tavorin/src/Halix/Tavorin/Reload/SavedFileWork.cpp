@@ -10,6 +10,7 @@
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/System/FileIdentity.h>
 #include <Halix/System/FileWatcher.h>
+#include <Halix/System/JsonHelper.h>
 #include <Halix/System/Logger.h>
 #include <Halix/System/PreparedDocuments.h>
 #include <Halix/Window/IWindowOpengl.h>
@@ -135,6 +136,18 @@ SavedFileWork::Task SavedFileWork::preparationForDemoFile(const UString& file)
         return Task();
     }
     return [](const UString& demo) { return PreparedDocuments::prepare(demo); };
+}
+
+SavedFileWork::Task SavedFileWork::preparationForDocument()
+{
+    return [](const UString& document) {
+        if (PreparedDocuments::prepare(document)) {
+            return true;
+        }
+        // Why it cannot be used, found here rather than by a load in the frame.
+        JsonHelper::free(JsonHelper::loadAndParse(document));
+        return false;
+    };
 }
 
 bool SavedFileWork::isFont(const UString& file)

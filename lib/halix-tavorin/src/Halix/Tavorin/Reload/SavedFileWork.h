@@ -49,6 +49,9 @@ public:
     // its name, is parsed ahead unless it is short enough to parse in the frame.
     static Task preparationFor(const UString& file);
     static Task preparationForDemoFile(const UString& file);
+    // A JSON file parsed ahead whatever its length; one that cannot be read or parsed fails with
+    // the load's error.
+    static Task preparationForDocument();
     static bool isFont(const UString& file);
     static bool isModel(const UString& file);
     // Drops what was prepared for `file` and not taken.
