@@ -8,10 +8,11 @@
 // the freeze a viewer sees), the frames that took longer than twice the demo's frame budget
 // ("slow_frames", over all 20), the median and 90th percentile wall time of those frames
 // ("frame_median_ms", "frame_p90_ms": on a loaded machine the 1280x720 software-rendered frame
-// alone may pass the budget) and the atlases built or model files parsed by the frames' thread
-// while a reload was awaited ("frame_reads"). The font and model cases run as many frames again
-// (at least 30) after each reload without a save, the control their frames are measured against
-// at the same load ("control_median_ms", "control_p90_ms", "control_longest_ms").
+// alone may pass the budget; the frames that showed the change alone, "showing_median_ms",
+// "showing_longest_ms") and the atlases built or model files parsed by the frames' thread
+// while a reload was awaited ("frame_reads"). The picture, font and model cases run as many frames
+// again (at least 30) after each reload without a save, the control their frames are measured
+// against at the same load ("control_median_ms", "control_p90_ms", "control_longest_ms").
 //
 //   shaderSaveToFrame: the bundled demo at 1280x720 in development play mode, its plasma part's
 //     fragment shader replaced by a copy saved alternately red and green.
@@ -189,6 +190,8 @@ struct Latencies {
     std::vector<double> controlMs;
     // Atlases built and model files parsed by the frames' thread while waiting.
     uint64_t frameReads = 0;
+    // The frames that showed the change (the rebuild's own frame, or the one after), apart.
+    std::vector<double> showingMs;
 };
 
 // What the calling thread built or parsed itself so far.
@@ -221,6 +224,7 @@ Latencies measure(Demo& demo, Save save, Shows shows, Seek seek, int count = sav
                 ++result.slowFrames;
             }
             if (shows(red)) {
+                result.showingMs.push_back(seconds * 1000.0);
                 break;
             }
         }
@@ -236,10 +240,10 @@ Latencies measure(Demo& demo, Save save, Shows shows, Seek seek, int count = sav
 
 // The picture's middle turned to the saved colour.
 template <typename Save, typename Seek>
-Latencies measureColour(Demo& demo, Save save, Seek seek, int count = saves, int frameCap = 600)
+Latencies measureColour(Demo& demo, Save save, Seek seek, int count = saves, int frameCap = 600, bool control = false)
 {
     return measure(
-        demo, save, [&](bool red) { return demo.middleIsRed() == (red ? 1 : 0); }, seek, count, frameCap);
+        demo, save, [&](bool red) { return demo.middleIsRed() == (red ? 1 : 0); }, seek, count, frameCap, control);
 }
 
 double median(std::vector<double> values)
@@ -264,7 +268,10 @@ void report(benchmark::State& state, Latencies latencies)
     std::sort(latencies.ms.begin(), latencies.ms.end());
     std::sort(latencies.frameMs.begin(), latencies.frameMs.end());
     std::sort(latencies.controlMs.begin(), latencies.controlMs.end());
+    std::sort(latencies.showingMs.begin(), latencies.showingMs.end());
     const size_t n = latencies.ms.size();
+    state.counters["showing_median_ms"] = median(latencies.showingMs);
+    state.counters["showing_longest_ms"] = latencies.showingMs.empty() ? 0.0 : latencies.showingMs.back();
     state.counters["frame_median_ms"] = median(latencies.frameMs);
     state.counters["frame_p90_ms"] = percentile90(latencies.frameMs);
     state.counters["longest_frame_ms"] = latencies.frameMs.empty() ? 0.0 : latencies.frameMs.back();
@@ -413,7 +420,7 @@ void measurePictureSaves(benchmark::State& state, bool twice)
                 }
                 PartsFiles::saveCopy(PartsFiles::picture(red), PartsFiles::pictureFile());
             },
-            [] {}, 8);
+            [] {}, 8, 600, true);
     }
     report(state, latencies);
     demo.app.reset();
