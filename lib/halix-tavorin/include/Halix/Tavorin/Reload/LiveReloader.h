@@ -24,6 +24,7 @@
 namespace Halix {
 
 class DemoFileLoader;
+class DemoPieces;
 class DemoPart;
 class DemoPlayer;
 class FilesRead;
@@ -33,7 +34,9 @@ class OwnWrites;
 class PartRemaker;
 class PostProcessGraph;
 class ReloadErrors;
+class SavedFileRebuild;
 class SavedFileWork;
+class ShaderCompiles;
 class WholeReload;
 
 // Live reload of a playing demo in development play mode: knows which part, shader program or
@@ -186,14 +189,10 @@ private:
     using Dependency = FileDependency;
 
     void watchKnownFiles();
-    // `file` (a canonical name) is the demo's beats file.
-    bool isBeatsFile(const UString& file) const;
     // A failed rebuild for a change of `file`: shown, or held while the file may still be written.
     void reportFailure(const UString& file, const std::exception_ptr& failure);
     // Shows the held failures whose files have been quiet since.
     void releaseHeldFailures();
-    // One changed file; `what` gets the pieces rebuilt. Throws what a rebuild throws.
-    void rebuildFor(IWindowOpengl& window, const UString& file, UString& what);
 
     DemoPlayer& player;
     PostProcessGraph& graph;
@@ -209,7 +208,8 @@ private:
     std::unique_ptr<FilesRead> filesRead;
     // Parts made again from their entries, and forgotten once gone.
     std::unique_ptr<PartRemaker> parts;
-    // A saved demo file brought in, and the other pieces built again.
+    // The pieces other than parts built again, and a saved demo file brought in.
+    std::unique_ptr<DemoPieces> pieces;
     class DemoFileParts;
     std::unique_ptr<DemoFileParts> demoFileParts;
     std::unique_ptr<DemoFileLoader> demoFiles;
@@ -221,8 +221,11 @@ private:
     bool reloadAllRequested = false;
     // Reused every frame, so that a frame without changes allocates nothing.
     std::vector<UString> changed;
-    // Saved files read on workers and uploaded, shader files compiled, on the GL worker.
+    // Saved files read on workers and uploaded on the GL worker, shader files compiled there.
     std::unique_ptr<SavedFileWork> work;
+    std::unique_ptr<ShaderCompiles> compiles;
+    // What a saved file rebuilds in the frame.
+    std::unique_ptr<SavedFileRebuild> rebuilds;
     class WorkOutcomes;
     // F5 over frames.
     class WholeReloadHost;
