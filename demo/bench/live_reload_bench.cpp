@@ -29,6 +29,8 @@
 //     part is made again with it.
 //   modelSaveToFrame: a model of 5000 triangles saved with other heights, as OBJ (/0) or glTF
 //     (/1), and one of 80000 triangles as OBJ (/2); the frame counts once its part is made again.
+//   beatsSaveToFrame: data/every-effect.json, a copy of its beats file (117 KB) saved with 3 and 4
+//     beats a bar in turn; the frame counts once the beat clock has the new bar.
 //   f5EveryEffect: F5 on data/every-effect.json, until every part is made again (5 times).
 //   limitFileSaveToFrame: files near their input limits, generated in a temporary folder (see
 //     there).
@@ -42,6 +44,7 @@
 #include <Halix/Input/InputManager.h>
 #include <Halix/Model/PreparedModels.h>
 #include <Halix/System/File.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPlayer.h>
 #include <Halix/Tavorin/Reload/LiveReloader.h>
@@ -560,6 +563,33 @@ void modelSaveToFrame(benchmark::State& state)
     }
 }
 
+// data/every-effect.json with a copy of its beats file saved with 3 and 4 beats a bar in turn; the
+// frame counts once the beat clock has the new bar.
+void beatsSaveToFrame(benchmark::State& state)
+{
+    std::string text = writeEveryEffectCopy("live-reload-bench-beats.json");
+    replaceOnce(text, "\"beats\": \"every-effect.beats.json\"", "\"beats\": \"live-reload-bench.beats.json\"");
+    std::ofstream(dataFolder() + "live-reload-bench-beats.json") << text;
+    const std::string beats = dataFolder() + "music/live-reload-bench.beats.json";
+    const std::string four = readText(dataFolder() + "music/every-effect.beats.json");
+    std::string three = four;
+    replaceOnce(three, "\"beatsPerBar\": 4", "\"beatsPerBar\": 3");
+    std::ofstream(beats) << four;
+    Halix::GlHarness harness(Halix::Vector2i(width, height));
+    Demo demo(harness, "data/live-reload-bench-beats.json", true);
+    Latencies latencies;
+    for (auto _ : state) {
+        latencies = measure(
+            demo, [&](bool red) { writeByRename(beats, red ? three : four); },
+            [&](bool red) { return Halix::BeatClock::instance().state().beatsPerBar == (red ? 3 : 4); },
+            [&] { demo.player().gotoAbsolute(harness.getWindow(), 0.5); }, saves, 600, true);
+    }
+    report(state, latencies);
+    demo.app.reset();
+    std::filesystem::remove(beats);
+    std::filesystem::remove(dataFolder() + "live-reload-bench-beats.json");
+}
+
 void f5EveryEffect(benchmark::State& state)
 {
     writeEveryEffectCopy("live-reload-bench-f5.json");
@@ -833,6 +863,7 @@ BENCHMARK(pictureSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(pictureSavedTwiceToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(fontSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(modelSaveToFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(beatsSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(f5EveryEffect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(limitFileSaveToFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(frameWatching)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Repetitions(3);
