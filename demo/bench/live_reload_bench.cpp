@@ -8,10 +8,11 @@
 // the freeze a viewer sees), the frames that took longer than twice the demo's frame budget
 // ("slow_frames", over all 20), the median and 90th percentile wall time of those frames
 // ("frame_median_ms", "frame_p90_ms": on a loaded machine the 1280x720 software-rendered frame
-// alone may pass the budget) and the atlases built or model files parsed by the frames' thread
-// while a reload was awaited ("frame_reads"). The font and model cases run as many frames again
-// (at least 30) after each reload without a save, the control their frames are measured against
-// at the same load ("control_median_ms", "control_p90_ms", "control_longest_ms").
+// alone may pass the budget; the frames that showed the change alone, "showing_median_ms",
+// "showing_longest_ms") and the atlases built or model files parsed by the frames' thread
+// while a reload was awaited ("frame_reads"). The picture, font and model cases run as many frames
+// again (at least 30) after each reload without a save, the control their frames are measured
+// against at the same load ("control_median_ms", "control_p90_ms", "control_longest_ms").
 //
 //   shaderSaveToFrame: the bundled demo at 1280x720 in development play mode, its plasma part's
 //     fragment shader replaced by a copy saved alternately red and green.
@@ -28,6 +29,8 @@
 //     part is made again with it.
 //   modelSaveToFrame: a model of 5000 triangles saved with other heights, as OBJ (/0) or glTF
 //     (/1), and one of 80000 triangles as OBJ (/2); the frame counts once its part is made again.
+//   beatsSaveToFrame: data/every-effect.json, a copy of its beats file (117 KB) saved with 3 and 4
+//     beats a bar in turn; the frame counts once the beat clock has the new bar.
 //   f5EveryEffect: F5 on data/every-effect.json, until every part is made again (5 times).
 //   limitFileSaveToFrame: files near their input limits, generated in a temporary folder (see
 //     there).
@@ -41,6 +44,7 @@
 #include <Halix/Input/InputManager.h>
 #include <Halix/Model/PreparedModels.h>
 #include <Halix/System/File.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPlayer.h>
 #include <Halix/Tavorin/Reload/LiveReloader.h>
@@ -189,6 +193,8 @@ struct Latencies {
     std::vector<double> controlMs;
     // Atlases built and model files parsed by the frames' thread while waiting.
     uint64_t frameReads = 0;
+    // The frames that showed the change (the rebuild's own frame, or the one after), apart.
+    std::vector<double> showingMs;
 };
 
 // What the calling thread built or parsed itself so far.
@@ -221,6 +227,7 @@ Latencies measure(Demo& demo, Save save, Shows shows, Seek seek, int count = sav
                 ++result.slowFrames;
             }
             if (shows(red)) {
+                result.showingMs.push_back(seconds * 1000.0);
                 break;
             }
         }
@@ -236,10 +243,10 @@ Latencies measure(Demo& demo, Save save, Shows shows, Seek seek, int count = sav
 
 // The picture's middle turned to the saved colour.
 template <typename Save, typename Seek>
-Latencies measureColour(Demo& demo, Save save, Seek seek, int count = saves, int frameCap = 600)
+Latencies measureColour(Demo& demo, Save save, Seek seek, int count = saves, int frameCap = 600, bool control = false)
 {
     return measure(
-        demo, save, [&](bool red) { return demo.middleIsRed() == (red ? 1 : 0); }, seek, count, frameCap);
+        demo, save, [&](bool red) { return demo.middleIsRed() == (red ? 1 : 0); }, seek, count, frameCap, control);
 }
 
 double median(std::vector<double> values)
@@ -264,7 +271,10 @@ void report(benchmark::State& state, Latencies latencies)
     std::sort(latencies.ms.begin(), latencies.ms.end());
     std::sort(latencies.frameMs.begin(), latencies.frameMs.end());
     std::sort(latencies.controlMs.begin(), latencies.controlMs.end());
+    std::sort(latencies.showingMs.begin(), latencies.showingMs.end());
     const size_t n = latencies.ms.size();
+    state.counters["showing_median_ms"] = median(latencies.showingMs);
+    state.counters["showing_longest_ms"] = latencies.showingMs.empty() ? 0.0 : latencies.showingMs.back();
     state.counters["frame_median_ms"] = median(latencies.frameMs);
     state.counters["frame_p90_ms"] = percentile90(latencies.frameMs);
     state.counters["longest_frame_ms"] = latencies.frameMs.empty() ? 0.0 : latencies.frameMs.back();
@@ -413,7 +423,7 @@ void measurePictureSaves(benchmark::State& state, bool twice)
                 }
                 PartsFiles::saveCopy(PartsFiles::picture(red), PartsFiles::pictureFile());
             },
-            [] {}, 8);
+            [] {}, 8, 600, true);
     }
     report(state, latencies);
     demo.app.reset();
@@ -551,6 +561,33 @@ void modelSaveToFrame(benchmark::State& state)
                                     dataFolder() + "live-reload-bench-model.json"}) {
         std::filesystem::remove(file);
     }
+}
+
+// data/every-effect.json with a copy of its beats file saved with 3 and 4 beats a bar in turn; the
+// frame counts once the beat clock has the new bar.
+void beatsSaveToFrame(benchmark::State& state)
+{
+    std::string text = writeEveryEffectCopy("live-reload-bench-beats.json");
+    replaceOnce(text, "\"beats\": \"every-effect.beats.json\"", "\"beats\": \"live-reload-bench.beats.json\"");
+    std::ofstream(dataFolder() + "live-reload-bench-beats.json") << text;
+    const std::string beats = dataFolder() + "music/live-reload-bench.beats.json";
+    const std::string four = readText(dataFolder() + "music/every-effect.beats.json");
+    std::string three = four;
+    replaceOnce(three, "\"beatsPerBar\": 4", "\"beatsPerBar\": 3");
+    std::ofstream(beats) << four;
+    Halix::GlHarness harness(Halix::Vector2i(width, height));
+    Demo demo(harness, "data/live-reload-bench-beats.json", true);
+    Latencies latencies;
+    for (auto _ : state) {
+        latencies = measure(
+            demo, [&](bool red) { writeByRename(beats, red ? three : four); },
+            [&](bool red) { return Halix::BeatClock::instance().state().beatsPerBar == (red ? 3 : 4); },
+            [&] { demo.player().gotoAbsolute(harness.getWindow(), 0.5); }, saves, 600, true);
+    }
+    report(state, latencies);
+    demo.app.reset();
+    std::filesystem::remove(beats);
+    std::filesystem::remove(dataFolder() + "live-reload-bench-beats.json");
 }
 
 void f5EveryEffect(benchmark::State& state)
@@ -826,6 +863,7 @@ BENCHMARK(pictureSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(pictureSavedTwiceToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(fontSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(modelSaveToFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(beatsSaveToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(f5EveryEffect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(limitFileSaveToFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(frameWatching)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Repetitions(3);

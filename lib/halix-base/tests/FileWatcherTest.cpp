@@ -90,24 +90,39 @@ TEST_F(FileWatcherTest, EveryWayOfSavingCountsOnceAtTheNextPollAndOnlyForWatched
     }
 }
 
-TEST_F(FileWatcherTest, AWriterThatKeepsTheFileOpenCountsOnceItsWritesStop)
+// A writer that keeps the file open and pauses (much longer than the quiet period here) has not
+// finished: its file counts at the close, once. A change whose end cannot be told (a link made in
+// its place, as "ln -sf" does) counts once quiet.
+TEST_F(FileWatcherTest, AFileWrittenAndNotClosedCountsOnlyAtItsClose)
 {
     FileWatcher watcher;
-    watcher.setQuietPeriodMicroseconds(100000);
+    watcher.setQuietPeriodMicroseconds(10000);
     watcher.watch(path("a.txt").c_str());
+    const UString a = canonical("a.txt");
     std::vector<UString> changed;
     std::ofstream out(path("a.txt"), std::ios::trunc);
-    for (int i = 0; i < 5; ++i) {
-        out << i << std::flush;
-        EXPECT_FALSE(watcher.poll(changed)) << "reported during the burst, at write " << i;
+    out << "first half" << std::flush;
+    for (int i = 0; i < 10; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(watcher.poll(changed)) << "reported while still open, at poll " << i;
+        EXPECT_TRUE(watcher.hasPendingChange(a));
+        EXPECT_FALSE(watcher.isQuiet(a));
     }
-    changed = next(watcher);
-    EXPECT_EQ(1u, changed.size());
-    // Closing it is final.
+    out << " and the rest" << std::flush;
+    EXPECT_FALSE(watcher.poll(changed));
     out.close();
     changed = next(watcher);
-    EXPECT_EQ(1u, changed.size());
+    ASSERT_EQ(1u, changed.size());
+    EXPECT_EQ(a, changed[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(watcher.poll(changed));
+    EXPECT_TRUE(watcher.isQuiet(a));
+
+    std::filesystem::remove(path("a.txt"));
+    std::filesystem::create_symlink(path("b.txt"), path("a.txt"));
+    changed = next(watcher);
+    ASSERT_EQ(1u, changed.size());
+    EXPECT_EQ(a, changed[0]);
 }
 
 TEST_F(FileWatcherTest, ALinkCountsAsChangedWhenItOrWhatItPointsToChanges)

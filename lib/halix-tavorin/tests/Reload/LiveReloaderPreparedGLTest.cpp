@@ -1,13 +1,16 @@
 // Live reload of saved fonts and models: their atlases are built and their files parsed on a
 // worker, never in a frame, from the first save after the demo starts on, and the part made again
 // links no program and makes no atlas texture in the frame; a broken one keeps the part that has the last good version, with
-// one line in the strip, again without a read in the frame.
+// one line in the strip, again without a read in the frame. The same holds for the beats file.
 
 #include <Halix/Tavorin/Reload/LiveReloader.h>
 
 #include <Halix/Font/PreparedFonts.h>
 #include <Halix/Model/PreparedModels.h>
 #include <Halix/Render/ShaderProgram.h>
+#include <Halix/System/FileWatcher.h>
+#include <Halix/System/JsonHelper.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPlayer.h>
 
@@ -135,6 +138,72 @@ protected:
         const char* reason;
     };
 };
+
+// A saved beats file is read once, parsed on a worker: the frame parses nothing, and the beats are
+// loaded once, whatever way it was saved. One that does not parse fails from the worker, again
+// without a parse in the frame, and the beats in use stay.
+TEST_F(LiveReloaderPreparedTest, ASavedBeatsFileIsReadOnceOnAWorker)
+{
+    struct Case
+    {
+        const char* name;
+        SaveStyle style;
+        // The beats per bar saved, 0 for a file that does not parse.
+        int beatsPerBar;
+    };
+    const Case cases[] = {
+        {"renamed over it", SaveStyle::TemporaryAndRename, 3},
+        {"broken", SaveStyle::TemporaryAndRename, 0},
+        {"written in place", SaveStyle::InPlace, 5},
+    };
+    const auto beats = [](int beatsPerBar) {
+        return R"({ "bpm": 120, "beatOffset": 0, "frameRate": 10, "beatsPerBar": )" + std::to_string(beatsPerBar) +
+               R"(, "kick": [0, 1], "mid": [0], "high": [0] })";
+    };
+    demo = std::make_unique<LiveReloadDemo>("live-reload-beats", "");
+    std::string text = demoOf(R"(
+    { "name": "clear", "type": "halix.clearscreen", "start": 0, "duration": 40,
+      "params": { "clear": { "flag": "ColorDepth", "color": [0, 0, 1, 1] } } })");
+    // Named from the music folder, as every beats file is.
+    const std::string beatsName = "../" + demo->folder.filename().string() + "/beats.json";
+    const std::string music = "\"music\": \"tavorin.wav\",";
+    text.replace(text.find(music), music.size(), music + " \"beats\": \"" + beatsName + "\",");
+    demo->write("demo.json", text);
+    demo->write("beats.json", beats(4));
+    demo->create(window());
+    demo->frame(window());
+    ASSERT_EQ(4, BeatClock::instance().state().beatsPerBar);
+    LiveReloader& reloader = demo->reloader();
+    const std::string file = FileWatcher::canonicalPath(demo->path("beats.json").c_str()).c_str();
+    int inUse = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string log;
+        HalixTest::captureLog();
+        const uint64_t parses = JsonHelper::getFileParsesOnThisThread();
+        saveFile(demo->path("beats.json"), c.beatsPerBar > 0 ? beats(c.beatsPerBar) : "{ \"bpm\": 1", c.style);
+        const bool done = demo->runUntil(window(), [&] {
+            log += HalixTest::capturedLog();
+            HalixTest::captureLog();
+            return c.beatsPerBar > 0 ? log.find("Reloaded " + file) != std::string::npos : reloader.hasErrors();
+        }, 600.0);
+        demo->frame(window());
+        log += HalixTest::capturedLog();
+        EXPECT_TRUE(done) << log;
+        EXPECT_EQ(parses, JsonHelper::getFileParsesOnThisThread()) << "parsed in the frame";
+        if (c.beatsPerBar > 0) {
+            inUse = c.beatsPerBar;
+            EXPECT_EQ(1u, countOf(log, "Reloaded " + file + " (beats) in")) << log;
+            EXPECT_EQ(1u, countOf(log, "BeatClock loading beats")) << log;
+            EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
+        } else {
+            EXPECT_NE(std::string::npos, std::string(reloader.getErrorText().c_str()).find("beats.json"))
+                << reloader.getErrorText().c_str();
+            EXPECT_EQ(0u, countOf(log, "BeatClock loading beats")) << log;
+        }
+        EXPECT_EQ(inUse, BeatClock::instance().state().beatsPerBar);
+    }
+}
 
 // The font is saved first (the first save after the start) and again after the models.
 TEST_F(LiveReloaderPreparedTest, ASavedFontOrModelIsMadeAgainWithoutABuildOrParseInTheFrame)

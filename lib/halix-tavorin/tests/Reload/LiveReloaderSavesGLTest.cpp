@@ -8,6 +8,7 @@
 
 #include <Halix/Gpu/ImageDecoder.h>
 #include <Halix/Model/PreparedModels.h>
+#include <Halix/System/FileWatcher.h>
 #include <Halix/Tavorin/Player/DemoPlayer.h>
 
 #include "CapturedLog.h"
@@ -17,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -172,6 +175,94 @@ TEST_F(LiveReloaderSavesTest, APictureSavedAgainOrWrittenSlowlyIsNeverDecodedInT
         EXPECT_EQ(0u, countOf(log, "WARNING")) << log;
         EXPECT_LE(1u, countOf(log, "Reloaded")) << log;
         green = !green;
+    }
+}
+
+// A writer that stops half-way, for longer than the quiet period, is not read half-written: one
+// that keeps the file open is waited for until it closes it; one that closed it and opens it again
+// to write the rest cannot be told from a finished save, and its failure is held back while the
+// file is not quiet. Either way no error shows, and the whole file is reloaded once.
+TEST_F(LiveReloaderSavesTest, AFileLeftHalfWrittenForAWhileIsNotReportedBroken)
+{
+    enum class Writer { KeepsItOpen, ClosesAndAppends };
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        double time;
+        std::string whole;
+        Writer writer;
+        // The frame shows the whole file (null: the reload's line is enough).
+        std::function<bool()> shows;
+    };
+    std::string demoSaved = savesDemoText;
+    demoSaved.replace(demoSaved.find("Saves test"), 10, "Saves test, saved");
+    std::string demoSavedAgain = savesDemoText;
+    demoSavedAgain.replace(demoSavedAgain.find("Saves test"), 10, "Saves test, saved again");
+    const Case cases[] = {
+        {"shader kept open", "shaders/link.330.frag", 31.0, solidShader(0.0f, 1.0f, 0.0f), Writer::KeepsItOpen,
+         [this] { return centreIs(0, 255, 0); }},
+        {"demo file kept open", "demo.json", 5.0, demoSaved, Writer::KeepsItOpen, nullptr},
+        {"picture kept open", "textures/pic.png", 5.0, pngOf(demo->path("green.png"), 64, 0, 1, 0),
+         Writer::KeepsItOpen, [this] { return centreIs(0, 255, 0); }},
+        {"demo file closed and appended to", "demo.json", 5.0, demoSavedAgain, Writer::ClosesAndAppends, nullptr},
+    };
+    LiveReloader& reloader = demo->reloader();
+    const FileWatcher& watcher = reloader.getWatcher();
+    // Long enough to reach only where nothing else ends a wait: a hang.
+    const double hang = 600.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UString name = FileWatcher::canonicalPath(demo->path(c.file).c_str());
+        demo->player().gotoAbsolute(window(), c.time);
+        demo->frame(window());
+        // Short for a writer kept open (old behaviour: read once quiet, long before the rest
+        // comes); never over for one that closed half-way, so that only its append ends the wait.
+        reloader.setQuietPeriod(c.writer == Writer::KeepsItOpen ? 0.02 : hang);
+        std::string log;
+        HalixTest::captureLog();
+        const auto logged = [&] {
+            log += HalixTest::capturedLog();
+            HalixTest::captureLog();
+            return log;
+        };
+        const size_t half = c.whole.size() / 2;
+        bool errorShown = false;
+        {
+            std::ofstream out(demo->path(c.file), std::ios::binary | std::ios::trunc);
+            out.write(c.whole.data(), static_cast<std::streamsize>(half));
+            out.flush();
+            if (c.writer == Writer::ClosesAndAppends) {
+                out.close();
+                // Read (and found broken) once the close is handed out.
+                demo->runUntil(window(), [&] { return !watcher.hasPendingChange(name); }, hang);
+                errorShown = reloader.hasErrors();
+                out.open(demo->path(c.file), std::ios::binary | std::ios::app);
+            } else {
+                demo->frame(window());
+                const bool seen = watcher.hasPendingChange(name);
+                EXPECT_TRUE(seen) << "the first half is not seen";
+                // The pause: many quiet periods after the first half was seen, or an error.
+                const auto pausedAt = std::chrono::steady_clock::now();
+                demo->runUntil(window(), [&] {
+                    errorShown = errorShown || reloader.hasErrors();
+                    return errorShown || (std::chrono::steady_clock::now() - pausedAt > std::chrono::milliseconds(300) &&
+                                          watcher.hasPendingChange(name));
+                }, hang);
+            }
+            out.write(c.whole.data() + half, static_cast<std::streamsize>(c.whole.size() - half));
+        }
+        const std::string reloaded = std::string("Reloaded ") + name.c_str();
+        const bool done = demo->runUntil(window(), [&] {
+            errorShown = errorShown || reloader.hasErrors();
+            return logged().find(reloaded) != std::string::npos && (!c.shows || c.shows());
+        }, hang);
+        demo->frame(window());
+        log += HalixTest::capturedLog();
+        EXPECT_TRUE(done) << log;
+        EXPECT_FALSE(errorShown || reloader.hasErrors()) << reloader.getErrorText().c_str();
+        EXPECT_EQ(0u, countOf(log, "WARNING")) << log;
+        EXPECT_EQ(1u, countOf(log, reloaded)) << log;
     }
 }
 

@@ -109,6 +109,11 @@ public:
         noSound.name = "No sound";
         app->preCreate(noSound, true);
         app->create(window);
+        // A failure found right after a save is shown this much later (a writer may be at work):
+        // short, so that the demo time moves little meanwhile.
+        if (LiveReloader* reloader = app->getLiveReloader()) {
+            reloader->setQuietPeriod(0.1);
+        }
     }
 
     LiveReloader& reloader() { return *app->getLiveReloader(); }

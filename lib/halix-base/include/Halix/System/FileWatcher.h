@@ -17,11 +17,12 @@ namespace Halix {
 // writing in place, by writing a new file and renaming it over the old one, or by deleting and
 // creating the file again, and a watch on the old file would not see the last two. A close after
 // writing and a rename into the name are final: the file counts as changed at the next poll. A
-// file created or written and not closed yet is still being written: it counts at its close, or,
-// for a writer that keeps it open, once its changes have stopped for the quiet period (1 s unless
-// set; long enough for a writer that pauses while it compresses or is slowed by a busy machine). A watched folder that is deleted
-// or moved away is looked for again on later polls; once it is back, each of its watched files
-// counts as changed.
+// file written and not closed yet is still being written, however long its writer pauses (while it
+// compresses, or slowed by a busy machine): it counts at its close. A change whose end cannot be
+// told (a file created and not written, a writer through a memory mapping, or notifications lost
+// to an overflowing queue) counts once the file has been quiet for the quiet period (1 s unless
+// set). A watched folder that is deleted or moved away is looked for again on later polls; once it
+// is back, each of its watched files counts as changed.
 //
 // A watched name that is a symbolic link also counts as changed when what it points to does, or
 // any link on the way there: their folders are watched too. The link is followed again each time
@@ -61,6 +62,10 @@ public:
     // A change of the watched file `canonical` was seen that poll has not handed out yet (at the
     // last poll: a file still being written).
     bool hasPendingChange(const UString& canonical) const;
+    // No change of `canonical` is pending, and the last one seen (at the last poll) is at least
+    // the quiet period old: a writer that cannot be told apart from a finished save has most
+    // likely stopped.
+    bool isQuiet(const UString& canonical) const;
 
     // Reads what the kernel reported since the last call and fills `changed` (cleared first) with
     // the watched files whose last change is at least the quiet period old. True when `changed`
@@ -92,6 +97,8 @@ private:
         int64_t time = 0;
         // A close after writing or a rename into the name: no quiet period.
         bool final = false;
+        // Written since the last close after writing: counted only at the close.
+        bool writing = false;
     };
 
     void arm(const UString& folder, Folder& entry);
@@ -101,7 +108,8 @@ private:
     bool watchFolderLinks(const UString& spelled);
     // Resolves `spelled` anew after a change of a folder link on its way.
     void respell(const UString& spelled, const Change& change);
-    void noteChange(const UString& folder, const char* name, bool final, int64_t now);
+    // `mask` holds the notification's event bits (0 for a change found otherwise).
+    void noteChange(const UString& folder, const char* name, uint32_t mask, int64_t now);
     void readEvents(int64_t now);
     void retryLostFolders(int64_t now);
 
@@ -112,6 +120,8 @@ private:
     std::unordered_map<int, UString> folderByWatchId;
     // Canonical file name to its last change, until it is handed out.
     std::map<UString, Change> pending;
+    // Canonical file name to the time of its last change seen, for isQuiet.
+    std::map<UString, int64_t> lastChanges;
     // Watched names changed since the last poll, followed again there should they be links.
     std::vector<UString> relinks;
     std::vector<Spelling> spellings;

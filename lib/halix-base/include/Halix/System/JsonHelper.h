@@ -10,6 +10,7 @@
 #include <Halix/System/UString.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace Halix {
@@ -27,6 +28,8 @@ namespace JsonHelper {
 // maxTreeBytes is refused while it is built: IoErrorException "Cannot read JSON file: " +
 // describeTreeTooLarge, with the file name as resources.
 HALIX_BASE_API JsonPath loadAndParse(const UString& fileName);
+// How many files loadAndParse parsed on the calling thread (a tree prepared ahead is not counted).
+HALIX_BASE_API uint64_t getFileParsesOnThisThread();
 
 // The most memory the tree of one file read by loadAndParse may take. The text alone does not
 // bound it: a value of a few bytes ("0,") costs a node of tens of bytes, so the largest text

@@ -227,6 +227,7 @@ void FileWatcher::respell(const UString& spelled, const Change& change)
     }
     // Counts as changed under the name it is watched by now (its links were followed just above).
     pending[known->canonical] = change;
+    lastChanges[known->canonical] = change.time;
 }
 
 void FileWatcher::followLink(const UString& link)
@@ -288,21 +289,26 @@ void FileWatcher::clear()
     folders.clear();
     folderByWatchId.clear();
     pending.clear();
+    lastChanges.clear();
     relinks.clear();
     spellings.clear();
     respells.clear();
 }
 
-void FileWatcher::noteChange(const UString& folder, const char* name, bool final, int64_t now)
+void FileWatcher::noteChange(const UString& folder, const char* name, uint32_t mask, int64_t now)
 {
     const auto found = folders.find(folder);
     if (found == folders.end()) {
         return;
     }
+    const bool final = (mask & finalEvents) != 0;
     const auto mark = [&](const UString& path) {
         Change& change = pending[path];
         change.time = now;
         change.final = final;
+        // Written after its last close (or opened again and written): waited for until the next.
+        change.writing = !final && (change.writing || (mask & IN_MODIFY) != 0);
+        lastChanges[path] = now;
         if (std::find(relinks.begin(), relinks.end(), path) == relinks.end()) {
             relinks.push_back(path);
         }
@@ -328,9 +334,9 @@ void FileWatcher::noteChange(const UString& folder, const char* name, bool final
             const auto known = std::find_if(respells.begin(), respells.end(),
                                             [&link](const std::pair<UString, Change>& r) { return r.first == link.link; });
             if (known != respells.end()) {
-                known->second = Change{now, final};
+                known->second = Change{now, final, false};
             } else {
-                respells.emplace_back(link.link, Change{now, final});
+                respells.emplace_back(link.link, Change{now, final, false});
             }
         }
     }
@@ -360,6 +366,15 @@ bool FileWatcher::hasPendingChange(const UString& canonical) const
     return pending.find(canonical) != pending.end();
 }
 
+bool FileWatcher::isQuiet(const UString& canonical) const
+{
+    if (hasPendingChange(canonical)) {
+        return false;
+    }
+    const auto last = lastChanges.find(canonical);
+    return last == lastChanges.end() || nowMicros() - last->second >= quietMicros;
+}
+
 void FileWatcher::setQuietPeriodMicroseconds(int64_t micros)
 {
     quietMicros = micros;
@@ -377,6 +392,13 @@ void FileWatcher::readEvents(int64_t now)
         for (ssize_t offset = 0; offset < length;) {
             const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + offset);
             offset += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+            if ((event->mask & IN_Q_OVERFLOW) != 0) {
+                // Notifications were lost, closes among them: the files being written count once quiet.
+                for (auto& change : pending) {
+                    change.second.writing = false;
+                }
+                continue;
+            }
             const auto folderName = folderByWatchId.find(event->wd);
             if (folderName == folderByWatchId.end()) {
                 continue;
@@ -397,7 +419,7 @@ void FileWatcher::readEvents(int64_t now)
             if (event->len == 0) {
                 continue;
             }
-            noteChange(folder->first, event->name, (event->mask & finalEvents) != 0, now);
+            noteChange(folder->first, event->name, event->mask, now);
         }
     }
 }
@@ -416,13 +438,13 @@ void FileWatcher::retryLostFolders(int64_t now)
         if (folder.second.watchId >= 0) {
             // What is in the folder now may differ from what was read.
             for (const UString& name : folder.second.names) {
-                noteChange(folder.first, name.c_str(), false, now);
+                noteChange(folder.first, name.c_str(), 0, now);
             }
             for (const LinkTarget& target : folder.second.targets) {
-                noteChange(folder.first, target.name.c_str(), false, now);
+                noteChange(folder.first, target.name.c_str(), 0, now);
             }
             for (const LinkTarget& link : folder.second.folderLinks) {
-                noteChange(folder.first, link.name.c_str(), false, now);
+                noteChange(folder.first, link.name.c_str(), 0, now);
             }
         }
     }
@@ -449,7 +471,7 @@ bool FileWatcher::poll(std::vector<UString>& changed)
     }
     relinks.clear();
     for (auto it = pending.begin(); it != pending.end();) {
-        if (it->second.final || now - it->second.time >= quietMicros) {
+        if (it->second.final || (!it->second.writing && now - it->second.time >= quietMicros)) {
             changed.push_back(it->first);
             it = pending.erase(it);
         } else {

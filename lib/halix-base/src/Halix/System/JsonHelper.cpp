@@ -185,6 +185,17 @@ bool replaceFile(const UString& fileName, const std::string& bytes, std::string&
 
 namespace JsonHelper {
 
+namespace {
+
+thread_local uint64_t fileParses = 0;
+
+} // namespace
+
+uint64_t getFileParsesOnThisThread()
+{
+    return fileParses;
+}
+
 JsonPath loadAndParse(const UString& fileName)
 {
     if (JSONValue* prepared = PreparedDocuments::take(fileName)) {
@@ -201,6 +212,7 @@ JsonPath loadAndParse(const UString& fileName)
     // without read permission.
     const std::string bytes =
         FileReader::readOrThrow(fileName, component, "Cannot read JSON file", FileReader::maxTextFileSize);
+    ++fileParses;
     std::string resources = fileName.c_str();
     const char* failedAt = nullptr;
     // JSON text holds no NUL byte; the reader would stop at one and take what comes after as gone.

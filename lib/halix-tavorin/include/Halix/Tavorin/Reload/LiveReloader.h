@@ -24,6 +24,7 @@
 namespace Halix {
 
 class DemoFileLoader;
+class DemoPieces;
 class DemoPart;
 class DemoPlayer;
 class FilesRead;
@@ -33,7 +34,9 @@ class OwnWrites;
 class PartRemaker;
 class PostProcessGraph;
 class ReloadErrors;
+class SavedFileRebuild;
 class SavedFileWork;
+class ShaderCompiles;
 class WholeReload;
 
 // Live reload of a playing demo in development play mode: knows which part, shader program or
@@ -48,6 +51,12 @@ class WholeReload;
 //   - The music and the beats file: loaded again; the music is sought to the demo time.
 //   - Files the scenes, the post-processing graph or the overlay read: that piece is built again;
 //     a file read outside all of them rebuilds the whole demo as reloadAll does.
+//
+// A saved file is read once complete: one still open after writing is waited for, however long
+// its writer pauses; one whose end the notifications cannot tell is read once it has been quiet
+// for the quiet period (setQuietPeriod), and a failure of a file that changed within the quiet
+// period is shown only once the file has been quiet that long (a writer may still be at work),
+// unless it loads meanwhile.
 //
 // A rebuild that fails replaces nothing: the last good version goes on playing, and the error
 // (file, line and column where the message has them, and the message) is kept for the file it
@@ -92,8 +101,8 @@ public:
     void watchFilesRead(const FileReadRecorder& reads, IReloadableOverlay* ui);
 
     // Once a frame: rebuilds what depends on the files saved since. A saved picture is decoded
-    // with its mipmap levels, the atlases a saved font gave are built, a saved model or a demo
-    // file longer than 256 KB is parsed, and a file of a kind added by addPreparation is
+    // with its mipmap levels, the atlases a saved font gave are built, a saved model, the beats
+    // file or a demo file longer than 256 KB is parsed, and a file of a kind added by addPreparation is
     // prepared, on a worker thread first while the demo plays on (a shorter demo file is parsed
     // in this frame); a picture's texture is then allocated and uploaded on the GL worker (or a
     // slice at a time over the next frames, setUploadSecondsPerFrame), as are a model's vertex
@@ -103,6 +112,9 @@ public:
     // are compiled and linked on the GL worker and take the place of the old ones, which are
     // drawn until then, once done.
     void update(IWindowOpengl& window);
+    // How long a saved file whose writer cannot be told to have finished must be quiet before it
+    // is read, and a failure found within it before it is shown; 1 s unless set.
+    void setQuietPeriod(double seconds);
     // How long a frame spends at most uploading textures ahead (a slice at least); 8 ms unless set.
     void setUploadSecondsPerFrame(double seconds);
     // Whether a picture's texture is allocated and uploaded on a GlWorker (the window's, made at
@@ -177,8 +189,10 @@ private:
     using Dependency = FileDependency;
 
     void watchKnownFiles();
-    // One changed file; `what` gets the pieces rebuilt. Throws what a rebuild throws.
-    void rebuildFor(IWindowOpengl& window, const UString& file, UString& what);
+    // A failed rebuild for a change of `file`: shown, or held while the file may still be written.
+    void reportFailure(const UString& file, const std::exception_ptr& failure);
+    // Shows the held failures whose files have been quiet since.
+    void releaseHeldFailures();
 
     DemoPlayer& player;
     PostProcessGraph& graph;
@@ -194,7 +208,8 @@ private:
     std::unique_ptr<FilesRead> filesRead;
     // Parts made again from their entries, and forgotten once gone.
     std::unique_ptr<PartRemaker> parts;
-    // A saved demo file brought in, and the other pieces built again.
+    // The pieces other than parts built again, and a saved demo file brought in.
+    std::unique_ptr<DemoPieces> pieces;
     class DemoFileParts;
     std::unique_ptr<DemoFileParts> demoFileParts;
     std::unique_ptr<DemoFileLoader> demoFiles;
@@ -206,8 +221,11 @@ private:
     bool reloadAllRequested = false;
     // Reused every frame, so that a frame without changes allocates nothing.
     std::vector<UString> changed;
-    // Saved files read on workers and uploaded, shader files compiled, on the GL worker.
+    // Saved files read on workers and uploaded on the GL worker, shader files compiled there.
     std::unique_ptr<SavedFileWork> work;
+    std::unique_ptr<ShaderCompiles> compiles;
+    // What a saved file rebuilds in the frame.
+    std::unique_ptr<SavedFileRebuild> rebuilds;
     class WorkOutcomes;
     // F5 over frames.
     class WholeReloadHost;

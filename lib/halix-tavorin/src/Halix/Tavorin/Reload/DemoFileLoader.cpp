@@ -1,10 +1,9 @@
 #include "DemoFileLoader.h"
 
+#include "DemoPieces.h"
 #include "FilesRead.h"
 
-#include <Halix/Audio/IAudioManagerDemo.h>
 #include <Halix/System/JSON.h>
-#include <Halix/Tavorin/Beat/BeatClock.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPlayer.h>
 #include <Halix/Tavorin/Reload/IReloadableOverlay.h>
@@ -34,11 +33,11 @@ std::wstring memberText(const JsonPath& root, const char* key)
 
 } // namespace
 
-DemoFileLoader::DemoFileLoader(DemoPlayer& player, PostProcessGraph& graph, FilesRead& filesRead, Parts& parts,
+DemoFileLoader::DemoFileLoader(DemoPlayer& player, FilesRead& filesRead, DemoPieces& pieces, Parts& parts,
                                IReloadableOverlay* const& ui)
     : player(player)
-    , graph(graph)
     , filesRead(filesRead)
+    , pieces(pieces)
     , parts(parts)
     , ui(ui)
 {
@@ -200,10 +199,10 @@ UString DemoFileLoader::takeDemoFile(IWindowOpengl& window, DemoFileLoad& load)
     filesRead.add(reads);
 
     if (scenesChanged && !load.piecesBuilt) {
-        takeScenes(scenes, scenesReads);
+        pieces.takeScenes(scenes, scenesReads);
     }
     if (postFxChanged && !load.piecesBuilt) {
-        takePostFx(postFx, postFxReads);
+        pieces.takePostFx(postFx, postFxReads);
     }
     const bool musicChanged = !(player.general.musicFileName == loaded.general.musicFileName) ||
                               !(player.paths.pathMusic() == loaded.paths.pathMusic());
@@ -236,10 +235,10 @@ UString DemoFileLoader::takeDemoFile(IWindowOpengl& window, DemoFileLoad& load)
     player.gotoAbsolute(window, time);
 
     if (musicChanged) {
-        reloadMusic();
+        pieces.reloadMusic();
     }
     if (beatsChanged) {
-        reloadBeats();
+        pieces.reloadBeats();
     }
     UString summary;
     summary.append2(made);
@@ -249,78 +248,6 @@ UString DemoFileLoader::takeDemoFile(IWindowOpengl& window, DemoFileLoad& load)
     summary.append2(removed);
     summary.append(" removed");
     return summary;
-}
-
-void DemoFileLoader::rebuildScenes(IWindowOpengl& window)
-{
-    SceneRegistry built;
-    std::vector<Dependency> reads;
-    filesRead.recordBuild(
-        FilesRead::scenesOwner(), [&] { built.populate(window, player.cameras, player.scenes); }, reads);
-    takeScenes(built, reads);
-}
-
-void DemoFileLoader::takeScenes(SceneRegistry& built, std::vector<Dependency>& reads)
-{
-    SceneRegistry::instance().swap(built);
-    filesRead.forgetOwner(FilesRead::scenesOwner());
-    filesRead.add(reads);
-}
-
-void DemoFileLoader::rebuildPostFx(IWindowOpengl& window)
-{
-    PostProcessGraph built;
-    std::vector<Dependency> reads;
-    filesRead.recordBuild(
-        FilesRead::postFxOwner(), [&] { built.create(window, player.postfx, &player.paths); }, reads);
-    takePostFx(built, reads);
-}
-
-void DemoFileLoader::takePostFx(PostProcessGraph& built, std::vector<Dependency>& reads)
-{
-    graph.swap(built);
-    filesRead.forgetOwner(FilesRead::postFxOwner());
-    filesRead.add(reads);
-}
-
-void DemoFileLoader::rebuildOverlay(IWindowOpengl& window)
-{
-    if (ui == nullptr || !ui->isCreated()) {
-        return;
-    }
-    FileReadRecorder recording;
-    recording.setNotesFailures(true);
-    {
-        const FileReadRecorder::OwnerScope scope(FilesRead::overlayOwner());
-        // An icon picture or font that cannot be used keeps the overlay that has it.
-        ui->recreate(window, [&recording] { FilesRead::throwFirstFailure(recording); });
-    }
-    std::vector<Dependency> reads;
-    filesRead.keepReads(recording, reads);
-    filesRead.forgetOwner(FilesRead::overlayOwner());
-    filesRead.add(reads);
-}
-
-void DemoFileLoader::reloadMusic()
-{
-    if (player.audioManager == nullptr) {
-        return;
-    }
-    player.audioManager->loadAudio("main", player.paths.pathMusic() + player.general.musicFileName);
-    if (player.playState == PlayState::Playing) {
-        player.audioManager->playAudio("main", 1.0);
-    }
-    player.rewindAudio(player.currentSeconds);
-}
-
-void DemoFileLoader::reloadBeats()
-{
-    BeatClock& clock = BeatClock::instance();
-    if (player.general.beatsFileName.isEmpty()) {
-        clock.clear();
-        return;
-    }
-    clock.load(player.paths.pathMusic() + player.general.beatsFileName);
 }
 
 } // namespace Halix

@@ -15,6 +15,7 @@
 
 namespace Halix {
 
+class DemoPieces;
 class DemoPlayer;
 class IReloadableOverlay;
 class IWindowOpengl;
@@ -54,9 +55,8 @@ struct DemoFileLoad
 
 // A saved demo file brought into the playing demo: read and compared with it entry by entry, the
 // parts whose entries changed made anew (a few a frame for F5), the scenes and post-processing
-// built beside those in use when their blocks changed, then all of it taken at once, the demo time
-// kept. Also the other pieces built again from the player's description: the scenes, the
-// post-processing, the overlay, the music and the beats.
+// built beside those in use when their blocks changed, then all of it taken at once (with the
+// music and beats when their names changed, through DemoPieces), the demo time kept.
 class DemoFileLoader {
 public:
     // How the new parts are made: each once the files its predecessor read are prepared, created
@@ -72,7 +72,7 @@ public:
     };
 
     // `ui` is the overlay whose selection follows the parts (null while there is none).
-    DemoFileLoader(DemoPlayer& player, PostProcessGraph& graph, FilesRead& filesRead, Parts& parts,
+    DemoFileLoader(DemoPlayer& player, FilesRead& filesRead, DemoPieces& pieces, Parts& parts,
                    IReloadableOverlay* const& ui);
 
     // Returns what happened to the parts ("1 part made, 12 kept, 0 removed").
@@ -89,22 +89,12 @@ public:
     void follow(DemoPart* part);
     DemoPart* getFollowed() const;
 
-    // Build the piece from the player's description beside the one in use, which the new one
-    // replaces (take...) only once it is built: on failure nothing changes and the failure passes on.
-    void rebuildScenes(IWindowOpengl& window);
-    void takeScenes(SceneRegistry& built, std::vector<FileDependency>& reads);
-    void rebuildPostFx(IWindowOpengl& window);
-    void takePostFx(PostProcessGraph& built, std::vector<FileDependency>& reads);
-    void rebuildOverlay(IWindowOpengl& window);
-    void reloadMusic();
-    void reloadBeats();
-
 private:
     using Dependency = FileDependency;
 
     DemoPlayer& player;
-    PostProcessGraph& graph;
     FilesRead& filesRead;
+    DemoPieces& pieces;
     Parts& parts;
     IReloadableOverlay* const& ui;
     DemoPart* followed = nullptr;

@@ -1,6 +1,5 @@
 #include <Halix/Tavorin/Reload/LiveReloader.h>
 
-#include <Halix/Gpu/ResourceManager.h>
 #include <Halix/Render/LiveShaderPrograms.h>
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/System/File.h>
@@ -10,11 +9,14 @@
 #include <Halix/Tavorin/Reload/IReloadableOverlay.h>
 
 #include "Halix/Tavorin/Reload/DemoFileLoader.h"
+#include "Halix/Tavorin/Reload/DemoPieces.h"
 #include "Halix/Tavorin/Reload/FilesRead.h"
 #include "Halix/Tavorin/Reload/OwnWrites.h"
 #include "Halix/Tavorin/Reload/PartRemaker.h"
 #include "Halix/Tavorin/Reload/ReloadErrors.h"
+#include "Halix/Tavorin/Reload/SavedFileRebuild.h"
 #include "Halix/Tavorin/Reload/SavedFileWork.h"
+#include "Halix/Tavorin/Reload/ShaderCompiles.h"
 #include "Halix/Tavorin/Reload/WholeReload.h"
 
 #include <algorithm>
@@ -54,7 +56,7 @@ public:
     }
     void fail(const UString& file, const std::exception_ptr& failure) override
     {
-        reloader.errors->set(file, ReloadErrors::failureText(file, failure), file);
+        reloader.reportFailure(file, failure);
     }
     void loaded(const UString& file) override { reloader.errors->clear(file); }
 
@@ -116,12 +118,15 @@ LiveReloader::LiveReloader(DemoPlayer& player, PostProcessGraph& graph)
     , readNames(std::make_unique<ReadNames>(*errors))
     , filesRead(std::make_unique<FilesRead>(*readNames))
     , parts(std::make_unique<PartRemaker>(player, *filesRead, *errors, ui))
+    , pieces(std::make_unique<DemoPieces>(player, graph, *filesRead, ui))
     , demoFileParts(std::make_unique<DemoFileParts>(*this))
-    , demoFiles(std::make_unique<DemoFileLoader>(player, graph, *filesRead, *demoFileParts, ui))
+    , demoFiles(std::make_unique<DemoFileLoader>(player, *filesRead, *pieces, *demoFileParts, ui))
     , ownWrites(std::make_unique<OwnWrites>())
     , work(std::make_unique<SavedFileWork>())
+    , compiles(std::make_unique<ShaderCompiles>())
+    , rebuilds(std::make_unique<SavedFileRebuild>(player, *filesRead, *demoFiles, *pieces, *parts))
     , wholeReloadHost(std::make_unique<WholeReloadHost>(*this))
-    , reloadingAll(std::make_unique<WholeReload>(player, *filesRead, *demoFiles, *errors, *wholeReloadHost))
+    , reloadingAll(std::make_unique<WholeReload>(player, *filesRead, *demoFiles, *pieces, *errors, *wholeReloadHost))
 {
     changed.reserve(16);
 }
@@ -130,7 +135,9 @@ LiveReloader::~LiveReloader()
 {
     // Parts made for a whole reload not taken yet go first, while the window's context is current.
     reloadingAll.reset();
+    // The GL worker ends (with its job under way) before the programs compiled there go.
     work.reset();
+    compiles.reset();
 }
 
 // [SECTION] recording and watching
@@ -220,18 +227,20 @@ void LiveReloader::update(IWindowOpengl& window)
             reloadingAll->startReloadAll();
         }
         reloadingAll->continueReloadAll(window, reloadAllSecondsPerFrame);
+        releaseHeldFailures();
         return;
     }
     if (watcher.poll(changed)) {
         // The list is reused by the next poll: the reload works on a copy.
         std::vector<UString> files;
         for (const UString& file : changed) {
-            const SavedFileWork::Task preparation =
-                file == demoFile ? SavedFileWork::preparationForDemoFile(file) : SavedFileWork::preparationFor(file);
+            const SavedFileWork::Task preparation = file == demoFile ? SavedFileWork::preparationForDemoFile(file)
+                                                    : rebuilds->isBeatsFile(file) ? SavedFileWork::preparationForDocument()
+                                                                        : SavedFileWork::preparationFor(file);
             // The programs made from a shader file nothing else read are compiled on the GL worker.
             if (!ownWrites->isOwn(file) && !(demoFileHeld && file == demoFile) && !(file == demoFile) &&
-                !filesRead->isRead(file) &&
-                work->startCompiling(file)) {
+                !filesRead->isRead(file) && work->getGlWorker() != nullptr &&
+                compiles->start(*work->getGlWorker(), file)) {
                 continue;
             }
             // A file a model read (its material library, buffer or a picture): the models its readers
@@ -252,6 +261,16 @@ void LiveReloader::update(IWindowOpengl& window)
     }
     WorkOutcomes outcomes(*this);
     work->update(window, watcher, outcomes);
+    compiles->update(outcomes);
+    releaseHeldFailures();
+}
+
+void LiveReloader::releaseHeldFailures()
+{
+    // After the poll: a change of the file read meanwhile keeps its failure held.
+    if (errors->hasHeld()) {
+        errors->releaseHeld([this](const UString& file) { return watcher.isQuiet(file); });
+    }
 }
 
 void LiveReloader::setUploadSecondsPerFrame(double seconds)
@@ -293,9 +312,9 @@ void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>
         UString what;
         filesRead->clearLoaded();
         try {
-            rebuildFor(window, file, what);
+            what = rebuilds->rebuild(window, file, demoFile);
         } catch (...) {
-            errors->set(file, ReloadErrors::failureText(file, std::current_exception()), file);
+            reportFailure(file, std::current_exception());
             continue;
         }
         const double ms =
@@ -308,6 +327,23 @@ void LiveReloader::reloadFiles(IWindowOpengl& window, const std::vector<UString>
                                         << static_cast<int64_t>(ms + 0.5) << " ms");
     }
     watchKnownFiles();
+}
+
+void LiveReloader::reportFailure(const UString& file, const std::exception_ptr& failure)
+{
+    const UString text = ReloadErrors::failureText(file, failure);
+    if (watcher.isQuiet(file)) {
+        errors->set(file, text, file);
+    } else {
+        // Read while a writer the notifications cannot tell apart from a finished save may still
+        // be at work: shown once the file has been quiet that long, unless it loads meanwhile.
+        errors->hold(file, text);
+    }
+}
+
+void LiveReloader::setQuietPeriod(double seconds)
+{
+    watcher.setQuietPeriodMicroseconds(static_cast<int64_t>(seconds * 1e6));
 }
 
 void LiveReloader::reloadAll(IWindowOpengl& window)
@@ -345,86 +381,6 @@ void LiveReloader::setReloadAllSecondsPerFrame(double seconds)
     reloadAllSecondsPerFrame = seconds;
 }
 
-void LiveReloader::rebuildFor(IWindowOpengl& window, const UString& file, UString& what)
-{
-    const auto note = [&what](const UString& piece) {
-        if (!what.isEmpty()) {
-            what.append(", ");
-        }
-        what.append(piece);
-    };
-    if (file == demoFile) {
-        note("demo file: " + demoFiles->loadDemoFileOrThrow(window, player.sourceFileName, false));
-        return;
-    }
-
-    int programs = 0;
-    for (ShaderProgram* program : std::vector<ShaderProgram*>(LiveShaderPrograms::get())) {
-        if (program->isLinked() &&
-            (FilesRead::canonical(program->getVertexFileName()) == file || FilesRead::canonical(program->getFragmentFileName()) == file)) {
-            program->reloadFromFiles();
-            filesRead->noteLoaded(FilesRead::canonical(program->getVertexFileName()));
-            filesRead->noteLoaded(FilesRead::canonical(program->getFragmentFileName()));
-            ++programs;
-        }
-    }
-    if (programs > 0) {
-        UString text;
-        text.append2(programs);
-        text.append(programs == 1 ? " shader program" : " shader programs");
-        note(text);
-    }
-
-    std::vector<Owner> owners;
-    for (const Dependency& dependency : filesRead->get()) {
-        if (dependency.file == file && std::find(owners.begin(), owners.end(), dependency.owner) == owners.end()) {
-            owners.push_back(dependency.owner);
-        }
-    }
-    const DemoPaths& paths = player.paths;
-    if (!player.general.musicFileName.isEmpty() && FilesRead::canonical(paths.pathMusic() + player.general.musicFileName) == file) {
-        owners.push_back(FilesRead::musicOwner());
-    }
-    if (!player.general.beatsFileName.isEmpty() && FilesRead::canonical(paths.pathMusic() + player.general.beatsFileName) == file) {
-        owners.push_back(FilesRead::beatsOwner());
-    }
-    if (owners.empty()) {
-        return;
-    }
-    window.getResourceManager().unshareTextures([&file](const UString& path) { return FilesRead::canonical(path) == file; });
-    if (std::find(owners.begin(), owners.end(), FilesRead::demoOwner()) != owners.end()) {
-        // Read outside every piece the reloader knows: everything is built again.
-        demoFiles->loadDemoFileOrThrow(window, player.sourceFileName, true);
-        demoFiles->rebuildScenes(window);
-        demoFiles->rebuildPostFx(window);
-        note("everything");
-        return;
-    }
-    for (Owner owner : owners) {
-        if (owner == FilesRead::scenesOwner()) {
-            demoFiles->rebuildScenes(window);
-            note("scenes");
-        } else if (owner == FilesRead::postFxOwner()) {
-            demoFiles->rebuildPostFx(window);
-            note("post-processing");
-        } else if (owner == FilesRead::overlayOwner()) {
-            demoFiles->rebuildOverlay(window);
-            note("overlay");
-        } else if (owner == FilesRead::musicOwner()) {
-            demoFiles->reloadMusic();
-            note("music");
-        } else if (owner == FilesRead::beatsOwner()) {
-            demoFiles->reloadBeats();
-            note("beats");
-        } else if (parts->isPart(owner)) {
-            DemoPart* part = const_cast<DemoPart*>(static_cast<const DemoPart*>(owner));
-            const UString name = part->getName();
-            const std::unique_ptr<JSONValue> entry(part->getSettings().exportJson());
-            parts->recreatePartOrThrow(window, part, *entry);
-            note("part \"" + name + "\"");
-        }
-    }
-}
 
 DemoPart* LiveReloader::recreatePart(IWindowOpengl& window, DemoPart* part, const JSONValue& entry)
 {

@@ -66,8 +66,22 @@ void ReloadErrors::noteSpelling(const UString& spelled, const UString& canonical
     }
 }
 
+void ReloadErrors::hold(const UString& file, const UString& failure)
+{
+    for (auto& entry : held) {
+        if (entry.first == file) {
+            entry.second = failure;
+            return;
+        }
+    }
+    held.emplace_back(file, failure);
+}
+
 void ReloadErrors::set(const UString& fallback, const UString& failure, const UString& cause)
 {
+    held.erase(std::remove_if(held.begin(), held.end(),
+                              [&cause](const std::pair<UString, UString>& h) { return h.first == cause; }),
+               held.end());
     logWarning(UString("Reload failed: ") + failure);
     errors[namedFile(failure, fallback)] = Error{failure, cause};
     updateText();
@@ -75,6 +89,9 @@ void ReloadErrors::set(const UString& fallback, const UString& failure, const US
 
 void ReloadErrors::clear(const UString& file)
 {
+    held.erase(std::remove_if(held.begin(), held.end(),
+                              [&file](const std::pair<UString, UString>& h) { return h.first == file; }),
+               held.end());
     bool cleared = false;
     for (auto it = errors.begin(); it != errors.end();) {
         if (it->first == file || it->second.cause == file) {
@@ -91,6 +108,7 @@ void ReloadErrors::clear(const UString& file)
 
 void ReloadErrors::clearFiles()
 {
+    held.clear();
     errors.clear();
     updateText();
 }

@@ -3,6 +3,7 @@
 
 #include <Halix/System/UString.h>
 
+#include <cstddef>
 #include <exception>
 #include <map>
 #include <utility>
@@ -30,9 +31,28 @@ public:
     // Keeps `text` for the file it names (`fallback` when it names none it knows) until that
     // file, or `cause` when not empty, loads again.
     void set(const UString& fallback, const UString& text, const UString& cause);
-    // `file` loaded again: the errors it named or caused go.
+    // A failed change of `file` found while the file may still be written (it changed within the
+    // quiet period): kept out of the strip and the log until releaseHeld shows it, and dropped
+    // when the file loads again or fails again.
+    void hold(const UString& file, const UString& text);
+    bool hasHeld() const { return !held.empty(); }
+    // Shows (as set does) each held failure whose file `isQuiet(file)` says has been quiet since.
+    template <typename IsQuiet>
+    void releaseHeld(IsQuiet isQuiet)
+    {
+        for (size_t i = 0; i < held.size();) {
+            if (isQuiet(held[i].first)) {
+                const std::pair<UString, UString> shown = held[i];
+                held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+                set(shown.first, shown.second, shown.first);
+            } else {
+                ++i;
+            }
+        }
+    }
+    // `file` loaded again: the errors it named or caused go, and its held failure.
     void clear(const UString& file);
-    // Every file's error goes (the parts set aside stay).
+    // Every file's error goes, held or shown (the parts set aside stay).
     void clearFiles();
     // `part` was set aside after `failure`.
     void setPartAside(const DemoPart& part, const std::exception_ptr& failure);
@@ -54,6 +74,8 @@ private:
     };
     // By the file each failure names.
     std::map<UString, Error> errors;
+    // Held failures: the file changed and the strip's line.
+    std::vector<std::pair<UString, UString>> held;
     // The parts set aside, in the order they failed, with their errors.
     std::vector<std::pair<const DemoPart*, UString>> partErrors;
     // Every name a known file was given, to its canonical name.

@@ -1,16 +1,13 @@
 #include "SavedFileWork.h"
 
 #include <Halix/Font/PreparedFonts.h>
-#include <Halix/Gpu/GlFence.h>
 #include <Halix/Gpu/GlWorker.h>
 #include <Halix/Gpu/PreparedPictures.h>
 #include <Halix/Gpu/PreparedTextures.h>
 #include <Halix/Model/PreparedModels.h>
-#include <Halix/Render/LiveShaderPrograms.h>
-#include <Halix/Render/ShaderProgram.h>
 #include <Halix/System/FileIdentity.h>
 #include <Halix/System/FileWatcher.h>
-#include <Halix/System/Logger.h>
+#include <Halix/System/JsonHelper.h>
 #include <Halix/System/PreparedDocuments.h>
 #include <Halix/Window/IWindowOpengl.h>
 
@@ -24,20 +21,12 @@ namespace Halix {
 
 namespace {
 
-const char* const component = "halix-tavorin";
-
 // The largest demo file parsed in the frame that sees it saved (a millisecond or two); a longer
 // one is parsed on a worker and taken in a frame after.
 constexpr int64_t demoFileParsedInTheFrame = 256 * 1024;
 
 // The largest side of a picture decoded ahead: the largest texture side drivers give.
 constexpr int largestPreparedSide = 16384;
-
-UString canonical(const UString& path)
-{
-    const UString name = FileWatcher::canonicalPath(path);
-    return name.isEmpty() ? path : name;
-}
 
 // The file's extension in lower case, empty when it has none.
 std::string extensionOf(const UString& file)
@@ -84,17 +73,6 @@ std::vector<AddedPreparation>& addedPreparations()
 
 } // namespace
 
-// What the GL worker made of a saved shader file: a program for each program made from it, in
-// the order of `programs`, or the failure; complete once the fence has signalled.
-struct SavedFileWork::Compiled {
-    std::vector<ShaderProgram*> programs;
-    std::vector<UString> vertexFiles;
-    std::vector<UString> fragmentFiles;
-    std::vector<uint32_t> attributes;
-    std::vector<std::unique_ptr<ShaderProgram>> made;
-    std::exception_ptr failure;
-    GlFence fence;
-};
 
 void SavedFileWork::addPreparation(const char* extension, FileTask prepare, FileTask forget)
 {
@@ -137,6 +115,18 @@ SavedFileWork::Task SavedFileWork::preparationForDemoFile(const UString& file)
     return [](const UString& demo) { return PreparedDocuments::prepare(demo); };
 }
 
+SavedFileWork::Task SavedFileWork::preparationForDocument()
+{
+    return [](const UString& document) {
+        if (PreparedDocuments::prepare(document)) {
+            return true;
+        }
+        // Why it cannot be used, found here rather than by a load in the frame.
+        JsonHelper::free(JsonHelper::loadAndParse(document));
+        return false;
+    };
+}
+
 bool SavedFileWork::isFont(const UString& file)
 {
     return isOneOf(extensionOf(file), {"ttf", "otf", "ttc"});
@@ -171,7 +161,6 @@ SavedFileWork::~SavedFileWork()
 {
     // The worker's job under way ends first.
     glWorker.reset();
-    compiling.clear();
     for (const Preparing& started : preparing) {
         if (started.uploading) {
             PreparedTextures::forget(started.job.getFile());
@@ -190,6 +179,11 @@ void SavedFileWork::startGlWorker(IWindowOpengl& window)
         glWorkerAsked = true;
         glWorker = window.createGlWorker();
     }
+}
+
+GlWorker* SavedFileWork::getGlWorker() const
+{
+    return glWorker.get();
 }
 
 void SavedFileWork::setUploadSecondsPerFrame(double seconds)
@@ -242,90 +236,9 @@ void SavedFileWork::update(IWindowOpengl& window, const FileWatcher& watcher, Ou
     if (!preparing.empty()) {
         reloadPrepared(window, watcher, outcomes);
     }
-    if (!compiling.empty()) {
-        takeCompiled(outcomes);
-    }
 }
 
-bool SavedFileWork::startCompiling(const UString& file)
-{
-    if (!glWorker) {
-        return false;
-    }
-    auto compiled = std::make_shared<Compiled>();
-    for (ShaderProgram* program : LiveShaderPrograms::get()) {
-        if (program->isLinked() &&
-            (canonical(program->getVertexFileName()) == file || canonical(program->getFragmentFileName()) == file)) {
-            compiled->programs.push_back(program);
-            compiled->vertexFiles.push_back(program->getVertexFileName());
-            compiled->fragmentFiles.push_back(program->getFragmentFileName());
-            compiled->attributes.push_back(program->getBoundAttributes());
-        }
-    }
-    if (compiled->programs.empty()) {
-        return false;
-    }
-    // A save while the last one compiles: the newer one is taken.
-    compiling.erase(std::remove_if(compiling.begin(), compiling.end(), [&file](const Compiling& c) { return c.file == file; }),
-                    compiling.end());
-    std::future<void> done = glWorker->run([compiled] {
-        try {
-            for (size_t i = 0; i < compiled->programs.size(); ++i) {
-                compiled->made.push_back(ShaderProgram::compileReload(compiled->vertexFiles[i], compiled->fragmentFiles[i],
-                                                                      compiled->attributes[i]));
-            }
-            compiled->fence.set();
-        } catch (...) {
-            compiled->made.clear();
-            compiled->failure = std::current_exception();
-        }
-    });
-    compiling.push_back(Compiling{file, std::chrono::steady_clock::now(), compiled, std::move(done)});
-    return true;
-}
 
-void SavedFileWork::takeCompiled(Outcomes& outcomes)
-{
-    for (size_t i = 0; i < compiling.size();) {
-        Compiling& started = compiling[i];
-        if (started.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready ||
-            !started.compiled->fence.hasSignalled()) {
-            ++i;
-            continue;
-        }
-        Compiled& compiled = *started.compiled;
-        const UString file = started.file;
-        if (compiled.failure) {
-            outcomes.fail(file, compiled.failure);
-        } else {
-            const std::vector<ShaderProgram*>& live = LiveShaderPrograms::get();
-            int programs = 0;
-            std::vector<UString> loaded;
-            for (size_t p = 0; p < compiled.programs.size(); ++p) {
-                ShaderProgram* program = compiled.programs[p];
-                // One destroyed, or made anew from other files, meanwhile is left alone.
-                if (std::find(live.begin(), live.end(), program) == live.end() || !program->isLinked() ||
-                    !(program->getVertexFileName() == compiled.vertexFiles[p]) ||
-                    !(program->getFragmentFileName() == compiled.fragmentFiles[p])) {
-                    continue;
-                }
-                program->takeReloaded(*compiled.made[p]);
-                loaded.push_back(canonical(compiled.vertexFiles[p]));
-                loaded.push_back(canonical(compiled.fragmentFiles[p]));
-                ++programs;
-            }
-            outcomes.loaded(file);
-            for (const UString& name : loaded) {
-                outcomes.loaded(name);
-            }
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started.started).count();
-            LOG_INFO(component, "Reloaded " << file << " (" << programs << (programs == 1 ? " shader program" : " shader programs")
-                                            << ") in " << static_cast<int64_t>(ms + 0.5) << " ms");
-        }
-        compiling.erase(compiling.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-}
 
 void SavedFileWork::reloadPrepared(IWindowOpengl& window, const FileWatcher& watcher, Outcomes& outcomes)
 {

@@ -1,6 +1,7 @@
 #include "WholeReload.h"
 
 #include "DemoFileLoader.h"
+#include "DemoPieces.h"
 #include "FilesRead.h"
 #include "ReloadErrors.h"
 #include "SavedFileWork.h"
@@ -26,11 +27,12 @@ const char* const component = "halix-tavorin";
 
 } // namespace
 
-WholeReload::WholeReload(DemoPlayer& player, FilesRead& filesRead, DemoFileLoader& demoFiles, ReloadErrors& errors,
-                         Host& host)
+WholeReload::WholeReload(DemoPlayer& player, FilesRead& filesRead, DemoFileLoader& demoFiles, DemoPieces& pieces,
+                         ReloadErrors& errors, Host& host)
     : player(player)
     , filesRead(filesRead)
     , demoFiles(demoFiles)
+    , pieces(pieces)
     , errors(errors)
     , host(host)
 {
@@ -101,16 +103,16 @@ void WholeReload::continueReloadAll(IWindowOpengl& window, double seconds)
             return;
         }
         // The overlay has no second copy: it is built again in place, just before the swap.
-        demoFiles.rebuildOverlay(window);
+        pieces.rebuildOverlay(window);
         // The swap: everything it takes is built.
         const std::unique_ptr<DemoFileLoad> load = std::move(wholeReload);
         wholeReloadTexturesUnshared = false;
         retireWholeReloadFiles();
         demoFiles.takeDemoFile(window, *load);
-        demoFiles.takeScenes(load->scenes, load->scenesReads);
-        demoFiles.takePostFx(load->postFx, load->postFxReads);
-        demoFiles.reloadMusic();
-        demoFiles.reloadBeats();
+        pieces.takeScenes(load->scenes, load->scenesReads);
+        pieces.takePostFx(load->postFx, load->postFxReads);
+        pieces.reloadMusic();
+        pieces.reloadBeats();
     } catch (...) {
         wholeReload.reset();
         wholeReloadTexturesUnshared = false;

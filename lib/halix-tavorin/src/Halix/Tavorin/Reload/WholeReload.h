@@ -12,6 +12,7 @@
 namespace Halix {
 
 class DemoFileLoader;
+class DemoPieces;
 class DemoPart;
 class DemoPlayer;
 class FilesRead;
@@ -41,7 +42,8 @@ public:
         ~Host() = default;
     };
 
-    WholeReload(DemoPlayer& player, FilesRead& filesRead, DemoFileLoader& demoFiles, ReloadErrors& errors, Host& host);
+    WholeReload(DemoPlayer& player, FilesRead& filesRead, DemoFileLoader& demoFiles, DemoPieces& pieces,
+                ReloadErrors& errors, Host& host);
     // Drops what is under way, waiting for its workers.
     ~WholeReload();
     WholeReload(const WholeReload&) = delete;
@@ -71,6 +73,7 @@ private:
     DemoPlayer& player;
     FilesRead& filesRead;
     DemoFileLoader& demoFiles;
+    DemoPieces& pieces;
     ReloadErrors& errors;
     Host& host;
     // The whole reload under way, if any, since when, and whether the textures in use are no
