@@ -23,9 +23,12 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -308,6 +311,93 @@ TEST_F(TavorinDemoTest, RecordingAFrameAllocatesNothingOnTheRenderThreadOnceEver
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(recordFolder), std::filesystem::directory_iterator()),
               static_cast<std::ptrdiff_t>(frames));
     app.destroy();
+}
+
+// A post-processing pass on "demo" reads what the parts drew this frame. Where no part draws (a
+// gap between parts, the demo's end) the parts' buffer is cleared, as when it was made; a part that
+// does not clear draws over the parts' last picture, not over the last result. Fed the result
+// instead, the pass runs away frame by frame (0.1, 0.15, 0.175, ... towards 0.2).
+TEST_F(TavorinDemoTest, APostProcessingPassOnTheDemoNeverReadsItsOwnOutput)
+{
+    const char* const brighten = R"(#version 330 core
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D iChannel0;
+
+void main()
+{
+    fragColor = vec4(texture(iChannel0, vUv).rgb * 0.5 + 0.1, 1.0);
+}
+)";
+    // Draws nothing: what is seen is the buffer as the part found it.
+    const char* const nothing = R"(#version 330 core
+out vec4 fragColor;
+
+void main()
+{
+    discard;
+}
+)";
+    std::filesystem::create_directories(folder / "shaders");
+    std::ofstream(folder / "shaders" / "brighten.frag") << brighten;
+    std::ofstream(folder / "shaders" / "nothing.frag") << nothing;
+    // Black from 0 to 0.5 s, no part to 1 s, black to 1.25 s, then a part that does not clear to
+    // 1.5 s, and no part to the end at 2 s.
+    std::ofstream(folder / "demo.json") << R"({
+  "format": "Tavorin04",
+  "paths": { "music": "../music", "shadersHalix": "../shaders/halix",
+             "gui": "../gui", "guiFonts": "../gui/fonts", "guiIcons": "../gui/icons", "guiStyles": "../gui/styles" },
+  "general": { "name": "Post-processing test", "music": "tavorin.wav", "targetFps": 30, "duration": 2 },
+  "debug": { "playMode": "Production", "debugMode": "Fullscreen" },
+  "postfx": { "output": "brighten", "nodes": { "brighten": { "frag": "brighten.frag", "in": ["demo"] } } },
+  "demoparts": [
+    { "name": "black", "type": "halix.clearscreen", "start": 0, "duration": 0.5,
+      "params": { "clear": { "flag": "ColorDepth", "color": [0, 0, 0, 1] } } },
+    { "name": "black again", "type": "halix.clearscreen", "start": 1, "duration": 0.25,
+      "params": { "clear": { "flag": "ColorDepth", "color": [0, 0, 0, 1] } } },
+    { "name": "over", "type": "halix.shadertoy", "start": 1.25, "duration": 0.25,
+      "params": { "clear": { "flag": "None" }, "shader": { "fragment": "nothing.frag" }, "channel": [] } }
+  ]
+})";
+    TavorinDemo app(demoName().c_str());
+    create(app);
+    WindowOpengl& window = harness().getWindow();
+    app.setScreenCopyEnabled(false);
+    const std::string recordFolder = (folder / "record").string() + "/";
+    ASSERT_TRUE(RecordFolder::prepare(UString(recordFolder.c_str()), RecordFrameSaver::getExtension(ImageSaveFormat::Png),
+                                      false));
+    // Frame k shows demo time k / 30: up to 1.9 s.
+    const uint64_t frames = 57;
+    const InterruptSignals signals;
+    FrameRecorder recorder(UString(recordFolder.c_str()), ImageSaveFormat::Png, signals, 1);
+    ASSERT_TRUE(recorder.start(*app.getDemoPlayerSettings(), frames));
+    for (uint64_t frame = 1; frame <= frames; ++frame) {
+        FrameTimestamp time;
+        time.dt = Timestamp::seconds(1.0 / 30.0);
+        app.handleInput(window, time);
+        app.render(window, time);
+        recorder.addFrame(app.getRenderFrameTexture(), frame);
+    }
+    ASSERT_EQ(recorder.finish(), 0);
+    app.destroy();
+
+    // Black through the pass: 0.1 of full, 26 of 255, in every frame.
+    const int expected = 26;
+    std::ostringstream wrong;
+    for (uint64_t frame = 1; frame <= frames; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "frame-%08d.png", static_cast<int>(frame));
+        Image image;
+        ASSERT_TRUE(image.createFromFile((recordFolder + name).c_str(), false, AspectRatio())) << name;
+        const Vector2i size = image.getResolutioni();
+        const uint8_t* centre =
+            image.getPixelData() + (static_cast<size_t>(size.y / 2) * size.x + size.x / 2) * image.getBytesPerPixel();
+        if (std::abs(centre[0] - expected) > 1 || std::abs(centre[1] - expected) > 1 ||
+            std::abs(centre[2] - expected) > 1) {
+            wrong << " " << frame << " (" << frame / 30.0 << " s): " << int(centre[0]);
+        }
+    }
+    EXPECT_TRUE(wrong.str().empty()) << "frames whose centre is not " << expected << ":" << wrong.str();
 }
 
 } // namespace

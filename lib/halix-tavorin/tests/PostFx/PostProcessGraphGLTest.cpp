@@ -119,16 +119,21 @@ protected:
         scene->unbind();
     }
 
-    // Checks the middle of every quadrant of the scene buffer.
+    // Checks the middle of every quadrant of the frame the graph hands on.
     void expectScene(const std::array<Pixel, 4>& expected, int tolerance = 2)
     {
-        scene->bind();
+        expectBuffer(graph.getFrame(*scene), expected, tolerance);
+    }
+
+    void expectBuffer(Fbo& buffer, const std::array<Pixel, 4>& expected, int tolerance = 2)
+    {
+        buffer.bind();
         for (std::size_t i = 0; i < expected.size(); ++i) {
             const int x = i % 2 == 0 ? 8 : 24;
             const int y = i < 2 ? 8 : 24;
             EXPECT_TRUE(harness().expectPixel(x, y, expected[i], tolerance)) << "quadrant " << i;
         }
-        scene->unbind();
+        buffer.unbind();
     }
 
     void expectUniform(const Pixel& expected, int tolerance = 2)
@@ -152,8 +157,8 @@ TEST_F(PostProcessGraphGLTest, InvertedChainWithFeedbackOverTwoFrames)
                  graphOf({node("a", "invert.frag", {"demo"}), node("b", "mix-feedback.frag", {"a", "feedback"})}, "b"),
                  &paths);
     ASSERT_TRUE(graph.isCreated());
-    // Two node buffers and the feedback buffer.
-    EXPECT_EQ(window->getResourceManager().getFboCount(), fboCountBefore + 3);
+    // Two node buffers, the feedback buffer and the output.
+    EXPECT_EQ(window->getResourceManager().getFboCount(), fboCountBefore + 4);
 
     const auto scaled = [](const std::array<Pixel, 4>& pixels, float factor) {
         std::array<Pixel, 4> result;
@@ -220,8 +225,11 @@ TEST_F(PostProcessGraphGLTest, ImageOfOneFrame)
         graph.create(*window, c.param, &paths);
         ASSERT_TRUE(graph.isCreated());
         renderScene();
-        graph.apply(*window, *scene, 5.0f);
+        Fbo& frame = graph.apply(*window, *scene, 5.0f);
+        EXPECT_EQ(&frame, &graph.getFrame(*scene));
         expectScene(c.expected);
+        // The scene stays what the parts drew: the next frame's parts draw over it, not over the result.
+        expectBuffer(*scene, scenePicture);
         graph.destroy();
         EXPECT_EQ(window->getResourceManager().getFboCount(), fboCountBefore);
     }
@@ -288,7 +296,7 @@ TEST_F(PostProcessGraphGLTest, CreatedAgainAfterDestroyAndResized)
     graph.create(*window, param, &paths);
     // Creating a created graph replaces it instead of adding buffers.
     graph.create(*window, param, &paths);
-    EXPECT_EQ(window->getResourceManager().getFboCount(), fboCountBefore + 2);
+    EXPECT_EQ(window->getResourceManager().getFboCount(), fboCountBefore + 3);
     graph.onResize();
     renderScene();
     graph.apply(*window, *scene, 0.0f);

@@ -6,6 +6,7 @@
 #include <Halix/Gpu/ResourceManager.h>
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Gpu/TextureParameters.h>
+#include <Halix/Image/RgbaColorf.h>
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
@@ -354,13 +355,18 @@ void TavorinDemo::render(IWindowOpengl& window, const FrameTimestamp& time)
     BeatClock::instance().update(t, static_cast<double>(time.dt.asMicroseconds()) / 1e6);
 
     fbo->bind();
+    if (!player.hasPartToDraw()) {
+        // The parts' buffer holds what they drew this frame: where none draws, it is as when made.
+        fbo->applyViewport();
+        Render::clearScreen(RgbaColorf(0.0f, 0.0f, 0.0f, 0.0f), true, true);
+    }
     player.render(window, time);
     fbo->unbind();
 
-    graph.apply(window, *fbo, static_cast<float>(t));
+    Fbo& frame = graph.apply(window, *fbo, static_cast<float>(t));
     window.applyScreenViewport(window.getRenderViewport());
     if (ui->getEnableUi()) {
-        ui->updateRenderTexture(fbo->getColorReadTexture(0, 0));
+        ui->updateRenderTexture(frame.getColorReadTexture(0, 0));
         ui->render(window, time);
         return;
     }
@@ -371,10 +377,10 @@ void TavorinDemo::render(IWindowOpengl& window, const FrameTimestamp& time)
     const TavorinDemoGeneralSettings& general = player.general;
     float aspect = general.contentAspectRatio.value;
     if (aspect == 0.0f) {
-        Texture* colour = fbo->getColorReadTexture(0, 0);
+        Texture* colour = frame.getColorReadTexture(0, 0);
         aspect = colour != nullptr ? colour->getAspectRatioTarget().value : 0.0f;
     }
-    Render::blitFboToScreen(window, *fbo, aspect, general.borderColor, true);
+    Render::blitFboToScreen(window, frame, aspect, general.borderColor, true);
     ui->renderErrorStrip(window, time);
 }
 
@@ -418,12 +424,12 @@ const DemoPlayerSettings* TavorinDemo::getDemoPlayerSettings() const
 
 const Texture* TavorinDemo::getRenderFrameTexture() const
 {
-    return fbo != nullptr ? fbo->getColorReadTexture(0, 0) : nullptr;
+    return fbo != nullptr ? graph.getFrame(*fbo).getColorReadTexture(0, 0) : nullptr;
 }
 
 Texture* TavorinDemo::finishedFrame() const
 {
-    Texture* colour = fbo != nullptr ? fbo->getColorReadTexture(0, 0) : nullptr;
+    Texture* colour = fbo != nullptr ? graph.getFrame(*fbo).getColorReadTexture(0, 0) : nullptr;
     if (colour != nullptr) {
         // The read-back must see the finished frame: Mesa's software rasteriser otherwise hands
         // back an earlier frame now and then (seen under load in record mode).

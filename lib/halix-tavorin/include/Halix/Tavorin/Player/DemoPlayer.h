@@ -116,6 +116,8 @@ public:
     // Renders every current part in list order; each sees its own time (demo time minus its
     // start). The window's render viewport is re-applied before each part, unchanged.
     void render(IWindowOpengl& window, const FrameTimestamp& frameTimestamp);
+    // Whether render() draws any part: one is current and has not failed.
+    bool hasPartToDraw() const;
 
     // Advances demo time by one frame. Paused: nothing moves. Otherwise demo time keeps to the
     // playback range when one is enabled, else to [0, duration]: a time before the range jumps

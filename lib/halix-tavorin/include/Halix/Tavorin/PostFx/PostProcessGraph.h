@@ -50,19 +50,23 @@ public:
     // Builds the graph of `param` on `window`: the quad, the pass-through program (engine shader
     // folder of `paths`), one buffer "postfx/node/<name>" per node with its program (the node's
     // "frag" in the demo's shader folder, as written), and "postfx/feedback" when any node reads
-    // "feedback". Every buffer is cleared to transparent black when made, so a first-frame
+    // "feedback", and "postfx/output" for the result. Every buffer is cleared to transparent black when made, so a first-frame
     // "feedback" input reads black. Without nodes or without an output name nothing is built and
     // the graph stays not created. A graph that is already created is destroyed first.
     // Shader and frame-buffer failures propagate (a missing shader file throws
     // FileNotFoundException naming it); the graph is then left destroyed.
     void create(IWindowOpengl& window, const PostFxParam& param, const DemoPaths* paths);
 
-    // Runs every node at demo time `time` (seconds) and leaves the output node's image in
-    // `sceneFbo` (which must not be bound). Does nothing when the graph is not created. Leaves
-    // depth test and depth writes off, blending off (equation add) and polygons filled.
-    void apply(IWindowOpengl& window, Fbo& sceneFbo, float time);
+    // Runs every node at demo time `time` (seconds) on `sceneFbo` (the parts' drawing of this
+    // frame, the input "demo"; it must not be bound and is left as it is) and returns the buffer
+    // that holds the output's image: the graph's "postfx/output", or `sceneFbo` itself when the
+    // output is "demo" or the graph is not created (then nothing is done). Leaves depth test and
+    // depth writes off, blending off (equation add) and polygons filled.
+    Fbo& apply(IWindowOpengl& window, Fbo& sceneFbo, float time);
+    // The buffer apply() leaves the frame in, for the scene buffer `sceneFbo`.
+    Fbo& getFrame(Fbo& sceneFbo) const;
 
-    // Resizes every node buffer and the feedback buffer to the window's render resolution.
+    // Resizes every node buffer, the feedback and the output buffer to the window's render resolution.
     void onResize();
 
     // Gives every buffer back to the window's resource manager and releases the programs and the
@@ -111,6 +115,8 @@ private:
     std::unique_ptr<Vao> quad;
     std::unique_ptr<ShaderProgram> passthroughProgram;
     Fbo* feedbackFbo = nullptr;
+    // The frame apply() hands on; made with the graph.
+    Fbo* outputFbo = nullptr;
     // Rebuilt by every apply() in storage kept from create().
     std::vector<TextureEntry> textureTable;
     // "iChannel0", "iChannel1", ... up to the most inputs of a node.

@@ -265,6 +265,12 @@ void DemoPlayer::render(IWindowOpengl& window, const FrameTimestamp& frameTimest
     }
 }
 
+bool DemoPlayer::hasPartToDraw() const
+{
+    return std::any_of(currentDemoParts.begin(), currentDemoParts.end(),
+                       [this](const DemoPart* part) { return !hasFailed(part); });
+}
+
 bool DemoPlayer::updatePlayerModel(IWindowOpengl& window, double delta)
 {
     HALIX_REQUIRE_AUDIO_MANAGER();

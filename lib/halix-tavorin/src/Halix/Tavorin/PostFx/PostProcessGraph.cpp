@@ -77,6 +77,7 @@ const char* const vertexShaderFile = "render/postfx/postfx.330.vert";
 const char* const passthroughShaderFile = "render/postfx/passthrough.330.frag";
 const char* const nodeFboPrefix = "postfx/node/";
 const char* const feedbackFboId = "postfx/feedback";
+const char* const outputFboId = "postfx/output";
 const char* const quadId = "postfx/quad";
 
 TextureParameters colorTextureParams()
@@ -85,12 +86,20 @@ TextureParameters colorTextureParams()
                              WrapStyle::ClampToEdge, WrapStyle::ClampToEdge, false);
 }
 
+// The frame the graph hands on is sampled as the scene's is: texel for texel.
+TextureParameters outputTextureParams()
+{
+    return TextureParameters("iChannel0", TexturePixelFormat::Rgb, MinFilter::Nearest, MagFilter::Nearest,
+                             WrapStyle::ClampToEdge, WrapStyle::ClampToEdge, false);
+}
+
 // A colour attachment like the scene's, cleared to transparent black so that nothing reads
 // undefined memory before the first pass has drawn into it.
-Fbo* createClearedFbo(IWindowOpengl& window, const UString& id)
+Fbo* createClearedFbo(IWindowOpengl& window, const UString& id,
+                      const TextureParameters& params = colorTextureParams())
 {
     Fbo* fbo = window.getResourceManager().createFbo(&window, id);
-    fbo->createColorTexture(colorTextureParams(), 0, 0);
+    fbo->createColorTexture(params, 0, 0);
     fbo->bind();
     fbo->applyViewport();
     Render::clearScreen(RgbaColorf(0.0f, 0.0f, 0.0f, 0.0f), true, false);
@@ -187,6 +196,7 @@ void PostProcessGraph::swap(PostProcessGraph& other)
     quad.swap(other.quad);
     passthroughProgram.swap(other.passthroughProgram);
     std::swap(feedbackFbo, other.feedbackFbo);
+    std::swap(outputFbo, other.outputFbo);
     textureTable.swap(other.textureTable);
     channelUniformNames.swap(other.channelUniformNames);
 }
@@ -340,6 +350,7 @@ void PostProcessGraph::build(IWindowOpengl& targetWindow, const PostFxParam& par
     if (feedbackNeeded) {
         feedbackFbo = createClearedFbo(targetWindow, feedbackFboId);
     }
+    outputFbo = createClearedFbo(targetWindow, outputFboId, outputTextureParams());
 
     textureTable.reserve(nodes.size() + 2);
     channelUniformNames.reserve(mostInputs);
@@ -528,10 +539,10 @@ void PostProcessGraph::shaderPass(IWindowOpengl& target, const Vector2f& resolut
     quad->render();
 }
 
-void PostProcessGraph::apply(IWindowOpengl& target, Fbo& sceneFbo, float time)
+Fbo& PostProcessGraph::apply(IWindowOpengl& target, Fbo& sceneFbo, float time)
 {
     if (!created) {
-        return;
+        return sceneFbo;
     }
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -559,14 +570,15 @@ void PostProcessGraph::apply(IWindowOpengl& target, Fbo& sceneFbo, float time)
         setTexture(node.name, node.fbo->getColorReadTexture(0, 0));
     }
 
+    // The result goes to a buffer of its own: the scene buffer keeps what the parts drew, which
+    // the next frame's parts draw over (a part that does not clear). Written back into the scene,
+    // the result would be the next frame's "demo" input, and a pass would feed on its own output.
     Texture* const result = findTexture(outputName);
-    // Drawing the scene buffer's own texture into itself is undefined in GL; the scene already
-    // holds that image.
     if (result != sceneTexture) {
-        sceneFbo.bind();
-        sceneFbo.applyViewport();
+        outputFbo->bind();
+        outputFbo->applyViewport();
         copyPass(target, resolution, result);
-        sceneFbo.unbind();
+        outputFbo->unbind();
     }
     if (feedbackFbo != nullptr) {
         feedbackFbo->bind();
@@ -574,6 +586,16 @@ void PostProcessGraph::apply(IWindowOpengl& target, Fbo& sceneFbo, float time)
         copyPass(target, resolution, result);
         feedbackFbo->unbind();
     }
+    return getFrame(sceneFbo);
+}
+
+Fbo& PostProcessGraph::getFrame(Fbo& sceneFbo) const
+{
+    // An output that names no node reads the scene, as findTexture does.
+    const bool namesABuffer = outputName == names().feedback ||
+                              std::any_of(nodes.begin(), nodes.end(),
+                                          [this](const Node& node) { return node.name == outputName; });
+    return created && namesABuffer ? *outputFbo : sceneFbo;
 }
 
 void PostProcessGraph::onResize()
@@ -585,6 +607,9 @@ void PostProcessGraph::onResize()
     }
     if (feedbackFbo != nullptr) {
         feedbackFbo->onResize();
+    }
+    if (outputFbo != nullptr) {
+        outputFbo->onResize();
     }
 }
 
@@ -601,6 +626,10 @@ void PostProcessGraph::destroy()
         if (feedbackFbo != nullptr) {
             resources.destroyFbo(feedbackFbo);
             feedbackFbo = nullptr;
+        }
+        if (outputFbo != nullptr) {
+            resources.destroyFbo(outputFbo);
+            outputFbo = nullptr;
         }
     }
     nodes.clear();
