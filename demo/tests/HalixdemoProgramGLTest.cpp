@@ -8,6 +8,7 @@
 #include "support/VideoReadBack.h"
 
 #include <Halix/Image/Image.h>
+#include <Halix/Tavorin/Record/InterruptSignals.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -1392,6 +1393,59 @@ TEST_F(HalixdemoProgramTest, ASlowFrameInHandIsKeptWhenTheRecordingStops)
             EXPECT_EQ(HalixTest::readVideo(work + "/rec/demo." + extension).frames.size(),
                       static_cast<size_t>(saved));
         }
+    }
+}
+
+// A stop while the video file is finished slowly (one of the finishing's library calls, which
+// cannot say that it goes on, made to take twice the watchdog's grace period, as a busy machine
+// makes it) is never cut: the run ends with its stop line and the final file holds exactly the
+// frames that line names, nothing else left beside it.
+TEST_F(HalixdemoProgramTest, AStopIsNeverCutWhileTheVideoIsFinished)
+{
+    struct Slow
+    {
+        const char* name;
+        const char* format;
+        const char* step;
+    };
+    const Slow slows[] = {
+        {"Mp4, the encoder's flush", "Mp4", "flush"},
+        {"Mp4, the copy into the final file", "Mp4", "copy"},
+        {"Mkv, the file's index", "Mkv", "trailer"},
+    };
+    for (const Slow& slow : slows) {
+        SCOPED_TRACE(slow.name);
+        // Frames of 100 ms: the recording is still under way when the first progress line is out.
+        const std::string params = std::string(R"({ "frameMs": 100, "finishStep": ")") + slow.step +
+                                   R"(", "finishMs": )" + std::to_string(2 * InterruptSignals::gracePeriodMs) +
+                                   " }";
+        const Case c{slow.name, {}, 130, "", {}, slowDemo(params)};
+        const std::string dir = prepare(c);
+        const std::string work = dir + "/work";
+        RunOptions options;
+        options.program = {HALIXDEMO_SLOW_PROBE};
+        options.signal = SIGINT;
+        options.signalWhen = [dir] {
+            const std::string err = readFile(dir + "/streams/stderr.txt");
+            const std::size_t at = err.find("Recording frame ");
+            return at != std::string::npos && err.find('\n', at) != std::string::npos;
+        };
+        const Outcome run = runProgram({"-k", "-e", "32", "18", "-E", slow.format, "-O", "rec/", "-i", "demo.json"},
+                                       work, dir + "/streams", options);
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        EXPECT_EQ(run.err.find("did not end in time"), std::string::npos) << run.err;
+        EXPECT_EQ(run.exitCode, 130) << run.out << run.err;
+        const std::string prefix = "Recording stopped after ";
+        const std::size_t at = run.err.find(prefix);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "no stop line:\n" << run.err;
+            continue;
+        }
+        const int saved = std::atoi(run.err.c_str() + at + prefix.size());
+        EXPECT_GT(saved, 0) << run.err;
+        const std::string name = std::string("demo.") + (slow.format == std::string("Mp4") ? "mp4" : "mkv");
+        ASSERT_EQ(filesBelow(work + "/rec"), std::vector<std::string>{name});
+        EXPECT_EQ(HalixTest::readVideo(work + "/rec/" + name).frames.size(), static_cast<size_t>(saved));
     }
 }
 
