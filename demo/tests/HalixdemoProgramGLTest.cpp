@@ -1449,8 +1449,9 @@ TEST_F(HalixdemoProgramTest, AStopIsNeverCutWhileTheVideoIsFinished)
     }
 }
 
-// A signal while the demo is made (its window, context and parts; here a part whose create takes
-// 4 s) ends the run with one line saying so and 128 + the signal, in recordings and plays alike.
+// A signal while the demo is loaded or made (SDL's video driver starting before the demo file is
+// read, the window, context and parts; here a driver start or a part's create that takes 30 s)
+// ends the run with one line saying so and 128 + the signal, in recordings and plays alike.
 TEST_F(HalixdemoProgramTest, ASignalWhileTheDemoIsMadeSaysSoOnce)
 {
     struct Moment
@@ -1459,31 +1460,40 @@ TEST_F(HalixdemoProgramTest, ASignalWhileTheDemoIsMadeSaysSoOnce)
         std::vector<std::string> args;
         int signal;
         const char* line;
+        // The file the slow step makes as it begins; the video driver's start is slowed only when
+        // that is the moment.
+        const char* marker = "creating";
     };
     const Moment moments[] = {
         {"recording, SIGINT", {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"}, SIGINT,
          "Stopped while loading the demo (SIGINT)"},
         {"development play, SIGTERM", {"-k", "-p", "Development", "-i", "demo.json"}, SIGTERM,
          "Stopped while loading the demo (SIGTERM)"},
+        {"recording, SIGINT while the video driver starts", {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"},
+         SIGINT, "Stopped while loading the demo (SIGINT)", "starting-video"},
     };
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.name);
-        // The create outlasts any wait for a processor: a run that ends long before it could
-        // return was ended by the watchdog's grace period, however busy the machine.
+        // The slow step outlasts any wait for a processor: a run that ends long before it could
+        // end was ended by the watchdog's grace period, however busy the machine.
         const Case c{moment.name, {}, 128 + moment.signal, "", {}, slowDemo(R"({ "createMs": 30000 })")};
         const std::string dir = prepare(c);
         const std::string work = dir + "/work";
         RunOptions options;
         options.program = {HALIXDEMO_SLOW_PROBE};
         options.signal = moment.signal;
-        options.signalWhen = [work] { return fs::exists(work + "/creating"); };
+        const std::string marker = work + "/" + moment.marker;
+        if (marker != work + "/creating") {
+            options.environment = {"HALIX_SLOW_PROBE_VIDEO_START_MS=30000"};
+        }
+        options.signalWhen = [marker] { return fs::exists(marker); };
         const Outcome run = runProgram(moment.args, work, dir + "/streams", options);
         ASSERT_FALSE(run.timedOut) << run.out << run.err;
         EXPECT_TRUE(run.exited) << run.signal;
         EXPECT_EQ(run.exitCode, 128 + moment.signal) << run.out << run.err;
         EXPECT_EQ(countLinesContaining(run.err, moment.line), 1u) << run.err;
         EXPECT_EQ(countLinesContaining(run.err, "Stopped "), 1u) << run.err;
-        EXPECT_LT(run.afterSignal, std::chrono::seconds(20)) << "the run waited for the create to return";
+        EXPECT_LT(run.afterSignal, std::chrono::seconds(20)) << "the run waited for the slow step to end";
     }
 }
 

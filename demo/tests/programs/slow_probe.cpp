@@ -11,6 +11,10 @@
 // decodes a frame). The probe exports FFmpeg's functions of those names, which the video module
 // then calls in place of FFmpeg's own.
 //
+// With HALIX_SLOW_PROBE_VIDEO_START_MS in the environment, starting SDL's video (before the demo
+// file is read) takes that long more, as on a busy machine; it first makes the file
+// "starting-video" in the working folder.
+//
 //   halixdemo-slow-probe [player options]
 
 #include <Halix/Tavorin/Player/DemoPart.h>
@@ -26,6 +30,8 @@ extern "C" {
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -46,18 +52,30 @@ void slowDown(int step)
     }
 }
 
-// FFmpeg's own function of this name (the probe links FFmpeg, after itself in the search order).
+// The library's own function of this name (FFmpeg and SDL come after the probe in the search order).
 template <typename Function>
-Function ffmpegs(const char* name)
+Function libraryOwn(const char* name)
 {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
 } // namespace
 
+extern "C" __attribute__((visibility("default"))) bool SDL_InitSubSystem(uint32_t flags)
+{
+    static const auto real = libraryOwn<bool (*)(uint32_t)>("SDL_InitSubSystem");
+    constexpr uint32_t video = 0x20;
+    const char* slow = std::getenv("HALIX_SLOW_PROBE_VIDEO_START_MS");
+    if ((flags & video) != 0 && slow != nullptr) {
+        std::ofstream("starting-video") << "starting\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(slow)));
+    }
+    return real(flags);
+}
+
 extern "C" __attribute__((visibility("default"))) int avcodec_send_frame(AVCodecContext* codec, const AVFrame* frame)
 {
-    static const auto real = ffmpegs<int (*)(AVCodecContext*, const AVFrame*)>("avcodec_send_frame");
+    static const auto real = libraryOwn<int (*)(AVCodecContext*, const AVFrame*)>("avcodec_send_frame");
     if (frame == nullptr && codec->codec_type == AVMEDIA_TYPE_VIDEO) {
         slowDown(slowFlush);
     }
@@ -66,7 +84,7 @@ extern "C" __attribute__((visibility("default"))) int avcodec_send_frame(AVCodec
 
 extern "C" __attribute__((visibility("default"))) int av_write_trailer(AVFormatContext* output)
 {
-    static const auto real = ffmpegs<int (*)(AVFormatContext*)>("av_write_trailer");
+    static const auto real = libraryOwn<int (*)(AVFormatContext*)>("av_write_trailer");
     slowDown(slowTrailer);
     return real(output);
 }
@@ -74,7 +92,7 @@ extern "C" __attribute__((visibility("default"))) int av_write_trailer(AVFormatC
 extern "C" __attribute__((visibility("default"))) int avformat_find_stream_info(AVFormatContext* input,
                                                                                  AVDictionary** options)
 {
-    static const auto real = ffmpegs<int (*)(AVFormatContext*, AVDictionary**)>("avformat_find_stream_info");
+    static const auto real = libraryOwn<int (*)(AVFormatContext*, AVDictionary**)>("avformat_find_stream_info");
     slowDown(slowCopy);
     return real(input, options);
 }
