@@ -24,7 +24,8 @@ namespace {
 constexpr int smallestBandRows = 32;
 
 // How far libswscale's vector code may read past the end of a row: the padding FFmpeg asks for
-// after its input buffers (RGB24 reads 4 to 22 bytes past it, RGBA up to 28 at small widths).
+// after its input buffers (FFmpeg 5.1 on an AVX-512 machine reads 4 to 22 bytes past an RGB24
+// row, up to 28 past an RGBA row of a small width).
 constexpr int readPastRowEnd = AV_INPUT_BUFFER_PADDING_SIZE;
 
 } // namespace

@@ -24,8 +24,8 @@ namespace Halix {
 //
 // libswscale's vector code reads whole blocks of pixels, past the end of a row (up to
 // AV_INPUT_BUFFER_PADDING_SIZE bytes): the frame's last rows, whose over-read would leave the
-// caller's buffer, are converted from a padded copy made once per frame, so any buffer that holds
-// the picture's rows will do.
+// caller's buffer, are copied each frame into a padded buffer allocated by create and converted
+// from there, so any buffer that holds the picture's rows will do.
 class SlicedScaler
 {
 public:
