@@ -8,6 +8,7 @@
 #include "support/VideoReadBack.h"
 
 #include <Halix/Image/Image.h>
+#include <Halix/Tavorin/Record/InterruptSignals.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -1473,8 +1474,62 @@ TEST_F(HalixdemoProgramTest, ASlowFrameInHandIsKeptWhenTheRecordingStops)
     }
 }
 
-// A signal while the demo is made (its window, context and parts; here a part whose create takes
-// 4 s) ends the run with one line saying so and 128 + the signal, in recordings and plays alike.
+// A stop while the video file is finished slowly (one of the finishing's library calls, which
+// cannot say that it goes on, made to take twice the watchdog's grace period, as a busy machine
+// makes it) is never cut: the run ends with its stop line and the final file holds exactly the
+// frames that line names, nothing else left beside it.
+TEST_F(HalixdemoProgramTest, AStopIsNeverCutWhileTheVideoIsFinished)
+{
+    struct Slow
+    {
+        const char* name;
+        const char* format;
+        const char* step;
+    };
+    const Slow slows[] = {
+        {"Mp4, the encoder's flush", "Mp4", "flush"},
+        {"Mp4, the copy into the final file", "Mp4", "copy"},
+        {"Mkv, the file's index", "Mkv", "trailer"},
+    };
+    for (const Slow& slow : slows) {
+        SCOPED_TRACE(slow.name);
+        // Frames of 100 ms: the recording is still under way when the first progress line is out.
+        const std::string params = std::string(R"({ "frameMs": 100, "finishStep": ")") + slow.step +
+                                   R"(", "finishMs": )" + std::to_string(2 * InterruptSignals::gracePeriodMs) +
+                                   " }";
+        const Case c{slow.name, {}, 130, "", {}, slowDemo(params)};
+        const std::string dir = prepare(c);
+        const std::string work = dir + "/work";
+        RunOptions options;
+        options.program = {HALIXDEMO_SLOW_PROBE};
+        options.signal = SIGINT;
+        options.signalWhen = [dir] {
+            const std::string err = readFile(dir + "/streams/stderr.txt");
+            const std::size_t at = err.find("Recording frame ");
+            return at != std::string::npos && err.find('\n', at) != std::string::npos;
+        };
+        const Outcome run = runProgram({"-k", "-e", "32", "18", "-E", slow.format, "-O", "rec/", "-i", "demo.json"},
+                                       work, dir + "/streams", options);
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        EXPECT_EQ(run.err.find("did not end in time"), std::string::npos) << run.err;
+        EXPECT_EQ(run.exitCode, 130) << run.out << run.err;
+        const std::string prefix = "Recording stopped after ";
+        const std::size_t at = run.err.find(prefix);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "no stop line:\n" << run.err;
+            continue;
+        }
+        const int saved = std::atoi(run.err.c_str() + at + prefix.size());
+        EXPECT_GT(saved, 0) << run.err;
+        const std::string name = std::string("demo.") + (slow.format == std::string("Mp4") ? "mp4" : "mkv");
+        ASSERT_EQ(filesBelow(work + "/rec"), std::vector<std::string>{name});
+        EXPECT_EQ(HalixTest::readVideo(work + "/rec/" + name).frames.size(), static_cast<size_t>(saved));
+    }
+}
+
+// A signal while the demo is loaded or made (SDL's video driver starting before the demo file is
+// read, the window, context and parts; here a driver start or a part's create that takes 30 s)
+// ends the run with one line saying so and 128 + the signal, in recordings and plays alike.
 TEST_F(HalixdemoProgramTest, ASignalWhileTheDemoIsMadeSaysSoOnce)
 {
     struct Moment
@@ -1483,31 +1538,40 @@ TEST_F(HalixdemoProgramTest, ASignalWhileTheDemoIsMadeSaysSoOnce)
         std::vector<std::string> args;
         int signal;
         const char* line;
+        // The file the slow step makes as it begins; the video driver's start is slowed only when
+        // that is the moment.
+        const char* marker = "creating";
     };
     const Moment moments[] = {
         {"recording, SIGINT", {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"}, SIGINT,
          "Stopped while loading the demo (SIGINT)"},
         {"development play, SIGTERM", {"-k", "-p", "Development", "-i", "demo.json"}, SIGTERM,
          "Stopped while loading the demo (SIGTERM)"},
+        {"recording, SIGINT while the video driver starts", {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"},
+         SIGINT, "Stopped while loading the demo (SIGINT)", "starting-video"},
     };
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.name);
-        // The create outlasts any wait for a processor: a run that ends long before it could
-        // return was ended by the watchdog's grace period, however busy the machine.
+        // The slow step outlasts any wait for a processor: a run that ends long before it could
+        // end was ended by the watchdog's grace period, however busy the machine.
         const Case c{moment.name, {}, 128 + moment.signal, "", {}, slowDemo(R"({ "createMs": 30000 })")};
         const std::string dir = prepare(c);
         const std::string work = dir + "/work";
         RunOptions options;
         options.program = {HALIXDEMO_SLOW_PROBE};
         options.signal = moment.signal;
-        options.signalWhen = [work] { return fs::exists(work + "/creating"); };
+        const std::string marker = work + "/" + moment.marker;
+        if (marker != work + "/creating") {
+            options.environment = {"HALIX_SLOW_PROBE_VIDEO_START_MS=30000"};
+        }
+        options.signalWhen = [marker] { return fs::exists(marker); };
         const Outcome run = runProgram(moment.args, work, dir + "/streams", options);
         ASSERT_FALSE(run.timedOut) << run.out << run.err;
         EXPECT_TRUE(run.exited) << run.signal;
         EXPECT_EQ(run.exitCode, 128 + moment.signal) << run.out << run.err;
         EXPECT_EQ(countLinesContaining(run.err, moment.line), 1u) << run.err;
         EXPECT_EQ(countLinesContaining(run.err, "Stopped "), 1u) << run.err;
-        EXPECT_LT(run.afterSignal, std::chrono::seconds(20)) << "the run waited for the create to return";
+        EXPECT_LT(run.afterSignal, std::chrono::seconds(20)) << "the run waited for the slow step to end";
     }
 }
 

@@ -5,15 +5,97 @@
 // which frame is in hand). It stands for the parts and the frame sizes that take seconds on a
 // software rasteriser or a busy machine.
 //
+// "finishMs" with "finishStep" slows one step of a video file's finishing, a library call that
+// cannot say it goes on, as a busy machine does: "flush" (the video encoder's flush), "trailer"
+// (the muxer's index, the copy's as well) or "copy" (the Mp4 copy's read of the streams, which
+// decodes a frame). The probe exports FFmpeg's functions of those names, which the video module
+// then calls in place of FFmpeg's own.
+//
+// With HALIX_SLOW_PROBE_VIDEO_START_MS in the environment, starting SDL's video (before the demo
+// file is read) takes that long more, as on a busy machine; it first makes the file
+// "starting-video" in the working folder.
+//
 //   halixdemo-slow-probe [player options]
 
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/TavorinMain.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <dlfcn.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
+
+namespace {
+
+// The finishing step to slow and by how long; set by the part, read by the module's thread.
+std::atomic<int> slowedStep{0};
+std::atomic<int> slowMs{0};
+constexpr int slowFlush = 1;
+constexpr int slowTrailer = 2;
+constexpr int slowCopy = 3;
+
+void slowDown(int step)
+{
+    if (slowedStep.load() == step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(slowMs.load()));
+    }
+}
+
+// The library's own function of this name (FFmpeg and SDL come after the probe in the search order).
+template <typename Function>
+Function libraryOwn(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) bool SDL_InitSubSystem(uint32_t flags)
+{
+    static const auto real = libraryOwn<bool (*)(uint32_t)>("SDL_InitSubSystem");
+    constexpr uint32_t video = 0x20;
+    const char* slow = std::getenv("HALIX_SLOW_PROBE_VIDEO_START_MS");
+    if ((flags & video) != 0 && slow != nullptr) {
+        std::ofstream("starting-video") << "starting\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(slow)));
+    }
+    return real(flags);
+}
+
+extern "C" __attribute__((visibility("default"))) int avcodec_send_frame(AVCodecContext* codec, const AVFrame* frame)
+{
+    static const auto real = libraryOwn<int (*)(AVCodecContext*, const AVFrame*)>("avcodec_send_frame");
+    if (frame == nullptr && codec->codec_type == AVMEDIA_TYPE_VIDEO) {
+        slowDown(slowFlush);
+    }
+    return real(codec, frame);
+}
+
+extern "C" __attribute__((visibility("default"))) int av_write_trailer(AVFormatContext* output)
+{
+    static const auto real = libraryOwn<int (*)(AVFormatContext*)>("av_write_trailer");
+    slowDown(slowTrailer);
+    return real(output);
+}
+
+extern "C" __attribute__((visibility("default"))) int avformat_find_stream_info(AVFormatContext* input,
+                                                                                 AVDictionary** options)
+{
+    static const auto real = libraryOwn<int (*)(AVFormatContext*, AVDictionary**)>("avformat_find_stream_info");
+    slowDown(slowCopy);
+    return real(input, options);
+}
 
 namespace Halix {
 
@@ -25,6 +107,13 @@ public:
         const JsonPath params = partJson.getAttribute("params", false);
         createTime = std::chrono::milliseconds(params.readInt("createMs", false, 0));
         frameTime = std::chrono::milliseconds(params.readInt("frameMs", false, 0));
+        // The one part that names a step sets it (the demo may hold others).
+        const std::string step = params.readString("finishStep", false, "").c_str();
+        const int ms = params.readInt("finishMs", false, 0);
+        if (!step.empty()) {
+            slowedStep = step == "flush" ? slowFlush : step == "trailer" ? slowTrailer : step == "copy" ? slowCopy : 0;
+            slowMs = ms;
+        }
     }
 
     ~SlowPart() override { SlowPart::destroy(); }

@@ -193,19 +193,23 @@ TEST(InterruptSignalsTest, TheWatchdogNeverCutsWorkThatGoesOn)
 
 // Once bounded, the end after a signal stays bounded after the object is gone: a teardown that
 // hangs is ended by the watchdog, with its line, or, once the program has told how the run ends,
-// without one and with the code the program gave.
+// without one and with the code the program gave (128 + the signal when the program wrote its
+// line but gave no code).
 TEST(InterruptSignalsTest, ABoundedExitCoversWhatComesAfterTheObject)
 {
     struct Case
     {
         const char* name;
+        // The program's own last line, when it writes one.
+        bool tells;
         int toldExitCode;
         int exitCode;
         const char* err;
     };
     const Case cases[] = {
-        {"untold", -1, 130, "object gone\nStopped by SIGINT: the program did not end in time on its own\n"},
-        {"told", 1, 1, "object gone\n"},
+        {"untold", false, -1, 130, "object gone\nStopped by SIGINT: the program did not end in time on its own\n"},
+        {"told", false, 1, 1, "object gone\n"},
+        {"a line without a code", true, -1, 130, "stopped\nobject gone\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,6 +218,9 @@ TEST(InterruptSignalsTest, ABoundedExitCoversWhatComesAfterTheObject)
                 InterruptSignals signals;
                 signals.boundTheExit();
                 std::raise(SIGINT);
+                if (c.tells && InterruptSignals::tellTheEnd()) {
+                    writeLine("stopped\n");
+                }
                 if (c.toldExitCode >= 0) {
                     InterruptSignals::setEndTold(c.toldExitCode);
                 }

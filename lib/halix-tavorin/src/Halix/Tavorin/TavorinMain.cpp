@@ -49,8 +49,10 @@ constexpr const char* loadingTheDemo = "loading the demo";
 // when the load does not return in time.
 void reportStoppedEarly(const InterruptSignals& signals)
 {
-    std::cout << std::flush;
-    std::cerr << "Stopped while " << loadingTheDemo << " (" << signals.getSignalName() << ")" << std::endl;
+    if (InterruptSignals::tellTheEnd()) {
+        std::cout << std::flush;
+        std::cerr << "Stopped while " << loadingTheDemo << " (" << signals.getSignalName() << ")" << std::endl;
+    }
     InterruptSignals::setEndTold(128 + signals.getSignal());
 }
 
@@ -395,6 +397,9 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
     // ends the run with 128 + the signal, never as a success.
     InterruptSignals signals;
     signals.boundTheExit();
+    // From the first line on (the platform's video driver starts before the command line is read)
+    // a signal stops the load.
+    signals.setActivity(loadingTheDemo);
     setTerminateHandlerWindowOpengl("Tavorin crashed!");
     LOG_INFO("demo", "Setup dialog " << std::string(49, '='));
 

@@ -21,8 +21,8 @@ namespace Halix {
 // finished) calls noteProgress as it goes: the watchdog then waits `gracePeriodMs` from the last
 // progress instead, so a finishing that goes on is never cut and one that hangs still ends. A step
 // that cannot note progress while it runs (a frame drawn, read back or encoded inside one library
-// call, which on a software rasteriser or a busy machine takes longer than the grace period) runs
-// inside a Work: the watchdog waits for as long as one is under way on any thread. A Work is held
+// call, a video file's flush, index and copy into its final file, which on a software rasteriser
+// or a busy machine take longer than the grace period) runs inside a Work: the watchdog waits for as long as one is under way on any thread. A Work is held
 // only by a step that ends on its own, never while waiting for input or for another thread.
 //
 // One object at a time (a second one fails the assertion); build and destroy it on one thread.
@@ -53,6 +53,13 @@ public:
         Work(const Work&) = delete;
         Work& operator=(const Work&) = delete;
     };
+
+    // Before the program writes the line that tells how a run a signal stopped ends: true when it
+    // may, false when the watchdog has begun to end the process with a line of its own, or the
+    // program told it already. From a true on, the watchdog writes none and waits for setEndTold's
+    // code (for a grace period at most): the run ends with one line whoever comes first. Always
+    // true before a signal.
+    static bool tellTheEnd();
 
     // The program has told how the run ends (its own line is out) and exits with `exitCode`: what
     // is left is teardown. When the watchdog has to end the process from now on, it writes no line

@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/error.h>
 }
 
 #include <string>
@@ -12,7 +13,12 @@ extern "C" {
 namespace Halix {
 
 // FFmpeg's text for an error code.
-std::string describeAvError(int error);
+inline std::string describeAvError(int error)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof(text));
+    return text;
+}
 
 // The Mp4 index's own clock ticks once a sound sample (`sampleRate`, when there is sound) rather
 // than a millisecond: the sound's edit list then ends exactly with the picture. On the millisecond

@@ -185,24 +185,36 @@ int FrameRecorder::finish()
     }
     readback.destroy();
     sink->finish();
+    // After a signal the watchdog may be ending the run meanwhile: one of the two tells its end.
+    const bool tell = InterruptSignals::tellTheEnd();
     if (video != nullptr && video->wasRefused()) {
-        std::cout << std::flush;
-        std::fprintf(stderr, "Error: %s\n", sink->getFailure().c_str());
-        std::fflush(stderr);
+        if (tell) {
+            std::cout << std::flush;
+            std::fprintf(stderr, "Error: %s\n", sink->getFailure().c_str());
+            std::fflush(stderr);
+        }
         return 1;
     }
     if (sink->hasFailed()) {
-        LOG_ERROR("demo", sink->getFailure().c_str());
+        if (tell) {
+            LOG_ERROR("demo", sink->getFailure().c_str());
+        }
         return 1;
     }
     const int signal = signals.getSignal();
     const uint64_t saved = sink->getSavedFrames();
     if (saved < frames) {
         const char* why = signal != 0 ? signals.getSignalName() : stopReason != nullptr ? stopReason : "the demo quit";
-        std::cout << std::flush;
-        std::fprintf(stderr, "Recording stopped after %" PRIu64 " of %" PRIu64 " frames (%s)\n", saved, frames, why);
-        std::fflush(stderr);
+        if (tell) {
+            std::cout << std::flush;
+            std::fprintf(stderr, "Recording stopped after %" PRIu64 " of %" PRIu64 " frames (%s)\n", saved, frames,
+                         why);
+            std::fflush(stderr);
+        }
         return signal != 0 ? 128 + signal : exitStoppedByUser;
+    }
+    if (!tell) {
+        return 0;
     }
     progress.printSummary(sink->getSavedFrames(), resolution, fps, target);
     return 0;

@@ -27,6 +27,9 @@ std::atomic<int> working{0};
 // Set once the program has told how the run ends: the watchdog then ends it without a line of its
 // own, with this code; -1 until then.
 std::atomic<int> quietExitCode{-1};
+// Taken once, by the first to tell how the run ends: the program (tellTheEnd) or the watchdog. The
+// other then writes no line, so that the run ends with one.
+std::atomic<bool> endClaimed{false};
 std::atomic<const char*> activity{nullptr};
 // How often the watchdog looks for progress while it waits.
 constexpr long progressCheckNs = 100L * 1000000L;
@@ -152,9 +155,16 @@ void watch()
             break;
         }
     }
-    const int quietly = quietExitCode.load();
-    if (quietly >= 0) {
-        _exit(quietly);
+    if (quietExitCode.load() >= 0 || endClaimed.exchange(true)) {
+        // The program has told how the run ends, or is writing that line: the code it gives
+        // follows at once.
+        const timespec told = later(now(), grace);
+        while (quietExitCode.load() < 0 && before(now(), told)) {
+            const timespec pause{0, 10L * 1000000L};
+            nanosleep(&pause, nullptr);
+        }
+        const int quietly = quietExitCode.load();
+        _exit(quietly >= 0 ? quietly : 128 + signal);
     }
     const char* doing = activity.load();
     if (doing != nullptr) {
@@ -180,6 +190,7 @@ InterruptSignals::InterruptSignals()
     received = 0;
     ending = 0;
     quietExitCode = -1;
+    endClaimed = false;
     sem_init(&wake, 0, 0);
     sem_init(&done, 0, 0);
     // The watchdog never takes the signals itself: they land in the threads doing the work.
@@ -235,8 +246,15 @@ InterruptSignals::Work::~Work()
     progress.fetch_add(1, std::memory_order_relaxed);
 }
 
+bool InterruptSignals::tellTheEnd()
+{
+    // Without a signal the watchdog never ends the run: nothing to share.
+    return received == 0 || !endClaimed.exchange(true);
+}
+
 void InterruptSignals::setEndTold(int exitCode)
 {
+    endClaimed = true;
     quietExitCode = exitCode;
 }
 

@@ -3,7 +3,10 @@
 #include "Halix/Tavorin/Record/FfmpegOutput.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/error.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
@@ -11,6 +14,7 @@ extern "C" {
 #include <pthread.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace Halix {
 
@@ -18,6 +22,11 @@ namespace {
 
 // Below this many rows a band's thread costs more than it saves.
 constexpr int smallestBandRows = 32;
+
+// How far libswscale's vector code may read past the end of a row: the padding FFmpeg asks for
+// after its input buffers (FFmpeg 5.1 on an AVX-512 machine reads 4 to 22 bytes past an RGB24
+// row, up to 28 past an RGBA row of a small width).
+constexpr int readPastRowEnd = AV_INPUT_BUFFER_PADDING_SIZE;
 
 } // namespace
 
@@ -42,6 +51,18 @@ bool SlicedScaler::create(int width, int frameHeight, AVPixelFormat sourcePixels
         band.top = top;
         band.rows = static_cast<int>(bands.size()) + 1 == count ? frameHeight - top : std::min(rows, frameHeight - top);
         bands.push_back(band);
+    }
+    // Enough whole rows that what is read past the end of the row before them stays within the
+    // picture; an even count, so that both slices of the last band hold whole colour rows.
+    rowBytes = av_image_get_linesize(sourcePixels, width, 0);
+    tailRows = (readPastRowEnd + rowBytes - 1) / rowBytes;
+    tailRows = std::min(tailRows + (tailRows & 1), bands.back().rows);
+    tailStride = FFALIGN(rowBytes, readPastRowEnd);
+    tail = static_cast<uint8_t*>(av_malloc(static_cast<size_t>(tailStride) * tailRows + readPastRowEnd));
+    if (tail == nullptr) {
+        error = "cannot convert the frames: " + describeAvError(AVERROR(ENOMEM));
+        destroy();
+        return false;
     }
     for (Band& band : bands) {
         band.scaler = sws_alloc_context();
@@ -92,6 +113,7 @@ void SlicedScaler::destroy()
         sws_freeContext(band.scaler);
     }
     bands.clear();
+    av_freep(&tail);
     sourceFormat = AV_PIX_FMT_NONE;
 }
 
@@ -122,7 +144,29 @@ void SlicedScaler::convertBand(const Band& band)
         const int top = plane == 0 || plane == 3 ? band.top : band.top >> chromaShift;
         bandTarget[plane] = target[plane] + static_cast<ptrdiff_t>(top) * targetStride[plane];
     }
-    sws_scale(band.scaler, bandSource, bandSourceStride, 0, band.rows, bandTarget, targetStride);
+    // The last band's last rows come from the padded copy: a second slice of the same scaler,
+    // which goes on from where the first one ended.
+    const bool last = &band == &bands.back();
+    const int direct = last ? band.rows - tailRows : band.rows;
+    if (direct > 0) {
+        sws_scale(band.scaler, bandSource, bandSourceStride, 0, direct, bandTarget, targetStride);
+    }
+    if (last) {
+        convertTail(band, bandTarget);
+    }
+}
+
+void SlicedScaler::convertTail(const Band& band, uint8_t* const bandTarget[])
+{
+    const int first = band.rows - tailRows;
+    const uint8_t* from = source + static_cast<ptrdiff_t>(band.top + first) * sourceStride;
+    for (int row = 0; row < tailRows; ++row) {
+        std::memcpy(tail + static_cast<ptrdiff_t>(row) * tailStride, from + static_cast<ptrdiff_t>(row) * sourceStride,
+                    static_cast<size_t>(rowBytes));
+    }
+    const uint8_t* const tailSource[1] = {tail};
+    const int tailSourceStride[1] = {tailStride};
+    sws_scale(band.scaler, tailSource, tailSourceStride, first, tailRows, bandTarget, targetStride);
 }
 
 void SlicedScaler::work(size_t band, uint64_t seen)

@@ -21,6 +21,11 @@ namespace Halix {
 // frame. Bands have even heights, so each holds whole rows of the colour planes; a band's edge
 // rows see only the band's own pixels (with no scaling that changes the colour samples of those
 // rows by rounding at most). convert allocates nothing.
+//
+// libswscale's vector code reads whole blocks of pixels, past the end of a row (up to
+// AV_INPUT_BUFFER_PADDING_SIZE bytes): the frame's last rows, whose over-read would leave the
+// caller's buffer, are copied each frame into a padded buffer allocated by create and converted
+// from there, so any buffer that holds the picture's rows will do.
 class SlicedScaler
 {
 public:
@@ -36,8 +41,8 @@ public:
     AVPixelFormat getSourceFormat() const { return sourceFormat; }
     void destroy();
 
-    // Converts the picture whose top row starts at `source` (rows `sourceStride` bytes apart; a
-    // negative stride reads the rows bottom-up) into `target`'s planes.
+    // Converts the picture whose top row starts at `source` (rows `sourceStride` bytes apart, at
+    // least a row's pixels; nothing is read past the last row's last pixel) into `target`'s planes.
     void convert(const uint8_t* source, int sourceStride, uint8_t* const target[], const int targetStride[]);
 
 private:
@@ -49,6 +54,8 @@ private:
     };
 
     void convertBand(const Band& band);
+    // The last rows of the frame (of the last band), converted from `tail`.
+    void convertTail(const Band& band, uint8_t* const bandTarget[]);
     // A band's thread: converts its band of each frame after generation `seen`.
     void work(size_t band, uint64_t seen);
 
@@ -62,6 +69,13 @@ private:
     uint8_t* target[4] = {};
     int targetStride[4] = {};
     int chromaShift = 1;
+    // A row's pixels in the source.
+    int rowBytes = 0;
+    // The copy of the frame's last `tailRows` rows, `tailStride` bytes apart and padded as FFmpeg
+    // asks for (av_malloc, allocated by create).
+    uint8_t* tail = nullptr;
+    int tailRows = 0;
+    int tailStride = 0;
 
     std::mutex mutex;
     std::condition_variable started;

@@ -65,13 +65,6 @@ int VideoEncoder::getUsableCores()
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-std::string describeAvError(int error)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof(text));
-    return text;
-}
-
 void setMovieTimescale(AVDictionary*& options, int sampleRate)
 {
     if (sampleRate > 0) {

@@ -144,6 +144,10 @@ void VideoFileWriter::work()
     while (pool.take(job)) {
         // After a failure the frames still queued are dropped: the file is lost anyway.
         if (!hasFailed()) {
+            // The frame's conversion, coding and muxing and its sound's, some of it inside library
+            // calls that cannot note progress: on a busy machine longer than the grace period
+            // after a signal, and ends on its own.
+            const InterruptSignals::Work encoding;
             if (encoder->addFrame(pool.getBuffer(job.buffer), job.frame, error)) {
                 InterruptSignals::noteProgress();
                 std::lock_guard<std::mutex> lock(mutex);
@@ -174,6 +178,11 @@ void VideoFileWriter::finish()
         }
         return;
     }
+    // The encoders' flush, the file's index, the encoders' threads ending and the Mp4's copy into
+    // the final file (which reads the streams back, decoding a frame of each): library calls that
+    // cannot note progress while they run and end on their own. On a busy machine each can take
+    // longer than the grace period after a signal; none is cut.
+    const InterruptSignals::Work finishing;
     std::string error;
     if (!hasFailed() && !encoder->close(savedFrames, error)) {
         fail(error);
