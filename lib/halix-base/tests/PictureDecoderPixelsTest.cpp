@@ -24,8 +24,9 @@ std::vector<uint8_t> readPictureFixture(const std::string& name)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The most a JPEG sample may differ from the recorded one.
-constexpr int jpegTolerance = 0;
+// The most a JPEG sample may differ from the recorded one: libjpeg-turbo's accurate integer IDCT and
+// smooth upsampling give up to 2 levels off stb_image's in colour (1 in grey) on these fixtures.
+constexpr int jpegTolerance = 2;
 
 } // namespace
 
