@@ -1,7 +1,8 @@
 // Small files of every PNG colour type and bit depth (tRNS, interlacing) and of baseline and
-// progressive JPEG (4:4:4, 4:2:0, grey, with an EXIF orientation) decode to the pixels recorded from
-// the decoder the system used before (stb_image and a PNG reader of its own): data/pictures/<name>.expected
-// holds the picture decoded into 3 channels followed by the picture decoded into 4.
+// progressive JPEG (4:4:4, 4:2:0, grey, CMYK, YCCK; with an EXIF orientation, which is not applied)
+// decode to the pixels recorded from the decoders the system used before (stb_image and a PNG reader
+// of its own): data/pictures/<name>.expected holds the picture decoded into 3 channels followed by
+// the picture decoded into 4.
 
 #include <Halix/Image/PictureDecoder.h>
 
@@ -43,6 +44,8 @@ TEST(PictureDecoderTest, FixturesDecodeToTheRecordedPixels)
         {"baseline-420.jpg", 19, 13, 3, 3},
         {"baseline-444.jpg", 19, 13, 3, 3},
         {"baseline-grey.jpg", 19, 13, 1, 3},
+        {"baseline-cmyk.jpg", 19, 13, 3, 3},
+        {"progressive-ycck.jpg", 19, 13, 3, 3},
         {"grey-alpha16.png", 13, 11, 2, 4},
         {"grey-alpha8-interlaced.png", 13, 11, 2, 4},
         {"grey-alpha8.png", 13, 11, 2, 4},

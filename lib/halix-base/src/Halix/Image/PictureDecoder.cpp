@@ -193,7 +193,16 @@ struct JpegReader {
     jpeg_progress_mgr progress{};
     const uint8_t* bytes;
     size_t size;
+    uint8_t* cmykRow = nullptr; // malloc'd; freed by the caller
 };
+
+// A CMYK sample over its black, rounded as stb_image did (Adobe's files store them inverted, which
+// libjpeg passes on as they are: the product is the colour's intensity).
+uint8_t overBlack(unsigned sample, unsigned black)
+{
+    const unsigned product = sample * black + 128;
+    return uint8_t((product + (product >> 8)) >> 8);
+}
 
 // Reads the header, and with `out` the picture into `channels` of 8 bits at most `maxMemory` bytes
 // beside it (a progressive file keeps every coefficient of the picture: 2 bytes a stored sample).
@@ -224,24 +233,37 @@ bool runJpeg(JpegReader& reader, int* width, int* height, int* fileChannels, int
     jpeg_read_header(&reader.jpeg, TRUE);
     *width = int(reader.jpeg.image_width);
     *height = int(reader.jpeg.image_height);
-    // stb_image's count: grey, or colour of three channels (CMYK is refused below).
+    // stb_image's count: grey, or colour of three channels (CMYK included).
     *fileChannels = reader.jpeg.num_components == 1 ? 1 : 3;
     if (out != nullptr) {
-        if (reader.jpeg.jpeg_color_space == JCS_CMYK || reader.jpeg.jpeg_color_space == JCS_YCCK) {
-            std::snprintf(reader.errors.message, sizeof reader.errors.message, "CMYK JPEG files are not supported");
-            jpeg_destroy_decompress(&reader.jpeg);
-            return false;
-        }
+        const bool cmyk = reader.jpeg.jpeg_color_space == JCS_CMYK || reader.jpeg.jpeg_color_space == JCS_YCCK;
         reader.jpeg.mem->max_memory_to_use = maxMemory;
-        reader.jpeg.out_color_space = channels == 4 ? JCS_EXT_RGBA : JCS_RGB;
+        reader.jpeg.out_color_space = cmyk ? JCS_CMYK : channels == 4 ? JCS_EXT_RGBA : JCS_RGB;
         // The accurate inverse DCT and the smooth chroma upsampling, nearest to stb_image's output.
         reader.jpeg.dct_method = JDCT_ISLOW;
         reader.jpeg.do_fancy_upsampling = TRUE;
         jpeg_start_decompress(&reader.jpeg);
         const size_t stride = size_t(reader.jpeg.output_width) * size_t(channels);
+        if (cmyk) {
+            reader.cmykRow = static_cast<uint8_t*>(std::malloc(size_t(reader.jpeg.output_width) * 4));
+            if (reader.cmykRow == nullptr) {
+                ERREXIT1(&reader.jpeg, JERR_OUT_OF_MEMORY, 0);
+            }
+        }
         while (reader.jpeg.output_scanline < reader.jpeg.output_height) {
-            JSAMPROW row = out + size_t(reader.jpeg.output_scanline) * stride;
+            uint8_t* target = out + size_t(reader.jpeg.output_scanline) * stride;
+            JSAMPROW row = cmyk ? reader.cmykRow : target;
             jpeg_read_scanlines(&reader.jpeg, &row, 1);
+            for (size_t x = 0; cmyk && x < reader.jpeg.output_width; ++x) {
+                const uint8_t* source = reader.cmykRow + x * 4;
+                uint8_t* pixel = target + x * size_t(channels);
+                for (int c = 0; c < 3; ++c) {
+                    pixel[c] = overBlack(source[c], source[3]);
+                }
+                if (channels == 4) {
+                    pixel[3] = 255;
+                }
+            }
         }
         jpeg_finish_decompress(&reader.jpeg);
     }
@@ -478,7 +500,9 @@ uint8_t* decodePixels(const uint8_t* bytes, size_t size, PictureDecoder::Picture
         int width = 0;
         int height = 0;
         int fileChannels = 0;
-        if (!runJpeg(reader, &width, &height, &fileChannels, picture.channels, out, maxMemory)) {
+        const bool decoded = runJpeg(reader, &width, &height, &fileChannels, picture.channels, out, maxMemory);
+        std::free(reader.cmykRow);
+        if (!decoded) {
             std::free(out);
             reason = reader.errors.message;
             return nullptr;
