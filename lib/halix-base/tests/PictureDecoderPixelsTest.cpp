@@ -116,3 +116,19 @@ TEST(PictureDecoderTest, FixturesDecodeToTheRecordedPixels)
     }
     EXPECT_EQ(PictureDecoder::getPixelsInUse(), 0);
 }
+
+// Every scan of a progressive JPEG passes over all of the picture's coefficients: a file of
+// thousands of tiny scans would take minutes. Writers use about ten; this 8x8 file has 570 (every
+// coefficient of every component on its own at three bit levels), which the decoder used before
+// took.
+TEST(PictureDecoderTest, ProgressiveJpegOfMoreThan500ScansIsRefused)
+{
+    const std::vector<uint8_t> bytes = readPictureFixture("progressive-570-scans.jpg");
+    PictureDecoder::Picture picture;
+    std::string reason;
+    EXPECT_EQ(PictureDecoder::decode(bytes.data(), bytes.size(), 3, 16384, picture, reason),
+              PictureDecoder::Result::Refused);
+    EXPECT_EQ(reason, "the JPEG has more than 500 scans");
+    EXPECT_EQ(picture.pixels, nullptr);
+    EXPECT_EQ(PictureDecoder::getPixelsInUse(), 0);
+}
