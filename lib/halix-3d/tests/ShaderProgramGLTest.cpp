@@ -249,6 +249,25 @@ TEST_F(ShaderProgramTest, FailuresNameTheFileAndKeepNoProgram)
         EXPECT_FALSE(program.isCreated());
     }
     {
+        // 23 nested doubling #defines (8 million copies of one word): refused before the driver's
+        // compiler, which took 1.7 GB and minutes over them.
+        std::string bomb = "#version 330 core\nout vec4 c;\n#define M0 1.0\n";
+        for (int i = 1; i <= 23; ++i) {
+            bomb += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + "+M" + std::to_string(i - 1) + "\n";
+        }
+        bomb += "void main() { c = vec4(M23); }\n";
+        ShaderProgram program;
+        try {
+            program.createFromStrings(vertexText, bomb, true);
+            ADD_FAILURE() << "compiled";
+        } catch (const IllegalFormatException& e) {
+            EXPECT_EQ(e.getMessage(), "Shader compilation failed");
+            EXPECT_EQ(e.getResources(), "<fragment shader text> (fragment shader): its macros expand it to over 16777216 "
+                                        "bytes, more than the 4194304 a shader may have");
+        }
+        EXPECT_FALSE(program.isCreated());
+    }
+    {
         // The fragment stage compiles but has no main function.
         ShaderProgram program;
         program.createFromStrings(vertexText, "#version 330 core\nout vec4 c;\nvoid notMain() { c = vec4(1); }\n", true);

@@ -238,6 +238,38 @@ TEST_F(JsonHelperTest, ATreeBeyondItsBoundIsRefusedWhileItIsBuilt)
 }
 #endif
 
+#if !defined(__SANITIZE_ADDRESS__)
+// A string of 136 million characters takes 544 MB in the tree (4 bytes a character): it is refused
+// before that copy is made, so reading the file takes its text and little more. (It took its text
+// and the copy, 680 MB, before the refusal.)
+TEST_F(JsonHelperTest, AStringBeyondTheTreeBoundIsRefusedBeforeItIsCopied)
+{
+    const std::string characters(136 * 1000 * 1000, 'a');
+    const struct {
+        const char* name;
+        std::string start;
+    } cases[] = {{"plain", "\"a"}, {"with an escape", "\"\\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(path("string.json"), std::ios::binary);
+            out << "{\"format\": " << c.start << characters << "\"}";
+        }
+        const auto textBytes = static_cast<long>(fs::file_size(path("string.json")));
+        const HalixTest::MeasuredRun run = HalixTest::runMeasured([&]() -> std::string {
+            try {
+                JsonHelper::free(JsonHelper::loadAndParse(path("string.json").c_str()));
+                return "loaded";
+            } catch (const Halix::IoErrorException& e) {
+                return e.getMessage();
+            }
+        });
+        EXPECT_EQ(run.outcome.rfind("Cannot read JSON file: its tree would take about 5", 0), 0u) << run.outcome;
+        EXPECT_LT(run.peakGrowthKb, textBytes / 1024 + 64 * 1024);
+    }
+}
+#endif
+
 TEST_F(JsonHelperTest, SaveWritesExactlyTheText)
 {
     const auto tree = smallTree();

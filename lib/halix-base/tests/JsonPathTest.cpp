@@ -18,7 +18,7 @@ using namespace Halix::TestSupport;
 
 namespace {
 
-std::unique_ptr<JSONValue> parse(const char* text)
+std::unique_ptr<JSONValue> parseJsonPathDocument(const char* text)
 {
     return std::unique_ptr<JSONValue>(JSON::Parse(text));
 }
@@ -221,7 +221,7 @@ TEST(JsonPathTest, EveryReaderHandlesEveryKindOfValue)
 
 TEST(JsonPathTest, CopiesShareTheDocument)
 {
-    const std::unique_ptr<JSONValue> document = parse("{\"a\": 1}");
+    const std::unique_ptr<JSONValue> document = parseJsonPathDocument("{\"a\": 1}");
     const JsonPath original(document.get(), "root", "file.json");
 
     const JsonPath copy(original);
@@ -239,7 +239,7 @@ TEST(JsonPathTest, CopiesShareTheDocument)
 
 TEST(JsonPathTest, MoveAssignmentEmptiesTheSourceTextsOnly)
 {
-    const std::unique_ptr<JSONValue> document = parse("[1]");
+    const std::unique_ptr<JSONValue> document = parseJsonPathDocument("[1]");
     JsonPath source(document.get(), "root", "file.json");
     JsonPath target;
     target = std::move(source);
@@ -254,7 +254,7 @@ TEST(JsonPathTest, MoveAssignmentEmptiesTheSourceTextsOnly)
 
 TEST(JsonPathTest, SelfAssignmentChangesNothing)
 {
-    const std::unique_ptr<JSONValue> document = parse("{}");
+    const std::unique_ptr<JSONValue> document = parseJsonPathDocument("{}");
     JsonPath path(document.get(), "root", "file.json");
     JsonPath& alias = path;
     path = alias;
@@ -266,7 +266,7 @@ TEST(JsonPathTest, SelfAssignmentChangesNothing)
 
 TEST(JsonPathArrayTest, CopiesAndMoves)
 {
-    const std::unique_ptr<JSONValue> document = parse("{\"list\": [1, 2]}");
+    const std::unique_ptr<JSONValue> document = parseJsonPathDocument("{\"list\": [1, 2]}");
     const JsonPath root(document.get(), "root", "file.json");
     const JsonPathArray original = root.asArray("list", -1, -1);
 
@@ -290,8 +290,8 @@ TEST(JsonPathArrayTest, CopiesAndMoves)
 
 TEST(JsonPathTest, ReadersOfMissingContainersReturnTheSharedEmpties)
 {
-    const std::unique_ptr<JSONValue> first = parse("{}");
-    const std::unique_ptr<JSONValue> second = parse("[]");
+    const std::unique_ptr<JSONValue> first = parseJsonPathDocument("{}");
+    const std::unique_ptr<JSONValue> second = parseJsonPathDocument("[]");
     const JsonPath a(first.get(), "root", "a.json");
     const JsonPath b(second.get(), "root", "b.json");
     EXPECT_EQ(&a.readObject("x", false), &emptyJsonObject);
@@ -327,7 +327,7 @@ TEST(JsonPathTest, JsonValueToString)
 {
     for (const ValueTextCase& row : valueTextCases) {
         SCOPED_TRACE(row.name);
-        const std::unique_ptr<JSONValue> value = parse(row.json);
+        const std::unique_ptr<JSONValue> value = parseJsonPathDocument(row.json);
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(JsonPath::jsonValueToString(value.get(), row.padding), UString(row.expected));
     }
@@ -336,7 +336,7 @@ TEST(JsonPathTest, JsonValueToString)
 
 TEST(JsonPathTest, ToStringIndentsTheValueByTwoBlanksWhateverThePadding)
 {
-    const std::unique_ptr<JSONValue> document = parse("{\"a\": 1}");
+    const std::unique_ptr<JSONValue> document = parseJsonPathDocument("{\"a\": 1}");
     const JsonPath path(document.get(), "root", "f.json");
     EXPECT_EQ(path.toString("> "),
               UString("{\n>   \"currentPath\": \"root\",\n>   \"value\": { \n    \"a\": 1\n  }, \"fileName\": \"f.json\"\n> }"));
@@ -347,7 +347,7 @@ TEST(JsonPathTest, ToStringIndentsTheValueByTwoBlanksWhateverThePadding)
 
 TEST(JsonPathArrayTest, ToStringListsEveryElement)
 {
-    const std::unique_ptr<JSONValue> document = parse("{\"list\": [1, 2]}");
+    const std::unique_ptr<JSONValue> document = parseJsonPathDocument("{\"list\": [1, 2]}");
     const JsonPathArray array = JsonPath(document.get(), "root", "f.json").asArray("list", -1, -1);
     const UString expected = "path=" + array.path.toString("") + ", array=[\n" +
                              "{\n      \"currentPath\": \"root.list[0]\",\n      \"value\": 1, \"fileName\": \"f.json\"\n    },\n" +
@@ -383,7 +383,7 @@ TEST(JsonPathTest, KeyframeTracksReadAndSampled)
 {
     for (const SampleCase& row : sampleCases) {
         SCOPED_TRACE(row.name);
-        const std::unique_ptr<JSONValue> value = parse(row.json);
+        const std::unique_ptr<JSONValue> value = parseJsonPathDocument(row.json);
         ASSERT_NE(value, nullptr);
         const JsonPath path(value.get(), "root", "inline");
         const std::string reader = row.reader;
@@ -415,7 +415,7 @@ TEST(JsonPathTest, AnOptionalMemberOfTheWrongKindIsReported)
 {
     const HalixTest::ChildResult child = HalixTest::runInFreshProcess([] {
         const std::unique_ptr<JSONValue> document(
-            parse(R"({"general": {"duration": "long", "fps": null, "name": 5, "loop": [1], "size": {}}})"));
+            parseJsonPathDocument(R"({"general": {"duration": "long", "fps": null, "name": 5, "loop": [1], "size": {}}})"));
         const JsonPath root(document.get(), "root", "demo.json");
         const JsonPath general = root.getAttribute("general", false);
         const double duration = general.readNumberd("duration", false, 180.0);

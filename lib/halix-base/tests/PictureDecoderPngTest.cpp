@@ -269,40 +269,51 @@ TEST(PictureDecoderTest, PngDecodesAsStbImageDoes)
     EXPECT_EQ(PictureDecoder::getPixelsInUse(), 0);
 }
 
-// Files written another way than the table's: Apple's CgBI variant, image data in chunks of one
-// byte or in one chunk, and a few rows of zeros inflated after the last row (which a PNG in the
-// wild had, and which stb_image accepted).
+// Files written another way than the table's: image data in chunks of one byte or in one chunk,
+// and what a complete picture may have after it: rows of zeros inflated after the last row (which a
+// PNG in the wild had, and which stb_image accepted), a stream without its checksum, no IEND chunk.
+// The rows are never inflated past the picture's last, so what follows it costs nothing.
 TEST(PictureDecoderTest, PngVariantsDecodeAsStbImageDoes)
 {
-    PngFiles::Picture cgbi;
-    cgbi.width = 9;
-    cgbi.height = 5;
-    cgbi.colourType = 6;
-    cgbi.appleCgbi = true;
-    PngFiles::Picture byteChunks = cgbi;
-    byteChunks.appleCgbi = false;
+    PngFiles::Picture byteChunks;
+    byteChunks.width = 9;
+    byteChunks.height = 5;
+    byteChunks.colourType = 6;
     byteChunks.interlaced = true;
     byteChunks.idatSize = 1;
     PngFiles::Picture oneChunk = byteChunks;
     oneChunk.idatSize = 1 << 20;
     PngFiles::Picture trailingZeros = oneChunk;
     trailingZeros.extraRows = 2;
+    PngFiles::Picture manyTrailingZeros = oneChunk;
+    manyTrailingZeros.extraRows = 1000;
+    const PngFiles::Encoded encoded = PngFiles::encode(oneChunk);
+    const PngFiles::Bytes stream = PngFiles::deflated(encoded.rows, true);
+    const PngFiles::Bytes complete = PngFiles::file(oneChunk);
     const struct {
         const char* name;
-        PngFiles::Picture picture;
-    } cases[] = {{"CgBI", cgbi}, {"IDAT of 1 byte", byteChunks}, {"one IDAT", oneChunk},
-                 {"rows of zeros after the last", trailingZeros}};
+        PngFiles::Bytes bytes;
+    } cases[] = {
+        {"IDAT of 1 byte", PngFiles::file(byteChunks)},
+        {"one IDAT", complete},
+        {"rows of zeros after the last", PngFiles::file(trailingZeros)},
+        {"rows of zeros after the last, 200 times the picture", PngFiles::file(manyTrailingZeros)},
+        {"stream without its checksum",
+         encoded.header + PngFiles::imageData(stream.substr(0, stream.size() - 4), 1 << 20) +
+             PngFiles::chunk("IEND", "")},
+        {"no IEND", complete.substr(0, complete.size() - 12)},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const PngFiles::Bytes bytes = PngFiles::file(c.picture);
         PictureDecoder::Picture picture;
         std::string reason;
-        ASSERT_EQ(PngFiles::decode(bytes, 4, picture, reason), PictureDecoder::Result::Decoded) << reason;
+        ASSERT_EQ(PngFiles::decode(c.bytes, 4, picture, reason), PictureDecoder::Result::Decoded) << reason;
+        const PngFiles::Bytes reference = PngFiles::file(oneChunk);
         int width = 0;
         int height = 0;
         int fileChannels = 0;
-        stbi_uc* expected = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
-                                                  &width, &height, &fileChannels, 4);
+        stbi_uc* expected = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(reference.data()),
+                                                  int(reference.size()), &width, &height, &fileChannels, 4);
         ASSERT_NE(expected, nullptr) << stbi_failure_reason();
         EXPECT_EQ(0, std::memcmp(picture.pixels.get(), expected, size_t(width) * size_t(height) * 4));
         stbi_image_free(expected);
@@ -333,8 +344,6 @@ TEST(PictureDecoderTest, BrokenPngsAreRefusedWithTheirFault)
     badZlibHeader[1] ^= 1;
     PngFiles::Picture badFilter = base;
     badFilter.badFilterRow = 3;
-    PngFiles::Picture tooMuchData = base;
-    tooMuchData.extraRows = 17;
     PngFiles::Picture rgbOf4Bits = base;
     rgbOf4Bits.colourType = 2;
     rgbOf4Bits.depth = 4;
@@ -343,30 +352,27 @@ TEST(PictureDecoderTest, BrokenPngsAreRefusedWithTheirFault)
     taller.height = 17;
     const PngFiles::Encoded tallerHeader = PngFiles::encode(taller);
 
+    PngFiles::Picture cgbi = base;
+    cgbi.appleCgbi = true;
+
     const struct {
         const char* name;
         PngFiles::Bytes bytes;
         const char* reason;
     } cases[] = {
-        {"bad CRC", badCrc, "the PNG's IDAT chunk fails its CRC check"},
-        {"file cut inside an IDAT", good.substr(0, firstIdat + 20), "the PNG file is cut short inside its IDAT chunk"},
-        {"no IEND", good.substr(0, good.size() - end.size()),
-         "the PNG file is cut short: it ends without its IEND chunk"},
-        {"stream cut short", withData(stream.substr(0, stream.size() / 2)), "the PNG's image data is cut short"},
-        {"stream without its checksum", withData(stream.substr(0, stream.size() - 4)),
-         "the PNG's image data is cut short"},
+        {"bad CRC", badCrc, "the PNG cannot be decoded (invalid chunk checksum)"},
+        {"file cut inside an IDAT", good.substr(0, firstIdat + 20), "the PNG cannot be decoded (end of stream)"},
+        {"stream cut short", withData(stream.substr(0, stream.size() / 2)),
+         "the PNG cannot be decoded (IDAT stream too short)"},
         {"fewer rows than declared", tallerHeader.header + PngFiles::imageData(stream, 1 << 20) + end,
-         "the PNG's image data ends before the picture's last row"},
-        {"wrong checksum", withData(badAdler), "the PNG's image data cannot be inflated (incorrect data check)"},
-        {"bad zlib header", withData(badZlibHeader),
-         "the PNG's image data cannot be inflated (incorrect header check)"},
-        {"filter type 5", PngFiles::file(badFilter),
-         "the PNG's image data has a row of filter type 5, which PNG does not define"},
-        {"inflating to more than twice its rows", PngFiles::file(tooMuchData),
-         "the PNG holds more image data than its 16x16 picture needs"},
-        {"RGB of 4 bits", PngFiles::file(rgbOf4Bits), "the PNG's colour type 2 does not take 4-bit samples"},
+         "the PNG cannot be decoded (IDAT stream too short)"},
+        {"wrong checksum", withData(badAdler), "the PNG cannot be decoded (IDAT stream error)"},
+        {"bad zlib header", withData(badZlibHeader), "the PNG cannot be decoded (IDAT stream error)"},
+        {"filter type 5", PngFiles::file(badFilter), "the PNG cannot be decoded (invalid scanline filter)"},
+        {"RGB of 4 bits", PngFiles::file(rgbOf4Bits), "the PNG cannot be decoded (invalid bit depth)"},
         {"unknown critical chunk", encoded.header + PngFiles::chunk("ABCD", "x") + PngFiles::imageData(stream, 64) + end,
-         "the PNG holds a critical ABCD chunk this decoder does not know"},
+         "the PNG cannot be decoded (unknown critical chunk)"},
+        {"Apple's CgBI variant", PngFiles::file(cgbi), "the PNG is Apple's CgBI variant, which is not supported"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -291,5 +294,56 @@ TEST_F(TextureTest, MipmapLevelsAreTheRoundedMeansOfTheLevelAbove)
         glGetTexLevelParameteriv(GL_TEXTURE_2D, static_cast<GLint>(c.levels.size()), GL_TEXTURE_WIDTH, &complete);
         EXPECT_EQ(complete, 1) << c.name << ": the last level is 1 texel wide";
     }
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+namespace {
+
+// A kB figure of /proc/self/status ("VmHWM", "VmRSS").
+long textureTestStatusKb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(std::string(key) + ":", 0) == 0) {
+            return std::atol(line.c_str() + std::strlen(key) + 1);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// A picture over 4096 pixels on a side has its levels made by the driver. Made on a texture of one
+// level, Mesa allocated the whole chain anew beside it and copied the picture over: an 8192 x 8192
+// RGBA picture (256 MB decoded, 341 MB as a texture with its levels) peaked at 870 MB. Now the
+// texture's levels are allocated first: the decoded picture and the texture, no more.
+TEST_F(TextureTest, ALargePictureTakesItsDecodedSizeAndTheTextureOnly)
+{
+    const int side = 8192;
+    const std::string png = file("large.png");
+    {
+        Image picture;
+        picture.create(side, side, true, AspectRatio(), RgbaColorf(1, 0, 0, 1));
+        ASSERT_TRUE(picture.saveToFile(png.c_str(), ImageSaveFormat::Png, false));
+    }
+    // The peak starts again from what the process holds now (Linux: "5" resets VmHWM).
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long start = textureTestStatusKb("VmRSS");
+    Texture texture;
+    texture.createFromFile(harness().getWindow(), png.c_str(), linear(MinFilter::LinearMipmapLinear));
+    const long growthMb = (textureTestStatusKb("VmHWM") - start) / 1024;
+    const long decodedMb = long(side) * side * 4 >> 20;
+    const long textureMb = decodedMb * 4 / 3;
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The address sanitizer's quarantine keeps what was freed: its figure tells nothing.)
+    EXPECT_LT(growthMb, decodedMb + textureMb + 64) << "decoded " << decodedMb << " MB, texture " << textureMb << " MB";
+#endif
+    // The driver made every level from the picture.
+    Image smallest;
+    ASSERT_TRUE(texture.readImage(smallest, 13));
+    ASSERT_EQ(smallest.getResolutioni().x, 1);
+    EXPECT_EQ(smallest.getPixelData()[0], 255);
+    EXPECT_EQ(smallest.getPixelData()[1], 0);
     EXPECT_TRUE(harness().expectNoGlError());
 }

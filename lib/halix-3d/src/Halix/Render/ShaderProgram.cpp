@@ -2,6 +2,7 @@
 
 #include <Halix/Gpu/GlContext.h>
 #include <Halix/Render/LiveShaderPrograms.h>
+#include <Halix/Render/ShaderExpansion.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/FileReader.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <tuple>
 
 namespace Halix {
 
@@ -546,6 +548,19 @@ void ShaderProgram::createFromStrings(const std::string& vert, const std::string
 
 void ShaderProgram::compile(const std::string& vert, const std::string& frag, bool bindStandardAttributes)
 {
+    // Refused before the driver's compiler, which would take the expansion whatever its size.
+    for (const auto& [text, file, stageName] : {std::tuple(&vert, &vertName, "vertex"),
+                                                std::tuple(&frag, &fragName, "fragment")}) {
+        const int64_t expanded = ShaderExpansion::estimateBytes(*text);
+        if (expanded > ShaderExpansion::maxBytes) {
+            const UString resources = *file + " (" + stageName + " shader): its macros expand it to " +
+                                      (expanded >= ShaderExpansion::maxBytes * 4 ? "over " : "about ") +
+                                      std::to_string(expanded).c_str() + " bytes, more than the " +
+                                      std::to_string(ShaderExpansion::maxBytes).c_str() + " a shader may have";
+            throw IllegalFormatException("halix-3d", "Shader compilation failed", __PRETTY_FUNCTION__, __FILE__,
+                                         __LINE__, resources.c_str());
+        }
+    }
     contextGeneration = GlContext::getCurrent();
     program = glCreateProgram();
     const struct {

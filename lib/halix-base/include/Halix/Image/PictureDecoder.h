@@ -10,11 +10,10 @@
 
 namespace Halix {
 
-// The system's one decoder of picture files (PNG row by row into the picture, with the same output
-// stb_image gives; JPEG, BMP, GIF, TGA, PSD, PIC, PNM, HDR through stb_image): Image::createFromFile and the graphics layer's ImageDecoder (textures, the images of
-// model files) both decode here, so every picture passes the same checks before a pixel is
-// decoded:
-//   - the JPEG Huffman table guard (JpegHuffmanTables);
+// The system's one decoder of picture files (PNG through libspng, JPEG through libjpeg-turbo, BMP,
+// GIF, TGA, PSD, PIC, PNM and HDR through stb_image): Image::createFromFile and the graphics layer's
+// ImageDecoder (textures, the images of model files) both decode here, so every picture passes the
+// same checks before a pixel is decoded:
 //   - each side within 1..maxSide;
 //   - plausibility: the pixels the header declares must fit what a file of this size can hold in
 //     its format at the format's largest expansion (deflate 1032:1 for PNG, LZW for GIF, run

@@ -269,6 +269,20 @@ bool JSONReader<Char>::skipWhitespace()
 // [SECTION] Values and numbers
 
 template <typename Char>
+bool JSONReader<Char>::fitsAsString(std::size_t characters)
+{
+    if (cost == nullptr) {
+        return true;
+    }
+    const std::size_t bytes = (characters + 1) * sizeof(wchar_t);
+    if (cost->counted + bytes <= cost->limit) {
+        return true;
+    }
+    cost->counted += bytes; // the parse is refused with what the string would have taken
+    return false;
+}
+
+template <typename Char>
 bool JSONReader<Char>::charge(std::size_t bytes)
 {
     if (cost == nullptr) {
@@ -421,6 +435,9 @@ bool JSONReader<Char>::string(std::wstring& out)
     if (*p != '"') {
         return escapedString(run, out);
     }
+    if (!fitsAsString(static_cast<std::size_t>(p - run))) {
+        return false;
+    }
     out = std::wstring(run, p);  // exactly the string's size, in one allocation
     ++p;
     return true;
@@ -432,6 +449,9 @@ bool JSONReader<Char>::escapedString(const Char* run, std::wstring& out)
 {
     scratch.clear();
     for (;;) {
+        if (!fitsAsString(scratch.size() + static_cast<std::size_t>(p - run))) {
+            return false;
+        }
         scratch.append(run, p);  // one append per run of plain characters, not per character
         const std::uint32_t c = code(*p);
         if (c == '"') {

@@ -48,6 +48,10 @@ private:
     bool escapedString(const Char* run, std::wstring& out);
     // Adds `bytes` to the cost; false once it passes the limit.
     bool charge(std::size_t bytes);
+    // Whether a string of `characters` fits beside the tree counted so far; when it does not, it
+    // is counted (so the cost is exceeded) and never allocated: a long string is refused at the
+    // size of its text, not after its wide copy is made.
+    bool fitsAsString(std::size_t characters);
 
     const Char* p;
     JSONTreeCost* cost = nullptr;

@@ -253,9 +253,19 @@ void Texture::uploadWithLevels(const uint8_t* pixels)
     // The driver's own generation can cost far more than the arithmetic: a software rasteriser
     // compiles a blit shader for each texture format and size class it first meets, at start-up.
     constexpr int largestCpuSide = 4096;
-    if (pixels == nullptr || pixelFormat == TexturePixelFormat::DepthComponent || !usesMipmaps(parameters.minFilter) ||
-        resolution.x > largestCpuSide || resolution.y > largestCpuSide) {
+    if (pixels == nullptr || pixelFormat == TexturePixelFormat::DepthComponent || !usesMipmaps(parameters.minFilter)) {
         upload(pixels);
+        return;
+    }
+    if (resolution.x > largestCpuSide || resolution.y > largestCpuSide) {
+        // Every level is allocated before the picture goes in: generating the levels of a texture
+        // made with one had Mesa allocate the whole chain anew beside it and copy the picture over
+        // (1.4 GB beside 1 GB for 16384 x 16384 RGBA).
+        allocateLevels();
+        uploadRows(0, 0, resolution.y, pixels);
+        glBindTexture(GL_TEXTURE_2D, handle);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        applySampling();
         return;
     }
     PixelStoreAlignment alignment;
