@@ -314,7 +314,7 @@ TEST_F(LiveReloaderTest, ADemoFileWhosePostProcessingFailsKeepsTheWholeDemoAsItW
 TEST_F(LiveReloaderTest, ATextureReplacedByRenameRemakesItsPart)
 {
     DemoPlayer& player = demo->player();
-    player.gotoAbsolute(window(), 31.0);
+    demo->holdAt(window(), 31.0);
     demo->frame(window());
     ASSERT_TRUE(centreIs(255, 0, 0));
     DemoPart* picture = player.demoParts[4];
@@ -326,8 +326,12 @@ TEST_F(LiveReloaderTest, ATextureReplacedByRenameRemakesItsPart)
     ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 255, 0); }));
     EXPECT_NE(picture, player.demoParts[4]);
     EXPECT_EQ(id, player.demoParts[4]->getInstanceId());
-    EXPECT_GT(player.currentSeconds, 31.0);
-    EXPECT_LT(player.currentSeconds, 36.0);
+    // The reload moved no time, and the demo plays on from there.
+    EXPECT_EQ(player.currentSeconds, 31.0);
+    player.playState = PlayState::Playing;
+    demo->frame(window());
+    EXPECT_NEAR(player.currentSeconds, 31.0 + 1.0 / 30.0, 1e-6);
+    EXPECT_TRUE(centreIs(0, 255, 0));
     EXPECT_TRUE(harness().expectNoGlError());
 }
 
@@ -348,6 +352,8 @@ TEST_F(LiveReloaderTest, ASavedPictureIsUploadedAsideAndShownWholeWhenComplete)
     DemoPlayer& player = demo->player();
     LiveReloader& reloader = demo->reloader();
     reloader.setUploadSecondsPerFrame(0.0);
+    // Held within the picture's part however many frames the upload waits for a core.
+    player.playState = PlayState::Paused;
     bool red = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,8 +386,7 @@ TEST_F(LiveReloaderTest, ASavedPictureIsUploadedAsideAndShownWholeWhenComplete)
                 }
                 oldFrames += old ? 1 : 0;
                 return isNew;
-            },
-            20.0));
+            }));
         EXPECT_GE(oldFrames, c.oldFrames);
         EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
         red = !red;
@@ -675,6 +680,8 @@ TEST_F(LiveReloaderTest, APartThatCannotLoadWhatItNeedsStaysAsItWasWithTheStripU
     };
     DemoPlayer& player = demo->player();
     LiveReloader& reloader = demo->reloader();
+    // Held within the parts' time however many frames the worker waits for a core.
+    player.playState = PlayState::Paused;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         player.gotoAbsolute(window(), 21.0);
@@ -746,8 +753,7 @@ TEST_F(LiveReloaderTest, TheOverlaysIconAtlasesStayWatchedAfterTheOverlayIsRebui
 
 TEST_F(LiveReloaderTest, AFileReadThroughALinkReloadsWhenTheLinkOrItsTargetChanges)
 {
-    DemoPlayer& player = demo->player();
-    player.gotoAbsolute(window(), 31.0);
+    demo->holdAt(window(), 31.0);
     demo->frame(window());
     ASSERT_TRUE(centreIs(255, 0, 0));
     std::filesystem::create_directories(demo->path("elsewhere"));
