@@ -1,4 +1,4 @@
-#include "Halix/Tavorin/Reload/SavedFileJob.h"
+#include "SavedFileJob.h"
 
 #include <Halix/Gpu/ImageDecoder.h>
 #include <Halix/System/FileIdentity.h>
