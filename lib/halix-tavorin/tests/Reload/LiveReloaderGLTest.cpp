@@ -421,7 +421,6 @@ TEST_F(LiveReloaderTest, F5RemakesEveryPartAndKeepsTheTime)
 // when nothing but the bytes changed (a save in place, the watcher's reloads waiting meanwhile).
 TEST_F(LiveReloaderTest, F5ShowsAShaderOrFontEditedOnDisk)
 {
-    DemoPlayer& player = demo->player();
     // Pixels of the text's colour (white) over the model's red, in the frame's top left quarter.
     const auto textPixels = [&] {
         int lit = 0;
@@ -454,7 +453,7 @@ TEST_F(LiveReloaderTest, F5ShowsAShaderOrFontEditedOnDisk)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        player.gotoAbsolute(window(), c.time);
+        demo->holdAt(window(), c.time);
         demo->frame(window());
         c.edit();
         demo->app->handleEvent(window(), FrameTimestamp(), Event::key(0, 0x4000003E, 62, 0, true, false));
