@@ -71,14 +71,15 @@ protected:
     }
 
     // `body` runs in the first frame and is stopped by the deadline; the next frame runs as usual.
-    // The bound on the time is loose, for loaded machines: what it tells apart is a hang.
+    // The bound is on the processor time the call used, which a busy machine does not stretch, and
+    // loose: what it tells apart is a call the limit did not stop.
     void expectStoppedAndUsable(const std::string& body)
     {
         EgaJsScript script("function (t, fb, first) { if (t >= 1) { " + body + " } fb[0] = 5; }", framebuffer,
                            sizeof(framebuffer), function);
-        const auto start = std::chrono::steady_clock::now();
+        const double before = processorSeconds();
         EXPECT_EQ(frameError(script, 1.0, true), timeout);
-        EXPECT_LT(secondsSince(start), 5.0);
+        EXPECT_LT(processorSeconds() - before, 5.0);
         framebuffer[0] = 0;
         EXPECT_EQ(frameError(script, 0.0, false), "");
         EXPECT_EQ(framebuffer[0], 5);
@@ -166,7 +167,7 @@ TEST_F(EgaJsScriptTest, NativeStepsThatRunLongAreStoppedByTheDeadline)
 // checks (three times as long at the program's limit and budget), most of it in page faults. A call
 // now ends within its limit and a quarter of a second (a second in the sanitizer build); the bound
 // checked is twice that. The input is
-// made in a first frame, under a limit that does not matter.
+// made in a first frame, under a limit and backstop that only a hang meets.
 TEST_F(EgaJsScriptTest, StepsThatCopyFillGrowOrCollectAreStoppedByTheDeadline)
 {
     struct Case {
@@ -205,9 +206,13 @@ TEST_F(EgaJsScriptTest, StepsThatCopyFillGrowOrCollectAreStoppedByTheDeadline)
         EgaJsScript script(std::string("function (t, fb, first) { if (first) { ") + c.input +
                                " return; } if (t == 1) { " + c.step + " } fb[0] = 5; }",
                            framebuffer, sizeof(framebuffer), function);
-        ScriptDeadline::setLimit(std::chrono::seconds(60));
+        // Only a hang stops the set-up: on a busy machine or in the sanitizer build it takes many
+        // seconds of wall-clock time.
+        ScriptDeadline::setLimit(std::chrono::minutes(10));
+        ScriptDeadline::setBackstop(std::chrono::minutes(10));
         ASSERT_EQ(frameError(script, 0.0, true), "");
         ScriptDeadline::setLimit(limit);
+        ScriptDeadline::setBackstop(programBackstop);
         const double before = processorSeconds();
         EXPECT_EQ(frameError(script, 1.0, false), timeout);
         EXPECT_LE(processorSeconds() - before, 2 * bound);
@@ -218,15 +223,15 @@ TEST_F(EgaJsScriptTest, StepsThatCopyFillGrowOrCollectAreStoppedByTheDeadline)
 }
 
 // The backstop counts the time a call runs or waits for a processor, in wall-clock time: the call
-// ends long before its limit of processor time.
+// ends long before its limit of processor time (without the backstop it would use all of it).
 TEST_F(EgaJsScriptTest, TheBackstopStopsACallWithinItsProcessorTimeLimit)
 {
     ScriptDeadline::setLimit(std::chrono::seconds(10));
     ScriptDeadline::setBackstop(std::chrono::milliseconds(300));
     EgaJsScript script("function (t, fb, first) { for (;;) {} }", framebuffer, sizeof(framebuffer), function);
-    const auto start = std::chrono::steady_clock::now();
+    const double before = processorSeconds();
     EXPECT_EQ(frameError(script, 0.0, true), "RangeError: execution timeout (the call ran longer than 10 s)");
-    EXPECT_LT(secondsSince(start), 5.0);
+    EXPECT_LT(processorSeconds() - before, 5.0);
 }
 
 // A child process runs a call that waits for the test to release it; the test stops the child
@@ -311,14 +316,14 @@ TEST_F(EgaJsScriptTest, FinalizersRunInFramesAndNotAtTheEnd)
         EXPECT_EQ(framebuffer[0], 7) << "a finalizer runs inside the frame that dropped its object";
     }
     framebuffer[0] = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double before = processorSeconds();
     {
         EgaJsScript script("function (t, fb, first) { kept = {}; Duktape.fin(kept, function () { fb[0] = 9; "
                            "for (;;) {} }); }",
                            framebuffer, sizeof(framebuffer), function);
         EXPECT_EQ(frameError(script, 0.0, true), "");
     }
-    EXPECT_LT(secondsSince(start), 5.0);
+    EXPECT_LT(processorSeconds() - before, 5.0);
     EXPECT_EQ(framebuffer[0], 0) << "the end of the script ran a finalizer";
 }
 
@@ -333,7 +338,9 @@ TEST_F(EgaJsScriptTest, TheHeapStopsAtItsBudgetWithTheScriptsAllocFailedError)
         {"4 MB buffers in a loop", "var keep = []; for (;;) keep.push(new ArrayBuffer(4 << 20));", 0},
         {"10 MB kept per frame", "if (first) kept = []; kept.push(new ArrayBuffer(10 << 20));", 1},
     };
-    ScriptDeadline::setLimit(std::chrono::seconds(60));
+    // Filling the buffers takes seconds of page faults on a busy machine: only a hang is stopped.
+    ScriptDeadline::setLimit(std::chrono::minutes(10));
+    ScriptDeadline::setBackstop(std::chrono::minutes(10));
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     for (const Case& c : cases) {

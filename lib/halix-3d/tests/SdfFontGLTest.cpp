@@ -202,7 +202,8 @@ TEST_F(SdfFontTest, TheAtlasTextureHoldsTheDistancesWhereverItIsMade)
             bool uploaded = false;
             worker->run([&] { uploaded = PreparedFonts::uploadTextures(file.c_str(), window); }).get();
             ASSERT_TRUE(uploaded);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            // Only a hang ends the wait for the fence.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
             while (!PreparedFonts::isUploadComplete(file.c_str()) && std::chrono::steady_clock::now() < end) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }

@@ -35,7 +35,9 @@ TEST(DatetimeTest, FormatsTheCurrentTime)
 
 TEST(DatetimeTest, UsesTheLocalTimeZone)
 {
-    // A zone five hours east of UTC, set in a child so the tests' own zone stays as it is.
+    // A zone five hours east of UTC, set in a child so the tests' own zone stays as it is. The
+    // time shown lies between the clock's readings before and after the child, however long it ran.
+    const std::time_t before = std::time(nullptr);
     const HalixTest::ChildResult child = HalixTest::runInChild([] {
         setenv("TZ", "<+05>-5", 1);
         tzset();
@@ -46,6 +48,7 @@ TEST(DatetimeTest, UsesTheLocalTimeZone)
     std::tm shown{};
     ASSERT_TRUE(strptime(child.output.c_str(), "%Y-%m-%d %H:%M:%S", &shown)) << child.output;
     const std::time_t shownAsUtc = timegm(&shown);
-    const std::time_t now = std::time(nullptr);
-    EXPECT_NEAR(static_cast<double>(now + 5 * 3600), static_cast<double>(shownAsUtc), 5.0) << child.output;
+    const std::time_t after = std::time(nullptr);
+    EXPECT_GE(shownAsUtc, before + 5 * 3600) << child.output;
+    EXPECT_LE(shownAsUtc, after + 5 * 3600) << child.output;
 }

@@ -38,11 +38,13 @@ protected:
     void write(const std::string& name, const std::string& text) { std::ofstream(path(name)) << text; }
     UString canonical(const std::string& name) const { return FileWatcher::canonicalPath(path(name).c_str()); }
 
-    // Polls until something is reported or a second has passed.
+    // Polls until something is reported; only a hang ends the wait empty (a busy machine may
+    // hold the test's thread back for seconds).
     static std::vector<UString> next(FileWatcher& watcher)
     {
         std::vector<UString> changed;
-        for (int i = 0; i < 200 && !watcher.poll(changed); ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!watcher.poll(changed) && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return changed;

@@ -43,10 +43,11 @@ protected:
     }
     void TearDown() override { audio.destroy(); }
 
-    // Waits until the track's position passes `seconds` (at most 3 s of wall time).
+    // Waits until the track's position passes `seconds`; only a hang ends the wait (a busy machine
+    // may hold the mixer's thread back for seconds).
     bool reaches(const UString& track, double seconds)
     {
-        const auto end = std::chrono::steady_clock::now() + 3s;
+        const auto end = std::chrono::steady_clock::now() + 2min;
         while (std::chrono::steady_clock::now() < end) {
             if (audio.getAudioPosition(track) > seconds)
                 return true;

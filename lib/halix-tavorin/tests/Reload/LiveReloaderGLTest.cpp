@@ -314,7 +314,7 @@ TEST_F(LiveReloaderTest, ADemoFileWhosePostProcessingFailsKeepsTheWholeDemoAsItW
 TEST_F(LiveReloaderTest, ATextureReplacedByRenameRemakesItsPart)
 {
     DemoPlayer& player = demo->player();
-    player.gotoAbsolute(window(), 31.0);
+    demo->holdAt(window(), 31.0);
     demo->frame(window());
     ASSERT_TRUE(centreIs(255, 0, 0));
     DemoPart* picture = player.demoParts[4];
@@ -326,8 +326,12 @@ TEST_F(LiveReloaderTest, ATextureReplacedByRenameRemakesItsPart)
     ASSERT_TRUE(demo->runUntil(window(), [&] { return centreIs(0, 255, 0); }));
     EXPECT_NE(picture, player.demoParts[4]);
     EXPECT_EQ(id, player.demoParts[4]->getInstanceId());
-    EXPECT_GT(player.currentSeconds, 31.0);
-    EXPECT_LT(player.currentSeconds, 36.0);
+    // The reload moved no time, and the demo plays on from there.
+    EXPECT_EQ(player.currentSeconds, 31.0);
+    player.playState = PlayState::Playing;
+    demo->frame(window());
+    EXPECT_NEAR(player.currentSeconds, 31.0 + 1.0 / 30.0, 1e-6);
+    EXPECT_TRUE(centreIs(0, 255, 0));
     EXPECT_TRUE(harness().expectNoGlError());
 }
 
@@ -348,6 +352,8 @@ TEST_F(LiveReloaderTest, ASavedPictureIsUploadedAsideAndShownWholeWhenComplete)
     DemoPlayer& player = demo->player();
     LiveReloader& reloader = demo->reloader();
     reloader.setUploadSecondsPerFrame(0.0);
+    // Held within the picture's part however many frames the upload waits for a core.
+    player.playState = PlayState::Paused;
     bool red = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,8 +386,7 @@ TEST_F(LiveReloaderTest, ASavedPictureIsUploadedAsideAndShownWholeWhenComplete)
                 }
                 oldFrames += old ? 1 : 0;
                 return isNew;
-            },
-            20.0));
+            }));
         EXPECT_GE(oldFrames, c.oldFrames);
         EXPECT_FALSE(reloader.hasErrors()) << reloader.getErrorText().c_str();
         red = !red;
@@ -416,7 +421,6 @@ TEST_F(LiveReloaderTest, F5RemakesEveryPartAndKeepsTheTime)
 // when nothing but the bytes changed (a save in place, the watcher's reloads waiting meanwhile).
 TEST_F(LiveReloaderTest, F5ShowsAShaderOrFontEditedOnDisk)
 {
-    DemoPlayer& player = demo->player();
     // Pixels of the text's colour (white) over the model's red, in the frame's top left quarter.
     const auto textPixels = [&] {
         int lit = 0;
@@ -449,7 +453,7 @@ TEST_F(LiveReloaderTest, F5ShowsAShaderOrFontEditedOnDisk)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        player.gotoAbsolute(window(), c.time);
+        demo->holdAt(window(), c.time);
         demo->frame(window());
         c.edit();
         demo->app->handleEvent(window(), FrameTimestamp(), Event::key(0, 0x4000003E, 62, 0, true, false));
@@ -675,6 +679,8 @@ TEST_F(LiveReloaderTest, APartThatCannotLoadWhatItNeedsStaysAsItWasWithTheStripU
     };
     DemoPlayer& player = demo->player();
     LiveReloader& reloader = demo->reloader();
+    // Held within the parts' time however many frames the worker waits for a core.
+    player.playState = PlayState::Paused;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         player.gotoAbsolute(window(), 21.0);
@@ -746,8 +752,7 @@ TEST_F(LiveReloaderTest, TheOverlaysIconAtlasesStayWatchedAfterTheOverlayIsRebui
 
 TEST_F(LiveReloaderTest, AFileReadThroughALinkReloadsWhenTheLinkOrItsTargetChanges)
 {
-    DemoPlayer& player = demo->player();
-    player.gotoAbsolute(window(), 31.0);
+    demo->holdAt(window(), 31.0);
     demo->frame(window());
     ASSERT_TRUE(centreIs(255, 0, 0));
     std::filesystem::create_directories(demo->path("elsewhere"));

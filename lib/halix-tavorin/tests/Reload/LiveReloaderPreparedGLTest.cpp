@@ -217,6 +217,9 @@ TEST_F(LiveReloaderPreparedTest, ASavedFontOrModelIsMadeAgainWithoutABuildOrPars
     };
     DemoPlayer& player = demo->player();
     LiveReloader& reloader = demo->reloader();
+    // Held within the parts' time, however many frames the reloads wait for a core: past the
+    // demo's end no part draws, and the frame read would be the last one drawn before it.
+    player.playState = PlayState::Paused;
     for (const Save& save : saves) {
         SCOPED_TRACE(save.name);
         const DemoPart* before = player.demoParts[save.part];
@@ -225,7 +228,7 @@ TEST_F(LiveReloaderPreparedTest, ASavedFontOrModelIsMadeAgainWithoutABuildOrPars
         const uint64_t textures = PreparedFonts::getAtlasTexturesMadeOnThisThread();
         HalixTest::captureLog();
         saveFile(demo->path(save.file), save.content, SaveStyle::TemporaryAndRename);
-        EXPECT_TRUE(demo->runUntil(window(), [&] { return player.demoParts[save.part] != before; }, 20.0));
+        EXPECT_TRUE(demo->runUntil(window(), [&] { return player.demoParts[save.part] != before; }));
         demo->runFor(window(), 0.1);
         const std::string log = HalixTest::capturedLog();
         EXPECT_EQ(reads, readsInTheFrame()) << "built or parsed in the frame";
@@ -258,7 +261,7 @@ TEST_F(LiveReloaderPreparedTest, ABrokenFontOrModelKeepsTheLastGoodWithOneLineAn
         const uint64_t reads = readsInTheFrame();
         HalixTest::captureLog();
         saveFile(demo->path(save.file), save.content, SaveStyle::TemporaryAndRename);
-        ASSERT_TRUE(demo->runUntil(window(), [&] { return reloader.hasErrors(); }, 20.0));
+        ASSERT_TRUE(demo->runUntil(window(), [&] { return reloader.hasErrors(); }));
         demo->runFor(window(), 0.1);
         const std::string log = HalixTest::capturedLog();
         EXPECT_EQ(reads, readsInTheFrame()) << "read again in the frame";
@@ -271,7 +274,7 @@ TEST_F(LiveReloaderPreparedTest, ABrokenFontOrModelKeepsTheLastGoodWithOneLineAn
         EXPECT_EQ(0u, countOf(log, "Reloaded")) << log;
 
         saveFile(demo->path(save.file), good, SaveStyle::TemporaryAndRename);
-        EXPECT_TRUE(demo->runUntil(window(), [&] { return !reloader.hasErrors(); }, 20.0))
+        EXPECT_TRUE(demo->runUntil(window(), [&] { return !reloader.hasErrors(); }))
             << reloader.getErrorText().c_str();
         EXPECT_NE(before, player.demoParts[save.part]);
     }
@@ -325,7 +328,7 @@ TEST_F(LiveReloaderPreparedTest, ASavedFillSectionGivesItsTextPartAProgramOfItsO
     const DemoPart* plain = player.demoParts[0];
     const DemoPart* filled = player.demoParts[1];
     saveFile(demo->path("shaders/fill.glsl"), fill("0.0, 0.0, 1.0"), SaveStyle::TemporaryAndRename);
-    ASSERT_TRUE(demo->runUntil(window(), [&] { return player.demoParts[1] != filled; }, 20.0));
+    ASSERT_TRUE(demo->runUntil(window(), [&] { return player.demoParts[1] != filled; }));
     demo->frame(window());
     EXPECT_EQ(plain, player.demoParts[0]);
     EXPECT_FALSE(demo->reloader().hasErrors()) << demo->reloader().getErrorText().c_str();

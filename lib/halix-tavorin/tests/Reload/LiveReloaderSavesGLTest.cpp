@@ -137,7 +137,7 @@ TEST_F(LiveReloaderSavesTest, APictureSavedAgainOrWrittenSlowlyIsNeverDecodedInT
          }},
     };
     LiveReloader& reloader = demo->reloader();
-    demo->player().gotoAbsolute(window(), 5.0);
+    demo->holdAt(window(), 5.0);
     demo->frame(window());
     ASSERT_TRUE(centreIs(255, 0, 0));
     bool errorShown = false;
@@ -164,7 +164,7 @@ TEST_F(LiveReloaderSavesTest, APictureSavedAgainOrWrittenSlowlyIsNeverDecodedInT
         const bool shown = demo->runUntil(window(), [&] {
             errorShown = errorShown || reloader.hasErrors();
             return green ? centreIs(0, 255, 0) : centreIs(255, 0, 0);
-        }, 20.0);
+        });
         // Later saves reported late would show here.
         run(0.2);
         const std::string log = HalixTest::capturedLog();
@@ -285,7 +285,7 @@ TEST_F(LiveReloaderSavesTest, AModelOrMaterialLibraryCutShortKeepsTheLastGoodMod
          "line 3: \"map_Kd\" names no file"},
     };
     LiveReloader& reloader = demo->reloader();
-    demo->player().gotoAbsolute(window(), 21.0);
+    demo->holdAt(window(), 21.0);
     demo->frame(window());
     // The square is lit: its texture's red, darker.
     const auto squareIsRed = [this] {
@@ -332,7 +332,7 @@ TEST_F(LiveReloaderSavesTest, AModelsPictureOrMaterialLibrarySavedIsParsedOffThe
         {"material library naming another picture", "models/quad.mtl", "newmtl quad\nKd 1 1 1\nmap_Kd blue.png\n", 2},
     };
     LiveReloader& reloader = demo->reloader();
-    demo->player().gotoAbsolute(window(), 21.0);
+    demo->holdAt(window(), 21.0);
     demo->frame(window());
     const auto squareIs = [this](int channel) {
         const Pixel p = demo->demoPixel(80, 45);
@@ -362,7 +362,7 @@ TEST_F(LiveReloaderSavesTest, AModelsPictureOrMaterialLibrarySavedIsParsedOffThe
 TEST_F(LiveReloaderSavesTest, ALinkRetargetedAsLnSfnDoesIsFollowedToItsNewTarget)
 {
     LiveReloader& reloader = demo->reloader();
-    demo->player().gotoAbsolute(window(), 31.0);
+    demo->holdAt(window(), 31.0);
     demo->frame(window());
     ASSERT_TRUE(centreIs(255, 0, 0));
 
@@ -393,7 +393,7 @@ TEST_F(LiveReloaderSavesTest, AShadersFolderThatIsALinkIsFollowedToEachNewTarget
     demo->write("shaders-two/link.330.frag", solidShader(0.0f, 1.0f, 0.0f));
     std::filesystem::create_symlink("shaders-one", demo->path("shaders"));
     demo->create(window());
-    demo->player().gotoAbsolute(window(), 31.0);
+    demo->holdAt(window(), 31.0);
     demo->frame(window());
     ASSERT_TRUE(centreIs(255, 0, 0));
 

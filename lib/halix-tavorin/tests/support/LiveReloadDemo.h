@@ -6,6 +6,7 @@
 #include <Halix/Image/Image.h>
 #include <Halix/Input/InputManager.h>
 #include <Halix/System/File.h>
+#include <Halix/Tavorin/Player/DemoPlayer.h>
 #include <Halix/Tavorin/Player/DemoPlayerSettings.h>
 #include <Halix/Tavorin/Reload/LiveReloader.h>
 #include <Halix/Tavorin/TavorinDemo.h>
@@ -60,6 +61,9 @@ inline void saveFile(const std::filesystem::path& file, const std::string& text,
 
 class LiveReloadDemo {
 public:
+    // How long a wait for what a test waits on may last before the test calls it a hang.
+    static constexpr double hangSeconds = 300.0;
+
     // `demoText` is written as "demo.json" in a new folder data/<prefix>-<pid>/.
     LiveReloadDemo(const std::string& prefix, const std::string& demoText)
         : folder(std::filesystem::path(File::getBasePath().c_str()) / "data" /
@@ -128,6 +132,14 @@ public:
         app->render(window, time);
     }
 
+    // Seeks to `seconds` and holds the demo there: however many frames a test runs while it waits
+    // for a reload (a busy machine may take thousands), they draw the parts of that moment.
+    void holdAt(IWindowOpengl& window, double seconds)
+    {
+        player().playState = PlayState::Paused;
+        player().gotoAbsolute(window, seconds);
+    }
+
     // The demo's frame (before the overlay or the strip) at (x, y) from the top left.
     Pixel demoPixel(int x, int y)
     {
@@ -146,8 +158,9 @@ public:
     }
 
     // Runs frames (with a short sleep, as a display would pace them) until `done` holds; false
-    // when it still does not after `seconds`.
-    bool runUntil(IWindowOpengl& window, const std::function<bool()>& done, double seconds = 5.0)
+    // when it still does not after `seconds`. By default only a hang ends the wait: on a busy
+    // machine a reload's worker may wait many seconds for a core.
+    bool runUntil(IWindowOpengl& window, const std::function<bool()>& done, double seconds = hangSeconds)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {

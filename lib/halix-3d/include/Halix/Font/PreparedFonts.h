@@ -36,7 +36,8 @@ public:
         bool operator==(const Settings& other) const;
     };
 
-    // Builds again, on the calling thread, every atlas made from `path` so far, and keeps them
+    // Builds again, on the calling thread (with helpers where every core is busy: about one core's
+    // worth in all), every atlas made from `path` so far, and keeps them
     // (replacing those kept for the file). False, keeping nothing, when none was made from it, it
     // is gone, or it was written while it was read. A file that cannot be read or does not give
     // the atlases now throws ErrorException with the line the font's users would report.

@@ -12,10 +12,12 @@
 #include "Halix/Font/SdfAtlas.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -53,6 +55,29 @@ PreparedFiles<Atlases>& kept()
 std::mutex rememberedLock;
 // By real name: the settings of every atlas the file gave.
 std::map<std::string, std::vector<PreparedFonts::Settings>> remembered;
+
+// The threads that build a saved font's atlases while the frames go on: about one core's worth of
+// the machine as busy as it is now. With cores to spare, the calling thread alone: spread over
+// every core, the build would take a slice of each from a software renderer's threads, and every
+// frame drawn meanwhile waits for the slowest of them. Where every core already runs L threads,
+// L of them: each gets about 1/L of a core, so the build still takes about one core (one thread
+// alone would take L times as long), and the frame, one of many there, loses no more than one
+// thread's share would take on a free machine.
+unsigned buildThreadsForTheLoad()
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    unsigned running = 0;
+    if (FILE* stat = std::fopen("/proc/stat", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof(line), stat) != nullptr) {
+            if (std::sscanf(line, "procs_running %u", &running) == 1) {
+                break;
+            }
+        }
+        std::fclose(stat);
+    }
+    return std::clamp(running / cores, 1u, 8u);
+}
 
 // A failure as the font's users report it.
 [[noreturn]] void throwFailure(const char* what, const UString& path, const std::string& reason)
@@ -99,13 +124,13 @@ bool PreparedFonts::prepare(const UString& path)
         return fail("Cannot read font file");
     }
     Atlases atlases;
+    // Built while the frames go on: about one core's worth, whatever the load.
+    const unsigned threads = buildThreadsForTheLoad();
     for (const Settings& settings : wanted) {
         sdf::Atlas atlas;
-        // Built while the frames go on: on this thread alone. Spread over every core, the build
-        // takes a slice of each core from a software renderer's threads, and every frame drawn
-        // meanwhile waits for the slowest of them.
         if (!sdf::buildAtlas(bytes, settings.pixelHeight, settings.firstCodepoint, settings.count, settings.padding,
-                             settings.onedgeValue, settings.pixelDistScale, settings.atlasWidth, atlas, error, 1)) {
+                             settings.onedgeValue, settings.pixelDistScale, settings.atlasWidth, atlas, error,
+                             threads)) {
             return fail("Cannot use font file");
         }
         atlases.prepared->push_back(Prepared{settings, std::move(atlas), Texture()});

@@ -1,16 +1,10 @@
-#include "Halix/Tavorin/Reload/SavedFileJob.h"
+#include "SavedFileJob.h"
 
 #include <Halix/Gpu/ImageDecoder.h>
 #include <Halix/System/FileIdentity.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <utility>
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace Halix {
 
@@ -19,20 +13,6 @@ namespace {
 // The largest side a prepared picture may have, and the one its failure is checked against: the
 // largest texture side drivers give.
 constexpr int largestSide = 16384;
-
-// A job's thread (and the threads it starts, an atlas build's) gives way to the frame's where both
-// want a core, on a loaded machine or a small one: the job takes longer rather than the frame. Ten
-// steps nicer than the program (at most 19); the thread is the job's own, and the setting ends
-// with it.
-void giveWayToTheFrame()
-{
-    const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
-    errno = 0;
-    const int now = getpriority(PRIO_PROCESS, thread);
-    if (errno == 0) {
-        setpriority(PRIO_PROCESS, thread, std::min(now + 10, 19));
-    }
-}
 
 } // namespace
 
@@ -68,7 +48,6 @@ void SavedFileJob::restart()
     const Task run = task;
     const bool decodeFailure = picture;
     done = std::async(std::launch::async, [result, name, run, decodeFailure] {
-        giveWayToTheFrame();
         FileIdentity before;
         const bool existed = FileIdentity::read(name, before);
         bool prepared = false;
