@@ -15,8 +15,8 @@
 
 #include <Halix/Audio/AudioDecoder.h>
 #include <Halix/Input/InputManager.h>
-#include <Halix/Tavorin/Beat/BeatClock.h>
 #include <Halix/System/File.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
 #include <Halix/Tavorin/Editor/KeyLaneView.h>
 #include <Halix/Tavorin/Editor/MusicWaveform.h>
 #include <Halix/Tavorin/Editor/TavorinUi.h>
