@@ -24,8 +24,8 @@ class IWindowOpengl;
 // text input, hands on nothing (at most a few in a row, so that a state that keeps changing holds
 // nothing back for long). Each key event carries its own modifiers to ImGui.
 //
-// Keeps up to `capacity` events without allocating; past that, everything kept goes to ImGui at
-// once, as it would without pacing.
+// Keeps up to `capacity` events without allocating (pointer moves in a row kept as the last of
+// them); past that, everything kept goes to ImGui at once, as it would without pacing.
 class HALIX_TAVORIN_API PacedInput
 {
 public:
@@ -50,7 +50,8 @@ private:
         int popups = 0;
         std::uint32_t activeId = 0;
         const void* focusedWindow = nullptr;
-        int textInput = 0;
+        // ImGui's WantTextInputNextFrame, -1 before any frame.
+        int textInput = -1;
 
         bool operator==(const State& other) const;
     };
