@@ -33,7 +33,8 @@ public:
 
     PacedInput();
 
-    // True when the event was kept (keyboard and mouse events); any other goes to ImGui at once.
+    // True when the event was kept (keyboard and mouse events, the pointer entering or leaving the
+    // window and its focus); any other goes to ImGui at once.
     bool keep(const Event& event, ImGuiHelper& helper, const IWindowOpengl& window);
     // Before the frame's NewFrame: hands the next keystroke and what goes with it to ImGui.
     void beforeFrame(ImGuiHelper& helper, const IWindowOpengl& window);

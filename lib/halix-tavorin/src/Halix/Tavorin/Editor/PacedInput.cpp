@@ -13,6 +13,11 @@ namespace {
 // Frames in a row that may hand on nothing while the overlay's state keeps changing.
 constexpr int maxSettlingFrames = 4;
 
+// The window event kinds from the pointer entering the window to the window losing the focus
+// (entered, left, focus gained, focus lost).
+constexpr uint8_t pointerEntered = 11;
+constexpr uint8_t focusLost = 14;
+
 // SDL3's Ctrl, Shift, Alt and GUI keys, left and right.
 constexpr KeyCode firstModifierKey = 0x400000E0;
 constexpr KeyCode lastModifierKey = 0x400000E7;
@@ -42,7 +47,10 @@ PacedInput::PacedInput()
 
 bool PacedInput::keep(const Event& event, ImGuiHelper& helper, const IWindowOpengl& window)
 {
-    if (event.type != Event::Keyboard && event.type != Event::Mouse) {
+    // The pointer's entering and leaving and the window's focus stay in order with the input.
+    const bool pointerOrFocus = event.type == Event::Window && event.window.kind >= pointerEntered &&
+                                event.window.kind <= focusLost;
+    if (event.type != Event::Keyboard && event.type != Event::Mouse && !pointerOrFocus) {
         return false;
     }
     // ImGui takes the pointer where the last move left it: moves in a row are one.
