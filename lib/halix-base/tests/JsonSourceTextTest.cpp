@@ -131,6 +131,14 @@ TEST(JsonSourceTextTest, EachEditChangesItsOwnTextAlone)
         {"KindChangedAtItsLinesIndentation", "{\n  \"a\": 1,\n  \"b\": 2\n}",
          [](JSONValue& root) { root.SetChild(L"a", parseText("{\"x\": 1}").release()); },
          "{\n  \"a\": {\n    \"x\": 1\n  },\n  \"b\": 2\n}"},
+        {"NewTrackOneKeyALine", "{\n  \"color\": [0.2, 1],\n  \"b\": 2\n}",
+         [](JSONValue& root) {
+             root.SetChild(L"color", parseText("{\"keyframes\": [{\"time\": 0, \"value\": [0.2, 1]},"
+                                               " {\"time\": 4, \"value\": [0.2, 1]}]}")
+                                         .release());
+         },
+         "{\n  \"color\": {\n    \"keyframes\": [\n      { \"time\": 0, \"value\": [0.2, 1] },\n"
+         "      { \"time\": 4, \"value\": [0.2, 1] }\n    ]\n  },\n  \"b\": 2\n}"},
         {"EmptyContainerFilled", "{\"list\": [], \"map\": {}}",
          [](JSONValue& root) {
              at(&root, L"list")->InsertChild(0, new JSONValue(0.1));

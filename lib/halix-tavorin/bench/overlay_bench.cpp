@@ -8,11 +8,15 @@
 // with overlay frames drawn meanwhile as it grows (when the first of it was drawn and the longest
 // frame reported).
 //
+// And the timeline of that song with its beats (120 bpm, bars of four) and ten parts, the whole
+// song in view as the editor opens it and at the widest zoom: the mean and the longest frame.
+//
 // Runs headless (SDL's offscreen driver unless SDL_VIDEO_DRIVER says otherwise).
 
 #include <Halix/Audio/AudioDecoder.h>
 #include <Halix/Input/InputManager.h>
 #include <Halix/System/File.h>
+#include <Halix/Tavorin/Beat/BeatClock.h>
 #include <Halix/Tavorin/Editor/KeyLaneView.h>
 #include <Halix/Tavorin/Editor/MusicWaveform.h>
 #include <Halix/Tavorin/Editor/TavorinUi.h>
@@ -272,9 +276,71 @@ void waveformFromFile(benchmark::State& state)
         state, [] {}, [&file](MusicWaveform& waveform) { waveform.load(file); });
 }
 
+// The song's timeline: `viewSeconds` in view (0: the width the editor opens a 10-minute demo with).
+void tenMinuteTimeline(benchmark::State& state)
+{
+    Context& c = context();
+    const std::filesystem::path beats = c.folder / "song.beats.json";
+    std::ofstream(beats) << R"({ "format": "HalixBeats01", "bpm": 120, "beatOffset": 0, "beatsPerBar": 4,)"
+                         << R"( "duration": 600, "frameRate": 100, "kick": [0], "mid": [0], "high": [0] })";
+    BeatClock::instance().load(UString(beats.string().c_str()));
+    BeatClock::instance().update(0.0, 0.0);
+    const std::string name = "song.json";
+    {
+        std::ofstream out(c.folder / name);
+        out << "{ \"format\": \"Tavorin04\", \"general\": { \"duration\": 600 },\n"
+            << "  \"paths\": { \"gui\": \"../gui\", \"guiFonts\": \"../gui/fonts\", \"guiIcons\": \"../gui/icons\","
+            << " \"guiStyles\": \"../gui/styles\" },\n  \"demoparts\": [\n";
+        for (int i = 0; i < 10; ++i) {
+            out << "    { \"name\": \"part " << i << "\", \"type\": \"halix.clearscreen\", \"start\": " << i * 60
+                << ", \"duration\": 60 }" << (i + 1 < 10 ? ",\n" : "\n");
+        }
+        out << "  ]\n}\n";
+    }
+    DemoPlayer player;
+    player.createFromFile(("data/" + c.folder.filename().string() + "/" + name).c_str());
+    HalixTest::FakeApp app;
+    TavorinUi ui(app, player);
+    WindowOpengl& window = c.harness->getWindow();
+    ui.create(window);
+    FrameTimestamp time;
+    c.harness->bindTarget();
+    ui.render(window, time);
+    const float viewSeconds =
+        state.range(0) > 0 ? static_cast<float>(state.range(0)) : TavorinUi::initialViewWidthSeconds(600.0);
+    MusicWaveform& waveform = *ui.getWaveform();
+    DecodedAudio song = tenMinuteSong();
+    waveform.load(std::move(song));
+    TavorinUi::viewWidthSeconds = viewSeconds;
+    TavorinUi::scrollPosSeconds = 0.0f;
+    // The whole waveform made before the frames are timed.
+    while (!waveform.isReady()) {
+        c.harness->bindTarget();
+        ui.render(window, time);
+        glFinish();
+    }
+    double longestFrame = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        c.harness->bindTarget();
+        ui.render(window, time);
+        glFinish();
+        longestFrame = std::max(
+            longestFrame, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["longestFrameMs"] = longestFrame;
+    ImGui::SetCurrentContext(ui.getImGuiContext());
+    state.counters["vertices"] = static_cast<double>(ImGui::GetDrawData()->TotalVtxCount);
+    ui.destroy();
+    player.destroy();
+    BeatClock::instance().clear();
+}
+
 } // namespace
 
 BENCHMARK(overlayFrame)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(overlayKeysFrame)->Arg(0)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+// 0: the opening zoom of a 10-minute demo; 36000 s: the widest.
+BENCHMARK(tenMinuteTimeline)->Arg(0)->Arg(36000)->Unit(benchmark::kMillisecond);
 BENCHMARK(waveformPreparation)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(waveformFromFile)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -5,6 +5,7 @@
 
 #include <Halix/Tavorin/Editor/DemoEditor.h>
 
+#include <Halix/Gui/imgui_impl_halix.h>
 #include <Halix/Input/InputManager.h>
 #include <Halix/System/JsonHelper.h>
 #include <Halix/System/JsonPath.h>
@@ -128,11 +129,15 @@ protected:
         ui->render(window(), FrameTimestamp(0, 0, Timestamp::seconds(seconds), Timestamp(), Timestamp(), seconds));
     }
 
-    // Key down or up through the platform's event queue, then one overlay input step of `seconds`.
+    // Key down or up through the platform's event queue, one overlay input step of `seconds`, and
+    // the overlay's frames until they took the key.
     void key(KeyCode code, uint32_t modifiers, bool pressed, double seconds = 0.0)
     {
         injector.pushKey(window().getWindowId(), code, modifiers, pressed);
         input(seconds);
+        while (ui->hasPendingInput()) {
+            renderFrame(0.0);
+        }
     }
 
     void input(double seconds)
@@ -517,11 +522,13 @@ TEST_F(DemoEditorTest, TypedParamsKeepWhatWasNotTypedAndRefuseNan)
 {
     ui->selectedDemoPart = part("tuned");
     const auto frame = [&](int focus) { paramsFrame(focus); };
-    // Queued events reach ImGui, then a frame takes them.
+    // Queued events reach ImGui through the platform backend (these frames are not the overlay's,
+    // which hands them on a keystroke a frame), then a frame takes them.
     const auto deliver = [&] {
         Event event;
         while (window().pollEvent(event)) {
-            ui->handleEvent(window(), FrameTimestamp(), event);
+            ImGui::SetCurrentContext(ui->getImGuiContext());
+            ImGui_ImplHalix_ProcessEvent(event);
         }
         frame(-1);
     };

@@ -2,6 +2,8 @@
 // injected mouse and key input, and the widget's view state and selection are read back.
 
 #include <Halix/Tavorin/Editor/ImGuiTimeLine.h>
+
+#include <Halix/Tavorin/Beat/BeatGrid.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPlayerSettings.h>
 #include <Halix/Tavorin/Settings/DemoPartSettings.h>
@@ -13,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace Halix;
 
@@ -128,6 +133,58 @@ TEST_F(ImGuiTimeLineTest, TickStepFollowsTheViewWidth)
                  {10.0f, 2.0f},   {18000.0f, 3600.0f}, {36000.0f, 3600.0f}, {17999.0f, 1800.0f}, {1.0f, 1.0f}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.step, timeLineTickStep(c.viewWidth)) << "view width " << c.viewWidth;
+    }
+}
+
+// The grid of a 10-minute song at 120 bpm (four-beat bars) drawn over 1280 pixels at each zoom:
+// beats only where they stand some pixels apart, else bars, else every 4th, 16th ... bar, so that
+// lines never crowd out the parts and the waveform; every line drawn is a whole step of the grid.
+TEST_F(ImGuiTimeLineTest, TheBeatGridThinsWithTheZoom)
+{
+    const BeatGrid grid(120.0, 0.0, 4);
+    struct Case
+    {
+        const char* name;
+        double viewSeconds;
+        // The grid's step in beats, and so the lines across the view.
+        int stepBeats;
+    };
+    const Case cases[] = {
+        {"beats 16 px apart", 40.0, 1},
+        {"beats 8 px apart: bars", 80.0, 4},
+        {"bars 6 px apart: every 4th bar", 400.0, 16},
+        {"the song's opening zoom, bars 4 px apart: every 16th bar", 690.0, 64},
+        {"bars under a pixel apart: every 64th bar", 3000.0, 256},
+        {"ten hours: every 256th bar", 36000.0, 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimeLineView view;
+        view.left = 0.0f;
+        view.right = 1280.0f;
+        view.top = 0.0f;
+        view.rulerBottom = 20.0f;
+        view.bottom = 300.0f;
+        view.pixelsPerSecond = static_cast<float>(1280.0 / c.viewSeconds);
+        // The lines' left edges, from their orange (the dark edges beside them left out).
+        std::vector<float> lines;
+        frame([&] {
+            ImDrawList* drawList = ImGui::GetWindowDrawList();
+            const int before = drawList->VtxBuffer.Size;
+            drawBeatLines(drawList, grid, view, view.rulerBottom, view.bottom);
+            for (int i = before; i + 3 < drawList->VtxBuffer.Size; i += 4) {
+                const ImU32 colour = drawList->VtxBuffer[i].col;
+                if ((colour & 0x00FFFFFFu) == (IM_COL32(255, 140, 0, 0) & 0x00FFFFFFu)) {
+                    lines.push_back(drawList->VtxBuffer[i].pos.x);
+                }
+            }
+        });
+        const double stepSeconds = 0.5 * c.stepBeats;
+        const auto expected = static_cast<std::size_t>(std::floor(c.viewSeconds / stepSeconds)) + 1;
+        EXPECT_EQ(lines.size(), expected);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_NEAR(lines[i], std::floor(view.xOf(stepSeconds * static_cast<double>(i))), 0.01) << i;
+        }
     }
 }
 

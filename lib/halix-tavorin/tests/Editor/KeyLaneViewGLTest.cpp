@@ -9,9 +9,12 @@
 #include <Halix/Tavorin/Editor/DemoEditor.h>
 #include <Halix/Tavorin/Editor/EditorCommands.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
+#include <Halix/Tavorin/TavorinDemo.h>
 #include <Halix/System/JSON.h>
 
 #include "support/LineDiff.h"
+#include "support/LiveReloadDemo.h"
 #include "support/SyncOverlay.h"
 
 #include <EventInjector.h>
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -84,6 +88,19 @@ protected:
         io().AddKeyEvent(ImGuiMod_Ctrl, false);
         io().AddInputCharactersUTF8(text);
         renderFrame();
+    }
+
+    // The flash's key times as the document holds them, "first,second,...".
+    std::string keyTimes()
+    {
+        const std::string params = documentParams();
+        std::string times;
+        for (std::size_t at = params.find(R"("time":)"); at != std::string::npos;
+             at = params.find(R"("time":)", at + 1)) {
+            const std::size_t begin = at + 7;
+            times += (times.empty() ? "" : ",") + params.substr(begin, params.find(',', begin) - begin);
+        }
+        return times;
     }
 
     bool undo()
@@ -280,6 +297,47 @@ TEST_F(KeyLaneViewTest, TheKeyboardMovesBetweenKeysAndNudgesByFramesAndBeats)
     EXPECT_EQ(ui->getKeyLanes()->getTracks().getTracks()[0].getKeyCount(), 2u);
 }
 
+// Ctrl+Left / Ctrl+Right (30 frames a second) keep a key inside its part, as K and a drag do, and
+// a key moved by n frames lands on its time before the steps plus n / 30 to the microsecond,
+// not on a sum of rounded steps.
+TEST_F(KeyLaneViewTest, TheFrameStepKeepsAKeyInItsPartAndLandsOnWholeFrames)
+{
+    struct Case
+    {
+        const char* name;
+        int key;
+        // A frame back for each '<', on for each '>'.
+        const char* steps;
+        const char* times;
+    };
+    const Case cases[] = {
+        {"the first key back from the part's start stays there", 0, "<<<", "0,4"},
+        {"the last key on from the part's end stays there", 1, ">>>", "0,4"},
+        {"three frames on", 0, ">>>", "0.1,4"},
+        {"seven frames back", 1, "<<<<<<<", "0,3.766667"},
+        {"eleven frames on and four back", 0, ">>>>>>>>>>><<<<", "0.233333,4"},
+        {"back past the start and on again", 0, "<<>>", "0.066667,4"},
+    };
+    press(ImGuiKey_F6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        press(ImGuiKey_RightArrow);
+        press(ImGuiKey_RightArrow);
+        if (c.key == 0) {
+            press(ImGuiKey_LeftArrow);
+        }
+        ASSERT_EQ(ui->getKeyLanes()->getSelectedKey(), c.key);
+        for (const char* step = c.steps; *step != '\0'; ++step) {
+            press(*step == '<' ? ImGuiKey_LeftArrow : ImGuiKey_RightArrow, ImGuiMod_Ctrl);
+        }
+        EXPECT_EQ(keyTimes(), c.times);
+        while (undo()) {
+        }
+        renderFrame();
+        ASSERT_EQ(documentParams(), originalParams);
+    }
+}
+
 TEST_F(KeyLaneViewTest, ACurveIsTheTrackAsItPlaysEasingIncluded)
 {
     ui->selectedDemoPart = player.demoParts.at(1);
@@ -325,6 +383,7 @@ protected:
     static constexpr KeyCode keyEscape = 0x1B;
     static constexpr KeyCode keyF6 = 0x4000003F;
     static constexpr KeyCode keyRight = 0x4000004F;
+    static constexpr KeyCode keyLeft = 0x40000050;
     static constexpr KeyCode keyK = 0x6B;
     static constexpr KeyCode keyG = 0x67;
     static constexpr KeyCode keyT = 0x74;
@@ -348,6 +407,7 @@ protected:
         injector.flush();
     }
 
+    // The events queued, and the overlay's frames until they took them.
     void deliver()
     {
         Event event;
@@ -355,6 +415,9 @@ protected:
             ui->handleEvent(harness().getWindow(), FrameTimestamp(), event);
         }
         renderFrame();
+        while (ui->hasPendingInput()) {
+            renderFrame();
+        }
     }
 
     void tap(KeyCode key, uint32_t modifiers = 0)
@@ -376,6 +439,46 @@ protected:
     {
         typeText(text);
         tap(keyEnter);
+    }
+
+    // Queues what an author types, as the platform gives it, without drawing a frame: a
+    // character is its key's press, its text and its release; '\n' is Enter; '<' and '>' are
+    // Ctrl+Left and Ctrl+Right, the Ctrl key pressed before the arrow and released after it.
+    void queueTyping(const char* keys)
+    {
+        const uint32_t window = harness().getWindow().getWindowId();
+        for (const char* at = keys; *at != '\0'; ++at) {
+            if (*at == '<' || *at == '>') {
+                const KeyCode arrow = *at == '<' ? keyLeft : keyRight;
+                injector.pushKey(window, keyLeftCtrl, modLeftCtrl, true);
+                injector.pushKey(window, arrow, modLeftCtrl, true);
+                injector.pushKey(window, arrow, modLeftCtrl, false);
+                injector.pushKey(window, keyLeftCtrl, 0, false);
+            } else if (*at == '\n') {
+                injector.pushKey(window, keyEnter, 0, true);
+                injector.pushKey(window, keyEnter, 0, false);
+            } else {
+                const char text[2] = {*at, '\0'};
+                injector.pushKey(window, static_cast<KeyCode>(*at), 0, true);
+                injector.push(Event::text(window, text));
+                injector.pushKey(window, static_cast<KeyCode>(*at), 0, false);
+            }
+        }
+    }
+
+    // The application's frames at a low frame rate: everything queued is polled before the
+    // first of `frames` frames is drawn, as a frame that took a second or more finds it.
+    void slowFrames(int frames)
+    {
+        WindowOpengl& window = harness().getWindow();
+        for (int i = 0; i < frames; ++i) {
+            Event event;
+            while (window.pollEvent(event)) {
+                ui->handleEvent(window, FrameTimestamp(), event);
+            }
+            ui->handleInput(window, FrameTimestamp());
+            renderFrame();
+        }
     }
 
     // The time of the flash's second key as the document holds it.
@@ -671,6 +774,66 @@ TEST_F(KeyLaneViewPlatformTest, GoToTakesABarBeatOrATimeAndRefusesBadTextInPlace
     run({"a time without beats", false, "0:01", true, 1.0});
 }
 
+// Keys typed faster than the overlay draws its frames, all queued before one frame is drawn:
+// those typed while a popup opens or closes go to its field or after it, in their order, and a
+// chord has the modifiers its key event carries.
+TEST_F(KeyLaneViewPlatformTest, KeysTypedAheadOfSlowFramesActInTheirOrder)
+{
+    struct Case
+    {
+        const char* name;
+        const char* typed;
+        double playhead;
+        const char* times;
+    };
+    const Case cases[] = {
+        // Bar 2, beat 2 (2.5 s), and a key there.
+        {"go to a bar and beat, then a key", "g2.2\nk", 2.5, "0,2.5,4"},
+        // The playhead on to the snap points 0.5 s and 1 s, a key at 1 s, the playhead on, and
+        // the key a frame earlier (the playhead follows the key).
+        {"a frame step right after a bracket", "]]k]<", 1.0 - 1.0 / 30.0, "0,0.966667,4"},
+        {"ten frame steps on", "g1.3\nk>>>>>>>>>>", 1.0 + 10.0 / 30.0, "0,1.333333,4"},
+    };
+    tap(keyF6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.gotoAbsolute(harness().getWindow(), 0.0);
+        renderFrame();
+        queueTyping(c.typed);
+        // Frames enough for every keystroke and popup to take several.
+        slowFrames(static_cast<int>(std::strlen(c.typed)) * 6 + 12);
+        EXPECT_NEAR(player.currentSeconds, c.playhead, 1e-6);
+        EXPECT_EQ(keyTimes(), c.times);
+        EXPECT_FALSE(io().WantTextInput) << "a popup is left open";
+        DemoPart* selection = ui->selectedDemoPart;
+        while (ui->getCommands()->getEditor().undo(harness().getWindow(), selection)) {
+        }
+        ui->selectedDemoPart = selection;
+        renderFrame();
+        ASSERT_EQ(documentParams(), originalParams);
+    }
+}
+
+// Go-to sends the playhead out of a zoomed-in view: the view follows it.
+TEST_F(KeyLaneViewPlatformTest, GoToBringsThePlayheadIntoView)
+{
+    TavorinUi::viewWidthSeconds = 4.0f;
+    TavorinUi::scrollPosSeconds = 0.0f;
+    renderFrame();
+    tap(keyF6);
+    for (const char* position : {"10.1", "1.1", "0:23"}) {
+        SCOPED_TRACE(position);
+        tap(keyG);
+        renderFrame();
+        typeAndEnter(position);
+        renderFrame();
+        const double playhead = player.currentSeconds;
+        EXPECT_LE(TavorinUi::scrollPosSeconds, playhead);
+        EXPECT_GE(TavorinUi::scrollPosSeconds + TavorinUi::viewWidthSeconds, playhead);
+        EXPECT_EQ(TavorinUi::viewWidthSeconds, 4.0f) << "the zoom is kept";
+    }
+}
+
 // T types the selected key's demo time: each time taken is one undo step, held inside the part
 // and after the key before, written to the microsecond; a text that is no time changes nothing.
 TEST_F(KeyLaneViewPlatformTest, TTypesTheKeysTimeAsOneUndoStepInsideThePart)
@@ -852,20 +1015,14 @@ TEST_F(KeyLaneViewPlatformTest, APlainColourBecomesATrackAndBackSavedAsTheSmalle
     ASSERT_EQ(ui->getKeyLanes()->getTracks().getTracks().size(), 1u);
     ASSERT_TRUE(editor.save()) << editor.getError().c_str();
     const std::string trackText = HalixTest::readBytes(fileName);
-    // Two keys holding the colour as written, at the part's start and end; the closing braces
-    // after the member stay on its last line.
+    // Two keys holding the colour as written, at the part's start and end, one key a line as the
+    // file's other tracks have them; the closing braces after the member stay on its last line.
     const std::vector<std::string> expected = {
         "-                             \"color\": [0.2, 0.4, 0.6, 1] } } },\n",
         "+                             \"color\": {\n",
         "+                               \"keyframes\": [\n",
-        "+                                 {\n",
-        "+                                   \"time\": 0,\n",
-        "+                                   \"value\": [0.2, 0.4, 0.6, 1]\n",
-        "+                                 },\n",
-        "+                                 {\n",
-        "+                                   \"time\": 4,\n",
-        "+                                   \"value\": [0.2, 0.4, 0.6, 1]\n",
-        "+                                 }\n",
+        "+                                 { \"time\": 0, \"value\": [0.2, 0.4, 0.6, 1] },\n",
+        "+                                 { \"time\": 4, \"value\": [0.2, 0.4, 0.6, 1] }\n",
         "+                               ]\n",
         "+                             } } } },\n"};
     EXPECT_EQ(HalixTest::changedLines(original, trackText), expected);
@@ -891,3 +1048,78 @@ TEST_F(KeyLaneViewPlatformTest, APlainColourBecomesATrackAndBackSavedAsTheSmalle
 }
 
 } // namespace
+
+namespace {
+
+// The demo file with the flash's colour keys at `times`, for the live reload test.
+std::string reloadedDemoText(const char* keys)
+{
+    return std::string(R"({
+  "format": "Tavorin04",
+  "paths": { "music": "../music", "textures": "../textures", "shadersHalix": "../shaders/halix", "gui": "../gui",
+             "guiFonts": "../gui/fonts", "guiIcons": "../gui/icons", "guiStyles": "../gui/styles" },
+  "general": { "music": "tavorin.wav", "targetFps": 30, "duration": 20 },
+  "debug": { "playMode": "Development", "debugMode": "Editor" },
+  "demoparts": [
+    { "name": "flash", "type": "halix.clearscreen", "start": 0, "duration": 4,
+      "params": { "clear": { "flag": "ColorDepthStencil", "color": { "interpolationType": "Linear", "keyframes": [
+)") + keys + R"(
+      ] } } } }
+  ]
+})";
+}
+
+// The whole application, live reload included, in a window the size of the overlay tests'.
+class KeyLaneViewReloadTest : public GlTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        suiteResolution = Vector2i(1024, 768);
+        GlTest::SetUpTestSuite();
+    }
+
+    void TearDown() override
+    {
+        demo.reset();
+        GlTest::TearDown();
+    }
+
+    std::unique_ptr<LiveReloadDemo> demo;
+};
+
+} // namespace
+
+TEST_F(KeyLaneViewReloadTest, AfterAnOutsideChangeIsReloadedTheLaneShowsWhatPlays)
+{
+    const char* const threeKeys = R"({ "time": 0, "value": [0, 0, 0, 1] },
+        { "time": 2, "value": [1, 0, 0, 1] },
+        { "time": 4, "value": [0, 0, 0, 1] })";
+    const char* const twoKeys = R"({ "time": 0, "value": [0, 0, 0, 1] },
+        { "time": 4, "value": [0, 1, 0, 1] })";
+    demo = std::make_unique<LiveReloadDemo>("lane-reload", reloadedDemoText(threeKeys));
+    WindowOpengl& window = harness().getWindow();
+    demo->create(window);
+    TavorinUi& ui = *demo->app->getUi();
+    ui.setSelectedDemoPart(demo->player().demoParts.at(0));
+    demo->frame(window);
+    demo->frame(window);
+    const KeyTrackSet& tracks = ui.getKeyLanes()->getTracks();
+    ASSERT_EQ(tracks.getTracks().size(), 1u);
+    ASSERT_EQ(tracks.getTracks()[0].getKeyCount(), 3u);
+
+    // The middle key removed and the last made green from outside.
+    saveFile(demo->path("demo.json"), reloadedDemoText(twoKeys), SaveStyle::TemporaryAndRename);
+    const auto playsTwoKeys = [&] {
+        std::string params = UString(demo->player().demoParts.at(0)->getSettings().params->Stringify(false)).c_str();
+        params.erase(std::remove(params.begin(), params.end(), ' '), params.end());
+        return params.find("[0,1,0,1]") != std::string::npos;
+    };
+    // The watcher sees the save within moments; only a hang takes minutes.
+    ASSERT_TRUE(demo->runUntil(window, playsTwoKeys, 240.0));
+    // The frame that brought the change in drew the lane of the reloaded part.
+    ASSERT_EQ(tracks.getTracks().size(), 1u);
+    ASSERT_EQ(tracks.getTracks()[0].getKeyCount(), 2u);
+    EXPECT_EQ(tracks.getTracks()[0].getKeyValue(1, 1), 1.0f);
+    EXPECT_FALSE(demo->reloader().hasErrors()) << demo->reloader().getErrorText().c_str();
+}

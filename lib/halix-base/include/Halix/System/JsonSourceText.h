@@ -42,7 +42,8 @@ public:
 
     // The text of a value written anew: numbers as the shortest text that reads back to the same
     // double, text as UTF-8, objects one member a line at `indent` plus `unit`, arrays of scalars
-    // on one line.
+    // on one line, and in an array of objects holding only scalars and arrays of scalars (the
+    // keys of a track) each object on a line of its own.
     static std::string format(const JSONValue& value, const std::string& indent, const std::string& unit,
                               const std::string& newline);
 

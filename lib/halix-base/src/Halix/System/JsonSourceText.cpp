@@ -861,6 +861,20 @@ bool isScalar(const JSONValue* value)
     return value == nullptr || !(value->IsArray() || value->IsObject());
 }
 
+bool isScalarArray(const JSONValue* value)
+{
+    return value != nullptr && value->IsArray() &&
+           std::all_of(value->AsArray().begin(), value->AsArray().end(), isScalar);
+}
+
+// An object of scalars and arrays of scalars, such as a key of a track.
+bool isFlatObject(const JSONValue* value)
+{
+    return value != nullptr && value->IsObject() && !value->AsObject().empty() &&
+           std::all_of(value->AsObject().begin(), value->AsObject().end(),
+                       [](const auto& member) { return isScalar(member.second) || isScalarArray(member.second); });
+}
+
 } // namespace
 
 namespace {
@@ -922,11 +936,24 @@ std::string JsonSourceText::format(const JSONValue& value, const std::string& in
             return "[]";
         }
         const bool oneLine = std::all_of(items.begin(), items.end(), isScalar);
+        // Objects of scalars (the keys of a track) one a line.
+        const bool objectLines = std::all_of(items.begin(), items.end(), isFlatObject);
         out = "[";
         for (std::size_t i = 0; i < items.size(); ++i) {
             out += i == 0 ? "" : ",";
             out += oneLine ? (i == 0 ? "" : " ") : newline + inner;
-            out += format(orNull(items[i]), inner, unit, newline);
+            if (objectLines) {
+                out += "{ ";
+                bool first = true;
+                for (const auto& member : items[i]->AsObject()) {
+                    out += first ? "" : ", ";
+                    first = false;
+                    out += quote(member.first) + ": " + format(orNull(member.second), inner, unit, newline);
+                }
+                out += " }";
+            } else {
+                out += format(orNull(items[i]), inner, unit, newline);
+            }
         }
         return out + (oneLine ? "" : newline + indent) + "]";
     }

@@ -95,7 +95,7 @@ public:
     const std::vector<UString>& getRecentFiles() const;
     bool isModified() const;
     // Counts the times the running demo was brought in line with a changed document (steps,
-    // undo, redo, open).
+    // undo, redo, open) or the document with the demo file reloaded from outside.
     std::uint64_t getRevision() const;
 
     // The last failure, empty when the last file operation or rebuild succeeded.

@@ -68,9 +68,10 @@ public:
     // Binds the transport keys on the overlay's controller.
     void mapKeys(InputController& controller);
     // Every input step: the transport keys' actions when `keysActive` (the overlay's hotkeys act)
-    // and winding by `seconds`, the frame's duration. `typing`: a text field has the keyboard.
+    // and winding by `seconds`, the frame's duration. `overlayShown`: the overlay's frames read
+    // the frame keys, in their order with the keys typed into its fields.
     void handleInput(IWindowOpengl& window, const InputController& controller, double seconds, bool keysActive,
-                     bool typing);
+                     bool overlayShown);
     // A transport control clicked (skip, step) or held this frame (wind; `fast` and `fine` from the
     // modifiers held). A wind control not held in a frame ends winding in endFrame.
     void control(IWindowOpengl& window, Control which, bool fast, bool fine);
@@ -129,6 +130,8 @@ private:
     // Save, offering Save As for a read-only file and asking first when the file changed on disk.
     bool save();
     void shortcuts(IWindowOpengl& window, DemoPart*& selection);
+    // "," and "." in the overlay's frame.
+    void frameKeys(IWindowOpengl& window);
     void finishPending(IWindowOpengl& window, DemoPart*& selection);
     // The demo files offered by Open: the JSON files of the program's data folder and the working
     // folder.
@@ -145,6 +148,9 @@ private:
     uint32_t keyIds[4] = {};
     // Winding held by a key, by a button, and whether the button was held in this frame.
     bool windByKey = false;
+    // The frame keys are read in the overlay's frame, and act there.
+    bool frameKeysInFrame = false;
+    bool frameKeysActive = false;
     bool windByButton = false;
     bool windButtonThisFrame = false;
     bool closePopups = false;

@@ -2,6 +2,7 @@
 
 #include <Halix/Tavorin/TavorinExport.h>
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 
@@ -76,9 +77,14 @@ HALIX_TAVORIN_API bool timelineElement(float startSeconds, float durationSeconds
 
 // The beat grid's lines from `top` to `bottom`: beats one pixel wide, bar starts two, each orange
 // beside a dark edge, so that it shows on the light and the dark theme and over a lane's colours
-// alike. Beats closer than three pixels are left out (bars stay); nothing without beats.
+// alike. Thinned with the zoom (beatGridStep); nothing without beats.
 HALIX_TAVORIN_API void drawBeatLines(ImDrawList* drawList, const BeatGrid& grid, const TimeLineView& view, float top,
                                      float bottom);
+
+// The beats between two lines of the beat grid where beats stand `beatPixels` apart: 1 where they
+// stand 10 pixels apart or more, else a bar or 4, 16, 64 ... bars, the first standing 16 pixels
+// apart; 0 for a scale that is not positive. The ruler's bar numbers stand on such lines.
+HALIX_TAVORIN_API std::int64_t beatGridStep(double beatPixels, int beatsPerBar);
 
 // The distance between two ruler ticks for a view `viewWidthSeconds` wide.
 HALIX_TAVORIN_API float timeLineTickStep(float viewWidthSeconds);

@@ -116,7 +116,10 @@ private:
     double partStart(const Context& context) const;
     double snapped(const Context& context, double demoSeconds) const;
     void selectKey(const Context& context, int key);
-    bool nudge(const Context& context, double seconds);
+    // Moves the selected key(s) `steps` steps of `step` seconds (a frame or a beat), held within the
+    // part. Steps in a row of the same size land on the time before the first of them plus their
+    // count times `step`, not on a sum of times rounded one at a time.
+    bool nudge(const Context& context, int steps, double step);
     bool addAtPlayhead(const Context& context);
     // Bar steps, the go-to and key time popups and their keys, and the selected key's time.
     void timeKeys(const Context& context);
@@ -130,10 +133,22 @@ private:
     bool hasRange() const;
     void pressKey(int track, int previousKey, bool extend);
     void clearRange();
-    // The range's drag, delete and nudge; false when no more than one key is selected.
+    // The range's drag and delete; false when no more than one key is selected.
     bool dragRange(const Context& context, double demoSeconds);
     bool deleteRange(const Context& context);
-    bool nudgeRange(const Context& context, double seconds);
+    // The nudges in a row: key `key` of lane `track` of the part at `part` in the part list was at
+    // `origin` before them and has been moved `steps` steps of `step` seconds since, to `landed`.
+    struct NudgeRun
+    {
+        int part = -1;
+        int track = -1;
+        int key = -1;
+        double step = 0.0;
+        double origin = 0.0;
+        long long steps = 0;
+        double landed = std::numeric_limits<double>::quiet_NaN();
+    };
+    NudgeRun nudgeRun;
     void drawRange(const Context& context, int track, const ImRect& lane);
     bool makeConstant(const Context& context);
 

@@ -101,6 +101,10 @@ public:
     static bool setEasing(JSONValue& params, const Track& track, EasingType easing);
     static bool setInterpolation(JSONValue& params, const Track& track, InterpolationType interpolation);
 
+    // The time of key `key` as `params` holds it (the lanes read times as floats); false when the
+    // key is not there.
+    static bool readKeyTime(JSONValue& params, const Track& track, std::size_t key, double& seconds);
+
     // The value at `seconds` rounded as the edits write it.
     static double roundTime(double seconds);
     static double roundValue(double value);

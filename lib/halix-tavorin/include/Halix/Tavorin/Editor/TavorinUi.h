@@ -6,6 +6,7 @@
 #include <Halix/Input/Midi.h>
 #include <Halix/System/UString.h>
 #include <Halix/Tavorin/Editor/EscapeKey.h>
+#include <Halix/Tavorin/Editor/PacedInput.h>
 #include <Halix/Tavorin/Reload/IReloadableOverlay.h>
 #include <Halix/Tavorin/TavorinExport.h>
 #include <Halix/Window/IProgramOpengl.h>
@@ -72,7 +73,11 @@ public:
     // Also while hidden, a question about the demo file (changed on disk, or F5, with unsaved
     // edits) brings the overlay up.
     void handleInput(IWindowOpengl& window, const FrameTimestamp& time) override;
+    // While the overlay is shown, its keyboard and mouse events reach it a keystroke a frame
+    // (PacedInput).
     void handleEvent(IWindowOpengl& window, const FrameTimestamp& time, const Event& event) override;
+    // Events still to reach the overlay's frames.
+    bool hasPendingInput() const;
     // One frame of the overlay over the whole window; nothing while the overlay is hidden.
     void render(IWindowOpengl& window, const FrameTimestamp& time) override;
     bool isQuitting() const override;
@@ -165,6 +170,7 @@ private:
 
     bool created = false;
     ImGuiHelper imguiHelper;
+    PacedInput pacedInput;
     InputController* inputController = nullptr;
     ITavorinApp* app;
     DemoPlayer* player;

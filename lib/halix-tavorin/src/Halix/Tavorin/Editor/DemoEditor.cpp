@@ -99,6 +99,8 @@ void DemoEditor::endFrame(IWindowOpengl& window, bool anyItemActive, DemoPart*& 
     // Live reload brought the demo to its file changed from outside (no edits were unsaved).
     if (document.wasReplaced()) {
         document.reset();
+        // What getRevision said since the replacement.
+        ++revision;
     }
     if (openStep != nullptr && !anyItemActive) {
         closeStep(window, selection);
@@ -178,7 +180,9 @@ bool DemoEditor::apply(IWindowOpengl& window, const JSONValue& before, DemoPart*
 
 std::uint64_t DemoEditor::getRevision() const
 {
-    return revision;
+    // A demo file reloaded from outside is a new revision from the moment it plays, before the
+    // frame's end takes it in.
+    return document.wasReplaced() ? revision + 1 : revision;
 }
 
 // [SECTION] undo

@@ -131,9 +131,11 @@ void EditorCommands::mapKeys(InputController& controller)
 }
 
 void EditorCommands::handleInput(IWindowOpengl& window, const InputController& controller, double seconds,
-                                 bool keysActive, bool typing)
+                                 bool keysActive, bool overlayShown)
 {
     windByKey = false;
+    frameKeysInFrame = overlayShown;
+    frameKeysActive = keysActive;
     if (keysActive) {
         for (int direction = 0; direction < 2; ++direction) {
             const uint32_t* ids = windKeyIds + 3 * direction;
@@ -146,8 +148,9 @@ void EditorCommands::handleInput(IWindowOpengl& window, const InputController& c
         }
         const Control controls[4] = {Control::SkipPrevious, Control::SkipNext, Control::StepBack, Control::StepForward};
         for (int i = 0; i < 4; ++i) {
-            // The frame keys are characters too: they type into a text field being edited.
-            if (controller.getButtonPressedDown(keyIds[i]) && !(typing && i >= 2)) {
+            // The frame keys are characters too: with the overlay shown its frame reads them, in
+            // their order with what is typed into its fields.
+            if (controller.getButtonPressedDown(keyIds[i]) && !(overlayShown && i >= 2)) {
                 control(window, controls[i], false, false);
             }
         }
@@ -203,6 +206,7 @@ void EditorCommands::endFrame(IWindowOpengl& window, DemoPart*& selection)
     }
     // An edit of this frame holds the demo file before the next frame's live reload looks at it.
     watchDemoFile();
+    frameKeys(window);
     shortcuts(window, selection);
     fileNameDialog();
     replaceDialog();
@@ -298,6 +302,20 @@ void EditorCommands::askSaveAs()
 void EditorCommands::parameters(DemoPart* part)
 {
     paramsEditor.draw(editor, part);
+}
+
+void EditorCommands::frameKeys(IWindowOpengl& window)
+{
+    // A text field being edited takes them as characters.
+    if (!frameKeysInFrame || !frameKeysActive || ImGui::GetIO().WantTextInput) {
+        return;
+    }
+    if (ImGui::IsKeyPressed(ImGuiKey_Comma, true)) {
+        control(window, Control::StepBack, false, false);
+    }
+    if (ImGui::IsKeyPressed(ImGuiKey_Period, true)) {
+        control(window, Control::StepForward, false, false);
+    }
 }
 
 void EditorCommands::shortcuts(IWindowOpengl& window, DemoPart*& selection)

@@ -102,10 +102,11 @@ void drawBeatNumbers(ImDrawList* drawList, const BeatGrid& grid, const TimeLineV
     const double beatPixels = grid.getBeatSeconds() * view.pixelsPerSecond;
     const int beatsPerBar = grid.getBeatsPerBar();
     const float room = ImGui::CalcTextSize("000.0").x + 6.0f;
-    std::int64_t step = 1;
-    if (beatPixels < room) {
-        step = beatsPerBar;
-        while (static_cast<double>(step) * beatPixels < room && step < (std::int64_t(1) << 40)) {
+    // On lines of the grid: its step, else bars, doubled until a label has room.
+    std::int64_t step = std::max<std::int64_t>(beatGridStep(beatPixels, beatsPerBar), 1);
+    if (static_cast<double>(step) * beatPixels < room) {
+        step = std::max<std::int64_t>(step, beatsPerBar);
+        while (static_cast<double>(step) * beatPixels < room && step < (std::int64_t(1) << 50)) {
             step *= 2;
         }
     }
@@ -138,14 +139,31 @@ void drawBeatNumbers(ImDrawList* drawList, const BeatGrid& grid, const TimeLineV
 
 } // namespace
 
+std::int64_t beatGridStep(double beatPixels, int beatsPerBar)
+{
+    constexpr double beatRoom = 10.0;
+    constexpr double barRoom = 16.0;
+    if (!(beatPixels > 0.0)) {
+        return 0;
+    }
+    if (beatPixels >= beatRoom) {
+        return 1;
+    }
+    std::int64_t step = std::max(beatsPerBar, 1);
+    // Past 2^50 beats no view of a double's seconds shows two lines.
+    while (static_cast<double>(step) * beatPixels < barRoom && step < (std::int64_t(1) << 50)) {
+        step *= 4;
+    }
+    return step;
+}
+
 void drawBeatLines(ImDrawList* drawList, const BeatGrid& grid, const TimeLineView& view, float top, float bottom)
 {
     if (!grid.hasBeats()) {
         return;
     }
-    const double beatPixels = grid.getBeatSeconds() * view.pixelsPerSecond;
-    const bool showBeats = beatPixels >= 3.0;
-    if (!showBeats && beatPixels * grid.getBeatsPerBar() < 3.0) {
+    const std::int64_t step = beatGridStep(grid.getBeatSeconds() * view.pixelsPerSecond, grid.getBeatsPerBar());
+    if (step <= 0) {
         return;
     }
     // Orange, apart from the lanes' yellow curves.
@@ -154,16 +172,16 @@ void drawBeatLines(ImDrawList* drawList, const BeatGrid& grid, const TimeLineVie
     const ImU32 edgeColour = IM_COL32(0, 0, 0, 200);
     const ImU32 beatEdgeColour = IM_COL32(0, 0, 0, 120);
     const std::int64_t first = grid.getFirstBeatFrom(view.secondsAt(view.left));
-    for (std::int64_t beat = first;; ++beat) {
+    for (std::int64_t beat = (first + step - 1) / step * step;; beat += step) {
         const float x = std::floor(view.xOf(grid.getBeatTime(beat)));
-        if (x > view.right) {
+        if (!(x <= view.right)) {
             break;
         }
         if (grid.isBarStart(beat)) {
             drawList->AddRectFilled(ImVec2(x - 1.0f, top), ImVec2(x, bottom), edgeColour);
             drawList->AddRectFilled(ImVec2(x, top), ImVec2(x + 2.0f, bottom), barColour);
             drawList->AddRectFilled(ImVec2(x + 2.0f, top), ImVec2(x + 3.0f, bottom), edgeColour);
-        } else if (showBeats) {
+        } else {
             drawList->AddRectFilled(ImVec2(x, top), ImVec2(x + 1.0f, bottom), beatColour);
             drawList->AddRectFilled(ImVec2(x + 1.0f, top), ImVec2(x + 2.0f, bottom), beatEdgeColour);
         }

@@ -694,16 +694,16 @@ void KeyLaneView::keyboard(const Context& context, DemoPart*& selection)
     const double frame = context.grid->getStep(BeatGrid::Snap::Frame, context.player->general.targetFps);
     const double beat = context.grid->getStep(BeatGrid::Snap::Beat, 0.0);
     if (pressed(ImGuiMod_Ctrl | ImGuiKey_LeftArrow)) {
-        nudge(context, -frame);
+        nudge(context, -1, frame);
     }
     if (pressed(ImGuiMod_Ctrl | ImGuiKey_RightArrow)) {
-        nudge(context, frame);
+        nudge(context, 1, frame);
     }
     if (pressed(ImGuiMod_Shift | ImGuiKey_LeftArrow)) {
-        nudge(context, -beat);
+        nudge(context, -1, beat);
     }
     if (pressed(ImGuiMod_Shift | ImGuiKey_RightArrow)) {
-        nudge(context, beat);
+        nudge(context, 1, beat);
     }
     if (pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeypadEnter)) {
         openValuePopup = selectedKey >= 0;
@@ -737,22 +737,57 @@ void KeyLaneView::selectKey(const Context& context, int key)
 
 // [SECTION] edits
 
-bool KeyLaneView::nudge(const Context& context, double seconds)
+bool KeyLaneView::nudge(const Context& context, int steps, double step)
 {
-    if (selectedKey < 0 || !(seconds != 0.0)) {
+    if (selectedKey < 0 || !(step > 0.0) || steps == 0) {
         return false;
     }
-    if (hasRange()) {
-        return nudgeRange(context, seconds);
-    }
+    const int part = context.player->findDemoPart(context.part);
     const auto key = static_cast<std::size_t>(selectedKey);
-    const bool moved = edit(context, [key, seconds](JSONValue& params, const KeyTrackSet::Track& track) {
-        return KeyTrackSet::moveKey(params, track, key, track.getKeyTime(key) + seconds);
+    const bool range = hasRange();
+    const auto first = static_cast<std::size_t>(range ? rangeFirst : selectedKey);
+    const auto last = static_cast<std::size_t>(range ? rangeLast : selectedKey);
+    const double duration = std::max(context.part->getSettings().duration, 0.0);
+    NudgeRun& run = nudgeRun;
+    // Another key, another step size or a key moved by anything else since starts a new row.
+    const NudgeRun here{part, selectedTrack, selectedKey, step, 0.0, 0, 0.0};
+    double target = 0.0;
+    double landed = 0.0;
+    const bool moved = edit(context, [&](JSONValue& params, const KeyTrackSet::Track& shown) {
+        double now = 0.0;
+        if (!KeyTrackSet::readKeyTime(params, shown, key, now)) {
+            return false;
+        }
+        if (run.part != here.part || run.track != here.track || run.key != here.key || run.step != step ||
+            run.landed != now) {
+            run = here;
+            run.origin = now;
+            run.landed = now;
+        }
+        // Inside the part, as K, T and a drag keep a key (one the file put outside stays on its
+        // side of it).
+        target = KeyTrackSet::roundTime(run.origin + static_cast<double>(run.steps + steps) * step);
+        const double seconds = std::clamp(target, std::min(0.0, now), std::max(duration, now));
+        const bool changed = range ? KeyTrackSet::moveKeys(params, shown, first, last, key, seconds, duration)
+                                   : KeyTrackSet::moveKey(params, shown, key, seconds);
+        return changed && KeyTrackSet::readKeyTime(params, shown, key, landed);
     });
-    if (moved) {
-        selectKey(context, selectedKey);
+    if (!moved) {
+        // Held where it is (at an edge or a neighbour): a row starts again from there.
+        run.part = -1;
+        return false;
     }
-    return moved;
+    // Held short of the step (an edge or a neighbour): the row starts again from where it
+    // landed, so that a step back moves at once.
+    if (landed != target) {
+        run.origin = landed;
+        run.steps = 0;
+    } else {
+        run.steps += steps;
+    }
+    run.landed = landed;
+    selectKey(context, selectedKey);
+    return true;
 }
 
 bool KeyLaneView::addAtPlayhead(const Context& context)
@@ -949,22 +984,6 @@ bool KeyLaneView::deleteRange(const Context& context)
         clearRange();
     }
     return true;
-}
-
-bool KeyLaneView::nudgeRange(const Context& context, double seconds)
-{
-    const auto first = static_cast<std::size_t>(rangeFirst);
-    const auto last = static_cast<std::size_t>(rangeLast);
-    const auto grabbed = static_cast<std::size_t>(selectedKey);
-    const double duration = context.part->getSettings().duration;
-    const bool moved = edit(context, [=](JSONValue& params, const KeyTrackSet::Track& track) {
-        return KeyTrackSet::moveKeys(params, track, first, last, grabbed, track.getKeyTime(grabbed) + seconds,
-                                     duration);
-    });
-    if (moved) {
-        selectKey(context, selectedKey);
-    }
-    return moved;
 }
 
 void KeyLaneView::drawRange(const Context& context, int index, const ImRect& lane)

@@ -258,6 +258,16 @@ bool KeyTrackSet::addKey(JSONValue& params, const Track& track, double seconds, 
     return true;
 }
 
+bool KeyTrackSet::readKeyTime(JSONValue& params, const Track& track, std::size_t key, double& seconds)
+{
+    JSONValue* keys = findKeys(params, track);
+    if (keys == nullptr || key >= keys->CountChildren()) {
+        return false;
+    }
+    seconds = keyTime(*keys, key);
+    return true;
+}
+
 bool KeyTrackSet::moveKey(JSONValue& params, const Track& track, std::size_t key, double seconds)
 {
     JSONValue* keys = findKeys(params, track);

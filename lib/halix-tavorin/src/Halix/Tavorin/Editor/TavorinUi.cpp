@@ -199,6 +199,7 @@ TavorinUi& TavorinUi::operator=(TavorinUi&& other)
         renderTexture = other.renderTexture;
         created = other.created;
         imguiHelper = std::move(other.imguiHelper);
+        pacedInput = std::move(other.pacedInput);
         inputController = other.inputController;
         fontSmaller = other.fontSmaller;
         fontBigger = other.fontBigger;
@@ -397,7 +398,20 @@ void TavorinUi::setSelectedDemoPart(DemoPart* part)
 
 void TavorinUi::handleEvent(IWindowOpengl& window, const FrameTimestamp& time, const Event& event)
 {
+    // Paced while the overlay draws its frames; hidden, it takes no keystrokes of its own.
+    if (enableUi && created) {
+        if (pacedInput.keep(event, imguiHelper, window)) {
+            return;
+        }
+    } else {
+        pacedInput.flush(imguiHelper, window);
+    }
     imguiHelper.handleEvent(window, time, event);
+}
+
+bool TavorinUi::hasPendingInput() const
+{
+    return pacedInput.hasPending();
 }
 
 bool TavorinUi::isQuitting() const
@@ -478,8 +492,7 @@ void TavorinUi::handleInput(IWindowOpengl& window, const FrameTimestamp& time)
         }
     }
     ImGui::SetCurrentContext(imguiHelper.getContext());
-    const bool typing = enableUi && ImGui::GetIO().WantTextInput;
-    commands->handleInput(window, *inputController, time.dt.asSeconds(), active, typing);
+    commands->handleInput(window, *inputController, time.dt.asSeconds(), active, enableUi);
     inputController->resetBoth();
     // The question needs the overlay on screen: hidden, it would wait unseen.
     if (commands->watchDemoFile()) {
@@ -582,6 +595,7 @@ void TavorinUi::render(IWindowOpengl& window, const FrameTimestamp& time)
         return;
     }
     Render::clearScreen(ClearFlag::ColorDepthStencil, backdropColor);
+    pacedInput.beforeFrame(imguiHelper, window);
     imguiHelper.newFrame(window, time, false);
     ImGui::SetCurrentContext(imguiHelper.getContext());
     ImGui::GetStyle().WindowRounding = 0.0f;
@@ -677,6 +691,7 @@ void TavorinUi::render(IWindowOpengl& window, const FrameTimestamp& time)
         ReloadErrorStrip::draw(*errorStripText, fontSmaller, static_cast<float>(menu), static_cast<float>(width));
     }
     imguiHelper.render(window, window.getDrawableViewporti());
+    pacedInput.afterFrame(imguiHelper.getContext());
 }
 
 void TavorinUi::setErrorStripText(const UString* text)
@@ -1116,7 +1131,14 @@ void TavorinUi::tabTimeline(IWindowOpengl& window)
     demoTimeLine(*player, &time, &scrollPosSeconds, &viewWidthSeconds, &selectedDemoPart, &layers);
     ImGui::PopFont();
     double seek = keyLanes->takeSeek();
-    if (std::isnan(seek)) {
+    if (!std::isnan(seek)) {
+        // The keys' seeks (go-to, a key selected, the bar steps) can leave the view: it follows,
+        // the playhead in its middle, at the same zoom.
+        const auto playhead = static_cast<float>(seek);
+        if (playhead < scrollPosSeconds || playhead > scrollPosSeconds + viewWidthSeconds) {
+            scrollPosSeconds = std::max(0.0f, playhead - 0.5f * viewWidthSeconds);
+        }
+    } else {
         seek = layers.seekSeconds;
     }
     if (!std::isnan(seek)) {

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <Halix/Tavorin/TavorinExport.h>
+#include <Halix/Window/Event.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct ImGuiContext;
+
+namespace Halix {
+
+class ImGuiHelper;
+class IWindowOpengl;
+
+// The editor overlay's keyboard and mouse events, handed to ImGui one keystroke a frame, so that
+// what a keystroke opens, closes or focuses (a popup and its text field, the keyboard focus) is in
+// place before the next keystroke arrives, whatever the frame rate: keys typed while a frame takes
+// a second still reach the field they were typed for, in their order. A keystroke is a key's press
+// (not a modifier's, nor a repeat) or a mouse button's change; the events after it up to the next
+// keystroke (its text, the releases, modifiers, pointer moves) go with it. A frame after one that
+// opened or closed a popup, moved the keyboard focus or the active widget, or started or ended
+// text input, hands on nothing (at most a few in a row, so that a state that keeps changing holds
+// nothing back for long). Each key event carries its own modifiers to ImGui.
+//
+// Keeps up to `capacity` events without allocating (pointer moves in a row kept as the last of
+// them); past that, everything kept goes to ImGui at once, as it would without pacing.
+class HALIX_TAVORIN_API PacedInput
+{
+public:
+    static constexpr std::size_t capacity = 1024;
+
+    PacedInput();
+
+    // True when the event was kept (keyboard and mouse events, the pointer entering or leaving the
+    // window and its focus); any other goes to ImGui at once.
+    bool keep(const Event& event, ImGuiHelper& helper, const IWindowOpengl& window);
+    // Before the frame's NewFrame: hands the next keystroke and what goes with it to ImGui.
+    void beforeFrame(ImGuiHelper& helper, const IWindowOpengl& window);
+    // After the frame: notes whether it changed what the next keystroke reaches.
+    void afterFrame(ImGuiContext* context);
+    // Hands everything kept to ImGui at once (the overlay stops drawing frames).
+    void flush(ImGuiHelper& helper, const IWindowOpengl& window);
+    // Events kept, or a frame to wait before the next is handed on.
+    bool hasPending() const;
+
+private:
+    struct State
+    {
+        int popups = 0;
+        std::uint32_t activeId = 0;
+        const void* focusedWindow = nullptr;
+        // ImGui's WantTextInputNextFrame, -1 before any frame.
+        int textInput = -1;
+
+        bool operator==(const State& other) const;
+    };
+
+    std::vector<Event> events;
+    std::size_t head = 0;
+    State last;
+    bool settling = false;
+    int settledFrames = 0;
+};
+
+} // namespace Halix
