@@ -41,6 +41,10 @@ public:
     // them joined by "; ", and no resources leave out the brackets.
     static std::string errorLine(const ExceptionInterface& mistake);
 
+    // The check's last line: "<file name>: no mistakes", or "<file name>: 3 mistakes, 1 warning"
+    // (the warnings left out when there are none).
+    static std::string summaryLine(const std::string& demoFile, std::size_t mistakes, std::size_t warnings);
+
 private:
     std::vector<std::string> lines;
     DemoFileCheck* outer = nullptr;

@@ -58,4 +58,18 @@ std::string DemoFileCheck::errorLine(const ExceptionInterface& mistake)
     return line;
 }
 
+std::string DemoFileCheck::summaryLine(const std::string& demoFile, std::size_t mistakes, std::size_t warnings)
+{
+    const std::size_t slash = demoFile.find_last_of('/');
+    std::string line = (slash == std::string::npos ? demoFile : demoFile.substr(slash + 1)) + ": ";
+    const auto counted = [](std::size_t count, const char* word) {
+        return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+    };
+    line += mistakes == 0 ? std::string("no mistakes") : counted(mistakes, "mistake");
+    if (warnings != 0) {
+        line += ", " + counted(warnings, "warning");
+    }
+    return line;
+}
+
 } // namespace Halix
