@@ -183,10 +183,11 @@ void DemoPlayerSettings::importJson(const JsonPath& root)
                                   supportedJsonFormat,
                               root.fileName, __PRETTY_FUNCTION__, __LINE__);
         }
-        general.importJson(root.getAttribute("general", false));
-        paths.importJson(root.getAttribute("paths", false), root.fileName);
-        setupDialog.importJson(root.getAttribute("setupDialog", false));
-        debug.importJson(root.getAttribute("debug", false));
+        // A check lists the mistakes of every block: one block's mistake does not hide the others'.
+        DemoFileCheck::attempt([&] { general.importJson(root.getAttribute("general", false)); });
+        DemoFileCheck::attempt([&] { paths.importJson(root.getAttribute("paths", false), root.fileName); });
+        DemoFileCheck::attempt([&] { setupDialog.importJson(root.getAttribute("setupDialog", false)); });
+        DemoFileCheck::attempt([&] { debug.importJson(root.getAttribute("debug", false)); });
 
         cameras.clear();
         if (root.isObject("cameras")) {
@@ -194,7 +195,9 @@ void DemoPlayerSettings::importJson(const JsonPath& root)
             for (const auto& member : camerasPath.asObject("")) {
                 const UString name = JsonPath::toUString(member.first);
                 CameraParam camera;
-                camera = CameraParam::parseObject(memberPath(camerasPath, member, name), CameraParam());
+                DemoFileCheck::attempt([&] {
+                    camera = CameraParam::parseObject(memberPath(camerasPath, member, name), CameraParam());
+                });
                 cameras[name] = camera;
             }
         }
@@ -206,13 +209,13 @@ void DemoPlayerSettings::importJson(const JsonPath& root)
                 SceneParam scene;
                 const JsonPath scenePath = memberPath(scenesPath, member, name);
                 const JsonReadRecorder reads;
-                scene.importJson(scenePath);
+                DemoFileCheck::attempt([&] { scene.importJson(scenePath); });
                 DemoMemberCheck::warnUnknownMembers(scenePath,
                                                     DemoMemberCheck::relativePaths(reads.getReads(), scenePath));
                 scenes[name] = scene;
             }
         }
-        postfx.importJson(root.getAttribute("postfx", false));
+        DemoFileCheck::attempt([&] { postfx.importJson(root.getAttribute("postfx", false)); });
 
         processDemoPartsRecursive(root, 0, 0.0, 0);
         updateSubsequentPriorities();
@@ -247,8 +250,14 @@ int DemoPlayerSettings::processDemoPartsRecursive(const JsonPath& path, int json
                                                   addPriority(priorityOffset, priority));
         } else {
             std::unique_ptr<DemoPart> demoPart;
+            const std::size_t notedBefore = DemoFileCheck::getNotedCount();
             try {
                 demoPart.reset(DemoPartFactory::instance().create(&paths, entry, jsonOrder, startOffset, priorityOffset));
+                if (DemoFileCheck::getNotedCount() != notedBefore) {
+                    // A check noted mistakes of its params and read on: the part is not made as well.
+                    warnUnknownParams(entry, type);
+                    continue;
+                }
             } catch (const ExceptionInterface& mistake) {
                 // A check lists the mistakes of every part: this one is left out and the rest go on.
                 if (!DemoFileCheck::isRunning()) {

@@ -1,6 +1,10 @@
 #include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
+#include <Halix/System/IllegalFormatException.h>
+#include <Halix/System/JsonMistakes.h>
+
 #include <algorithm>
+#include <sstream>
 
 namespace Halix {
 
@@ -8,16 +12,28 @@ namespace {
 
 thread_local DemoFileCheck* runningCheck = nullptr;
 
+void collect(const IllegalFormatException& mistake)
+{
+    DemoFileCheck::note(mistake);
+}
+
 } // namespace
 
 DemoFileCheck::DemoFileCheck() : outer(runningCheck)
 {
     runningCheck = this;
+    outerCollector = JsonMistakes::setCollector(&collect);
 }
 
 DemoFileCheck::~DemoFileCheck()
 {
+    JsonMistakes::setCollector(outerCollector);
     runningCheck = outer;
+}
+
+std::size_t DemoFileCheck::getNotedCount()
+{
+    return runningCheck == nullptr ? 0 : runningCheck->lines.size();
 }
 
 bool DemoFileCheck::isRunning()
@@ -35,6 +51,16 @@ void DemoFileCheck::note(const ExceptionInterface& mistake)
     if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
         lines.push_back(std::move(line));
     }
+}
+
+void DemoFileCheck::reportInvalidValue(const UString& path, const char* member, double value, const char* must,
+                                       const UString& fileName)
+{
+    std::ostringstream message;
+    message << "Invalid value (" << value << ") in field \"" << path.c_str() << "." << member << "\"! Must be " << must
+            << ".";
+    report(IllegalFormatException("halix-tavorin", message.str(), __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                  fileName.c_str()));
 }
 
 const std::vector<std::string>& DemoFileCheck::getErrorLines() const
