@@ -390,6 +390,9 @@ TEST_F(HalixdemoProgramTest, CommandLineMistakesNameTheArgumentAndExit2)
         {"record size with a unit", {"-e", "160px", "90"}, 2, "Error: invalid --record size '160px 90'", {}, ""},
         {"record size cut short", {"-e", "160"}, 2, "Error: missing value for --record (RESW RESH)", {}, ""},
         {"value missing", {"-k", "-i"}, 2, "Error: missing value for --input (FILE)", {}, ""},
+        {"check and record", {"--check", "-e", "16", "16"}, 2,
+         "Error: --check and --record exclude each other (a check records nothing)", {}, ""},
+        {"verbose without a check", {"-k", "-v"}, 2, "Error: --verbose applies to --check only", {}, ""},
         {"option given twice", {"-k", "--skipdialog"}, 2, "Error: option '--skipdialog' given twice", {}, ""},
         {"value not in the list",
          {"-p", "production"},
@@ -515,7 +518,7 @@ TEST_F(HalixdemoProgramTest, MistakesInTheDemoEndWithOneLineAndExit1)
         {"negative duration",
          recordDemo("demo.json"),
          1,
-         "Error: IllegalFormatException: Invalid value (-5) in field \"root.general.duration\"! Must be 0 or more "
+         "Error: IllegalFormatException: Invalid value (-5) in field \"root.general.duration\"! Must be from 0 to 1e9 "
          "seconds. [{dir}/demo.json]",
          {},
          replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": -5")},
@@ -993,9 +996,143 @@ TEST_F(HalixdemoProgramTest, ACheckListsEveryMistake)
     EXPECT_EQ(run.err.find("crashed"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(work + "/rec"));
 
-    const Case sound{"no mistake", {"--check", "-i", "demo.json"}, 0, "INFO [halix-tavorin] Demo create DONE", {},
-                     threeFrames};
+    const Case sound{"no mistake", {"--check", "-i", "demo.json"}, 0, "demo.json: no mistakes", {}, threeFrames};
     check(sound);
+}
+
+// The last line of `text` (without its line feed).
+std::string lastLine(const std::string& text)
+{
+    std::string trimmed = text;
+    while (!trimmed.empty() && trimmed.back() == '\n') {
+        trimmed.pop_back();
+    }
+    const std::size_t start = trimmed.rfind('\n');
+    return start == std::string::npos ? trimmed : trimmed.substr(start + 1);
+}
+
+// A mistake of a demo, as a check and a recording of it tell it.
+struct Mistake {
+    const char* name;
+    std::string demo;
+    // Each the start of one line of standard error of the check; the first also of the recording's.
+    std::vector<std::string> lines;
+    // The check's last line, after "demo.json: ".
+    std::string summary;
+    int checkExit;
+    int recordExit;
+    std::function<void(const std::string&)> arrange = nullptr;
+};
+
+// The three-frame demo drawn by a TrueType text part whose "font" is `font`.
+std::string withFont(const std::string& font)
+{
+    return withPart(R"({ "type": "halix.truetype", "duration": 1, "params": { "font": )" + font + " } }");
+}
+
+// What a recording would find, a check finds too, with the file and the member's path; a check
+// lists every mistake (one part's too) once and ends with one summary line, nothing else on its
+// output; a recording refuses the same demo before it makes a frame.
+TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
+{
+    const std::string demoFile = " [{dir}/demo.json]";
+    const std::string general = "Error: IllegalFormatException: Invalid value (";
+    const std::vector<Mistake> mistakes = {
+        {"a TrueType font that is not there", withFont(R"({ "source": "nosuch.ttf" })"),
+         {"Error: IoErrorException: Cannot read font file \"{dir}/fonts/nosuch.ttf\": not found (field "
+          "\"root.demoparts[0].params.font.source\")" + demoFile},
+         "1 mistake", 1, 1},
+        {"a TrueType font that is a folder", withFont(R"({ "source": "." })"),
+         {"Error: IoErrorException: Cannot read font file \"{dir}/fonts/.\": it is a folder (field "
+          "\"root.demoparts[0].params.font.source\")" + demoFile},
+         "1 mistake", 1, 1, [](const std::string& dir) { fs::create_directories(dir + "/fonts"); }},
+        {"a font height of 0 and a code point count beyond Unicode",
+         withFont(R"({ "pixelHeight": 0, "firstCodepoint": 32, "codepointCount": 1114111 })"),
+         {general + "0) in field \"root.demoparts[0].params.font.pixelHeight\"! Must be from 1 to 512 pixels." +
+              demoFile,
+          general + "1.11411e+06) in field \"root.demoparts[0].params.font.codepointCount\"! Must be from 1 to "
+                    "65536 characters"},
+         "2 mistakes", 1, 1},
+        {"a negative font padding", withFont(R"({ "sdfPadding": -8 })"),
+         {general + "-8) in field \"root.demoparts[0].params.font.sdfPadding\"! Must be from 0 to 64 pixels." +
+          demoFile},
+         "1 mistake", 1, 1},
+        {"every unknown name of one part",
+         withPart(R"({ "type": "halix.truetype", "duration": 1, "params": { "blend": "Transparent",
+                       "clear": { "flag": "none" }, "refScale": "Viewport" } })"),
+         {"Error: IllegalFormatException: Unknown value \"none\" at \"root.demoparts[0].params.clear.flag\"!",
+          "Error: IllegalFormatException: Unknown value \"Transparent\" at \"root.demoparts[0].params.blend\"!",
+          "Error: IllegalFormatException: Unknown value (Viewport) in field \"root.demoparts[0].params.refScale\"!"},
+         "3 mistakes", 1, 1},
+        {"a mistake in \"general\" and one in a part",
+         replaceAll(withPart(R"({ "type": "halix.truetype", "duration": 1, "params": { "blend": "Transparent" } })"),
+                    "\"targetFps\": 30", "\"targetFps\": 30, \"contentAspectRatio\": \"16/9\""),
+         {"Error: IllegalFormatException: Invalid aspect ratio \"16/9\" in field \"root.general.contentAspectRatio\"! "
+          "It is \"w:h\", as \"16:9\"." + demoFile,
+          "Error: IllegalFormatException: Unknown value \"Transparent\" at \"root.demoparts[0].params.blend\"!"},
+         "2 mistakes", 1, 1},
+        {"a frame rate of 0", replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 0"),
+         {general + "0) in field \"root.general.targetFps\"! Must be from 1 to 1000 frames per second." + demoFile},
+         "1 mistake", 1, 1},
+        {"a frame rate of 1e9", replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 1e9"),
+         {general + "1e+09) in field \"root.general.targetFps\"! Must be from 1 to 1000 frames per second." +
+          demoFile},
+         "1 mistake", 1, 1},
+        {"a length that overflows", replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": 1e400"),
+         {general + "inf) in field \"root.general.duration\"! Must be from 0 to 1e9 seconds." + demoFile},
+         "1 mistake", 1, 1},
+        // Told once: the track that could not be loaded is not "unknown" afterwards.
+        {"music that is not there", replaceAll(threeFrames, "short.wav", "gone.wav"),
+         {"Error: FileNotFoundException: Cannot load audio file [{dir}/music/gone.wav]"}, "1 mistake", 1, 1},
+        {"a member the program does not read",
+         withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "colour": [1, 0, 0, 1] } } })"),
+         {"WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].params.clear.colour is not read"},
+         "no mistakes, 1 warning", 0, 0},
+    };
+    const std::vector<std::string> checkArgs = {"--check", "-i", "demo.json"};
+    const std::vector<std::string> recordArgs = {"-k", "-e", "16", "16", "-O", "rec/", "-i", "demo.json"};
+    for (const Mistake& m : mistakes) {
+        SCOPED_TRACE(m.name);
+        const Case c{m.name, checkArgs, m.checkExit, "", {}, m.demo, m.arrange};
+        const std::string dir = prepare(c);
+        const std::string work = dir + "/work";
+        const Outcome checked = runProgram(checkArgs, work, dir + "/streams");
+        ASSERT_FALSE(checked.timedOut);
+        EXPECT_EQ(checked.exitCode, m.checkExit) << checked.err;
+        EXPECT_EQ(checked.out, "") << "a check prints only its findings";
+        std::size_t problems = 0;
+        for (const std::string& expected : m.lines) {
+            const std::string line = replaceAll(expected, "{dir}", work);
+            EXPECT_TRUE(hasLineStartingWith(checked.err, line)) << line << "\n" << checked.err;
+            problems += countLinesContaining(checked.err, line);
+        }
+        EXPECT_EQ(problems, m.lines.size()) << "each once\n" << checked.err;
+        EXPECT_EQ(countLinesContaining(checked.err, "Error:") + countLinesContaining(checked.err, "ERROR ") +
+                      countLinesContaining(checked.err, "WARNING "),
+                  m.lines.size())
+            << checked.err;
+        EXPECT_EQ(lastLine(checked.err), "demo.json: " + m.summary) << checked.err;
+
+        const Outcome recorded = runProgram(recordArgs, work, dir + "/streams");
+        ASSERT_FALSE(recorded.timedOut);
+        EXPECT_EQ(recorded.exitCode, m.recordExit) << recorded.err;
+        const std::string first = replaceAll(m.lines.front(), "{dir}", work);
+        EXPECT_TRUE(hasLineStartingWith(recorded.err, first)) << first << "\n" << recorded.err;
+    }
+}
+
+// With -v a check shows the INFO lines of the load as well; the help starts no driver.
+TEST_F(HalixdemoProgramTest, ACheckIsQuietUnlessAskedAndTheHelpStartsNoDriver)
+{
+    const Case verbose{"verbose check", {"--check", "-v", "-i", "demo.json"}, 0,
+                       "INFO [halix-tavorin] Demo create DONE", {}, threeFrames};
+    check(verbose);
+    const Case help{"help", {"--help"}, 0, "usage: Tavorin", {}, ""};
+    const std::string dir = prepare(help);
+    const Outcome run = runProgram(help.args, dir + "/work", dir + "/streams");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.rfind("usage: Tavorin", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
 }
 
 // What `cmake --install` gives runs from its prefix: it finds every library it loads (SDL3 from the

@@ -303,10 +303,10 @@ const ReaderCase readerCases[] = {
     {"ReadAspectRatio", "readAspectRatio", "ratio", true, "16:9 1.7777777910232544"},
     {"ReadAspectRatioRequiredEmpty", "readAspectRatio", "emptyText", true, "4:3 1.3333333730697632"},
     {"ReadAspectRatioRequiredNumber", "readAspectRatio", "five", true, fails("Cannot read required field \"root.five\"!")},
-    {"ReadAspectRatioWithoutColon", "readAspectRatio", "ratioNoColon", true, failsParsing("Cannot parse textual aspect ratio, should be \"ratio1:ratio2\"", "169")},
+    {"ReadAspectRatioWithoutColon", "readAspectRatio", "ratioNoColon", true, fails("Invalid aspect ratio \"169\" in field \"root.ratioNoColon\"! It is \"w:h\", as \"16:9\".")},
     {"ReadPixelAspectRatio", "readPixelAspectRatio", "ratio", true, "16:9 1.7777777910232544"},
     {"ReadPixelAspectRatioOptionalEmpty", "readPixelAspectRatio", "emptyText", false, "4:3 1.3333333730697632"},
-    {"ReadPixelAspectRatioZeroFirst", "readPixelAspectRatio", "ratioZeroFirst", true, failsParsing("Cannot parse textual pixel aspect ratio, ratio1 should be larger than zero", "0:1")},
+    {"ReadPixelAspectRatioZeroFirst", "readPixelAspectRatio", "ratioZeroFirst", true, fails("Invalid pixel aspect ratio \"0:1\" in field \"root.ratioZeroFirst\"! It is \"w:h\", as \"1:1\".")},
 
     // Keyframe tracks: plain and object forms.
     {"ReadFloatKeyframesPlain", "readFloatKeyframes", "oneHalf", true, "Linear Constant once [0: 1.5 0 0]"},

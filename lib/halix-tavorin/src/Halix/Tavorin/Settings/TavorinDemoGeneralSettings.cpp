@@ -122,11 +122,11 @@ void TavorinDemoGeneralSettings::importJson(const JsonPath& general)
                                           general.fileName);
     }
     duration = general.readNumberd("duration", false, static_cast<double>(defaultDuration));
-    if (duration < 0.0) {
+    if (!(duration >= 0.0 && duration < 1e9)) {
         // Every range of the demo, and a recording's length, are measured from 0 to the end.
         const double given = duration;
         duration = defaultDuration;
-        DemoFileCheck::reportInvalidValue(general.currentPath, "duration", given, "0 or more seconds",
+        DemoFileCheck::reportInvalidValue(general.currentPath, "duration", given, "from 0 to 1e9 seconds",
                                           general.fileName);
     }
     loop = general.readBool("loop", false, defaultLoop);
