@@ -82,6 +82,11 @@ public:
     // is not consulted); otherwise the camera named by the scene, or null when the scene name is
     // empty or unknown or the scene names no camera.
     ICamera* resolveCamera(const UString& cameraName, const UString& sceneName) const;
+    // Reports, through DemoFileCheck, a part's "camera" or "scene" (members of the params at
+    // `paramsPath` in `fileName`) that names nothing the demo file has, and the "camera" of the
+    // scene it names when that names nothing: the part would draw with the default camera or lights.
+    void checkNames(const UString& cameraName, const UString& sceneName, const UString& paramsPath,
+                    const UString& fileName) const;
 
     // The scene's lights of the last update(); null before the first update() and for a scene
     // without lights.

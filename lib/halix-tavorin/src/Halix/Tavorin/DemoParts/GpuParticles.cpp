@@ -45,6 +45,8 @@ public:
         const JsonPath params = partJson.getAttribute("params", false);
         sceneName = params.readString("scene", false, "");
         cameraName = params.readString("camera", false, "");
+        paramsPath = params.currentPath;
+        demoFileName = params.fileName;
         clearGiven = params.isDefined("clear");
         clearParam = ClearParam::parseAttributeAsObject(params, "clear", false, clearParam);
         const GpuParticleParams defaults;
@@ -69,6 +71,8 @@ public:
         : DemoPart(std::move(other))
         , sceneName(std::move(other.sceneName))
         , cameraName(std::move(other.cameraName))
+        , paramsPath(other.paramsPath)
+        , demoFileName(other.demoFileName)
         , clearParam(std::move(other.clearParam))
         , clearGiven(other.clearGiven)
         , particleParams(other.particleParams)
@@ -90,6 +94,8 @@ public:
             GpuParticles::destroy();
             sceneName = std::move(other.sceneName);
             cameraName = std::move(other.cameraName);
+            paramsPath = other.paramsPath;
+            demoFileName = other.demoFileName;
             clearParam = std::move(other.clearParam);
             clearGiven = other.clearGiven;
             particleParams = other.particleParams;
@@ -110,6 +116,7 @@ public:
     void create(IWindowOpengl& window) override
     {
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
+        SceneRegistry::instance().checkNames(cameraName, sceneName, paramsPath, demoFileName);
         const GpuParticleParams params = paramsAt(0.0f);
         auto system = std::make_unique<GpuParticleSystem>();
         system->create(window, params, paths->pathShadersHalix(),
@@ -171,6 +178,9 @@ private:
 
     UString sceneName;
     UString cameraName;
+    // Where the names are, for the error of one that names nothing.
+    UString paramsPath;
+    UString demoFileName;
     ClearParam clearParam;
     // Only a "clear" written in the file makes the part clear.
     bool clearGiven = false;

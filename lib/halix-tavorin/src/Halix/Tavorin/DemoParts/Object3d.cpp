@@ -125,6 +125,8 @@ public:
         blendMode = JsonHelper::readBlendMode(params, "blend", false, defaultBlendMode);
         sceneName = params.readString("scene", false, "");
         cameraName = params.readString("camera", false, "");
+        paramsPath = params.currentPath;
+        demoFileName = params.fileName;
         shape = equalsIgnoringAsciiCase(params.readString("shape", false, "cube"), "sphere") ? Shape::Sphere
                                                                                              : Shape::Cube;
         size = params.readVector3fArrayFormat("size", false, defaultSize);
@@ -157,6 +159,8 @@ public:
         , blendMode(other.blendMode)
         , sceneName(std::move(other.sceneName))
         , cameraName(std::move(other.cameraName))
+        , paramsPath(other.paramsPath)
+        , demoFileName(other.demoFileName)
         , shape(other.shape)
         , size(other.size)
         , color(other.color)
@@ -197,6 +201,8 @@ public:
             blendMode = other.blendMode;
             sceneName = std::move(other.sceneName);
             cameraName = std::move(other.cameraName);
+            paramsPath = other.paramsPath;
+            demoFileName = other.demoFileName;
             shape = other.shape;
             size = other.size;
             color = other.color;
@@ -233,6 +239,7 @@ public:
     void create(IWindowOpengl& window) override
     {
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
+        SceneRegistry::instance().checkNames(cameraName, sceneName, paramsPath, demoFileName);
         try {
             build(window);
         } catch (...) {
@@ -399,6 +406,9 @@ private:
     BlendMode blendMode;
     UString sceneName;
     UString cameraName;
+    // Where the names are, for the error of one that names nothing.
+    UString paramsPath;
+    UString demoFileName;
     Shape shape = Shape::Cube;
     Vector3f size;
     RgbaColorf color;

@@ -5,6 +5,8 @@
 #include <Halix/Camera/CameraFps.h>
 #include <Halix/Camera/CameraTarget.h>
 #include <Halix/Camera/ICamera.h>
+#include <Halix/System/IllegalFormatException.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include <memory>
 #include <utility>
@@ -160,6 +162,48 @@ ICamera* SceneRegistry::resolveCamera(const UString& cameraName, const UString& 
         return nullptr;
     }
     return getCamera(scene->camera);
+}
+
+namespace {
+
+// "Unknown camera \"orbitt\" in field \"<field>\"! The cameras are \"a\", \"b\"." through the check.
+template <typename Map>
+void reportUnknownName(const char* kind, const UString& name, const UString& field, const Map& named,
+                       const UString& fileName)
+{
+    std::string message = std::string("Unknown ") + kind + " \"" + name.c_str() + "\" in field \"" + field.c_str() +
+                          "\"! ";
+    if (named.empty()) {
+        message += std::string("The demo file has no ") + kind + "s.";
+    } else {
+        message += std::string("The ") + kind + "s are ";
+        std::string list;
+        for (const auto& entry : named) {
+            list += (list.empty() ? "\"" : ", \"") + std::string(entry.first.c_str()) + "\"";
+        }
+        message += list + ".";
+    }
+    DemoFileCheck::report(IllegalFormatException("halix-tavorin", message, __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                                 fileName.c_str()));
+}
+
+} // namespace
+
+void SceneRegistry::checkNames(const UString& cameraName, const UString& sceneName, const UString& paramsPath,
+                               const UString& fileName) const
+{
+    if (!cameraName.isEmpty() && cameras.find(cameraName) == cameras.end()) {
+        reportUnknownName("camera", cameraName, paramsPath + ".camera", cameras, fileName);
+    }
+    if (sceneName.isEmpty()) {
+        return;
+    }
+    const SceneParam* scene = getScene(sceneName);
+    if (scene == nullptr) {
+        reportUnknownName("scene", sceneName, paramsPath + ".scene", scenes, fileName);
+    } else if (cameraName.isEmpty() && !scene->camera.isEmpty() && cameras.find(scene->camera) == cameras.end()) {
+        reportUnknownName("camera", scene->camera, "root.scenes." + sceneName + ".camera", cameras, fileName);
+    }
 }
 
 const std::vector<DirectionalLight>* SceneRegistry::getSceneDirectionalLights(const UString& sceneName) const
