@@ -1084,6 +1084,29 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
         // Told once: the track that could not be loaded is not "unknown" afterwards.
         {"music that is not there", replaceAll(threeFrames, "short.wav", "gone.wav"),
          {"Error: FileNotFoundException: Cannot load audio file [{dir}/music/gone.wav]"}, "1 mistake", 1, 1},
+        {"a part of negative length", replaceAll(threeFrames, "\"duration\": 1 }", "\"duration\": -1 }"),
+         {general + "-1) in field \"root.demoparts[0].duration\"! Must be 0 or more seconds." + demoFile},
+         "1 mistake", 1, 1},
+        {"a scene that names nothing",
+         replaceAll(withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "scene": "stag" } })"),
+                    "\"demoparts\"", "\"scenes\": { \"stage\": {} }, \"demoparts\""),
+         {"Error: IllegalFormatException: Unknown scene \"stag\" in field \"root.demoparts[0].params.scene\"! The "
+          "scenes are \"stage\"." + demoFile},
+         "1 mistake", 1, 1},
+        {"a camera that names nothing",
+         withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "camera": "orbitt" } })"),
+         {"Error: IllegalFormatException: Unknown camera \"orbitt\" in field \"root.demoparts[0].params.camera\"! "
+          "The demo file has no cameras." + demoFile},
+         "1 mistake", 1, 1},
+        // Warned wherever they are: a frame rate spelled otherwise, a part's length and start.
+        {"members not read outside params",
+         replaceAll(replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 30, \"targetFPS\": 60"),
+                    "\"duration\": 1 }", "\"duration\": 1, \"strat\": 0, \"_note\": \"kept\" }"),
+         {"WARNING [halix-tavorin] \"{dir}/demo.json\": root.general.targetFPS is not read by the program; the "
+          "nearest known name is \"targetFps\"",
+          "WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].strat is not read by the program; the "
+          "nearest known name is \"start\""},
+         "no mistakes, 2 warnings", 0, 0},
         {"a member the program does not read",
          withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "colour": [1, 0, 0, 1] } } })"),
          {"WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].params.clear.colour is not read"},
