@@ -393,6 +393,8 @@ TEST_F(HalixdemoProgramTest, CommandLineMistakesNameTheArgumentAndExit2)
         {"check and record", {"--check", "-e", "16", "16"}, 2,
          "Error: --check and --record exclude each other (a check records nothing)", {}, ""},
         {"verbose without a check", {"-k", "-v"}, 2, "Error: --verbose applies to --check only", {}, ""},
+        {"negative playback range", {"-k", "-r", "-1:0.5"}, 2,
+         "Error: Invalid argument for --playbackrange: -1:0.5 (use START or START:END in seconds)", {}, ""},
         {"option given twice", {"-k", "--skipdialog"}, 2, "Error: option '--skipdialog' given twice", {}, ""},
         {"value not in the list",
          {"-p", "production"},
