@@ -1100,6 +1100,17 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          {"Error: IllegalFormatException: Unknown camera \"orbitt\" in field \"root.demoparts[0].params.camera\"! "
           "The demo file has no cameras." + demoFile},
          "1 mistake", 1, 1},
+        {"a shader part's uniforms of other types", withShader(),
+         {"Error: IllegalFormatException: Uniform \"iFrame\" is declared float by the shader "
+          "{dir}/shaders/broken.330.frag (field \"root.demoparts[0].params.shader.fragment\"), but the part sets it "
+          "as int!" + demoFile,
+          "Error: IllegalFormatException: Uniform \"iResolution\" is declared vec2 by the shader "
+          "{dir}/shaders/broken.330.frag (field \"root.demoparts[0].params.shader.fragment\"), but the part sets it "
+          "as vec3!" + demoFile},
+         "2 mistakes", 1, 1,
+         writing("shaders/broken.330.frag", "#version 330 core\nuniform float iFrame;\nuniform vec2 iResolution;\n"
+                                            "out vec4 fragColor;\nvoid main() { fragColor = vec4(iFrame, "
+                                            "iResolution, 1.0); }\n")},
         // Warned wherever they are: a frame rate spelled otherwise, a part's length and start.
         {"members not read outside params",
          replaceAll(replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 30, \"targetFPS\": 60"),
