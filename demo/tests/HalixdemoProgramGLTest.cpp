@@ -1111,6 +1111,14 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          writing("shaders/broken.330.frag", "#version 330 core\nuniform float iFrame;\nuniform vec2 iResolution;\n"
                                             "out vec4 fragColor;\nvoid main() { fragColor = vec4(iFrame, "
                                             "iResolution, 1.0); }\n")},
+        // Called once by the check, within the call's time limit.
+        {"a script that throws", withScript("throws.js"),
+         {"Error: IllegalFormatException: Duktape JavaScript error [throws.js: Error: boom]"}, "1 mistake", 1, 1,
+         writing("js/throws.js", throwingScript)},
+        {"a script that calls what is not there", withScript("undefined.js"),
+         {"Error: IllegalFormatException: Duktape JavaScript error [undefined.js: ReferenceError: identifier "
+          "'nosuch' undefined]"},
+         "1 mistake", 1, 1, writing("js/undefined.js", "function (t, fb, first) { nosuch(); }")},
         // Warned wherever they are: a frame rate spelled otherwise, a part's length and start.
         {"members not read outside params",
          replaceAll(replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 30, \"targetFPS\": 60"),
