@@ -1111,6 +1111,15 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          writing("shaders/broken.330.frag", "#version 330 core\nuniform float iFrame;\nuniform vec2 iResolution;\n"
                                             "out vec4 fragColor;\nvoid main() { fragColor = vec4(iFrame, "
                                             "iResolution, 1.0); }\n")},
+        // The built-in shape stands in (a recording goes on), but the check counts it as a mistake.
+        {"a model that is not there",
+         withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "nosuch.obj" } })"),
+         {"ERROR [halix-3d] Cannot load model \"{dir}/models/nosuch.obj\": Cannot load model file"}, "1 mistake", 1,
+         0},
+        {"a model that is text",
+         withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "text.glb" } })"),
+         {"ERROR [halix-3d] Cannot load model \"{dir}/models/text.glb\": Cannot load model file: it holds no mesh"},
+         "1 mistake", 1, 0, writing("models/text.glb", "hello\n")},
         // Called once by the check, within the call's time limit.
         {"a script that throws", withScript("throws.js"),
          {"Error: IllegalFormatException: Duktape JavaScript error [throws.js: Error: boom]"}, "1 mistake", 1, 1,
