@@ -1128,6 +1128,20 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          {"Error: IllegalFormatException: Duktape JavaScript error [undefined.js: ReferenceError: identifier "
           "'nosuch' undefined]"},
          "1 mistake", 1, 1, writing("js/undefined.js", "function (t, fb, first) { nosuch(); }")},
+        {"a colour of two numbers",
+         withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "color": [0.1, 0.2] } } })"),
+         {"Error: IllegalFormatException: Invalid value in field \"root.demoparts[0].params.clear.color\"! A "
+          "colour track is [r, g, b] or [r, g, b, a], or an object with \"keyframes\"." + demoFile},
+         "1 mistake", 1, 1},
+        {"a track without keys", clearTrack("", "[]"),
+         {"Error: IllegalFormatException: Invalid data in field \"root.demoparts[0].params.clear.color.keyframes\". "
+          "Cannot be empty!" + demoFile},
+         "1 mistake", 1, 1},
+        {"a colour as text",
+         withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "color": "#1a3366" } } })"),
+         {"WARNING [halix-base] \"{dir}/demo.json\": root.demoparts[0].params.clear.color is a string, expected a "
+          "colour track; using the default [0, 0, 0, 1]"},
+         "no mistakes, 1 warning", 0, 0},
         // Warned wherever they are: a frame rate spelled otherwise, a part's length and start.
         {"members not read outside params",
          replaceAll(replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 30, \"targetFPS\": 60"),
