@@ -15,6 +15,7 @@
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
 #include <Halix/Tavorin/Scene/SceneRegistry.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include "FrameStep.h"
 #include "PartRenderState.h"
@@ -116,7 +117,10 @@ public:
     void create(IWindowOpengl& window) override
     {
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
-        SceneRegistry::instance().checkNames(cameraName, sceneName, paramsPath, demoFileName);
+        for (const std::string& mistake : SceneRegistry::instance().findUnknownNames(cameraName, sceneName, paramsPath)) {
+            DemoFileCheck::report(IllegalFormatException("halix-tavorin", mistake, __PRETTY_FUNCTION__, __FILE__,
+                                                         __LINE__, demoFileName.c_str()));
+        }
         const GpuParticleParams params = paramsAt(0.0f);
         auto system = std::make_unique<GpuParticleSystem>();
         system->create(window, params, paths->pathShadersHalix(),

@@ -27,6 +27,7 @@
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
 #include <Halix/Tavorin/Scene/SceneRegistry.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include "PartRenderState.h"
 #include "SharedPrograms.h"
@@ -239,7 +240,10 @@ public:
     void create(IWindowOpengl& window) override
     {
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
-        SceneRegistry::instance().checkNames(cameraName, sceneName, paramsPath, demoFileName);
+        for (const std::string& mistake : SceneRegistry::instance().findUnknownNames(cameraName, sceneName, paramsPath)) {
+            DemoFileCheck::report(IllegalFormatException("halix-tavorin", mistake, __PRETTY_FUNCTION__, __FILE__,
+                                                         __LINE__, demoFileName.c_str()));
+        }
         try {
             build(window);
         } catch (...) {

@@ -5,8 +5,6 @@
 #include <Halix/Camera/CameraFps.h>
 #include <Halix/Camera/CameraTarget.h>
 #include <Halix/Camera/ICamera.h>
-#include <Halix/System/IllegalFormatException.h>
-#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include <memory>
 #include <utility>
@@ -166,44 +164,41 @@ ICamera* SceneRegistry::resolveCamera(const UString& cameraName, const UString& 
 
 namespace {
 
-// "Unknown camera \"orbitt\" in field \"<field>\"! The cameras are \"a\", \"b\"." through the check.
+// "Unknown camera \"orbitt\" in field \"<field>\"! The cameras are \"a\", \"b\"."
 template <typename Map>
-void reportUnknownName(const char* kind, const UString& name, const UString& field, const Map& named,
-                       const UString& fileName)
+std::string unknownName(const char* kind, const UString& name, const UString& field, const Map& named)
 {
     std::string message = std::string("Unknown ") + kind + " \"" + name.c_str() + "\" in field \"" + field.c_str() +
                           "\"! ";
     if (named.empty()) {
-        message += std::string("The demo file has no ") + kind + "s.";
-    } else {
-        message += std::string("The ") + kind + "s are ";
-        std::string list;
-        for (const auto& entry : named) {
-            list += (list.empty() ? "\"" : ", \"") + std::string(entry.first.c_str()) + "\"";
-        }
-        message += list + ".";
+        return message + "The demo file has no " + kind + "s.";
     }
-    DemoFileCheck::report(IllegalFormatException("halix-tavorin", message, __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                                 fileName.c_str()));
+    std::string list;
+    for (const auto& entry : named) {
+        list += (list.empty() ? "\"" : ", \"") + std::string(entry.first.c_str()) + "\"";
+    }
+    return message + "The " + kind + "s are " + list + ".";
 }
 
 } // namespace
 
-void SceneRegistry::checkNames(const UString& cameraName, const UString& sceneName, const UString& paramsPath,
-                               const UString& fileName) const
+std::vector<std::string> SceneRegistry::findUnknownNames(const UString& cameraName, const UString& sceneName,
+                                                         const UString& paramsPath) const
 {
+    std::vector<std::string> mistakes;
     if (!cameraName.isEmpty() && cameras.find(cameraName) == cameras.end()) {
-        reportUnknownName("camera", cameraName, paramsPath + ".camera", cameras, fileName);
+        mistakes.push_back(unknownName("camera", cameraName, paramsPath + ".camera", cameras));
     }
     if (sceneName.isEmpty()) {
-        return;
+        return mistakes;
     }
     const SceneParam* scene = getScene(sceneName);
     if (scene == nullptr) {
-        reportUnknownName("scene", sceneName, paramsPath + ".scene", scenes, fileName);
+        mistakes.push_back(unknownName("scene", sceneName, paramsPath + ".scene", scenes));
     } else if (cameraName.isEmpty() && !scene->camera.isEmpty() && cameras.find(scene->camera) == cameras.end()) {
-        reportUnknownName("camera", scene->camera, "root.scenes." + sceneName + ".camera", cameras, fileName);
+        mistakes.push_back(unknownName("camera", scene->camera, "root.scenes." + sceneName + ".camera", cameras));
     }
+    return mistakes;
 }
 
 const std::vector<DirectionalLight>* SceneRegistry::getSceneDirectionalLights(const UString& sceneName) const
