@@ -42,7 +42,9 @@ bool readHint(const char* text, double& hint)
 int runAnalyzer(int argc, char** argv, int at)
 {
     if (at + 2 >= argc) {
-        return usage(argv[0]);
+        usage(argv[0]);
+        std::fprintf(stderr, "Error: --analyze needs an input and an output file\n");
+        return 2;
     }
     const Halix::UString input(argv[at + 1]);
     const Halix::UString output(argv[at + 2]);
@@ -50,6 +52,11 @@ int runAnalyzer(int argc, char** argv, int at)
     if (at + 3 < argc && !readHint(argv[at + 3], hint)) {
         usage(argv[0]);
         std::fprintf(stderr, "Error: bpmHint '%s' is not a number\n", argv[at + 3]);
+        return 2;
+    }
+    if (at + 3 < argc && hint < 0.0) {
+        usage(argv[0]);
+        std::fprintf(stderr, "Error: bpmHint '%s' is not a tempo (beats per minute above 0, or 0 for none)\n", argv[at + 3]);
         return 2;
     }
     try {

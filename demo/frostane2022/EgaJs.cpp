@@ -34,6 +34,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/FileReader.h>
 #include <Halix/System/JsonHelper3d.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
@@ -126,9 +127,11 @@ public:
         resolution = params.readVector2iArrayFormat("resolution", false, defaultResolution);
         transparentColor = params.readNumberi("transparentColor", false, 256);
         if (resolution.x < 1 || resolution.y < 1 || resolution.x > maxResolution || resolution.y > maxResolution) {
-            throw IllegalFormatException(component, "EgaJs resolution must be 1 to 4096 pixels per side",
-                                         __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                         resolution.toString().c_str());
+            throw IllegalFormatException(component,
+                                         std::string("Invalid value ") + resolution.toString().c_str() +
+                                             " in field \"" + params.currentPath.c_str() +
+                                             ".resolution\"! EgaJs resolution must be 1 to 4096 pixels per side",
+                                         __PRETTY_FUNCTION__, __FILE__, __LINE__, params.fileName.c_str());
         }
     }
 
@@ -156,6 +159,19 @@ public:
         } catch (...) {
             release();
             throw;
+        }
+        if (DemoFileCheck::isRunning()) {
+            // A check calls the script once, as the first frame does (within the call's time limit),
+            // so that a script that throws or runs on is listed as a recording would find it.
+            try {
+                engine->call(0.0f, true, renderFunction);
+            } catch (const ErrorException& e) {
+                try {
+                    throwScriptError(e);
+                } catch (const ExceptionInterface& mistake) {
+                    DemoFileCheck::note(mistake);
+                }
+            }
         }
         created = true;
         reset(window);

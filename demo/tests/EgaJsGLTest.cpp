@@ -398,7 +398,11 @@ TEST_F(EgaJsTest, BadResolutionsAndAMissingSourceAreRefused)
             harness.load(entry(std::string(R"("source": "x.js", "resolution": )") + resolution));
             ADD_FAILURE() << "load did not throw";
         } catch (const IllegalFormatException& e) {
-            EXPECT_EQ(e.getMessage(), "EgaJs resolution must be 1 to 4096 pixels per side");
+            EXPECT_EQ(e.getMessage().rfind("Invalid value (", 0), 0u) << e.getMessage();
+            EXPECT_NE(e.getMessage().find(
+                          " in field \"demoparts[0].params.resolution\"! EgaJs resolution must be 1 to 4096 pixels per side"),
+                      std::string::npos)
+                << e.getMessage();
         }
     }
     PartHarness harness;

@@ -84,21 +84,27 @@ TEST_F(HalixdemoMainTest, AnalyzeFailuresReportAndLeaveNoFile)
     }
 }
 
-TEST_F(HalixdemoMainTest, AnalyzeWithAHintThatIsNoNumberIsAUsageError)
+TEST_F(HalixdemoMainTest, AnalyzeWithAHintThatIsNoTempoIsAUsageError)
 {
     const std::string input = clickTrack("click.wav", 100.0);
-    for (const char* hint : {"fast", "128bpm", ""}) {
+    const std::pair<const char*, const char*> hints[] = {
+        {"fast", "is not a number"},
+        {"128bpm", "is not a number"},
+        {"", "is not a number"},
+        {"-5", "is not a tempo (beats per minute above 0, or 0 for none)"},
+    };
+    for (const auto& [hint, why] : hints) {
         SCOPED_TRACE(hint);
         const std::string output = folder.file("hint.json");
         const RunResult result = run({"--analyze", input, output, hint});
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_NE(result.err.find(std::string("\nError: bpmHint '") + hint + "' is not a number\n"), std::string::npos)
+        EXPECT_NE(result.err.find(std::string("\nError: bpmHint '") + hint + "' " + why + "\n"), std::string::npos)
             << result.err;
         EXPECT_FALSE(fileExists(output));
     }
 }
 
-TEST_F(HalixdemoMainTest, AnalyzeWithoutTwoNamesPrintsTheUsage)
+TEST_F(HalixdemoMainTest, AnalyzeWithoutTwoNamesPrintsTheUsageAndTheError)
 {
     const std::string usage =
         std::string("usage: ") + HALIXDEMO_PROGRAM + " --analyze <input.wav> <output.beats.json> [bpmHint]\n";
@@ -107,7 +113,7 @@ TEST_F(HalixdemoMainTest, AnalyzeWithoutTwoNamesPrintsTheUsage)
           std::vector<std::string>{"-k", "--analyze", "in.wav"}}) {
         const RunResult result = run(args);
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_EQ(result.err, usage);
+        EXPECT_EQ(result.err, usage + "Error: --analyze needs an input and an output file\n");
         EXPECT_EQ(result.out, "");
     }
 }

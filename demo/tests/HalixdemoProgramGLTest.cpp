@@ -391,6 +391,11 @@ TEST_F(HalixdemoProgramTest, CommandLineMistakesNameTheArgumentAndExit2)
         {"record size with a unit", {"-e", "160px", "90"}, 2, "Error: invalid --record size '160px 90'", {}, ""},
         {"record size cut short", {"-e", "160"}, 2, "Error: missing value for --record (RESW RESH)", {}, ""},
         {"value missing", {"-k", "-i"}, 2, "Error: missing value for --input (FILE)", {}, ""},
+        {"check and record", {"--check", "-e", "16", "16"}, 2,
+         "Error: --check and --record exclude each other (a check records nothing)", {}, ""},
+        {"verbose without a check", {"-k", "-v"}, 2, "Error: --verbose applies to --check only", {}, ""},
+        {"negative playback range", {"-k", "-r", "-1:0.5"}, 2,
+         "Error: Invalid argument for --playbackrange: -1:0.5 (use START or START:END in seconds)", {}, ""},
         {"option given twice", {"-k", "--skipdialog"}, 2, "Error: option '--skipdialog' given twice", {}, ""},
         {"value not in the list",
          {"-p", "production"},
@@ -516,7 +521,7 @@ TEST_F(HalixdemoProgramTest, MistakesInTheDemoEndWithOneLineAndExit1)
         {"negative duration",
          recordDemo("demo.json"),
          1,
-         "Error: IllegalFormatException: Invalid value (-5) in field \"root.general.duration\"! Must be 0 or more "
+         "Error: IllegalFormatException: Invalid value (-5) in field \"root.general.duration\"! Must be from 0 to 1e9 "
          "seconds. [{dir}/demo.json]",
          {},
          replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": -5")},
@@ -1056,9 +1061,208 @@ TEST_F(HalixdemoProgramTest, ACheckListsEveryMistake)
     EXPECT_EQ(run.err.find("crashed"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(work + "/rec"));
 
-    const Case sound{"no mistake", {"--check", "-i", "demo.json"}, 0, "INFO [halix-tavorin] Demo create DONE", {},
-                     threeFrames};
+    const Case sound{"no mistake", {"--check", "-i", "demo.json"}, 0, "demo.json: no mistakes", {}, threeFrames};
     check(sound);
+}
+
+// The last line of `text` (without its line feed).
+std::string lastLine(const std::string& text)
+{
+    std::string trimmed = text;
+    while (!trimmed.empty() && trimmed.back() == '\n') {
+        trimmed.pop_back();
+    }
+    const std::size_t start = trimmed.rfind('\n');
+    return start == std::string::npos ? trimmed : trimmed.substr(start + 1);
+}
+
+// A mistake of a demo, as a check and a recording of it tell it.
+struct Mistake {
+    const char* name;
+    std::string demo;
+    // Each the start of one line of standard error of the check; the first also of the recording's.
+    std::vector<std::string> lines;
+    // The check's last line, after "demo.json: ".
+    std::string summary;
+    int checkExit;
+    int recordExit;
+    std::function<void(const std::string&)> arrange = nullptr;
+};
+
+// The three-frame demo drawn by a TrueType text part whose "font" is `font`.
+std::string withFont(const std::string& font)
+{
+    return withPart(R"({ "type": "halix.truetype", "duration": 1, "params": { "font": )" + font + " } }");
+}
+
+// What a recording would find, a check finds too, with the file and the member's path; a check
+// lists every mistake (one part's too) once and ends with one summary line, nothing else on its
+// output; a recording refuses the same demo before it makes a frame.
+TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
+{
+    const std::string demoFile = " [{dir}/demo.json]";
+    const std::string general = "Error: IllegalFormatException: Invalid value (";
+    const std::vector<Mistake> mistakes = {
+        {"a TrueType font that is not there", withFont(R"({ "source": "nosuch.ttf" })"),
+         {"Error: IoErrorException: Cannot read font file \"{dir}/fonts/nosuch.ttf\": not found (field "
+          "\"root.demoparts[0].params.font.source\")" + demoFile},
+         "1 mistake", 1, 1},
+        {"a TrueType font that is a folder", withFont(R"({ "source": "." })"),
+         {"Error: IoErrorException: Cannot read font file \"{dir}/fonts/.\": it is a folder (field "
+          "\"root.demoparts[0].params.font.source\")" + demoFile},
+         "1 mistake", 1, 1, [](const std::string& dir) { fs::create_directories(dir + "/fonts"); }},
+        {"a font height of 0 and a code point count beyond Unicode",
+         withFont(R"({ "pixelHeight": 0, "firstCodepoint": 32, "codepointCount": 1114111 })"),
+         {general + "0) in field \"root.demoparts[0].params.font.pixelHeight\"! Must be from 1 to 512 pixels." +
+              demoFile,
+          general + "1.11411e+06) in field \"root.demoparts[0].params.font.codepointCount\"! Must be from 1 to "
+                    "65536 characters"},
+         "2 mistakes", 1, 1},
+        {"a negative font padding", withFont(R"({ "sdfPadding": -8 })"),
+         {general + "-8) in field \"root.demoparts[0].params.font.sdfPadding\"! Must be from 0 to 64 pixels." +
+          demoFile},
+         "1 mistake", 1, 1},
+        {"every unknown name of one part",
+         withPart(R"({ "type": "halix.truetype", "duration": 1, "params": { "blend": "Transparent",
+                       "clear": { "flag": "none" }, "refScale": "Viewport" } })"),
+         {"Error: IllegalFormatException: Unknown value \"none\" at \"root.demoparts[0].params.clear.flag\"!",
+          "Error: IllegalFormatException: Unknown value \"Transparent\" at \"root.demoparts[0].params.blend\"!",
+          "Error: IllegalFormatException: Unknown value (Viewport) in field \"root.demoparts[0].params.refScale\"!"},
+         "3 mistakes", 1, 1},
+        {"a mistake in \"general\" and one in a part",
+         replaceAll(withPart(R"({ "type": "halix.truetype", "duration": 1, "params": { "blend": "Transparent" } })"),
+                    "\"targetFps\": 30", "\"targetFps\": 30, \"contentAspectRatio\": \"16/9\""),
+         {"Error: IllegalFormatException: Invalid aspect ratio \"16/9\" in field \"root.general.contentAspectRatio\"! "
+          "It is \"w:h\", as \"16:9\"." + demoFile,
+          "Error: IllegalFormatException: Unknown value \"Transparent\" at \"root.demoparts[0].params.blend\"!"},
+         "2 mistakes", 1, 1},
+        {"a frame rate of 0", replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 0"),
+         {general + "0) in field \"root.general.targetFps\"! Must be from 1 to 1000 frames per second." + demoFile},
+         "1 mistake", 1, 1},
+        {"a frame rate of 1e9", replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 1e9"),
+         {general + "1e+09) in field \"root.general.targetFps\"! Must be from 1 to 1000 frames per second." +
+          demoFile},
+         "1 mistake", 1, 1},
+        {"a length that overflows", replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": 1e400"),
+         {general + "inf) in field \"root.general.duration\"! Must be from 0 to 1e9 seconds." + demoFile},
+         "1 mistake", 1, 1},
+        // Told once: the track that could not be loaded is not "unknown" afterwards.
+        {"music that is not there", replaceAll(threeFrames, "short.wav", "gone.wav"),
+         {"Error: FileNotFoundException: Cannot load audio file [{dir}/music/gone.wav]"}, "1 mistake", 1, 1},
+        {"a part of negative length", replaceAll(threeFrames, "\"duration\": 1 }", "\"duration\": -1 }"),
+         {general + "-1) in field \"root.demoparts[0].duration\"! Must be 0 or more seconds." + demoFile},
+         "1 mistake", 1, 1},
+        {"a scene that names nothing",
+         replaceAll(withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "scene": "stag" } })"),
+                    "\"demoparts\"", "\"scenes\": { \"stage\": {} }, \"demoparts\""),
+         {"Error: IllegalFormatException: Unknown scene \"stag\" in field \"root.demoparts[0].params.scene\"! The "
+          "scenes are \"stage\"." + demoFile},
+         "1 mistake", 1, 1},
+        {"a camera that names nothing",
+         withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "camera": "orbitt" } })"),
+         {"Error: IllegalFormatException: Unknown camera \"orbitt\" in field \"root.demoparts[0].params.camera\"! "
+          "The demo file has no cameras." + demoFile},
+         "1 mistake", 1, 1},
+        {"a shader part's uniforms of other types", withShader(),
+         {"Error: IllegalFormatException: Uniform \"iFrame\" is declared float by the shader "
+          "{dir}/shaders/broken.330.frag (field \"root.demoparts[0].params.shader.fragment\"), but the part sets it "
+          "as int!" + demoFile,
+          "Error: IllegalFormatException: Uniform \"iResolution\" is declared vec2 by the shader "
+          "{dir}/shaders/broken.330.frag (field \"root.demoparts[0].params.shader.fragment\"), but the part sets it "
+          "as vec3!" + demoFile},
+         "2 mistakes", 1, 1,
+         writing("shaders/broken.330.frag", "#version 330 core\nuniform float iFrame;\nuniform vec2 iResolution;\n"
+                                            "out vec4 fragColor;\nvoid main() { fragColor = vec4(iFrame, "
+                                            "iResolution, 1.0); }\n")},
+        // The built-in shape stands in (a recording goes on), but the check counts it as a mistake.
+        {"a model that is not there",
+         withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "nosuch.obj" } })"),
+         {"ERROR [halix-3d] Cannot load model \"{dir}/models/nosuch.obj\": Cannot load model file"}, "1 mistake", 1,
+         0},
+        {"a model that is text",
+         withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "text.glb" } })"),
+         {"ERROR [halix-3d] Cannot load model \"{dir}/models/text.glb\": Cannot load model file: it holds no mesh"},
+         "1 mistake", 1, 0, writing("models/text.glb", "hello\n")},
+        // Called once by the check, within the call's time limit.
+        {"a script that throws", withScript("throws.js"),
+         {"Error: IllegalFormatException: Duktape JavaScript error [throws.js: Error: boom]"}, "1 mistake", 1, 1,
+         writing("js/throws.js", throwingScript)},
+        {"a script that calls what is not there", withScript("undefined.js"),
+         {"Error: IllegalFormatException: Duktape JavaScript error [undefined.js: ReferenceError: identifier "
+          "'nosuch' undefined]"},
+         "1 mistake", 1, 1, writing("js/undefined.js", "function (t, fb, first) { nosuch(); }")},
+        {"a colour of two numbers",
+         withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "color": [0.1, 0.2] } } })"),
+         {"Error: IllegalFormatException: Invalid value in field \"root.demoparts[0].params.clear.color\"! A "
+          "colour track is [r, g, b] or [r, g, b, a], or an object with \"keyframes\"." + demoFile},
+         "1 mistake", 1, 1},
+        {"a track without keys", clearTrack("", "[]"),
+         {"Error: IllegalFormatException: Invalid data in field \"root.demoparts[0].params.clear.color.keyframes\". "
+          "Cannot be empty!" + demoFile},
+         "1 mistake", 1, 1},
+        {"a colour as text",
+         withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "color": "#1a3366" } } })"),
+         {"WARNING [halix-base] \"{dir}/demo.json\": root.demoparts[0].params.clear.color is a string, expected a "
+          "colour track; using the default [0, 0, 0, 1]"},
+         "no mistakes, 1 warning", 0, 0},
+        // Warned wherever they are: a frame rate spelled otherwise, a part's length and start.
+        {"members not read outside params",
+         replaceAll(replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 30, \"targetFPS\": 60"),
+                    "\"duration\": 1 }", "\"duration\": 1, \"strat\": 0, \"_note\": \"kept\" }"),
+         {"WARNING [halix-tavorin] \"{dir}/demo.json\": root.general.targetFPS is not read by the program; the "
+          "nearest known name is \"targetFps\"",
+          "WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].strat is not read by the program; the "
+          "nearest known name is \"start\""},
+         "no mistakes, 2 warnings", 0, 0},
+        {"a member the program does not read",
+         withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "colour": [1, 0, 0, 1] } } })"),
+         {"WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].params.clear.colour is not read"},
+         "no mistakes, 1 warning", 0, 0},
+    };
+    const std::vector<std::string> checkArgs = {"--check", "-i", "demo.json"};
+    const std::vector<std::string> recordArgs = {"-k", "-e", "16", "16", "-O", "rec/", "-i", "demo.json"};
+    for (const Mistake& m : mistakes) {
+        SCOPED_TRACE(m.name);
+        const Case c{m.name, checkArgs, m.checkExit, "", {}, m.demo, m.arrange};
+        const std::string dir = prepare(c);
+        const std::string work = dir + "/work";
+        const Outcome checked = runProgram(checkArgs, work, dir + "/streams");
+        ASSERT_FALSE(checked.timedOut);
+        EXPECT_EQ(checked.exitCode, m.checkExit) << checked.err;
+        EXPECT_EQ(checked.out, "") << "a check prints only its findings";
+        std::size_t problems = 0;
+        for (const std::string& expected : m.lines) {
+            const std::string line = replaceAll(expected, "{dir}", work);
+            EXPECT_TRUE(hasLineStartingWith(checked.err, line)) << line << "\n" << checked.err;
+            problems += countLinesContaining(checked.err, line);
+        }
+        EXPECT_EQ(problems, m.lines.size()) << "each once\n" << checked.err;
+        EXPECT_EQ(countLinesContaining(checked.err, "Error:") + countLinesContaining(checked.err, "ERROR ") +
+                      countLinesContaining(checked.err, "WARNING "),
+                  m.lines.size())
+            << checked.err;
+        EXPECT_EQ(lastLine(checked.err), "demo.json: " + m.summary) << checked.err;
+
+        const Outcome recorded = runProgram(recordArgs, work, dir + "/streams");
+        ASSERT_FALSE(recorded.timedOut);
+        EXPECT_EQ(recorded.exitCode, m.recordExit) << recorded.err;
+        const std::string first = replaceAll(m.lines.front(), "{dir}", work);
+        EXPECT_TRUE(hasLineStartingWith(recorded.err, first)) << first << "\n" << recorded.err;
+    }
+}
+
+// With -v a check shows the INFO lines of the load as well; the help starts no driver.
+TEST_F(HalixdemoProgramTest, ACheckIsQuietUnlessAskedAndTheHelpStartsNoDriver)
+{
+    const Case verbose{"verbose check", {"--check", "-v", "-i", "demo.json"}, 0,
+                       "INFO [halix-tavorin] Demo create DONE", {}, threeFrames};
+    check(verbose);
+    const Case help{"help", {"--help"}, 0, "usage: Tavorin", {}, ""};
+    const std::string dir = prepare(help);
+    const Outcome run = runProgram(help.args, dir + "/work", dir + "/streams");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.rfind("usage: Tavorin", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
 }
 
 // What `cmake --install` gives runs from its prefix: it finds every library it loads (SDL3 from the

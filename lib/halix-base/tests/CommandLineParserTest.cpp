@@ -117,8 +117,9 @@ TEST(CommandLineParserTest, ParseErrors)
         {"double-dash-alone", {"demo", "--"}, typeid(IllegalParametersException), "Parameter 'optionName' is less than one character long", ""},
         {"equals-sign-not-recognised", {"demo", "--input=my.json"}, typeid(IllegalFormatException), "Cannot find option", "input=my.json"},
         {"value-missing-at-end", {"demo", "-i"}, typeid(IllegalFormatException), "Missing required argument(s) for option: '-i'", ""},
-        {"value-begins-with-dash",
-         {"demo", "--playbackrange", "-5"},
+        // A negative number is a value (its option's reader judges it); another option is not.
+        {"value-is-an-option",
+         {"demo", "--playbackrange", "-k"},
          typeid(IllegalFormatException),
          "Missing required argument(s) for option: '-r'",
          ""},

@@ -83,19 +83,29 @@ ModelData loadModelFile(const UString& path)
     const size_t slash = text.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string("./") : text.substr(0, slash + 1);
     // Memory that runs out for what a file describes is that file's error, not a crash.
+    ModelData data;
     try {
         switch (detectModelFormat(bytes)) {
         case ModelFormat::Glb:
-            return loadGltf(bytes, true, folder, path);
+            data = loadGltf(bytes, true, folder, path);
+            break;
         case ModelFormat::GltfJson:
-            return loadGltf(bytes, false, folder, path);
+            data = loadGltf(bytes, false, folder, path);
+            break;
         default:
-            return loadObj(bytes, folder, path);
+            data = loadObj(bytes, folder, path);
+            break;
         }
     } catch (const std::bad_alloc&) {
         throw IllegalFormatException("halix-3d", "Cannot load model file: not enough memory for it",
                                      __PRETTY_FUNCTION__, __FILE__, __LINE__, path.c_str());
     }
+    // A file that is no model (a text named .glb reads as an OBJ without faces) would draw nothing.
+    if (data.meshes.empty()) {
+        throw IllegalFormatException("halix-3d", "Cannot load model file: it holds no mesh", __PRETTY_FUNCTION__,
+                                     __FILE__, __LINE__, path.c_str());
+    }
+    return data;
 }
 
 uint64_t getModelFileLoadsOnThisThread()

@@ -8,6 +8,7 @@
 #include <Halix/Camera/CameraParam.h>
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Scene/SceneParam.h>
 #include <Halix/Tavorin/Scene/SceneRegistry.h>
@@ -144,10 +145,18 @@ TEST(GpuParticlesTest, RegisteredCameraOrItsOwn)
         return std::vector<uint8_t>(image.getPixelData(), image.getPixelData() + 64 * 36 * 4);
     };
     const std::vector<uint8_t> own = frameAt("");
-    // The scene names the camera only when "camera" is empty; an unknown camera gives the own one.
+    // The scene names the camera only when "camera" is empty.
     EXPECT_NE(frameAt(R"(, "scene": "stage")"), own);
-    EXPECT_EQ(frameAt(R"(, "scene": "stage", "camera": "nosuch")"), own);
-    EXPECT_EQ(frameAt(R"(, "scene": "nosuch")"), own);
+    // A camera or scene that names nothing is refused; a check lists it and makes the part, which
+    // draws with its own camera (as after a reload that removes the camera).
+    for (const char* unknown : {R"(, "scene": "stage", "camera": "nosuch")", R"(, "scene": "nosuch")"}) {
+        SCOPED_TRACE(unknown);
+        h.load(std::string(R"({"type": "halix.gpuparticles", "params": {"maxParticles": 512)") + unknown + "}}");
+        EXPECT_THROW(h.create(), IllegalFormatException);
+        const DemoFileCheck check;
+        EXPECT_EQ(frameAt(unknown), own);
+        EXPECT_EQ(check.getErrorLines().size(), 1u);
+    }
     h.destroy();
     SceneRegistry::instance().clear();
 }

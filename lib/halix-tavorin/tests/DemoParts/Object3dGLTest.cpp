@@ -11,6 +11,7 @@
 #include <Halix/Gpu/ResourceManager.h>
 #include <Halix/System/JSON.h>
 #include <Halix/System/JSONValue.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 #include <Halix/Tavorin/Scene/SceneParam.h>
 #include <Halix/Time/Timestamp.h>
 
@@ -19,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -265,7 +267,23 @@ TEST(Object3dTest, SceneLightsOrDefaults)
     for (const char* model : {cubeModel, ""}) {
         for (const Case& c : cases) {
             h.load(entry(std::string(R"("model": ")") + model + R"(", "scene": ")" + c.scene + "\""));
+            // A scene that names nothing is refused; a check lists it and makes the part, which
+            // draws with the default lights (as after a reload that removes the scene).
+            const bool unknown = std::string(c.scene) == "unknown";
+            if (unknown) {
+                EXPECT_THROW(h.create(), IllegalFormatException);
+                h.load(entry(std::string(R"("model": ")") + model + R"(", "scene": ")" + c.scene + "\""));
+            }
+            std::optional<DemoFileCheck> check;
+            if (unknown) {
+                check.emplace();
+            }
             h.create();
+            if (unknown) {
+                ASSERT_EQ(check->getErrorLines().size(), 1u);
+                EXPECT_NE(check->getErrorLines()[0].find("Unknown scene \"unknown\" in field"), std::string::npos)
+                    << check->getErrorLines()[0];
+            }
             h.render(0.5);
             const GLuint program = currentProgram();
             const std::string label = std::string(model) + " / scene \"" + c.scene + "\"";

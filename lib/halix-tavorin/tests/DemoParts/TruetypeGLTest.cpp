@@ -57,7 +57,9 @@ std::string fromDemoFolder(const std::string& absolute)
     return up + absolute.substr(1);
 }
 
-TEST(TruetypeTest, FontsThatCannotBeUsedLeaveAPartThatDrawsNothing)
+// A font that cannot be used is the demo's mistake, as a picture that cannot be loaded: create
+// fails naming the file and the member that names it, and nothing is left made.
+TEST(TruetypeTest, FontsThatCannotBeUsedFailCreate)
 {
     const std::string cut = ::testing::TempDir() + "truetype-cut-font.ttf";
     {
@@ -68,11 +70,12 @@ TEST(TruetypeTest, FontsThatCannotBeUsedLeaveAPartThatDrawsNothing)
     struct Case {
         const char* name;
         std::string font;
-        const char* logged;
+        const char* message;
     };
     const Case cases[] = {
         {"a font cut after 600 bytes", R"({"source": ")" + fromDemoFolder(cut) + R"("})", "Cannot use font file"},
         {"the fonts folder itself", R"({"source": "."})", "Cannot read font file"},
+        {"an empty name", R"({"source": ""})", "Cannot read font file"},
         {"every code point at 512 px with padding 64",
          R"({"pixelHeight": 512, "sdfPadding": 64, "firstCodepoint": 0, "codepointCount": 65536})",
          "Cannot use font file"},
@@ -80,15 +83,19 @@ TEST(TruetypeTest, FontsThatCannotBeUsedLeaveAPartThatDrawsNothing)
     PartHarness h;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        h.load(R"({"type": "halix.truetype", "params": {"text": "Halix", "font": )" + c.font + "}}");
-        HalixTest::captureLog();
-        h.create();
-        const std::string log = HalixTest::capturedLog();
-        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        h.render(0.0);
-        EXPECT_EQ(measure(h).left, -1) << "nothing drawn";
+        DemoPart& part = h.load(R"({"type": "halix.truetype", "params": {"text": "Halix", "font": )" + c.font + "}}");
+        try {
+            h.create();
+            ADD_FAILURE() << "no exception";
+        } catch (const IoErrorException& e) {
+            EXPECT_EQ(e.getMessage().rfind(c.message, 0), 0u) << e.getMessage();
+            EXPECT_NE(e.getMessage().find("(field \"demoparts[0].params.font.source\")"), std::string::npos)
+                << e.getMessage();
+        }
+        EXPECT_FALSE(part.isCreated());
     }
     std::remove(cut.c_str());
+    h.destroy();
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 
@@ -186,21 +193,20 @@ TEST(TruetypeTest, SectionFilesReplaceTheFillOrFailCreate)
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 
-// A folder where a file is expected: a font source of "" or "." leaves the part without text (an
-// ERROR line says why), a shader section that names a folder fails create with the usual error.
+// A folder where a file is expected: a font source of "" or "." and a shader section that names a
+// folder fail create with the usual error.
 TEST(TruetypeTest, FoldersNamedAsFontOrShaderSectionFailCleanly)
 {
     PartHarness h;
     for (const char* source : {"", "."}) {
         SCOPED_TRACE(source);
         h.load(std::string(R"({"type": "halix.truetype", "params": {"font": {"source": ")") + source + R"("}}})");
-        HalixTest::captureLog();
-        h.create();
-        const std::string log = HalixTest::capturedLog();
-        EXPECT_NE(log.find("Cannot read font file"), std::string::npos) << log;
-        EXPECT_NE(log.find("it is a folder"), std::string::npos) << log;
-        h.render(0.0);
-        EXPECT_EQ(measure(h).right, -1) << "nothing drawn";
+        try {
+            h.create();
+            ADD_FAILURE() << "no exception";
+        } catch (const IoErrorException& e) {
+            EXPECT_NE(e.getMessage().find("it is a folder"), std::string::npos) << e.getMessage();
+        }
     }
     for (const char* key : {"fillShader", "outlineShader", "visibilityShader"}) {
         SCOPED_TRACE(key);

@@ -134,8 +134,9 @@ TEST(DemoPlayerSettingsTest, SavedFileLoadsAndSavesAgainByteForByte)
     EXPECT_STREQ(loadedB->general.name.c_str(), "Full");
 }
 
-// Numbers beyond the double range read as infinity and are written back as the largest double,
-// which reads as infinity again; unpaired surrogate escapes in texts and keys read as U+FFFD.
+// Numbers beyond the double range (where no range check refuses them, as the demo's length and
+// frame rate are) read as infinity and are written back as the largest double, which reads as
+// infinity again; unpaired surrogate escapes in texts and keys read as U+FFFD.
 TEST(DemoPlayerSettingsTest, OutOfRangeNumbersAndLoneSurrogatesSaveLoadable)
 {
     const std::string replacement = "\xef\xbf\xbd";
@@ -143,7 +144,7 @@ TEST(DemoPlayerSettingsTest, OutOfRangeNumbersAndLoneSurrogatesSaveLoadable)
     const std::string a = folder.path("a.json");
     HalixTest::writeBytes(a, R"({
   "format": "Tavorin04",
-  "general": { "name": "x\ud800", "authors": "\udc00", "duration": 1e999, "targetFps": -1e999 },
+  "general": { "name": "x\ud800", "authors": "\udc00", "duration": 1, "targetFps": 30 },
   "cameras": {
     "c": { "type": "Target", "projection": "Orthographic", "bounds": [-1e999, 1e999, -1, 8E88] },
     "\ud800": { "zoom": 3 }
@@ -158,8 +159,6 @@ TEST(DemoPlayerSettingsTest, OutOfRangeNumbersAndLoneSurrogatesSaveLoadable)
     const auto loadedA = load(relativeToBasePath(a));
     EXPECT_EQ(loadedA->general.name.c_str(), "x" + replacement);
     EXPECT_EQ(loadedA->general.authors.c_str(), replacement);
-    EXPECT_EQ(loadedA->general.duration, std::numeric_limits<double>::infinity());
-    EXPECT_EQ(loadedA->general.targetFps, -std::numeric_limits<double>::infinity());
     ASSERT_EQ(loadedA->cameras.count("c"), 1u);
     EXPECT_EQ(loadedA->cameras.at("c").left, -std::numeric_limits<float>::infinity());
     EXPECT_EQ(loadedA->cameras.at("c").top, std::numeric_limits<float>::infinity());
@@ -177,7 +176,6 @@ TEST(DemoPlayerSettingsTest, OutOfRangeNumbersAndLoneSurrogatesSaveLoadable)
     const auto loadedB = load(relativeToBasePath(b));
     loadedB->saveToJson(c.c_str());
     EXPECT_EQ(readBytes(b), readBytes(c));
-    EXPECT_EQ(loadedB->general.duration, std::numeric_limits<double>::infinity());
     EXPECT_EQ(loadedB->general.name.c_str(), "x" + replacement);
     EXPECT_EQ(loadedB->cameras.at("c").right, std::numeric_limits<float>::infinity());
     EXPECT_EQ(loadedB->demoParts.at(0)->getSettings().start, std::numeric_limits<double>::infinity());

@@ -54,8 +54,7 @@ const ReadCase readCases[] = {
     {"PriorityIsFloored", R"({"type": "t", "priority": -2.5})", 0, 0.0, 1, "", 0.0, 9999999.0, -2, "null"},
     {"PrioritySumIsClamped", R"({"type": "t", "priority": 2147483647})", 0, 0.0, 5, "", 0.0, 9999999.0, 2147483647,
      "null"},
-    {"NegativeValuesAreAccepted", R"({"type": "t", "start": -4, "duration": -1})", 0, 0.0, 0, "", -4.0, -1.0, 0,
-     "null"},
+    {"NegativeStartIsAccepted", R"({"type": "t", "start": -4, "duration": 1})", 0, 0.0, 0, "", -4.0, 1.0, 0, "null"},
 };
 
 } // namespace

@@ -110,8 +110,14 @@ TEST(TavorinDemoGeneralSettingsTest, MalformedRatiosAndColoursThrow)
     };
     const std::string file = fixture().getFileName();
     const std::vector<Case> cases = {
-        {"badContentRatio", "Cannot parse textual aspect ratio, should be \"ratio1:ratio2\"", "16-9"},
-        {"zeroPixelRatio", "Cannot parse textual pixel aspect ratio, ratio1 should be larger than zero", "0:1"},
+        {"badContentRatio",
+         "Invalid aspect ratio \"16-9\" in field \"root.badContentRatio.contentAspectRatio\"! It is \"w:h\", as "
+         "\"16:9\".",
+         file},
+        {"zeroPixelRatio",
+         "Invalid pixel aspect ratio \"0:1\" in field \"root.zeroPixelRatio.pixelAspectRatio\"! It is \"w:h\", as "
+         "\"1:1\".",
+         file},
         {"shortColor",
          "Invalid type of values in field \"root.shortColor.borderColor\"! RgbaColorf array must contain 3-4 float "
          "values.",

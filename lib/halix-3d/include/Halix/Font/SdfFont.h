@@ -33,9 +33,11 @@ public:
     // While a font made from the same bytes with the same settings is alive, its atlas is taken
     // rather than built again (the file is read and compared byte for byte every time). An atlas
     // prepared for the file (PreparedFonts) is taken with its texture when one was made for it.
+    // With `failure`, the text of a failure goes there instead of the ERROR line (for a caller
+    // that refuses the font itself); a live reload's recorder that notes failures takes it first.
     bool createFromFile(IWindowOpengl& window, const UString& path, float pixelHeight, uint32_t firstCodepoint,
                         uint32_t count, int sdfPadding, uint8_t onedgeValue, float pixelDistScale, int atlasWidth,
-                        uint32_t tabSize);
+                        uint32_t tabSize, UString* failure = nullptr);
     // Lays out the text (atlas pixels, y down) and uploads the glyph quads.
     void updateText(const UString& text, float lineSpacing, float letterSpacing);
     // Centres the block on `position` (a viewport fraction, as draw2d), scales it (FromX: one

@@ -82,10 +82,15 @@ namespace {
 
 // The ERROR line of a font the text goes without, unless the file read recorder of a live reload
 // takes the failure.
-void reportFailure(const char* what, const UString& path, const std::string& reason)
+void reportFailure(const char* what, const UString& path, const std::string& reason, UString* failure)
 {
     const UString text = FontFile::getFailureText(what, path, reason);
-    if (!FileReadRecorder::noteFailure(path, text)) {
+    if (FileReadRecorder::noteFailure(path, text)) {
+        return;
+    }
+    if (failure != nullptr) {
+        *failure = text;
+    } else {
         LOG_ERROR("halix-3d", text);
     }
 }
@@ -101,7 +106,7 @@ SdfFont::~SdfFont()
 
 bool SdfFont::createFromFile(IWindowOpengl& window, const UString& path, float pixelHeight, uint32_t firstCodepoint,
                              uint32_t count, int sdfPadding, uint8_t onedgeValue, float pixelDistScale,
-                             int atlasWidth, uint32_t tabSize)
+                             int atlasWidth, uint32_t tabSize, UString* failure)
 {
     destroy();
     const PreparedFonts::Settings settings{pixelHeight, firstCodepoint,   count,     sdfPadding,
@@ -120,7 +125,7 @@ bool SdfFont::createFromFile(IWindowOpengl& window, const UString& path, float p
         std::vector<uint8_t> bytes;
         std::string error;
         if (!FontFile::read(path, bytes, error)) {
-            reportFailure("Cannot read font file", path, error);
+            reportFailure("Cannot read font file", path, error, failure);
             return false;
         }
         std::shared_ptr<const std::vector<uint8_t>> sameBytes;
@@ -129,7 +134,7 @@ bool SdfFont::createFromFile(IWindowOpengl& window, const UString& path, float p
             auto made = std::make_shared<BuiltAtlas>();
             if (!sdf::buildAtlas(bytes, pixelHeight, firstCodepoint, count, sdfPadding, onedgeValue, pixelDistScale,
                                  atlasWidth, made->atlas, error)) {
-                reportFailure("Cannot use font file", path, error);
+                reportFailure("Cannot use font file", path, error, failure);
                 return false;
             }
             made->bytes =

@@ -4,6 +4,7 @@
 
 #include <Halix/Math/KeyframeSampling.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/JsonMistakes.h>
 #include <Halix/System/JsonReadRecorder.h>
 
 #include <cmath>
@@ -12,7 +13,10 @@
 namespace Halix {
 namespace ParamReader {
 
-void fail(const JsonPath& object, const UString& key, const UString* text, const Entry* entries, int count)
+namespace {
+
+IllegalFormatException failure(const JsonPath& object, const UString& key, const UString* text, const Entry* entries,
+                               int count)
 {
     UString message = text != nullptr ? "Unknown value \"" + *text + "\"" : UString("Expected a name");
     message.append(" at \"" + object.currentPath + (key.isEmpty() ? UString() : "." + key) +
@@ -21,8 +25,15 @@ void fail(const JsonPath& object, const UString& key, const UString* text, const
         message.append(i > 0 ? ", " : "");
         message.append(entries[i].name);
     }
-    throw IllegalFormatException("halix-3d", message.c_str(), __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                 object.fileName.c_str());
+    return IllegalFormatException("halix-3d", message.c_str(), __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                  object.fileName.c_str());
+}
+
+} // namespace
+
+void fail(const JsonPath& object, const UString& key, const UString* text, const Entry* entries, int count)
+{
+    throw failure(object, key, text, entries, count);
 }
 
 std::string namesKind(const Entry* entries, int count)
@@ -58,7 +69,9 @@ bool read(const JsonPath& object, const UString& key, const Entry* entries, int 
                 return true;
             }
         }
-        fail(object, key, &text, entries, count);
+        // An unknown name keeps the value given (the default); a check lists it and goes on.
+        JsonMistakes::refuse(failure(object, key, &text, entries, count));
+        return false;
     }
     if (allowNumbers && member->IsNumber()) {
         const double number = object.readNumberd(key, false, 0.0);

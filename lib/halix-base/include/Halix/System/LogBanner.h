@@ -14,6 +14,18 @@ public:
     static bool open();
     // Counts a logger out; true when it was the last one open.
     static bool close();
+
+    // Whether INFO lines, the undecorated text written with them and the banners are shown (they
+    // are by default). A program that only reports findings (a check of a demo) hides them for
+    // the whole process, every library's logger at once; ERROR and WARNING lines always show.
+    static void setInfoShown(bool shown);
+    static bool isInfoShown();
+
+    // The ERROR and WARNING lines the process's loggers have written, counted as they are written.
+    static void countError();
+    static void countWarning();
+    static unsigned getErrorCount();
+    static unsigned getWarningCount();
 };
 
 } // namespace Halix

@@ -40,10 +40,14 @@ public:
     Logger& operator=(const Logger&) = delete;
 
     // The stream decorated lines go to. Undecorated text may be written here; it neither resets
-    // the millisecond count nor is flushed. Fails the assertion once logging has ended.
+    // the millisecond count nor is flushed. While LogBanner hides INFO lines, text written here is
+    // dropped. Fails the assertion once logging has ended.
     std::ostream& getOut() const
     {
         HALIX_ASSERT_MSG("halix-base", out != nullptr, "Internal variable 'out' was null.");
+        if (!LogBanner::isInfoShown()) {
+            return hidden();
+        }
         return *out;
     }
 
@@ -51,7 +55,8 @@ public:
     // assertion once logging has ended.
     std::ostream& getErr() const
     {
-        getOut().flush();
+        HALIX_ASSERT_MSG("halix-base", out != nullptr, "Internal variable 'out' was null.");
+        out->flush();
         return *err;
     }
 
@@ -90,7 +95,7 @@ private:
         , out(&std::cout)
         , err(&std::cerr)
     {
-        if (LogBanner::open()) {
+        if (LogBanner::open() && LogBanner::isInfoShown()) {
             std::cout << Datetime::getNow() << " Logging started" << '\n' << std::flush;
         }
         std::atexit(&Logger::end);
@@ -101,9 +106,16 @@ private:
         Logger& logger = instance();
         logger.out->flush();
         logger.out = nullptr;
-        if (LogBanner::close()) {
+        if (LogBanner::close() && LogBanner::isInfoShown()) {
             std::cout << Datetime::getNow() << " Logging ended" << '\n' << std::flush;
         }
+    }
+
+    // A stream without a buffer: whatever is written to it goes nowhere.
+    static std::ostream& hidden()
+    {
+        static std::ostream nowhere(nullptr);
+        return nowhere;
     }
 
     TimePoint lastTime;
@@ -129,6 +141,7 @@ private:
     do {                                                                                                               \
         ::Halix::Logger& halixLogger = ::Halix::Logger::instance();                                                    \
         std::ostream& halixLogStream = halixLogger.getErr();                                                           \
+        ::Halix::LogBanner::countError();                                                                              \
         halixLogStream << "ERROR"                                                                                      \
                        << " [" << (component) << "] " << message;                                                      \
         halixLogger.endLine(halixLogStream);                                                                           \
@@ -139,6 +152,7 @@ private:
 #define LOG_ERROR_AT_SOURCE(component, message)                                                                        \
     do {                                                                                                               \
         ::Halix::Logger& halixLogger = ::Halix::Logger::instance();                                                    \
+        ::Halix::LogBanner::countError();                                                                              \
         halixLogger.getErr() << "ERROR"                                                                                \
                              << " [" << (component) << "] " << message;                                                \
         halixLogger.endErrorEntry(__PRETTY_FUNCTION__, __FILE__, __LINE__);                                            \
@@ -150,6 +164,7 @@ private:
     do {                                                                                                               \
         ::Halix::Logger& halixLogger = ::Halix::Logger::instance();                                                    \
         std::ostream& halixLogStream = halixLogger.getErr();                                                           \
+        ::Halix::LogBanner::countWarning();                                                                            \
         halixLogStream << "WARNING"                                                                                    \
                        << " [" << (component) << "] " << message;                                                      \
         halixLogger.endLine(halixLogStream);                                                                           \

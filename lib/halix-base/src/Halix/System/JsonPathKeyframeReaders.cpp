@@ -7,6 +7,7 @@
 // of what callers see and are kept.
 
 #include <Halix/System/JsonPath.h>
+#include <Halix/System/JsonMistakes.h>
 #include <Halix/System/JsonReadRecorder.h>
 
 #include "JsonReadText.h"
@@ -127,6 +128,28 @@ void checkKeyOrder(const std::vector<Element>& keys, float seconds, const JsonPa
     throwFormat(function, __LINE__, message, key.fileName);
 }
 
+// A track member that is neither a plain value nor a track object: an array (a colour of 2 or 5
+// numbers) is refused as a value of the wrong size; another kind (a text "#1a3366") gives the
+// default with one WARNING line, as every member of another kind does.
+void otherKindOfTrack(const JsonPath& path, const UString& name, const char* kind, const char* plain,
+                      const std::string& defaultText)
+{
+    const JSONValue* member = path.readValue(name, false);
+    if (member == nullptr || member->IsNull()) {
+        return;
+    }
+    const UString memberPath = path.currentPath + "." + name;
+    if (member->IsArray()) {
+        JsonMistakes::refuse(HALIX_JSON_FORMAT_ERROR("Invalid value in field \"" + memberPath + "\"! A " +
+                                                         kind + " is " + plain +
+                                                         ", or an object with \"keyframes\".",
+                                                     path.fileName));
+        return;
+    }
+    const std::string article = std::string(kind).find_first_of("aeiou") == 0 ? "an " : "a ";
+    JsonPathWarnings::warnWrongKind(path.fileName, memberPath, *member, (article + kind).c_str(), defaultText);
+}
+
 // The object form, shared by the five readers; `function` is the calling reader's signature, which
 // its failures name. An object without a "keyframes" array gives the default (only the int reader,
 // when required, fails instead).
@@ -155,16 +178,24 @@ typename Form::Track readTrackObject(const JsonPath& path, const UString& name, 
                                                 ".keysframes\"!",
                         path.fileName);
         }
+        const JSONValue* keysMember = object.readValue("keyframes", false);
+        if (keysMember != nullptr && !keysMember->IsNull()) {
+            JsonPathWarnings::warnWrongKind(path.fileName, arrayPath, *keysMember, "an array of keys",
+                                            JsonReadText::track(defaultValue));
+        }
         return defaultValue;
     }
     const JsonPathArray keys = object.asArray("keyframes", -1, -1);
     if (keys.array.empty()) {
+        // One key is refused, and so is none: the track would silently be its default.
+        const IllegalFormatException empty = HALIX_JSON_FORMAT_ERROR(
+            "Invalid data in field \"" + arrayPath + (Form::emptyTextHasBrackets ? "[]" : "") +
+                "\". Cannot be empty!",
+            path.fileName);
         if (required) {
-            throwFormat(function, __LINE__,
-                        "Invalid data in field \"" + arrayPath + (Form::emptyTextHasBrackets ? "[]" : "") +
-                            "\". Cannot be empty!",
-                        path.fileName);
+            throw empty;
         }
+        JsonMistakes::refuse(empty);
         return defaultValue;
     }
     if (keys.array.size() == 1) {
@@ -213,6 +244,7 @@ FloatKeyframes JsonPath::readFloatKeyframes(const UString& name, bool required,
         // This one text of the family carries no resources.
         throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", "");
     }
+    otherKindOfTrack(*this, name, "number track", "a number", JsonReadText::track(defaultValue));
     return defaultValue;
 }
 
@@ -229,6 +261,7 @@ IntKeyframes JsonPath::readIntKeyframes(const UString& name, bool required, cons
     if (required) {
         throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
     }
+    otherKindOfTrack(*this, name, "integer track", "a number", JsonReadText::track(defaultValue));
     return defaultValue;
 }
 
@@ -246,6 +279,7 @@ RgbaColorfKeyframes JsonPath::readRgbaColorfKeyframes(const UString& name, bool 
     if (required) {
         throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
     }
+    otherKindOfTrack(*this, name, "colour track", "[r, g, b] or [r, g, b, a]", JsonReadText::track(defaultValue));
     return defaultValue;
 }
 
@@ -263,6 +297,7 @@ Vector2fKeyframes JsonPath::readVector2fKeyframes(const UString& name, bool requ
     if (required) {
         throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
     }
+    otherKindOfTrack(*this, name, "vector [x, y] track", "[x, y]", JsonReadText::track(defaultValue));
     return defaultValue;
 }
 
@@ -280,6 +315,7 @@ Vector3fKeyframes JsonPath::readVector3fKeyframes(const UString& name, bool requ
     if (required) {
         throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
     }
+    otherKindOfTrack(*this, name, "vector [x, y, z] track", "[x, y, z]", JsonReadText::track(defaultValue));
     return defaultValue;
 }
 

@@ -2,6 +2,7 @@
 // given as a string or as an array of string pieces.
 
 #include <Halix/System/JsonPath.h>
+#include <Halix/System/JsonMistakes.h>
 #include <Halix/System/JsonReadRecorder.h>
 
 #include "JsonReadText.h"
@@ -117,7 +118,8 @@ RefScale JsonPath::readRefScale(const UString& name, bool required, const RefSca
     }
     const int found = findName(refScaleNames, text);
     if (found == 0) {
-        throw HALIX_JSON_FORMAT_ERROR(unknownValueMessage(refScaleNames, text, memberPath(name)), fileName);
+        JsonMistakes::refuse(HALIX_JSON_FORMAT_ERROR(unknownValueMessage(refScaleNames, text, memberPath(name)), fileName));
+        return defaultValue;
     }
     return static_cast<RefScale>(found);
 }
@@ -136,7 +138,8 @@ EasingType JsonPath::readEasingType(const UString& name, bool required, const Ea
     }
     const int found = findName(easingTypeNames, text);
     if (found == 0) {
-        throw HALIX_JSON_FORMAT_ERROR(unknownValueMessage(easingTypeNames, text, memberPath(name)), fileName);
+        JsonMistakes::refuse(HALIX_JSON_FORMAT_ERROR(unknownValueMessage(easingTypeNames, text, memberPath(name)), fileName));
+        return defaultValue;
     }
     return static_cast<EasingType>(found);
 }
@@ -156,8 +159,8 @@ InterpolationType JsonPath::readInterpolationType(const UString& name, bool requ
     }
     const int found = findName(interpolationTypeNames, text);
     if (found == 0) {
-        throw HALIX_JSON_FORMAT_ERROR(unknownValueMessage(interpolationTypeNames, text, memberPath(name)),
-                                      fileName);
+        JsonMistakes::refuse(HALIX_JSON_FORMAT_ERROR(unknownValueMessage(interpolationTypeNames, text, memberPath(name)), fileName));
+        return defaultValue;
     }
     return static_cast<InterpolationType>(found);
 }
@@ -190,19 +193,21 @@ Align JsonPath::readAlign(const UString& name, bool required, const Align& defau
     if (!horizontal.isEmpty()) {
         const int found = findName(horizontalNames, horizontal);
         if (found == 0) {
-            throw HALIX_JSON_FORMAT_ERROR(
-                unknownValueMessage(horizontalNames, horizontal, child.currentPath + ".horizontal"), fileName);
+            JsonMistakes::refuse(HALIX_JSON_FORMAT_ERROR(
+                unknownValueMessage(horizontalNames, horizontal, child.currentPath + ".horizontal"), fileName));
+        } else {
+            align.horizontal = static_cast<AlignHorizontal>(found);
         }
-        align.horizontal = static_cast<AlignHorizontal>(found);
     }
     const UString vertical = child.readString("vertical", false, UString(""));
     if (!vertical.isEmpty()) {
         const int found = findName(verticalNames, vertical);
         if (found == 0) {
-            throw HALIX_JSON_FORMAT_ERROR(
-                unknownValueMessage(verticalNames, vertical, child.currentPath + ".vertical"), fileName);
+            JsonMistakes::refuse(HALIX_JSON_FORMAT_ERROR(
+                unknownValueMessage(verticalNames, vertical, child.currentPath + ".vertical"), fileName));
+        } else {
+            align.vertical = static_cast<AlignVertical>(found);
         }
-        align.vertical = static_cast<AlignVertical>(found);
     }
     return align;
 }
@@ -236,7 +241,13 @@ AspectRatio JsonPath::readAspectRatio(const UString& name, bool required, const 
     if (text.isEmpty()) {
         return defaultValue;
     }
-    return AspectRatio(text);
+    try {
+        return AspectRatio(text);
+    } catch (const IllegalFormatException&) {
+        throw HALIX_JSON_FORMAT_ERROR("Invalid aspect ratio \"" + text + "\" in field \"" + memberPath(name) +
+                                          "\"! It is \"w:h\", as \"16:9\".",
+                                      fileName);
+    }
 }
 
 PixelAspectRatio JsonPath::readPixelAspectRatio(const UString& name, bool required,
@@ -248,7 +259,13 @@ PixelAspectRatio JsonPath::readPixelAspectRatio(const UString& name, bool requir
     if (text.isEmpty()) {
         return defaultValue;
     }
-    return PixelAspectRatio(text);
+    try {
+        return PixelAspectRatio(text);
+    } catch (const IllegalFormatException&) {
+        throw HALIX_JSON_FORMAT_ERROR("Invalid pixel aspect ratio \"" + text + "\" in field \"" + memberPath(name) +
+                                          "\"! It is \"w:h\", as \"1:1\".",
+                                      fileName);
+    }
 }
 
 } // namespace Halix

@@ -111,12 +111,19 @@ void AudioManagerDemoBass::prefetchAudio(const UString& file)
 void AudioManagerDemoBass::loadAudio(const UString& track, const UString& file)
 {
     std::unique_ptr<MusicStream> stream;
-    // A prefetch made for another output rate (create came after it) is not used.
-    if (impl->prefetched.valid() && impl->prefetchedFile == file && impl->prefetchRate == impl->mixer.getSampleRate()) {
-        std::future<std::unique_ptr<MusicStream>> prefetched = std::move(impl->prefetched);
-        stream = prefetched.get();
-    } else {
-        stream = std::make_unique<MusicStream>(file, impl->mixer.getSampleRate());
+    try {
+        // A prefetch made for another output rate (create came after it) is not used.
+        if (impl->prefetched.valid() && impl->prefetchedFile == file &&
+            impl->prefetchRate == impl->mixer.getSampleRate()) {
+            std::future<std::unique_ptr<MusicStream>> prefetched = std::move(impl->prefetched);
+            stream = prefetched.get();
+        } else {
+            stream = std::make_unique<MusicStream>(file, impl->mixer.getSampleRate());
+        }
+    } catch (...) {
+        // The error tells why the track is missing: its later use is not told again.
+        impl->reported.insert(track);
+        throw;
     }
     syncClock();
     impl->mixer.setTrack(track, std::move(stream));

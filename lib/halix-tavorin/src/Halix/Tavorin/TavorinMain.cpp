@@ -6,6 +6,7 @@
 #include <Halix/Render/Render.h>
 #include <Halix/Render/RenderStats.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/LogBanner.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/Editor/EscapeKey.h>
 #include <Halix/Tavorin/Record/FrameRecorder.h>
@@ -204,13 +205,20 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
     if (setupDialog.check) {
         check.emplace();
     }
-    const auto reportCheck = [&check]() {
+    // An ERROR line written meanwhile is a mistake too (something the demo names could not be
+    // used); a WARNING line is a warning.
+    const unsigned errorsBefore = LogBanner::getErrorCount();
+    const unsigned warningsBefore = LogBanner::getWarningCount();
+    const auto reportCheck = [&check, &setupDialog, errorsBefore, warningsBefore]() {
         std::cout << std::flush;
         for (const std::string& line : check->getErrorLines()) {
             std::cerr << line << '\n';
         }
-        std::cerr << std::flush;
-        return check->getErrorLines().empty() ? 0 : exitUserError;
+        const std::size_t mistakes = check->getErrorLines().size() + (LogBanner::getErrorCount() - errorsBefore);
+        std::cerr << DemoFileCheck::summaryLine(setupDialog.inputFile.c_str(), mistakes,
+                                                LogBanner::getWarningCount() - warningsBefore)
+                  << std::endl;
+        return mistakes == 0 ? 0 : exitUserError;
     };
     signals.setActivity(loadingTheDemo);
     bool loaded = false;
@@ -401,16 +409,26 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
     // a signal stops the load.
     signals.setActivity(loadingTheDemo);
     setTerminateHandlerWindowOpengl("Tavorin crashed!");
-    LOG_INFO("demo", "Setup dialog " << std::string(49, '='));
-
     // A check shows nothing and plays nothing: it never needs a display or a sound card. Drivers
-    // the user chose stay.
+    // the user chose stay. It prints only its findings (--verbose brings the INFO lines back), and
+    // the help only itself.
+    bool checking = false;
+    bool verbose = false;
+    bool help = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--check" || std::string(argv[i]) == "-C") {
-            setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
-            setenv("SDL_AUDIO_DRIVER", "dummy", 0);
-        }
+        const std::string arg = argv[i];
+        checking = checking || arg == "--check" || arg == "-C";
+        verbose = verbose || arg == "--verbose" || arg == "-v";
+        help = help || arg == "--help" || arg == "-h";
     }
+    if (checking) {
+        setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
+        setenv("SDL_AUDIO_DRIVER", "dummy", 0);
+    }
+    if ((checking && !verbose) || help) {
+        LogBanner::setInfoShown(false);
+    }
+    LOG_INFO("demo", "Setup dialog " << std::string(49, '='));
     TavorinSetupDialog setupDialog(defaultDemoFile, appName);
     setupDialog.helpFooter = helpFooter;
     // Only the families a user's files and settings raise end here; anything else (assertions,

@@ -46,7 +46,11 @@ void CommandLineParser::parse(const Options& options, const std::vector<UString>
             std::vector<UString> values;
             for (size_t k = 0; k < current.argNames.size(); ++k) {
                 const size_t index = i + 1 + k;
-                if (index >= args.size() || args[index].beginsWith("-")) {
+                // A negative number ("-1:0.5") is a value, for the option's reader to judge.
+                const std::string next = index < args.size() ? args[index].c_str() : std::string();
+                const bool negativeNumber = next.size() > 1 && next[0] == '-' &&
+                                            ((next[1] >= '0' && next[1] <= '9') || next[1] == '.');
+                if (index >= args.size() || (args[index].beginsWith("-") && !negativeNumber)) {
                     throw IllegalFormatException(kComponent, ("Missing required argument(s) for option: '-" + current.opt + "'").c_str(),
                                                  __PRETTY_FUNCTION__, __FILE__, __LINE__, "");
                 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <Halix/Camera/CameraParam.h>
 #include <Halix/Material/DirectionalLight.h>
 #include <Halix/Material/PointLight.h>
@@ -82,6 +85,12 @@ public:
     // is not consulted); otherwise the camera named by the scene, or null when the scene name is
     // empty or unknown or the scene names no camera.
     ICamera* resolveCamera(const UString& cameraName, const UString& sceneName) const;
+    // The mistakes of a part's "camera" or "scene" (members of the params at `paramsPath`) that
+    // name nothing the demo file has, and of the "camera" of the scene it names when that names
+    // nothing (the part would draw with the default camera or lights): one message each,
+    // "Unknown camera \"orbitt\" in field \"<path>\"! The cameras are ...".
+    std::vector<std::string> findUnknownNames(const UString& cameraName, const UString& sceneName,
+                                              const UString& paramsPath) const;
 
     // The scene's lights of the last update(); null before the first update() and for a scene
     // without lights.

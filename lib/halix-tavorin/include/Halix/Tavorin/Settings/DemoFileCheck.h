@@ -1,6 +1,8 @@
 #pragma once
 
 #include <Halix/System/ExceptionInterface.h>
+#include <Halix/System/JsonMistakes.h>
+#include <Halix/System/UString.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <string>
@@ -21,6 +23,9 @@ public:
     DemoFileCheck& operator=(const DemoFileCheck&) = delete;
 
     static bool isRunning();
+    // The lines the thread's check has noted so far (0 without one): a caller tells by it whether
+    // what it read had a mistake.
+    static std::size_t getNotedCount();
 
     // Throws `mistake` (its own class) unless a check runs on this thread; then notes its line.
     template <typename Exception>
@@ -31,6 +36,25 @@ public:
         }
         note(mistake);
     }
+    // Runs `read`; a mistake it throws is noted when a check runs on this thread (the caller goes
+    // on with what it had, its default), else it passes on. A check so lists the mistakes of every
+    // member instead of the first.
+    template <typename Read>
+    static void attempt(Read read)
+    {
+        try {
+            read();
+        } catch (const ExceptionInterface& mistake) {
+            if (!isRunning()) {
+                throw;
+            }
+            note(mistake);
+        }
+    }
+    // "Invalid value (<value>) in field \"<path>.<member>\"! Must be <must>." through report():
+    // thrown outside a check, noted in one.
+    static void reportInvalidValue(const UString& path, const char* member, double value, const char* must,
+                                   const UString& fileName);
     // Notes the line of a mistake already caught; without a check on the thread it does nothing.
     static void note(const ExceptionInterface& mistake);
 
@@ -41,9 +65,14 @@ public:
     // them joined by "; ", and no resources leave out the brackets.
     static std::string errorLine(const ExceptionInterface& mistake);
 
+    // The check's last line: "<file name>: no mistakes", or "<file name>: 3 mistakes, 1 warning"
+    // (the warnings left out when there are none).
+    static std::string summaryLine(const std::string& demoFile, std::size_t mistakes, std::size_t warnings);
+
 private:
     std::vector<std::string> lines;
     DemoFileCheck* outer = nullptr;
+    JsonMistakes::Collector outerCollector = nullptr;
 };
 
 } // namespace Halix

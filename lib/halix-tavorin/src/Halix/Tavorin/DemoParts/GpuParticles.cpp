@@ -15,6 +15,7 @@
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
 #include <Halix/Tavorin/Scene/SceneRegistry.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include "FrameStep.h"
 #include "PartRenderState.h"
@@ -45,6 +46,8 @@ public:
         const JsonPath params = partJson.getAttribute("params", false);
         sceneName = params.readString("scene", false, "");
         cameraName = params.readString("camera", false, "");
+        paramsPath = params.currentPath;
+        demoFileName = params.fileName;
         clearGiven = params.isDefined("clear");
         clearParam = ClearParam::parseAttributeAsObject(params, "clear", false, clearParam);
         const GpuParticleParams defaults;
@@ -69,6 +72,8 @@ public:
         : DemoPart(std::move(other))
         , sceneName(std::move(other.sceneName))
         , cameraName(std::move(other.cameraName))
+        , paramsPath(other.paramsPath)
+        , demoFileName(other.demoFileName)
         , clearParam(std::move(other.clearParam))
         , clearGiven(other.clearGiven)
         , particleParams(other.particleParams)
@@ -90,6 +95,8 @@ public:
             GpuParticles::destroy();
             sceneName = std::move(other.sceneName);
             cameraName = std::move(other.cameraName);
+            paramsPath = other.paramsPath;
+            demoFileName = other.demoFileName;
             clearParam = std::move(other.clearParam);
             clearGiven = other.clearGiven;
             particleParams = other.particleParams;
@@ -110,6 +117,10 @@ public:
     void create(IWindowOpengl& window) override
     {
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
+        for (const std::string& mistake : SceneRegistry::instance().findUnknownNames(cameraName, sceneName, paramsPath)) {
+            DemoFileCheck::report(IllegalFormatException("halix-tavorin", mistake, __PRETTY_FUNCTION__, __FILE__,
+                                                         __LINE__, demoFileName.c_str()));
+        }
         const GpuParticleParams params = paramsAt(0.0f);
         auto system = std::make_unique<GpuParticleSystem>();
         system->create(window, params, paths->pathShadersHalix(),
@@ -171,6 +182,9 @@ private:
 
     UString sceneName;
     UString cameraName;
+    // Where the names are, for the error of one that names nothing.
+    UString paramsPath;
+    UString demoFileName;
     ClearParam clearParam;
     // Only a "clear" written in the file makes the part clear.
     bool clearGiven = false;

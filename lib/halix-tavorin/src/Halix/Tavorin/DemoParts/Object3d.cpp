@@ -27,6 +27,7 @@
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
 #include <Halix/Tavorin/Scene/SceneRegistry.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include "PartRenderState.h"
 #include "SharedPrograms.h"
@@ -125,6 +126,8 @@ public:
         blendMode = JsonHelper::readBlendMode(params, "blend", false, defaultBlendMode);
         sceneName = params.readString("scene", false, "");
         cameraName = params.readString("camera", false, "");
+        paramsPath = params.currentPath;
+        demoFileName = params.fileName;
         shape = equalsIgnoringAsciiCase(params.readString("shape", false, "cube"), "sphere") ? Shape::Sphere
                                                                                              : Shape::Cube;
         size = params.readVector3fArrayFormat("size", false, defaultSize);
@@ -157,6 +160,8 @@ public:
         , blendMode(other.blendMode)
         , sceneName(std::move(other.sceneName))
         , cameraName(std::move(other.cameraName))
+        , paramsPath(other.paramsPath)
+        , demoFileName(other.demoFileName)
         , shape(other.shape)
         , size(other.size)
         , color(other.color)
@@ -197,6 +202,8 @@ public:
             blendMode = other.blendMode;
             sceneName = std::move(other.sceneName);
             cameraName = std::move(other.cameraName);
+            paramsPath = other.paramsPath;
+            demoFileName = other.demoFileName;
             shape = other.shape;
             size = other.size;
             color = other.color;
@@ -233,6 +240,10 @@ public:
     void create(IWindowOpengl& window) override
     {
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
+        for (const std::string& mistake : SceneRegistry::instance().findUnknownNames(cameraName, sceneName, paramsPath)) {
+            DemoFileCheck::report(IllegalFormatException("halix-tavorin", mistake, __PRETTY_FUNCTION__, __FILE__,
+                                                         __LINE__, demoFileName.c_str()));
+        }
         try {
             build(window);
         } catch (...) {
@@ -399,6 +410,9 @@ private:
     BlendMode blendMode;
     UString sceneName;
     UString cameraName;
+    // Where the names are, for the error of one that names nothing.
+    UString paramsPath;
+    UString demoFileName;
     Shape shape = Shape::Cube;
     Vector3f size;
     RgbaColorf color;

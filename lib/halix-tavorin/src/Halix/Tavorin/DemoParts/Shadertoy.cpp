@@ -19,6 +19,7 @@
 #include <Halix/System/JsonHelper3d.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
 #include <Halix/Tavorin/Settings/ChannelParam.h>
 
@@ -63,6 +64,8 @@ public:
         quad.setId(UString("Tavorin/Shadertoy/") + paths->pathShaders() + shaderParam.fragmentShader);
         channelParam.parse(params.getAttribute("channel", false), false);
         alpha = params.readFloatKeyframes("alpha", false, FloatKeyframes(1.0f));
+        shaderField = params.currentPath + ".shader.fragment";
+        demoFileName = params.fileName;
     }
 
     Shadertoy(Shadertoy&& other)
@@ -73,6 +76,8 @@ public:
         , shaderParam(std::move(other.shaderParam))
         , channelParam(std::move(other.channelParam))
         , alpha(std::move(other.alpha))
+        , shaderField(other.shaderField)
+        , demoFileName(other.demoFileName)
         , created(other.created)
         , program(std::move(other.program))
         , quad(std::move(other.quad))
@@ -95,6 +100,8 @@ public:
             shaderParam = std::move(other.shaderParam);
             channelParam = std::move(other.channelParam);
             alpha = std::move(other.alpha);
+            shaderField = other.shaderField;
+            demoFileName = other.demoFileName;
             created = other.created;
             program = std::move(other.program);
             quad = std::move(other.quad);
@@ -128,6 +135,7 @@ public:
             program.createFromFiles(vertexFile, fragmentFile, false);
             program.bindAttribLocation(ShaderAttribute::Position);
             program.linkProgram();
+            checkUniformTypes();
 
             channels.reserve(channelParam.channels.size());
             for (std::size_t i = 0; i < channelParam.channels.size(); ++i) {
@@ -163,6 +171,33 @@ public:
     bool isCreated() const override { return created; }
 
     const ShaderProgram* getShaderProgram() const override { return created ? &program : nullptr; }
+
+    // A uniform the part sets that the shader declares of another type would not be set at all
+    // (black frames): refused as a post-processing pass's is.
+    void checkUniformTypes() const
+    {
+        static const std::pair<const char*, const char*> set[] = {
+            {"iResolution", "vec3"}, {"iTime", "float"},       {"iTimeDelta", "float"},
+            {"iFrame", "int"},       {"model", "mat4"},        {"view", "mat4"},
+            {"alpha", "float"},      {"projection", "mat4"},   {"iChannelTime[0]", "float"},
+            {"iChannelResolution[0]", "vec3"}};
+        for (const ShaderProgram::UniformValue& uniform : program.describeUniforms()) {
+            for (const auto& [name, type] : set) {
+                if (uniform.name == name && uniform.type != type) {
+                    std::string shown = name;
+                    if (shown.size() > 3 && shown.compare(shown.size() - 3, 3, "[0]") == 0) {
+                        shown.resize(shown.size() - 3);
+                    }
+                    DemoFileCheck::report(IllegalFormatException(
+                        "halix-tavorin",
+                        "Uniform \"" + shown + "\" is declared " + uniform.type + " by the shader " +
+                            program.getFragmentFileName().c_str() + " (field \"" + shaderField.c_str() +
+                            "\"), but the part sets it as " + type + "!",
+                        __PRETTY_FUNCTION__, __FILE__, __LINE__, demoFileName.c_str()));
+                }
+            }
+        }
+    }
 
     bool isStandardUniform(const std::string& name) const override
     {
@@ -250,6 +285,9 @@ private:
     ShaderParam shaderParam;
     ChannelParam channelParam;
     FloatKeyframes alpha;
+    // Where the fragment shader is named, for the error of a uniform of another type.
+    UString shaderField;
+    UString demoFileName;
     bool created = false;
     ShaderProgram program;
     Vao quad;

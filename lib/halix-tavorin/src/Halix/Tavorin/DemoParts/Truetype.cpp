@@ -18,6 +18,7 @@
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include "PartRenderState.h"
 #include "SharedPrograms.h"
@@ -119,7 +120,31 @@ public:
             firstCodepoint = font.readNumberu("firstCodepoint", false, 32);
             codepointCount = font.readNumberu("codepointCount", false, 96);
             tabSize = font.readNumberu("tabSize", false, 4);
+            // The atlas's own limits, refused here with the member's path rather than at create.
+            const auto refuse = [&font](const char* member, double value, const char* must) {
+                DemoFileCheck::reportInvalidValue(font.currentPath, member, value, must, font.fileName);
+            };
+            if (!(pixelHeight >= 1.0f && pixelHeight <= 512.0f)) {
+                refuse("pixelHeight", pixelHeight, "from 1 to 512 pixels");
+            }
+            if (sdfPadding < 0 || sdfPadding > 64) {
+                refuse("sdfPadding", sdfPadding, "from 0 to 64 pixels");
+            }
+            // As written: the readers above wrap negative numbers.
+            const auto written = [&font](const char* member, double otherwise) {
+                return font.isNumber(member) ? font.readNumberd(member, false, otherwise) : otherwise;
+            };
+            const double readFirst = written("firstCodepoint", 32.0);
+            const double readCount = written("codepointCount", 96.0);
+            if (readFirst < 0 || readFirst > 0x10FFFF) {
+                refuse("firstCodepoint", readFirst, "a code point from 0 to 1114111");
+            } else if (readCount < 1 || readCount > 65536 || readCount > 0x110000 - readFirst) {
+                refuse("codepointCount", readCount,
+                       "from 1 to 65536 characters, the last of them a code point up to 1114111");
+            }
         }
+        fontFieldPath = params.currentPath + (params.isObject("font") ? ".font.source" : ".font");
+        demoFileName = params.fileName;
         text = params.readStringOrArrayOfStrings("text", false, defaultText);
         relativePosition = params.readVector2fKeyframes("relativePosition", false, relativePosition);
         relativeCharacterSize =
@@ -151,6 +176,8 @@ public:
         , sdfPadding(other.sdfPadding)
         , firstCodepoint(other.firstCodepoint)
         , codepointCount(other.codepointCount)
+        , fontFieldPath(other.fontFieldPath)
+        , demoFileName(other.demoFileName)
         , tabSize(other.tabSize)
         , text(std::move(other.text))
         , relativePosition(std::move(other.relativePosition))
@@ -190,6 +217,8 @@ public:
             blendMode = other.blendMode;
             fontSource = std::move(other.fontSource);
             pixelHeight = other.pixelHeight;
+            fontFieldPath = other.fontFieldPath;
+            demoFileName = other.demoFileName;
             sdfPadding = other.sdfPadding;
             firstCodepoint = other.firstCodepoint;
             codepointCount = other.codepointCount;
@@ -233,8 +262,16 @@ public:
         camera.create(&window, UString("Tavorin/Truetype/camera.") + getInstanceStr(), false);
         try {
             font = std::make_unique<SdfFont>();
-            font->createFromFile(window, paths->pathFonts() + fontSource, pixelHeight, firstCodepoint, codepointCount,
-                                 sdfPadding, uint8_t(128), 0.0f, 0, tabSize);
+            // A font that cannot be used is the demo's mistake, as a picture that cannot be loaded
+            // (a live reload's recorder takes the failure and keeps the part as it was instead).
+            UString failure;
+            if (!font->createFromFile(window, paths->pathFonts() + fontSource, pixelHeight, firstCodepoint,
+                                      codepointCount, sdfPadding, uint8_t(128), 0.0f, 0, tabSize, &failure) &&
+                !failure.isEmpty()) {
+                throw IoErrorException("halix-tavorin",
+                                       std::string(failure.c_str()) + " (field \"" + fontFieldPath.c_str() + "\")",
+                                       __PRETTY_FUNCTION__, __FILE__, __LINE__, demoFileName.c_str());
+            }
             buildShader(window);
         } catch (...) {
             glyphPrograms().release(program);
@@ -336,6 +373,9 @@ private:
     int32_t sdfPadding = 8;
     uint32_t firstCodepoint = 32;
     uint32_t codepointCount = 96;
+    // Where the font is named, for the error of one that cannot be used.
+    UString fontFieldPath;
+    UString demoFileName;
     uint32_t tabSize = 4;
     UString text;
     Vector2fKeyframes relativePosition;

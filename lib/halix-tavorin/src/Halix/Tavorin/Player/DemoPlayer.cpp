@@ -1,4 +1,5 @@
 #include <Halix/Tavorin/Player/DemoPlayer.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include <Halix/Math/Rect.h>
 #include <Halix/System/Exceptions.h>
@@ -216,7 +217,10 @@ void DemoPlayer::createDemoParts(IWindowOpengl& window, IAudioManagerDemo& manag
 void DemoPlayer::startDemo(IWindowOpengl& window)
 {
     HALIX_REQUIRE_AUDIO_MANAGER();
-    audioManager->playAudio(mainTrack(), 1.0);
+    // A check plays nothing (and music it could not load is listed already).
+    if (!DemoFileCheck::isRunning()) {
+        audioManager->playAudio(mainTrack(), 1.0);
+    }
     double start = 0.0;
     if (debug.playMode == PlayMode::Development && debug.playbackRangeEnabled) {
         start = debug.playbackRange.first;

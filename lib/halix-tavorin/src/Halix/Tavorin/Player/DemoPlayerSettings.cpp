@@ -93,6 +93,38 @@ void warnUnknownParams(const JsonPath& entry, const UString& type)
     }
 }
 
+// One WARNING per member of `object` that was not read while `reads` recorded (`also`: members
+// read outside it). The members below `leftOut` (a part's "params", the post-processing nodes) are
+// checked where they are read, against what their type reads.
+void warnUnreadMembers(const JsonPath& object, const JsonReadRecorder& reads, std::vector<std::string> also,
+                       const char* leftOut)
+{
+    std::vector<std::string> known = DemoMemberCheck::relativePaths(reads.getReads(), object);
+    const std::string below = std::string(leftOut) + ".";
+    known.erase(std::remove_if(known.begin(), known.end(),
+                               [&below](const std::string& path) { return path.compare(0, below.size(), below) == 0; }),
+                known.end());
+    known.insert(known.end(), also.begin(), also.end());
+    DemoMemberCheck::warnUnknownMembers(object, known);
+}
+
+// The blocks of the file's top level.
+const std::vector<std::string> topLevelMembers = {"format", "general", "paths",    "setupDialog", "debug",
+                                                  "cameras", "scenes",  "postfx", "demoparts"};
+
+// Reads a block of the top level with `read`; a check notes its mistake and the load goes on.
+// Then each member of it that was not read is warned about.
+template <typename Read>
+void readBlock(const JsonPath& root, const char* name, Read read, const char* leftOut = "")
+{
+    const JsonPath block = root.getAttribute(name, false);
+    const JsonReadRecorder reads;
+    DemoFileCheck::attempt([&] { read(block); });
+    if (block.value != nullptr && block.value->IsObject()) {
+        warnUnreadMembers(block, reads, {}, leftOut);
+    }
+}
+
 } // namespace
 
 // [SECTION] construction and moves
@@ -183,10 +215,13 @@ void DemoPlayerSettings::importJson(const JsonPath& root)
                                   supportedJsonFormat,
                               root.fileName, __PRETTY_FUNCTION__, __LINE__);
         }
-        general.importJson(root.getAttribute("general", false));
-        paths.importJson(root.getAttribute("paths", false), root.fileName);
-        setupDialog.importJson(root.getAttribute("setupDialog", false));
-        debug.importJson(root.getAttribute("debug", false));
+        // A check lists the mistakes of every block: one block's mistake does not hide the others'.
+        // Each member the program does not read gets a WARNING, wherever it is.
+        DemoMemberCheck::warnUnknownMembers(root, topLevelMembers);
+        readBlock(root, "general", [&](const JsonPath& block) { general.importJson(block); });
+        readBlock(root, "paths", [&](const JsonPath& block) { paths.importJson(block, root.fileName); });
+        readBlock(root, "setupDialog", [&](const JsonPath& block) { setupDialog.importJson(block); });
+        readBlock(root, "debug", [&](const JsonPath& block) { debug.importJson(block); });
 
         cameras.clear();
         if (root.isObject("cameras")) {
@@ -194,7 +229,9 @@ void DemoPlayerSettings::importJson(const JsonPath& root)
             for (const auto& member : camerasPath.asObject("")) {
                 const UString name = JsonPath::toUString(member.first);
                 CameraParam camera;
-                camera = CameraParam::parseObject(memberPath(camerasPath, member, name), CameraParam());
+                DemoFileCheck::attempt([&] {
+                    camera = CameraParam::parseObject(memberPath(camerasPath, member, name), CameraParam());
+                });
                 cameras[name] = camera;
             }
         }
@@ -206,13 +243,13 @@ void DemoPlayerSettings::importJson(const JsonPath& root)
                 SceneParam scene;
                 const JsonPath scenePath = memberPath(scenesPath, member, name);
                 const JsonReadRecorder reads;
-                scene.importJson(scenePath);
+                DemoFileCheck::attempt([&] { scene.importJson(scenePath); });
                 DemoMemberCheck::warnUnknownMembers(scenePath,
                                                     DemoMemberCheck::relativePaths(reads.getReads(), scenePath));
                 scenes[name] = scene;
             }
         }
-        postfx.importJson(root.getAttribute("postfx", false));
+        readBlock(root, "postfx", [&](const JsonPath& block) { postfx.importJson(block); }, "nodes");
 
         processDemoPartsRecursive(root, 0, 0.0, 0);
         updateSubsequentPriorities();
@@ -241,14 +278,31 @@ int DemoPlayerSettings::processDemoPartsRecursive(const JsonPath& path, int json
         }
         const UString type = entry.readString("type", true, "");
         if (type == groupType) {
-            const double start = entry.readNumberd("start", false, 0.0);
-            const int priority = entry.readNumberi("priority", false, 0);
+            double start = 0.0;
+            int priority = 0;
+            {
+                const JsonReadRecorder reads;
+                start = entry.readNumberd("start", false, 0.0);
+                priority = entry.readNumberi("priority", false, 0);
+                warnUnreadMembers(entry, reads, {"type", "demoparts", "name"}, "demoparts");
+            }
             jsonOrder = processDemoPartsRecursive(entry, jsonOrder, startOffset + start,
                                                   addPriority(priorityOffset, priority));
         } else {
             std::unique_ptr<DemoPart> demoPart;
+            const std::size_t notedBefore = DemoFileCheck::getNotedCount();
             try {
-                demoPart.reset(DemoPartFactory::instance().create(&paths, entry, jsonOrder, startOffset, priorityOffset));
+                {
+                    const JsonReadRecorder reads;
+                    demoPart.reset(
+                        DemoPartFactory::instance().create(&paths, entry, jsonOrder, startOffset, priorityOffset));
+                    warnUnreadMembers(entry, reads, {"type", "params"}, "params");
+                }
+                if (DemoFileCheck::getNotedCount() != notedBefore) {
+                    // A check noted mistakes of its params and read on: the part is not made as well.
+                    warnUnknownParams(entry, type);
+                    continue;
+                }
             } catch (const ExceptionInterface& mistake) {
                 // A check lists the mistakes of every part: this one is left out and the rest go on.
                 if (!DemoFileCheck::isRunning()) {

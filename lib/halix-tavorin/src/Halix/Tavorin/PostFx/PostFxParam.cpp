@@ -1,5 +1,7 @@
 #include <Halix/Tavorin/PostFx/PostFxParam.h>
 
+#include <Halix/System/Logger.h>
+
 #include "Halix/Tavorin/Settings/JsonMemberPath.h"
 
 #include <Halix/Tavorin/Settings/DemoMemberCheck.h>
@@ -27,6 +29,14 @@ void PostFxParam::importJson(const JsonPath& postfx)
     fileName = postfx.fileName;
     output = postfx.readString("output", false, "");
     if (!postfx.isObject("nodes")) {
+        const JSONValue* given = postfx.readValue("nodes", false);
+        if (given != nullptr && !given->IsNull()) {
+            // Worded as the readers' warning of a member of another kind.
+            LOG_WARNING("halix-tavorin", "\"" << fileName.c_str() << "\": " << path.c_str() << ".nodes is "
+                                               << (given->IsArray() ? "an array" : "not an object")
+                                               << ", expected an object of named nodes; using the default {} (no "
+                                                  "post-processing)");
+        }
         return;
     }
     const JsonPath nodesPath = postfx.getAttribute("nodes", false);

@@ -162,6 +162,45 @@ ICamera* SceneRegistry::resolveCamera(const UString& cameraName, const UString& 
     return getCamera(scene->camera);
 }
 
+namespace {
+
+// "Unknown camera \"orbitt\" in field \"<field>\"! The cameras are \"a\", \"b\"."
+template <typename Map>
+std::string unknownName(const char* kind, const UString& name, const UString& field, const Map& named)
+{
+    std::string message = std::string("Unknown ") + kind + " \"" + name.c_str() + "\" in field \"" + field.c_str() +
+                          "\"! ";
+    if (named.empty()) {
+        return message + "The demo file has no " + kind + "s.";
+    }
+    std::string list;
+    for (const auto& entry : named) {
+        list += (list.empty() ? "\"" : ", \"") + std::string(entry.first.c_str()) + "\"";
+    }
+    return message + "The " + kind + "s are " + list + ".";
+}
+
+} // namespace
+
+std::vector<std::string> SceneRegistry::findUnknownNames(const UString& cameraName, const UString& sceneName,
+                                                         const UString& paramsPath) const
+{
+    std::vector<std::string> mistakes;
+    if (!cameraName.isEmpty() && cameras.find(cameraName) == cameras.end()) {
+        mistakes.push_back(unknownName("camera", cameraName, paramsPath + ".camera", cameras));
+    }
+    if (sceneName.isEmpty()) {
+        return mistakes;
+    }
+    const SceneParam* scene = getScene(sceneName);
+    if (scene == nullptr) {
+        mistakes.push_back(unknownName("scene", sceneName, paramsPath + ".scene", scenes));
+    } else if (cameraName.isEmpty() && !scene->camera.isEmpty() && cameras.find(scene->camera) == cameras.end()) {
+        mistakes.push_back(unknownName("camera", scene->camera, "root.scenes." + sceneName + ".camera", cameras));
+    }
+    return mistakes;
+}
+
 const std::vector<DirectionalLight>* SceneRegistry::getSceneDirectionalLights(const UString& sceneName) const
 {
     const auto found = evaluatedLights.find(sceneName);

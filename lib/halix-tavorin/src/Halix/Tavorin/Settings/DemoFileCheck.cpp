@@ -1,6 +1,10 @@
 #include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
+#include <Halix/System/IllegalFormatException.h>
+#include <Halix/System/JsonMistakes.h>
+
 #include <algorithm>
+#include <sstream>
 
 namespace Halix {
 
@@ -8,16 +12,28 @@ namespace {
 
 thread_local DemoFileCheck* runningCheck = nullptr;
 
+void collect(const IllegalFormatException& mistake)
+{
+    DemoFileCheck::note(mistake);
+}
+
 } // namespace
 
 DemoFileCheck::DemoFileCheck() : outer(runningCheck)
 {
     runningCheck = this;
+    outerCollector = JsonMistakes::setCollector(&collect);
 }
 
 DemoFileCheck::~DemoFileCheck()
 {
+    JsonMistakes::setCollector(outerCollector);
     runningCheck = outer;
+}
+
+std::size_t DemoFileCheck::getNotedCount()
+{
+    return runningCheck == nullptr ? 0 : runningCheck->lines.size();
 }
 
 bool DemoFileCheck::isRunning()
@@ -37,6 +53,16 @@ void DemoFileCheck::note(const ExceptionInterface& mistake)
     }
 }
 
+void DemoFileCheck::reportInvalidValue(const UString& path, const char* member, double value, const char* must,
+                                       const UString& fileName)
+{
+    std::ostringstream message;
+    message << "Invalid value (" << value << ") in field \"" << path.c_str() << "." << member << "\"! Must be " << must
+            << ".";
+    report(IllegalFormatException("halix-tavorin", message.str(), __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                  fileName.c_str()));
+}
+
 const std::vector<std::string>& DemoFileCheck::getErrorLines() const
 {
     return lines;
@@ -54,6 +80,20 @@ std::string DemoFileCheck::errorLine(const ExceptionInterface& mistake)
     std::string line = "Error: " + mistake.getType() + ": " + mistake.getMessage();
     if (!resources.empty()) {
         line += " [" + resources + "]";
+    }
+    return line;
+}
+
+std::string DemoFileCheck::summaryLine(const std::string& demoFile, std::size_t mistakes, std::size_t warnings)
+{
+    const std::size_t slash = demoFile.find_last_of('/');
+    std::string line = (slash == std::string::npos ? demoFile : demoFile.substr(slash + 1)) + ": ";
+    const auto counted = [](std::size_t count, const char* word) {
+        return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+    };
+    line += mistakes == 0 ? std::string("no mistakes") : counted(mistakes, "mistake");
+    if (warnings != 0) {
+        line += ", " + counted(warnings, "warning");
     }
     return line;
 }

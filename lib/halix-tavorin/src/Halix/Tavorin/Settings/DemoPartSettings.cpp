@@ -1,4 +1,5 @@
 #include <Halix/Tavorin/Settings/DemoPartSettings.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include <Halix/System/JsonObjectBuilder.h>
 #include "PrioritySum.h"
@@ -78,6 +79,13 @@ void DemoPartSettings::importJson(const JsonPath& partJson, int jsonOrder, doubl
     type = partJson.readString("type", true, "");
     start = partJson.readNumberd("start", false, 0.0) + startOffset;
     duration = partJson.readNumberd("duration", false, defaultDuration);
+    if (!(duration >= 0.0)) {
+        // A part of negative length would never be drawn.
+        const double given = duration;
+        duration = defaultDuration;
+        DemoFileCheck::reportInvalidValue(partJson.currentPath, "duration", given, "0 or more seconds",
+                                          partJson.fileName);
+    }
     priority = addPriority(partJson.readInt("priority", false, 0), priorityOffset);
     this->jsonOrder = jsonOrder;
     if (partJson.isObject("params")) {

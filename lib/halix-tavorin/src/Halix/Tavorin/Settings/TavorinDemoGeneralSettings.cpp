@@ -2,6 +2,7 @@
 
 #include <Halix/Image/ColorGenerator.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include <Halix/System/JsonObjectBuilder.h>
 
@@ -99,23 +100,34 @@ TavorinDemoGeneralSettings::~TavorinDemoGeneralSettings() = default;
 
 void TavorinDemoGeneralSettings::importJson(const JsonPath& general)
 {
-    name = general.readString("name", false, defaultName);
-    version = general.readString("version", false, defaultVersion);
-    authors = general.readString("authors", false, defaultAuthors);
-    musicFileName = general.readString("music", false, defaultMusicFileName);
-    beatsFileName = general.readString("beats", false, defaultBeatsFileName);
-    contentAspectRatio = general.readAspectRatio("contentAspectRatio", false, defaultContentAspectRatio);
-    pixelAspectRatio = general.readPixelAspectRatio("pixelAspectRatio", false, defaultPixelAspectRatio);
-    borderColor = general.readColor("borderColor", false, defaultBorderColor);
+    // A check lists the mistake of each member; the others are read on.
+    DemoFileCheck::attempt([&] { name = general.readString("name", false, defaultName); });
+    DemoFileCheck::attempt([&] { version = general.readString("version", false, defaultVersion); });
+    DemoFileCheck::attempt([&] { authors = general.readString("authors", false, defaultAuthors); });
+    DemoFileCheck::attempt([&] { musicFileName = general.readString("music", false, defaultMusicFileName); });
+    DemoFileCheck::attempt([&] { beatsFileName = general.readString("beats", false, defaultBeatsFileName); });
+    DemoFileCheck::attempt([&] {
+        contentAspectRatio = general.readAspectRatio("contentAspectRatio", false, defaultContentAspectRatio);
+    });
+    DemoFileCheck::attempt([&] {
+        pixelAspectRatio = general.readPixelAspectRatio("pixelAspectRatio", false, defaultPixelAspectRatio);
+    });
+    DemoFileCheck::attempt([&] { borderColor = general.readColor("borderColor", false, defaultBorderColor); });
     targetFps = general.readNumberd("targetFps", false, static_cast<double>(defaultTargetFps));
+    if (!(targetFps >= 1.0 && targetFps <= 1000.0)) {
+        // A recording takes one frame per 1/targetFps s of the demo.
+        const double given = targetFps;
+        targetFps = defaultTargetFps;
+        DemoFileCheck::reportInvalidValue(general.currentPath, "targetFps", given, "from 1 to 1000 frames per second",
+                                          general.fileName);
+    }
     duration = general.readNumberd("duration", false, static_cast<double>(defaultDuration));
-    if (duration < 0.0) {
+    if (!(duration >= 0.0 && duration < 1e9)) {
         // Every range of the demo, and a recording's length, are measured from 0 to the end.
-        std::ostringstream message;
-        message << "Invalid value (" << duration << ") in field \"" << general.currentPath.c_str()
-                << ".duration\"! Must be 0 or more seconds.";
-        throw IllegalFormatException("halix-tavorin", message.str(), __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                     general.fileName.c_str());
+        const double given = duration;
+        duration = defaultDuration;
+        DemoFileCheck::reportInvalidValue(general.currentPath, "duration", given, "from 0 to 1e9 seconds",
+                                          general.fileName);
     }
     loop = general.readBool("loop", false, defaultLoop);
 }

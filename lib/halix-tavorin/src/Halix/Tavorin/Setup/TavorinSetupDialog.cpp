@@ -26,6 +26,7 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -136,7 +137,11 @@ std::string findArgumentError(const Options& options, const std::vector<UString>
             }
         } else {
             for (std::size_t k = 1; k <= count; ++k) {
-                if (i + k >= args.size() || args[i + k].beginsWith("-")) {
+                // A negative number ("-r -1:0.5") is a value, which the option's reader refuses by name.
+                const std::string next = i + k < args.size() ? args[i + k].c_str() : std::string();
+                const bool negativeNumber = next.size() > 1 && next[0] == '-' &&
+                                            (std::isdigit(static_cast<unsigned char>(next[1])) || next[1] == '.');
+                if (i + k >= args.size() || (args[i + k].beginsWith("-") && !negativeNumber)) {
                     return "Error: missing value for " + longName + " (" + names + ")";
                 }
             }
@@ -247,7 +252,14 @@ bool TavorinSetupDialog::readCommandLine(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         args.emplace_back(argv[i]);
     }
-    init();
+    // The help needs no display and no sound card: no driver is started for it.
+    const bool helpOnly = std::any_of(args.begin() + (args.empty() ? 0 : 1), args.end(),
+                                      [](const UString& arg) { return arg == "-h" || arg == "--help"; });
+    if (helpOnly) {
+        downscaleRatios = RenderDownscaleRatio::getRenderDownscaleRatios();
+    } else {
+        init();
+    }
     if (!processArgs(args)) {
         return false;
     }
@@ -380,7 +392,7 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
         }
         ratioTexts += ratio.toString().c_str();
     }
-    const int mouseDisplay = InputManager::instance().getMouseActiveDisplayIndex(displays);
+    const int mouseDisplay = displays.empty() ? 0 : InputManager::instance().getMouseActiveDisplayIndex(displays);
 
     Options options;
     auto add = [&options](const char* opt, const char* longOpt, const char* description,
@@ -434,6 +446,7 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
     add("C", "check",
         "Check the demo: load it, make every part offscreen, compile every shader and read every file it names; "
         "list every mistake found (exit 1) or none (exit 0), and play nothing");
+    add("v", "verbose", "With --check: also the INFO lines of the load (the drivers, the options, each part made)");
     add("h", "help", "This help (and exit)");
 
     helpText = HelpFormatter().generateString(programName, options).c_str();
@@ -470,6 +483,17 @@ bool TavorinSetupDialog::processArgs(const std::vector<UString>& args)
         return fail("Error: " + e.getMessage());
     }
     const auto value = [&parser](const char* longOpt) { return parser.getOptionValues(longOpt).at(0); };
+    if (displays.empty()) {
+        // Only the help was asked for (see readCommandLine).
+        std::cout << helpText << std::flush;
+        return false;
+    }
+    if (parser.hasOption("check") && parser.hasOption("record")) {
+        return fail("Error: --check and --record exclude each other (a check records nothing)");
+    }
+    if (parser.hasOption("verbose") && !parser.hasOption("check")) {
+        return fail("Error: --verbose applies to --check only (the other runs show every line)");
+    }
 
     // [input, display, window mode]
     inputFile = resolveInputFile(value("input"));

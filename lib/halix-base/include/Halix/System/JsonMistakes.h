@@ -1,0 +1,24 @@
+#pragma once
+
+#include <Halix/System/BaseExport.h>
+#include <Halix/System/IllegalFormatException.h>
+
+namespace Halix {
+
+// Where the demo file's readers send a mistake they can step past (an unknown name of a member
+// that has a default) while a collector is set on the thread: a check of a demo sets one to list
+// every such mistake of a part instead of the first. Without one the mistake is thrown, as every
+// other error of the file.
+class HALIX_BASE_API JsonMistakes {
+public:
+    using Collector = void (*)(const IllegalFormatException& mistake);
+
+    // Sets the thread's collector (nullptr: none) and returns the one before.
+    static Collector setCollector(Collector collector);
+
+    // Hands `mistake` to the thread's collector and returns, the reader then giving its default;
+    // throws it without a collector.
+    static void refuse(const IllegalFormatException& mistake);
+};
+
+} // namespace Halix
