@@ -653,7 +653,8 @@ TEST_F(HalixdemoProgramTest, TheInputLineNamesTheFileThatPlays)
         const std::string work = dir + "/work";
         const std::string input =
             replaceAll(replaceAll(c.input, "{up}{dir}/", up + work.substr(1) + "/"), "{dir}", work);
-        const Outcome run = runProgram({"--check", "-i", input}, work, dir + "/streams");
+        // -v: a check prints its INFO lines, the "Input:" line among them, only when asked.
+        const Outcome run = runProgram({"--check", "-v", "-i", input}, work, dir + "/streams");
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
         const std::string line = "  Input: " + replaceAll(c.plays, "{dir}", work);
