@@ -426,7 +426,7 @@ void BM_RecordBundledDemoFloor(benchmark::State& state)
                 if (readback.isFull()) {
                     readback.take(image);
                 }
-                readback.queue(*colour, static_cast<uint64_t>(frame));
+                readback.queue(*colour, static_cast<uint64_t>(frame), app.isRenderFrameKeptThroughNextFrame());
             }
             while (!readback.isEmpty()) {
                 readback.take(image);

@@ -4,6 +4,8 @@
 // thread, and every pixel of every frame is read back from the PNG files and the decoded videos,
 // for each way the read-back converts. One recording keeps the editor on (a demo in development
 // play mode): its view draws the frame into the window, so the frame is sampled while it is read.
+// Others pass the frame through a post-processing copy, whose output buffer the next frame does not
+// draw into: the read-back then copies each frame while the next one is drawn.
 // HALIX_TEST_RECORD_CORES=<n> pins the recordings to n cores instead (of those the test may use),
 // to repeat them on one core or on four.
 
@@ -36,8 +38,9 @@ constexpr double momentsFps = 30.0;
 
 // The demo: `frames` frames at 30 fps. The clear colour reaches 1.0 at frame 255 / 8, so frame k
 // (demo time k / 30) is cleared to grey 8 * k; the shader paints the right half grey 8 * iFrame.
-// With `editor`, the demo plays in development mode, which shows the editor around the frame.
-std::string momentsDemo(int frames, bool editor)
+// With `editor`, the demo plays in development mode, which shows the editor around the frame; with
+// `postfx`, a post-processing node copies the parts' frame into the output.
+std::string momentsDemo(int frames, bool editor, bool postfx)
 {
     const double seconds = frames / momentsFps;
     const double white = 255.0 / greyStep / momentsFps;
@@ -52,6 +55,9 @@ std::string momentsDemo(int frames, bool editor)
   "debug": )"
          << (editor ? R"({ "playMode": "Development", "debugMode": "Editor" })"
                     : R"({ "playMode": "Production", "debugMode": "Fullscreen" })")
+         << (postfx ? R"(,
+  "postfx": { "output": "copy", "nodes": { "copy": { "frag": "moments-copy.330.frag", "in": ["demo"] } } })"
+                    : "")
          << R"(,
   "demoparts": [
     { "name": "ramp", "type": "halix.clearscreen", "start": 0, "duration": )"
@@ -79,6 +85,17 @@ void main()
         discard;
     }
     fragColor = vec4(vec3(float(iFrame * 8) / 255.0), 1.0);
+}
+)";
+
+constexpr const char* copyShader = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D iChannel0;
+out vec4 fragColor;
+
+void main()
+{
+    fragColor = texelFetch(iChannel0, ivec2(gl_FragCoord.xy), 0);
 }
 )";
 
@@ -179,6 +196,9 @@ protected:
         std::FILE* file = std::fopen((demoFolder / "shaders" / "moments-frame.330.frag").c_str(), "w");
         std::fputs(momentsShader, file);
         std::fclose(file);
+        file = std::fopen((demoFolder / "shaders" / "moments-copy.330.frag").c_str(), "w");
+        std::fputs(copyShader, file);
+        std::fclose(file);
         const int rate = 44100;
         TestAudio::writeWav((demoFolder / "music" / "silence.wav").string(), std::vector<float>(2 * rate, 0.0f), 2,
                             rate);
@@ -192,12 +212,12 @@ protected:
 
     // Records `frames` frames of the demo at `size` in `format`; the folder the recording went to.
     std::string record(int frames, const std::string& width, const std::string& height, const std::string& format,
-                       const char* conversion, bool editor)
+                       const char* conversion, bool editor, bool postfx)
     {
-        const std::string variant = std::to_string(frames) + (editor ? "-editor" : "");
+        const std::string variant = std::to_string(frames) + (editor ? "-editor" : "") + (postfx ? "-postfx" : "");
         const std::string name = "moments-" + variant + ".json";
         std::FILE* file = std::fopen((demoFolder / name).c_str(), "w");
-        std::fputs(momentsDemo(frames, editor).c_str(), file);
+        std::fputs(momentsDemo(frames, editor, postfx).c_str(), file);
         std::fclose(file);
         const std::string folder =
             scratch.file(format + "-" + conversion + "-" + width + "x" + height + "-" + variant) + "/";
@@ -224,17 +244,20 @@ TEST_F(FrameRecorderMomentsTest, EveryRecordedFrameShowsItsOwnMoment)
         // Mp4 is lossy: well under the step between two frames.
         int tolerance;
         bool editor;
+        bool postfx;
     };
     const std::vector<Case> cases = {
-        {"Png", "64", "36", 24, 1, false},   {"Mkv", "64", "36", 24, 1, false},   {"Mp4", "64", "36", 24, 3, false},
-        {"Png", "1280", "720", 5, 1, false}, {"Mkv", "1280", "720", 5, 1, false}, {"Mp4", "1280", "720", 5, 3, false},
-        {"Png", "64", "36", 24, 1, true},
+        {"Png", "64", "36", 24, 1, false, false},   {"Mkv", "64", "36", 24, 1, false, false},
+        {"Mp4", "64", "36", 24, 3, false, false},   {"Png", "1280", "720", 5, 1, false, false},
+        {"Mkv", "1280", "720", 5, 1, false, false}, {"Mp4", "1280", "720", 5, 3, false, false},
+        {"Png", "64", "36", 24, 1, true, false},    {"Png", "64", "36", 24, 1, false, true},
+        {"Mkv", "1280", "720", 5, 1, false, true},  {"Png", "64", "36", 24, 1, true, true},
     };
     for (const char* conversion : {"Gpu", "Processor"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.format) + " " + c.width + "x" + c.height + ", converted: " + conversion +
-                         (c.editor ? ", with the editor" : ""));
-            const std::string folder = record(c.frames, c.width, c.height, c.format, conversion, c.editor);
+                         (c.editor ? ", with the editor" : "") + (c.postfx ? ", post-processed" : ""));
+            const std::string folder = record(c.frames, c.width, c.height, c.format, conversion, c.editor, c.postfx);
             const size_t pixels = static_cast<size_t>(std::atoi(c.width) * std::atoi(c.height));
             if (std::string(c.format) == "Png") {
                 std::vector<Image> images(static_cast<size_t>(c.frames));
@@ -250,8 +273,9 @@ TEST_F(FrameRecorderMomentsTest, EveryRecordedFrameShowsItsOwnMoment)
                 continue;
             }
             const std::string extension = std::string(c.format) == "Mp4" ? ".mp4" : ".mkv";
-            const HalixTest::ReadBackVideo video = HalixTest::readVideo(folder + "moments-" + std::to_string(c.frames) +
-                                                                        (c.editor ? "-editor" : "") + extension);
+            const HalixTest::ReadBackVideo video =
+                HalixTest::readVideo(folder + "moments-" + std::to_string(c.frames) + (c.editor ? "-editor" : "") +
+                                     (c.postfx ? "-postfx" : "") + extension);
             ASSERT_TRUE(video.opened);
             ASSERT_EQ(video.frames.size(), static_cast<size_t>(c.frames));
             std::vector<const uint8_t*> pictures;

@@ -157,8 +157,8 @@ TEST_F(PostProcessGraphGLTest, InvertedChainWithFeedbackOverTwoFrames)
                  graphOf({node("a", "invert.frag", {"demo"}), node("b", "mix-feedback.frag", {"a", "feedback"})}, "b"),
                  &paths);
     ASSERT_TRUE(graph.isCreated());
-    // Two node buffers, the feedback buffer and the output.
-    EXPECT_EQ(window->getResourceManager().getFboCount(), fboCountBefore + 4);
+    // Two node buffers, the feedback buffer and the two outputs.
+    EXPECT_EQ(window->getResourceManager().getFboCount(), fboCountBefore + 5);
 
     const auto scaled = [](const std::array<Pixel, 4>& pixels, float factor) {
         std::array<Pixel, 4> result;
@@ -235,6 +235,30 @@ TEST_F(PostProcessGraphGLTest, ImageOfOneFrame)
     }
 }
 
+// A frame read back while the next one is drawn must not change under it: the next frame goes to
+// the other output buffer. A frame that is the scene itself (output "demo") is not kept.
+TEST_F(PostProcessGraphGLTest, TheLastFrameStaysAsItWasWhileTheNextIsMade)
+{
+    graph.create(*window, graphOf({node("a", "invert.frag", {"demo"})}, "a"), &paths);
+    renderScene();
+    Fbo& first = graph.apply(*window, *scene, 0.0f);
+    EXPECT_TRUE(graph.keepsFrameThroughNextApply(*scene));
+    scene->bind();
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    scene->unbind();
+    Fbo& second = graph.apply(*window, *scene, 1.0f / 60.0f);
+    EXPECT_NE(&first, &second);
+    const Pixel black{0, 0, 0, 255};
+    expectBuffer(second, {black, black, black, black});
+    expectBuffer(first, each(sceneColors, inverted));
+
+    graph.create(*window, graphOf({node("a", "invert.frag", {"demo"})}, "demo"), &paths);
+    graph.apply(*window, *scene, 0.0f);
+    EXPECT_FALSE(graph.keepsFrameThroughNextApply(*scene));
+}
+
 TEST_F(PostProcessGraphGLTest, BeatAndCustomUniforms)
 {
     // 120 BPM from 0 s with a full-strength kick at beat 3 (1.5 s); at 1.625 s the beat is a
@@ -296,7 +320,7 @@ TEST_F(PostProcessGraphGLTest, CreatedAgainAfterDestroyAndResized)
     graph.create(*window, param, &paths);
     // Creating a created graph replaces it instead of adding buffers.
     graph.create(*window, param, &paths);
-    EXPECT_EQ(window->getResourceManager().getFboCount(), fboCountBefore + 3);
+    EXPECT_EQ(window->getResourceManager().getFboCount(), fboCountBefore + 4);
     graph.onResize();
     renderScene();
     graph.apply(*window, *scene, 0.0f);

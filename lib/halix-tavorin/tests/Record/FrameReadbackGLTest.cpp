@@ -190,7 +190,9 @@ void main()
 
 // Each frame cleared to grey 8 * its number behind a slow pass into another target and queued at
 // once, as the main loop does: every frame leaves with its own picture in every pixel, never one
-// drawn before it, whichever way it is read.
+// drawn before it, whichever way it is read; also when frames go in turn to two textures, each
+// kept through the next frame (a post-processing output), and the processor copies a frame only
+// after the next one is queued (the last ones when taken).
 TEST_F(FrameReadbackTest, EveryFrameLeavesWithTheDrawingQueuedBeforeIt)
 {
     const Vector2i drawnSize(320, 180);
@@ -206,8 +208,9 @@ TEST_F(FrameReadbackTest, EveryFrameLeavesWithTheDrawingQueuedBeforeIt)
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.getHandle(), 0);
         return handle;
     };
-    Texture drawn;
-    const GLuint framebuffer = makeTarget(drawn, "FrameReadbackTest/drawn");
+    Texture drawn[2];
+    const GLuint framebuffers[2] = {makeTarget(drawn[0], "FrameReadbackTest/drawn"),
+                                    makeTarget(drawn[1], "FrameReadbackTest/drawn/other")};
     Texture busy;
     const GLuint busyFramebuffer = makeTarget(busy, "FrameReadbackTest/busy");
     ShaderProgram program;
@@ -223,12 +226,16 @@ TEST_F(FrameReadbackTest, EveryFrameLeavesWithTheDrawingQueuedBeforeIt)
         RecordFrameConversion conversion;
         // Conversion rounding (yuv420p only).
         int tolerance;
+        // Frames in turn in two textures, each queued as kept through the next frame.
+        bool inTurn;
     };
     const std::vector<Case> cases = {
-        {"RGB on the GPU", RecordFramePixels::Rgb, RecordFrameConversion::Gpu, 0},
-        {"yuv420p on the GPU", RecordFramePixels::Yuv420, RecordFrameConversion::Gpu, 1},
-        {"RGB by the processor", RecordFramePixels::Rgb, RecordFrameConversion::Processor, 0},
-        {"RGBA by the processor", RecordFramePixels::Rgba, RecordFrameConversion::Processor, 0},
+        {"RGB on the GPU", RecordFramePixels::Rgb, RecordFrameConversion::Gpu, 0, false},
+        {"yuv420p on the GPU", RecordFramePixels::Yuv420, RecordFrameConversion::Gpu, 1, false},
+        {"RGB by the processor", RecordFramePixels::Rgb, RecordFrameConversion::Processor, 0, false},
+        {"RGBA by the processor", RecordFramePixels::Rgba, RecordFrameConversion::Processor, 0, false},
+        {"RGB by the processor, in turn", RecordFramePixels::Rgb, RecordFrameConversion::Processor, 0, true},
+        {"yuv420p on the GPU, in turn", RecordFramePixels::Yuv420, RecordFrameConversion::Gpu, 1, true},
     };
     constexpr int frames = 12;
     for (const Case& c : cases) {
@@ -265,12 +272,19 @@ TEST_F(FrameReadbackTest, EveryFrameLeavesWithTheDrawingQueuedBeforeIt)
             glDrawArrays(GL_TRIANGLES, 0, 3);
             glBindVertexArray(0);
             glUseProgram(0);
-            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            const int target = c.inTurn ? frame % 2 : 0;
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[target]);
             glClearColor(frame * 8 / 255.0f, frame * 8 / 255.0f, frame * 8 / 255.0f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
             glClearColor(0, 0, 0, 1);
+            // The frame is then shown, as the editor's view or the screen copy does: sampled by
+            // drawing after the one that made it.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[target]);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, busyFramebuffer);
+            glBlitFramebuffer(0, 0, drawnSize.x, drawnSize.y, 0, 0, drawnSize.x, drawnSize.y, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
             harness().bindTarget();
-            readback.queue(drawn, static_cast<uint64_t>(frame));
+            readback.queue(drawn[target], static_cast<uint64_t>(frame), c.inTurn);
         }
         while (!readback.isEmpty()) {
             takeOne();
@@ -279,9 +293,10 @@ TEST_F(FrameReadbackTest, EveryFrameLeavesWithTheDrawingQueuedBeforeIt)
         readback.destroy();
     }
     glDeleteVertexArrays(1, &vertexArray);
-    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteFramebuffers(2, framebuffers);
     glDeleteFramebuffers(1, &busyFramebuffer);
-    drawn.destroy();
+    drawn[0].destroy();
+    drawn[1].destroy();
     busy.destroy();
     EXPECT_TRUE(harness().expectNoGlError());
 }

@@ -83,6 +83,9 @@ public:
     // The frame buffer's colour texture holding the last rendered frame (origin BottomLeft), for
     // reads queued on the GL context after render; null without a frame buffer.
     const Texture* getRenderFrameTexture() const;
+    // True when the next render draws its frame into another texture than getRenderFrameTexture's
+    // (a post-processing output alternates between two buffers), which then stays as it is.
+    bool isRenderFrameKeptThroughNextFrame() const;
 
 private:
     void rebindUi();

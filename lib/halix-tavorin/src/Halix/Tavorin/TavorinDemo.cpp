@@ -427,6 +427,11 @@ const Texture* TavorinDemo::getRenderFrameTexture() const
     return fbo != nullptr ? graph.getFrame(*fbo).getColorReadTexture(0, 0) : nullptr;
 }
 
+bool TavorinDemo::isRenderFrameKeptThroughNextFrame() const
+{
+    return fbo != nullptr && graph.keepsFrameThroughNextApply(*fbo);
+}
+
 Texture* TavorinDemo::finishedFrame() const
 {
     Texture* colour = fbo != nullptr ? graph.getFrame(*fbo).getColorReadTexture(0, 0) : nullptr;

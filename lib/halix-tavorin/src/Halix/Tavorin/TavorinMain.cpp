@@ -180,7 +180,8 @@ void playFrames(TavorinDemo& app, WindowOpengl& window, const InterruptSignals& 
         }
 
         if (record) {
-            if (!recorder->addFrame(app.getRenderFrameTexture(), recordTimer->getRenderFrame())) {
+            if (!recorder->addFrame(app.getRenderFrameTexture(), recordTimer->getRenderFrame(),
+                                    app.isRenderFrameKeptThroughNextFrame())) {
                 app.quit();
             }
             recordTimer->addRenderFrame();

@@ -50,7 +50,8 @@ public:
     // Builds the graph of `param` on `window`: the quad, the pass-through program (engine shader
     // folder of `paths`), one buffer "postfx/node/<name>" per node with its program (the node's
     // "frag" in the demo's shader folder, as written), and "postfx/feedback" when any node reads
-    // "feedback", and "postfx/output" for the result. Every buffer is cleared to transparent black when made, so a first-frame
+    // "feedback", and "postfx/output" and "postfx/output/other" for the result, written in turn.
+    // Every buffer is cleared to transparent black when made, so a first-frame
     // "feedback" input reads black. Without nodes or without an output name nothing is built and
     // the graph stays not created. A graph that is already created is destroyed first.
     // Shader and frame-buffer failures propagate (a missing shader file throws
@@ -59,12 +60,17 @@ public:
 
     // Runs every node at demo time `time` (seconds) on `sceneFbo` (the parts' drawing of this
     // frame, the input "demo"; it must not be bound and is left as it is) and returns the buffer
-    // that holds the output's image: the graph's "postfx/output", or `sceneFbo` itself when the
+    // that holds the output's image: one of the graph's two output buffers, the other one each
+    // time (the last frame stays in the one not written), or `sceneFbo` itself when the
     // output is "demo" or the graph is not created (then nothing is done). Leaves depth test and
     // depth writes off, blending off (equation add) and polygons filled.
     Fbo& apply(IWindowOpengl& window, Fbo& sceneFbo, float time);
     // The buffer apply() leaves the frame in, for the scene buffer `sceneFbo`.
     Fbo& getFrame(Fbo& sceneFbo) const;
+    // True when the frame getFrame(sceneFbo) holds stays unchanged through the next apply() (it is
+    // in an output buffer, and the next frame goes to the other); false when the frame is
+    // `sceneFbo`, which the next frame's parts draw into.
+    bool keepsFrameThroughNextApply(Fbo& sceneFbo) const;
 
     // Resizes every node buffer, the feedback and the output buffer to the window's render resolution.
     void onResize();
@@ -115,8 +121,9 @@ private:
     std::unique_ptr<Vao> quad;
     std::unique_ptr<ShaderProgram> passthroughProgram;
     Fbo* feedbackFbo = nullptr;
-    // The frame apply() hands on; made with the graph.
-    Fbo* outputFbo = nullptr;
+    // The frames apply() hands on, in turn; made with the graph. outputIndex: the last written.
+    Fbo* outputFbos[2] = {nullptr, nullptr};
+    size_t outputIndex = 0;
     // Rebuilt by every apply() in storage kept from create().
     std::vector<TextureEntry> textureTable;
     // "iChannel0", "iChannel1", ... up to the most inputs of a node.

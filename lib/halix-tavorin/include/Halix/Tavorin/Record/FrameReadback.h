@@ -36,8 +36,9 @@ enum class RecordFrameConversion : uint8_t
     // The picture is read as drawn into a pixel buffer and turned over in the copy out; Yuv420 is
     // left to the video writer. Where a software rasteriser draws, every extra pass costs the
     // processor more than the conversion it saves. A software rasteriser copies into the buffer
-    // at once, so queue first waits until the frame is drawn: the render thread does not build
-    // the next frame while the rasteriser draws this one.
+    // at once, so the copy first waits until the frame is drawn: in queue, where the next frame
+    // draws into the same texture (the render thread does not build the next frame while the
+    // rasteriser draws this one), else at the next queue, while the next frame is drawn.
     Processor = 1,
 };
 
@@ -66,8 +67,11 @@ public:
     void destroy();
 
     // Starts reading `colour` (a colour texture of the size given to create, origin BottomLeft) as
-    // frame `frame`. Not when full.
-    void queue(const Texture& colour, uint64_t frame);
+    // frame `frame`. Not when full. `keptThroughNextFrame`: nothing draws into `colour` until the
+    // next queue() (the next frame goes to another texture); the Processor conversion then copies
+    // the frame at the next queue() or take(), once its own drawing is done, while the next frame
+    // is drawn, instead of waiting for it now.
+    void queue(const Texture& colour, uint64_t frame, bool keptThroughNextFrame = false);
     bool isFull() const { return count == slots.size(); }
     bool isEmpty() const { return count == 0; }
     // Waits for the oldest frame in flight, copies it into `image` (made anew only when its size or
@@ -90,12 +94,18 @@ private:
         uint32_t framebuffer = 0;
         // Processor: the picture as drawn.
         uint32_t buffer = 0;
+        // Processor: the texture still to be copied into `buffer` once `fence` (after its
+        // drawing) is passed, or 0 when the copy is queued.
+        uint32_t owedTexture = 0;
         void* fence = nullptr;
         uint64_t frame = 0;
     };
 
     // Waits until the commands before `fence` (a GLsync) are done, then deletes it.
     static void waitFor(void* fence);
+    // Processor: waits for the frame's drawing, then copies `slot`'s texture into its buffer and
+    // fences the copy.
+    void copyIntoBuffer(Slot& slot, uint32_t texture);
 
     Vector2i size{0, 0};
     RecordFramePixels pixels = RecordFramePixels::Rgb;

@@ -67,9 +67,11 @@ public:
 
     // After frame `frame` was rendered into `colour` (the demo's frame texture): starts reading it
     // back, and hands the oldest frame in flight to the sink (waiting for it and for a free
-    // buffer) when the read-back is full. False when the recording is over: that was the last frame, a frame could not be
-    // saved, or SIGINT or SIGTERM came.
-    bool addFrame(const Texture* colour, uint64_t frame);
+    // buffer) when the read-back is full. `keptThroughNextFrame`: the next frame is drawn into
+    // another texture, so the read of this one can wait for its drawing while the next is drawn
+    // (FrameReadback::queue). False when the recording is over: that was the last frame, a frame
+    // could not be saved, or SIGINT or SIGTERM came.
+    bool addFrame(const Texture* colour, uint64_t frame, bool keptThroughNextFrame = false);
 
     // The run ends before the last frame for a reason of the user's ("quit event", "window
     // closed", "Escape"); the first reason given is kept.

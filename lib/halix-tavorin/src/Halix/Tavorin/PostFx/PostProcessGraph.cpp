@@ -77,7 +77,7 @@ const char* const vertexShaderFile = "render/postfx/postfx.330.vert";
 const char* const passthroughShaderFile = "render/postfx/passthrough.330.frag";
 const char* const nodeFboPrefix = "postfx/node/";
 const char* const feedbackFboId = "postfx/feedback";
-const char* const outputFboId = "postfx/output";
+const char* const outputFboIds[] = {"postfx/output", "postfx/output/other"};
 const char* const quadId = "postfx/quad";
 
 TextureParameters colorTextureParams()
@@ -196,7 +196,8 @@ void PostProcessGraph::swap(PostProcessGraph& other)
     quad.swap(other.quad);
     passthroughProgram.swap(other.passthroughProgram);
     std::swap(feedbackFbo, other.feedbackFbo);
-    std::swap(outputFbo, other.outputFbo);
+    std::swap(outputFbos, other.outputFbos);
+    std::swap(outputIndex, other.outputIndex);
     textureTable.swap(other.textureTable);
     channelUniformNames.swap(other.channelUniformNames);
 }
@@ -350,7 +351,10 @@ void PostProcessGraph::build(IWindowOpengl& targetWindow, const PostFxParam& par
     if (feedbackNeeded) {
         feedbackFbo = createClearedFbo(targetWindow, feedbackFboId);
     }
-    outputFbo = createClearedFbo(targetWindow, outputFboId, outputTextureParams());
+    for (size_t i = 0; i < 2; ++i) {
+        outputFbos[i] = createClearedFbo(targetWindow, outputFboIds[i], outputTextureParams());
+    }
+    outputIndex = 0;
 
     textureTable.reserve(nodes.size() + 2);
     channelUniformNames.reserve(mostInputs);
@@ -575,10 +579,14 @@ Fbo& PostProcessGraph::apply(IWindowOpengl& target, Fbo& sceneFbo, float time)
     // the result would be the next frame's "demo" input, and a pass would feed on its own output.
     Texture* const result = findTexture(outputName);
     if (result != sceneTexture) {
-        outputFbo->bind();
-        outputFbo->applyViewport();
+        // Each frame goes to the other output buffer, so the last one stays as it was while this
+        // one is drawn (a read-back of it need not hold up the drawing).
+        outputIndex = 1 - outputIndex;
+        Fbo* const output = outputFbos[outputIndex];
+        output->bind();
+        output->applyViewport();
         copyPass(target, resolution, result);
-        outputFbo->unbind();
+        output->unbind();
     }
     if (feedbackFbo != nullptr) {
         feedbackFbo->bind();
@@ -595,7 +603,12 @@ Fbo& PostProcessGraph::getFrame(Fbo& sceneFbo) const
     const bool namesABuffer = outputName == names().feedback ||
                               std::any_of(nodes.begin(), nodes.end(),
                                           [this](const Node& node) { return node.name == outputName; });
-    return created && namesABuffer ? *outputFbo : sceneFbo;
+    return created && namesABuffer ? *outputFbos[outputIndex] : sceneFbo;
+}
+
+bool PostProcessGraph::keepsFrameThroughNextApply(Fbo& sceneFbo) const
+{
+    return &getFrame(sceneFbo) != &sceneFbo;
 }
 
 void PostProcessGraph::onResize()
@@ -608,8 +621,10 @@ void PostProcessGraph::onResize()
     if (feedbackFbo != nullptr) {
         feedbackFbo->onResize();
     }
-    if (outputFbo != nullptr) {
-        outputFbo->onResize();
+    for (Fbo* output : outputFbos) {
+        if (output != nullptr) {
+            output->onResize();
+        }
     }
 }
 
@@ -627,9 +642,11 @@ void PostProcessGraph::destroy()
             resources.destroyFbo(feedbackFbo);
             feedbackFbo = nullptr;
         }
-        if (outputFbo != nullptr) {
-            resources.destroyFbo(outputFbo);
-            outputFbo = nullptr;
+        for (Fbo*& output : outputFbos) {
+            if (output != nullptr) {
+                resources.destroyFbo(output);
+                output = nullptr;
+            }
         }
     }
     nodes.clear();

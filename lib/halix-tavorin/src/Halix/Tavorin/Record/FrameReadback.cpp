@@ -253,29 +253,36 @@ void FrameReadback::destroy()
     program.reset();
 }
 
-void FrameReadback::queue(const Texture& colour, uint64_t frame)
+void FrameReadback::queue(const Texture& colour, uint64_t frame, bool keptThroughNextFrame)
 {
     HALIX_ASSERT_MSG("halix-tavorin", isCreated() && !isFull(), "queue() on a full or not created readback");
     const Vector2i colourSize = colour.getResolution();
     HALIX_ASSERT_MSG("halix-tavorin", colourSize.x == size.x && colourSize.y == size.y,
                      "the frame's size is not the recording's");
+    if (count > 0) {
+        // The last frame's copy was owed until this frame was queued behind it.
+        Slot& last = slots[(head + count - 1) % slots.size()];
+        if (last.owedTexture != 0) {
+            HALIX_ASSERT_MSG("halix-tavorin", last.owedTexture != colour.getHandle(),
+                             "a frame kept for the read-back was drawn over");
+            copyIntoBuffer(last, last.owedTexture);
+        }
+    }
     Slot& slot = slots[(head + count) % slots.size()];
+    slot.frame = frame;
+    ++count;
     if (conversion == RecordFrameConversion::Processor) {
-        // A software rasteriser copies into the buffer at once, on this thread, while its own
-        // threads may still be drawing the frame; its own check for drawing still queued into the
-        // texture can miss it when other drawing has also sampled the texture (the editor's view
-        // of the frame). So the copy waits until every command before it is done: it holds this
-        // frame's picture, and the next frame draws only after it.
-        waitFor(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
-        const SavedState saved;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sourceFramebuffer);
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.getHandle(), 0);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glReadPixels(0, 0, size.x, size.y, pixels == RecordFramePixels::Rgba ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
-                     nullptr);
-    } else {
+        if (keptThroughNextFrame) {
+            // Copied once the next frame is queued: the rasteriser finishes this one meanwhile.
+            slot.owedTexture = colour.getHandle();
+            slot.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            glFlush();
+            return;
+        }
+        copyIntoBuffer(slot, colour.getHandle());
+        return;
+    }
+    {
         const SavedState saved;
         glBindFramebuffer(GL_FRAMEBUFFER, slot.framebuffer);
         glViewport(0, 0, targetSize.x, targetSize.y);
@@ -285,9 +292,30 @@ void FrameReadback::queue(const Texture& colour, uint64_t frame)
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
     slot.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    slot.frame = frame;
-    ++count;
     // Hands the frame to the rasteriser now, so that it is drawn while the next one is built.
+    glFlush();
+}
+
+void FrameReadback::copyIntoBuffer(Slot& slot, uint32_t texture)
+{
+    // A software rasteriser copies into the buffer at once, on this thread, while its own threads
+    // may still be drawing the frame; its own check for drawing still queued into the texture can
+    // miss it when other drawing has also sampled the texture (the editor's view of the frame). So
+    // the copy waits until every command before the frame's fence (or, without one, before now)
+    // is done: it holds this frame's picture.
+    waitFor(slot.fence != nullptr ? slot.fence : glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    {
+        const SavedState saved;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sourceFramebuffer);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(0, 0, size.x, size.y, pixels == RecordFramePixels::Rgba ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
+                     nullptr);
+    }
+    slot.owedTexture = 0;
+    slot.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
 }
 
@@ -308,6 +336,9 @@ uint64_t FrameReadback::take(Image& image)
 {
     HALIX_ASSERT_MSG("halix-tavorin", !isEmpty(), "take() with no frame in flight");
     Slot& slot = slots[head];
+    if (slot.owedTexture != 0) {
+        copyIntoBuffer(slot, slot.owedTexture);
+    }
     waitFor(slot.fence);
     slot.fence = nullptr;
 

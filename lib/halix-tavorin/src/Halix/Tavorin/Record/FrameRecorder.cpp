@@ -129,7 +129,7 @@ bool FrameRecorder::start(const DemoPlayerSettings& demo, uint64_t frames)
     return true;
 }
 
-bool FrameRecorder::addFrame(const Texture* colour, uint64_t frame)
+bool FrameRecorder::addFrame(const Texture* colour, uint64_t frame, bool keptThroughNextFrame)
 {
     HALIX_ASSERT_MSG("halix-tavorin", colour != nullptr, "The rendered frame cannot be read back");
     if (!readback.isCreated()) {
@@ -145,7 +145,7 @@ bool FrameRecorder::addFrame(const Texture* colour, uint64_t frame)
     }
     {
         const InterruptSignals::Work drawing;
-        readback.queue(*colour, frame);
+        readback.queue(*colour, frame, keptThroughNextFrame);
     }
     resolution = colour->getResolution();
     submitted = frame;
