@@ -488,7 +488,7 @@ bool registerObject3d()
             {"rotation", "Turns about x, y and z in degrees (applied z, then x, then y)."},
             {"scale", "Scale along x, y and z."},
             {"model", "A model file (glTF, OBJ) in the models folder; \"\": the built-in shape."},
-            {"clip", "The model's animation clip to play, by name; \"\": none."},
+            {"clip", "The model's animation clip to play, by name (one the model does not have is an error); \"\": none."},
             {"tonemap", "Tone mapping of a model: \"none\", \"reinhard\", anything else ACES (letter case ignored)."},
             {"textureSwaps", "Base-colour textures of a model swapped in at given part times."},
             {"textureSwaps[].time", "Part time of the swap, in seconds."},
