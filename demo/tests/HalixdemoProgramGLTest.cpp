@@ -1144,9 +1144,58 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          {general + "1e+09) in field \"root.general.targetFps\"! Must be from 1 to 1000 frames per second." +
           demoFile},
          "1 mistake", 1, 1},
+        // Anywhere in the file, a number beyond the range of doubles is refused as it is read.
         {"a length that overflows", replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": 1e400"),
-         {general + "inf) in field \"root.general.duration\"! Must be from 0 to 1e9 seconds." + demoFile},
+         {"Error: IllegalFormatException: Number out of range in field \"root.general.duration\"! A number's size "
+          "is at most about 1.8e308." + demoFile},
          "1 mistake", 1, 1},
+        {"a part's number that overflows",
+         withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "color": [-1e400, 0, 0] } } })"),
+         {"Error: IllegalFormatException: Number out of range in field \"root.demoparts[0].params.clear.color[0]\"! "
+          "A number's size is at most about 1.8e308." + demoFile},
+         "1 mistake", 1, 1},
+        {"groups nested too deep",
+         withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "_deep": )" + std::string(3000, '[') +
+                  std::string(3000, ']') + " } }"),
+         {"Error: IllegalFormatException: Failed to parse JSON structure: arrays and objects are nested more than "
+          "512 deep! [{dir}/demo.json: line "},
+         "1 mistake", 1, 1},
+        {"a key's value of another kind",
+         clearTrack("", R"([ { "time": 0, "value": "#ff0000" }, { "time": 1, "value": [0, 1, 0, 1] } ])"),
+         {"Error: IllegalFormatException: Cannot read required field "
+          "\"root.demoparts[0].params.clear.color.keyframes[0].value\": a string where an array is needed!" +
+          demoFile},
+         "1 mistake", 1, 1},
+        {"a track of one key", clearTrack("", R"([ { "time": 0, "value": [1, 0, 0, 1] } ])"),
+         {"Error: IllegalFormatException: Invalid data in field \"root.demoparts[0].params.clear.color.keyframes\"! "
+          "It holds one key; a track needs two or more, or a plain value instead of an object." + demoFile},
+         "1 mistake", 1, 1},
+        {"a shader part's uniform that nothing sets", withShader(),
+         {"WARNING [halix-tavorin] \"{dir}/demo.json\": uniform \"iTme\" of the shader "
+          "{dir}/shaders/broken.330.frag (field \"root.demoparts[0].params.shader.fragment\") is set by nothing and "
+          "stays 0; the nearest name the part sets is \"iTime\""},
+         "no mistakes, 1 warning", 0, 0,
+         writing("shaders/broken.330.frag", "#version 330 core\nuniform float iTme;\nuniform float iFrame0;\n"
+                                            "out vec4 fragColor;\nvoid main() { fragColor = vec4(iTme); }\n")},
+        {"a pass uniform that nothing sets",
+         withPass(R"(, "in": ["demo"], "uniforms": { "strength": 0.5 })"),
+         {"WARNING [halix-tavorin] \"{dir}/demo.json\": uniform \"uBeatPluse\" of the shader "
+          "{dir}/shaders/v.330.frag (post-processing node \"v\" (field \"root.postfx.nodes.v.frag\")) is set by "
+          "nothing and stays 0; the nearest name the pass sets is \"uBeatPulse\""},
+         "no mistakes, 1 warning", 0, 0,
+         passShader("uniform float strength;\nuniform float uBeatPluse;",
+                    "texture(iChannel0, vUv) * strength * uBeatPluse")},
+        {"an output naming no node beside nodes of another kind",
+         replaceAll(withPass(""), R"("nodes": { "v": { "frag": "v.330.frag" } })", R"("nodes": [])"),
+         {"WARNING [halix-tavorin] \"{dir}/demo.json\": root.postfx.nodes is an array",
+          "Error: IllegalFormatException: Unknown buffer \"v\" in field \"root.postfx.output\"! The buffers are "
+          "\"demo\", \"feedback\"." + demoFile},
+         "1 mistake, 1 warning", 1, 1},
+        {"a model clip the model does not have",
+         withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "tri.obj", "clip": "walk" } })"),
+         {"Error: IllegalFormatException: Unknown clip \"walk\" in field \"root.demoparts[0].params.clip\"! The "
+          "model {dir}/models/tri.obj has no clips." + demoFile},
+         "1 mistake", 1, 1, writing("models/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")},
         // Told once: the track that could not be loaded is not "unknown" afterwards.
         {"music that is not there", replaceAll(threeFrames, "short.wav", "gone.wav"),
          {"Error: FileNotFoundException: Cannot load audio file [{dir}/music/gone.wav]"}, "1 mistake", 1, 1},

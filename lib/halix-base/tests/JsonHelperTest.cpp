@@ -18,6 +18,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -124,6 +125,7 @@ struct UnparsableCase {
     std::string bytes;
     // Where the text stops being JSON, as the resources name it after the file.
     const char* position;
+    std::string message = "Failed to parse JSON structure! Check against JSON lint.";
 };
 
 void PrintTo(const UnparsableCase& c, std::ostream* os)
@@ -142,7 +144,7 @@ TEST_P(JsonHelperUnparsableTest, LoadThrowsIllegalFormat)
         FAIL() << "no exception";
     } catch (const Halix::IllegalFormatException& e) {
         EXPECT_EQ(e.getComponent(), "halix-base");
-        EXPECT_EQ(e.getMessage(), "Failed to parse JSON structure! Check against JSON lint.");
+        EXPECT_EQ(e.getMessage(), GetParam().message);
         EXPECT_EQ(e.getResources(), fileName + ": " + GetParam().position);
     }
 }
@@ -161,10 +163,43 @@ INSTANTIATE_TEST_SUITE_P(
                       UnparsableCase{"NulInAString", std::string("[\"x\0y\"]", 7), "line 1, column 4"},
                       // Lines counted at line feeds, columns in characters, not bytes.
                       UnparsableCase{"LaterLine", "{\n  \"\xc3\xa4\": [1,\n   2,,]\n}", "line 3, column 6"},
-                      UnparsableCase{"CutShort", "{\"a\": [1, 2", "line 1, column 12"}),
+                      UnparsableCase{"CutShort", "{\"a\": [1, 2", "line 1, column 12"},
+                      // Told apart from a malformed text: the limit, at the group that passes it.
+                      UnparsableCase{"NestedTooDeep", std::string(3000, '[') + std::string(3000, ']'),
+                                     "line 1, column 513",
+                                     "Failed to parse JSON structure: arrays and objects are nested more than 512 "
+                                     "deep!"}),
                          [](const ::testing::TestParamInfo<UnparsableCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A number beyond the range of doubles is a mistake of the file, named by its path, not an infinity;
+// one below the range is 0.
+TEST_F(JsonHelperTest, ANumberThatOverflowsIsRefusedWithItsPath)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"general": {"duration": 1e400}})", "root.general.duration"},
+        {R"({"a": [0, {"b": [1, -1e400]}]})", "root.a[1].b[1]"},
+        {"[1e309]", "root[0]"},
+    };
+    for (const auto& [text, memberPath] : cases) {
+        SCOPED_TRACE(text);
+        writeFile("big.json", text);
+        const std::string fileName = path("big.json");
+        try {
+            JsonHelper::free(JsonHelper::loadAndParse(fileName.c_str()));
+            ADD_FAILURE() << "no exception";
+        } catch (const Halix::IllegalFormatException& e) {
+            EXPECT_EQ(e.getMessage(), std::string("Number out of range in field \"") + memberPath +
+                                          "\"! A number's size is at most about 1.8e308.");
+            EXPECT_EQ(e.getResources(), fileName);
+        }
+    }
+    writeFile("small.json", R"({"tiny": 1e-400})");
+    const JsonPath root = JsonHelper::loadAndParse(path("small.json").c_str());
+    EXPECT_EQ(root.readNumberd("tiny", true, 1.0), 0.0);
+    JsonHelper::free(root);
+}
 
 // Nothing but a regular file of at most 256 MB is read: a FIFO would block the open, /dev/zero would be
 // read until memory runs out, a folder used to be reported as malformed text.

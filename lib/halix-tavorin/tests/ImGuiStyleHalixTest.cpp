@@ -499,7 +499,7 @@ TEST(ImGuiStyleHalixTest, SavedThemeWithOutOfRangeNumbersAndLoneSurrogatesLoadsT
     HalixTest::TempFolder folder;
     const std::string a = folder.path("a.json");
     HalixTest::writeBytes(a, R"({ "name": "\ud800dark\udc00", "\ud800": 1, "Alpha": 8E88,
-        "DisplayWindowPadding": [1e39, 2], "WindowRounding": -1e999, "colors": { "Text": [1e400, 0, 0, 1] } })");
+        "DisplayWindowPadding": [1e39, 2], "WindowRounding": -1e300, "colors": { "Text": [1e300, 0, 0, 1] } })");
 
     ImGuiStyleHalix loadedA;
     loadedA.loadFromFile(a.c_str());

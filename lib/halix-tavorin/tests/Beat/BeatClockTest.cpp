@@ -371,7 +371,7 @@ TEST_F(BeatClockTest, FailedLoadThrowsAndLeavesTheClockCleared)
         {"not an object", std::string("[120, 0, 100]"), "", "IllegalFormatException",
          "Cannot read required field \"root.bpm\"!"},
         {"tempo as text", beatsText({{"bpm", "\"120\""}}), "", "IllegalFormatException",
-         "Cannot read required field \"root.bpm\"!"},
+         "Cannot read required field \"root.bpm\": a string where a number is needed!"},
         {"no frame rate", beatsText({{"frameRate", nullptr}}), "", "IllegalFormatException",
          "Cannot read required field \"root.frameRate\"!"},
         {"no kick envelope", beatsText({{"kick", nullptr}}), "", "IllegalFormatException",

@@ -166,7 +166,7 @@ const LoadFailure loadFailures[] = {
     {"FormatMissing", "errors/format_missing.json", "IllegalFormatException", "halix-base",
      "Cannot read required field \"root.format\"!", "", "", ""},
     {"FormatNotAString", "errors/format_not_string.json", "IllegalFormatException", "halix-base",
-     "Cannot read required field \"root.format\"!", "", "", ""},
+     "Cannot read required field \"root.format\": a number where a string is needed!", "", "", ""},
     {"OtherFormat", "errors/format_other.json", "IllegalFormatException", "halix-tavorin",
      "Unsupported Tavorin file format version ('Tavorin03')! Supported formats: Tavorin04", "", "", ""},
     {"FormatInLowerCase", "errors/format_lower_case.json", "IllegalFormatException", "halix-tavorin",

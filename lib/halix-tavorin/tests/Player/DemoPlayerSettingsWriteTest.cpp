@@ -134,9 +134,10 @@ TEST(DemoPlayerSettingsTest, SavedFileLoadsAndSavesAgainByteForByte)
     EXPECT_STREQ(loadedB->general.name.c_str(), "Full");
 }
 
-// Numbers beyond the double range (where no range check refuses them, as the demo's length and
-// frame rate are) read as infinity and are written back as the largest double, which reads as
-// infinity again; unpaired surrogate escapes in texts and keys read as U+FFFD.
+// Numbers beyond the float range (where no range check refuses them) read as a float's infinity and
+// are written back as the largest double, which loads as that infinity again (a number beyond the
+// double range is refused when a file is loaded); unpaired surrogate escapes in texts and keys read
+// as U+FFFD.
 TEST(DemoPlayerSettingsTest, OutOfRangeNumbersAndLoneSurrogatesSaveLoadable)
 {
     const std::string replacement = "\xef\xbf\xbd";
@@ -146,12 +147,12 @@ TEST(DemoPlayerSettingsTest, OutOfRangeNumbersAndLoneSurrogatesSaveLoadable)
   "format": "Tavorin04",
   "general": { "name": "x\ud800", "authors": "\udc00", "duration": 1, "targetFps": 30 },
   "cameras": {
-    "c": { "type": "Target", "projection": "Orthographic", "bounds": [-1e999, 1e999, -1, 8E88] },
+    "c": { "type": "Target", "projection": "Orthographic", "bounds": [-1e300, 1e300, -1, 8E88] },
     "\ud800": { "zoom": 3 }
   },
   "scenes": { "\udc00s": { "camera": "\ud800" } },
   "postfx": { "output": "\ud800", "nodes": { "n\udfff": { "frag": "\udc00.frag" } } },
-  "demoparts": [ { "name": "\udbff\udbff", "type": "test.probe", "start": 1e999 } ]
+  "demoparts": [ { "name": "\udbff\udbff", "type": "test.probe", "start": 1e300 } ]
 })");
     const std::string b = folder.path("b.json");
     const std::string c = folder.path("c.json");
@@ -178,7 +179,7 @@ TEST(DemoPlayerSettingsTest, OutOfRangeNumbersAndLoneSurrogatesSaveLoadable)
     EXPECT_EQ(readBytes(b), readBytes(c));
     EXPECT_EQ(loadedB->general.name.c_str(), "x" + replacement);
     EXPECT_EQ(loadedB->cameras.at("c").right, std::numeric_limits<float>::infinity());
-    EXPECT_EQ(loadedB->demoParts.at(0)->getSettings().start, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(loadedB->demoParts.at(0)->getSettings().start, 1e300);
 
     // A format text with a lone surrogate is refused by the loader's own message.
     HalixTest::writeBytes(a, R"({ "format": "Tavorin04\ud800", "demoparts": [ { "type": "test.probe" } ] })");

@@ -79,12 +79,16 @@ INSTANTIATE_TEST_SUITE_P(Entries, DemoPartSettingsReadTest, ::testing::ValuesIn(
 
 TEST(DemoPartSettingsTest, TypeIsRequired)
 {
-    for (const char* entry : {R"({"name": "x"})", R"({"type": 3})"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"name": "x"})", "Cannot read required field \"root.type\"!"},
+        {R"({"type": 3})", "Cannot read required field \"root.type\": a number where a string is needed!"},
+    };
+    for (const auto& [entry, message] : cases) {
         const JsonDocument document = JsonDocument::fromText(entry, "demo.json");
         const JsonPath path = document.path();
         const auto e = HalixTest::caughtException<IllegalFormatException>(
             [&] { DemoPartSettings settings(path, 0, 0.0, 0); });
-        EXPECT_EQ(e.getMessage(), "Cannot read required field \"root.type\"!") << entry;
+        EXPECT_EQ(e.getMessage(), message) << entry;
         EXPECT_EQ(e.getResources(), "demo.json");
     }
 }

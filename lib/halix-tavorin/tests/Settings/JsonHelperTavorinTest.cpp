@@ -99,7 +99,7 @@ TEST(JsonHelperTavorinTest, RejectsUnknownAndMissingRequiredModes)
         {"required missing play mode", false, "missing", true, "halix-base",
          "Cannot read required field \"root.missing\"!"},
         {"required numeric debug mode", true, "number", true, "halix-base",
-         "Cannot read required field \"root.number\"!"},
+         "Cannot read required field \"root.number\": a number where a string is needed!"},
     };
     const JsonPath root = fixture().path();
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 namespace Halix {
 
@@ -31,6 +32,8 @@ public:
     bool setClip(const UString& name);
     bool setClip(int index);
     int getClipCount() const;
+    // The name of clip `index` ("" beyond the clips).
+    std::string getClipName(int index) const;
     float getActiveClipDuration() const;
     // Poses the nodes at `seconds` of the active clip, clamped to the clip. Allocates nothing.
     void update(float seconds);

@@ -204,6 +204,14 @@ int Model3d::getClipCount() const
     return state ? int(state->data.clips.size()) : 0;
 }
 
+std::string Model3d::getClipName(int index) const
+{
+    if (!state || index < 0 || size_t(index) >= state->data.clips.size()) {
+        return std::string();
+    }
+    return state->data.clips[size_t(index)].name;
+}
+
 float Model3d::getActiveClipDuration() const
 {
     return state && state->clip >= 0 ? state->data.clips[size_t(state->clip)].duration : 0.0f;

@@ -24,7 +24,10 @@ namespace JsonHelper {
 // FileReader::maxTextFileSize or a failed read (all with the file name as resources), and
 // IllegalFormatException "Failed to parse JSON structure! Check against JSON lint." when it does
 // not parse (empty, blank, invalid UTF-8, trailing text), with "<file>: line L, column C" of the
-// character at which the text stops being JSON as resources. A tree that would take more than
+// character at which the text stops being JSON as resources ("Failed to parse JSON structure: arrays
+// and objects are nested more than 512 deep!" when that is why). A number beyond the range of doubles
+// (1e400) is IllegalFormatException "Number out of range in field \"<path>\"! ..." with the file
+// name as resources. A tree that would take more than
 // maxTreeBytes is refused while it is built: IoErrorException "Cannot read JSON file: " +
 // describeTreeTooLarge, with the file name as resources.
 HALIX_BASE_API JsonPath loadAndParse(const UString& fileName);

@@ -23,9 +23,6 @@ namespace {
 
 // [SECTION] Characters
 
-// Arrays and objects nested deeper than this fail the parse instead of exhausting the stack.
-constexpr int maxNestingDepth = 512;
-
 // What the tree's pieces take, for JSONTreeCost. The pool hands out pieces in steps of 16 bytes;
 // the heap gives a block its size plus 8 bytes of header, in steps of 16, 32 at least.
 constexpr std::size_t poolPiece(std::size_t bytes)
@@ -217,7 +214,7 @@ struct MemberValues {
 // [SECTION] Entry points and whitespace
 
 template <typename Char>
-JSONValue* JSONReader<Char>::parseText(const Char* text, const Char** failedAt, JSONTreeCost* cost)
+JSONValue* JSONReader<Char>::parseText(const Char* text, const Char** failedAt, JSONTreeCost* cost, bool* tooDeep)
 {
     JSONReader reader(text);
     reader.cost = cost;
@@ -228,6 +225,9 @@ JSONValue* JSONReader<Char>::parseText(const Char* text, const Char** failedAt, 
     if (result == nullptr || reader.skipWhitespace()) {
         if (failedAt != nullptr) {
             *failedAt = reader.p;
+        }
+        if (tooDeep != nullptr) {
+            *tooDeep = reader.nestedTooDeep;
         }
         return nullptr;
     }
@@ -321,6 +321,7 @@ JSONValue* JSONReader<Char>::value(int depth)
     }
     if (c == '[' || c == '{') {
         if (depth >= maxNestingDepth) {
+            nestedTooDeep = true;
             return nullptr;
         }
         ++p;

@@ -24,11 +24,16 @@ struct JSONTreeCost {
 template <typename Char>
 class JSONReader {
 public:
+    // Arrays and objects nested deeper than this fail the parse instead of exhausting the stack.
+    static constexpr int maxNestingDepth = 512;
+
     // Whitespace, one value, whitespace and the end of the text; null otherwise. On failure
     // `failedAt`, when given, receives the character at which the text stopped making sense (the
     // closing NUL when the text ended too early, or where the tree passed the cost's limit). With
-    // `cost`, what the tree takes is added to its count.
-    static JSONValue* parseText(const Char* text, const Char** failedAt = nullptr, JSONTreeCost* cost = nullptr);
+    // `cost`, what the tree takes is added to its count. `tooDeep`, when given, tells whether the
+    // parse failed at an array or object nested deeper than maxNestingDepth.
+    static JSONValue* parseText(const Char* text, const Char** failedAt = nullptr, JSONTreeCost* cost = nullptr,
+                                bool* tooDeep = nullptr);
     // One value exactly at the cursor; on success the cursor rests after it.
     static JSONValue* parseValue(const Char** cursor);
     // A string body after its opening quotation mark into `out`; the cursor then rests after the
@@ -55,6 +60,7 @@ private:
 
     const Char* p;
     JSONTreeCost* cost = nullptr;
+    bool nestedTooDeep = false;
     // Elements of every array still open, innermost last, reused for the whole parse. In blocks,
     // so that growing it never asks the heap for one large piece in the middle of a parse (which
     // makes the allocator sort all its small free pieces first).

@@ -176,8 +176,9 @@ char* JSONWriter::formatNumber(double value, char* out)
         return out + 4;
     }
     if (std::isinf(value)) {
-        // Just beyond the largest double: it reads back as the infinity.
-        const char* text = value < 0 ? "-1.79769313486232e+308" : "1.79769313486232e+308";
+        // The largest double of its sign: it reads back as a number (a file that names a number
+        // beyond the range is refused when loaded), and a float holds it as the infinity again.
+        const char* text = value < 0 ? "-1.7976931348623157e+308" : "1.7976931348623157e+308";
         const std::size_t length = std::strlen(text);
         std::memcpy(out, text, length);
         return out + length;

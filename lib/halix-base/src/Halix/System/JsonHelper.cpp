@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -181,6 +182,45 @@ bool replaceFile(const UString& fileName, const std::string& bytes, std::string&
     return ok;
 }
 
+// The dotted path below `path` of the first number in `value` that overflowed to infinity as it was
+// read (1e400), or "" when there is none. Nesting is bounded by the reader, so recursion is safe.
+std::string firstOverflow(const JSONValue& value, const std::string& path)
+{
+    if (value.IsNumber()) {
+        return std::isinf(value.AsNumber()) ? path : std::string();
+    }
+    if (value.IsArray()) {
+        const JSONArray& items = value.AsArray();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            std::string found = firstOverflow(*items[i], path + "[" + std::to_string(i) + "]");
+            if (!found.empty()) {
+                return found;
+            }
+        }
+    } else if (value.IsObject()) {
+        for (const auto& member : value.AsObject()) {
+            std::string found = firstOverflow(*member.second, path + "." + encodeUtf8(member.first));
+            if (!found.empty()) {
+                return found;
+            }
+        }
+    }
+    return std::string();
+}
+
+// A number beyond the range of doubles is a mistake of the file, not a value of infinity.
+void refuseOverflow(JSONValue* root, const UString& fileName)
+{
+    const std::string path = firstOverflow(*root, "root");
+    if (!path.empty()) {
+        delete root;
+        throw IllegalFormatException(component,
+                                     "Number out of range in field \"" + path +
+                                         "\"! A number's size is at most about 1.8e308.",
+                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+    }
+}
+
 }  // namespace
 
 namespace JsonHelper {
@@ -201,6 +241,7 @@ JsonPath loadAndParse(const UString& fileName)
     if (JSONValue* prepared = PreparedDocuments::take(fileName)) {
         // Parsed on another thread from the file as it is now: read for its users all the same.
         FileReadRecorder::noteRead(fileName);
+        refuseOverflow(prepared, fileName);
         return JsonPath(prepared, "root", fileName);
     }
     // Only a missing file goes without a reason: one that cannot be read says why below.
@@ -219,8 +260,9 @@ JsonPath loadAndParse(const UString& fileName)
     const std::size_t nul = bytes.find('\0');
     JSONTreeCost cost;
     cost.limit = maxTreeBytes;
+    bool tooDeep = false;
     JSONValue* root =
-        nul == std::string::npos ? JSONReader<char>::parseText(bytes.c_str(), &failedAt, &cost) : nullptr;
+        nul == std::string::npos ? JSONReader<char>::parseText(bytes.c_str(), &failedAt, &cost, &tooDeep) : nullptr;
     if (nul != std::string::npos) {
         failedAt = bytes.c_str() + nul;
     }
@@ -233,10 +275,17 @@ JsonPath loadAndParse(const UString& fileName)
     if (root == nullptr && failedAt != nullptr) {
         resources = positionText(fileName, bytes, static_cast<std::size_t>(failedAt - bytes.c_str()));
     }
+    if (root == nullptr && tooDeep) {
+        throw IllegalFormatException(component,
+                                     "Failed to parse JSON structure: arrays and objects are nested more than " +
+                                         std::to_string(JSONReader<char>::maxNestingDepth) + " deep!",
+                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, resources);
+    }
     if (root == nullptr) {
         throw IllegalFormatException(component, "Failed to parse JSON structure! Check against JSON lint.",
                                      __PRETTY_FUNCTION__, __FILE__, __LINE__, resources);
     }
+    refuseOverflow(root, fileName);
     return JsonPath(root, "root", fileName);
 }
 

@@ -236,7 +236,7 @@ const JSONObject& JsonPath::readObject(const UString& name, bool required) const
         return member->AsObject();
     }
     if (required) {
-        throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+        throw HALIX_JSON_FORMAT_ERROR(JsonPathWarnings::requiredFieldText(memberPath(name), member, "an object"), fileName);
     }
     return emptyJsonObject;
 }
@@ -250,7 +250,7 @@ const JSONArray& JsonPath::readArray(const UString& name, bool required) const
         return member->AsArray();
     }
     if (required) {
-        throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+        throw HALIX_JSON_FORMAT_ERROR(JsonPathWarnings::requiredFieldText(memberPath(name), member, "an array"), fileName);
     }
     return emptyJsonArray;
 }

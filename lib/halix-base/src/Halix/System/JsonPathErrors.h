@@ -19,6 +19,14 @@ namespace JsonPathWarnings {
 void warnWrongKind(const UString& fileName, const UString& path, const JSONValue& member, const char* expected,
                    const std::string& defaultText);
 
+// "a string", "a boolean", "a number", "an array", "an object" or "null".
+const char* kindOf(const JSONValue& member);
+
+// The failure of a required read: "Cannot read required field \"<path>\"!" when the member is absent
+// or null, and "Cannot read required field \"<path>\": a string where a number is needed!" when it is
+// there but of another kind than `needed`.
+UString requiredFieldText(const UString& path, const JSONValue* member, const char* needed);
+
 } // namespace JsonPathWarnings
 } // namespace Halix
 

@@ -200,8 +200,8 @@ typename Form::Track readTrackObject(const JsonPath& path, const UString& name, 
     }
     if (keys.array.size() == 1) {
         throwFormat(function, __LINE__,
-                    "Invalid data in field \"" + arrayPath + "[]\"! " + Form::word +
-                        " array must contain at least two entries.",
+                    "Invalid data in field \"" + arrayPath +
+                        "\"! It holds one key; a track needs two or more, or a plain value instead of an object.",
                     path.fileName);
     }
 
@@ -356,7 +356,7 @@ CameraKeyframes JsonPath::readCameraKeyframes(const UString& name, bool required
     }
     if (keys.array.size() == 1) {
         throw HALIX_JSON_FORMAT_ERROR("Invalid data in field \"" + memberPath(name) +
-                                          "[]\"! CameraKeyframes array must contain at least two entries.",
+                                          "\"! It holds one key; a camera track needs two or more.",
                                       fileName);
     }
 

@@ -21,13 +21,30 @@ namespace JsonPathWarnings {
 void warnWrongKind(const UString& fileName, const UString& path, const JSONValue& member, const char* expected,
                    const std::string& defaultText)
 {
-    const char* found = member.IsString()   ? "a string"
-                        : member.IsBool()   ? "a boolean"
-                        : member.IsNumber() ? "a number"
-                        : member.IsArray()  ? "an array"
-                                            : "an object";
+    const char* found = kindOf(member);
     LOG_WARNING("halix-base", "\"" << fileName.c_str() << "\": " << path.c_str() << " is " << found << ", expected "
                                    << expected << "; using the default " << defaultText);
+}
+
+const char* kindOf(const JSONValue& member)
+{
+    return member.IsString()   ? "a string"
+           : member.IsBool()   ? "a boolean"
+           : member.IsNumber() ? "a number"
+           : member.IsArray()  ? "an array"
+           : member.IsObject() ? "an object"
+                               : "null";
+}
+
+UString requiredFieldText(const UString& path, const JSONValue* member, const char* needed)
+{
+    std::string text = std::string("Cannot read required field \"") + path.c_str() + "\"";
+    if (member == nullptr || member->IsNull()) {
+        text += "!";
+    } else {
+        text = text + ": " + kindOf(*member) + " where " + needed + " is needed!";
+    }
+    return UString(text.c_str());
 }
 
 } // namespace JsonPathWarnings
@@ -61,7 +78,7 @@ bool JsonPath::readBool(const UString& name, bool required, bool defaultValue) c
         return member->AsBool();
     }
     if (required) {
-        throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+        throw HALIX_JSON_FORMAT_ERROR(JsonPathWarnings::requiredFieldText(memberPath(name), member, "a boolean"), fileName);
     }
     if (isOtherKind(member)) {
         JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a boolean",
@@ -79,7 +96,7 @@ int JsonPath::readInt(const UString& name, bool required, int defaultValue) cons
         return toIntFloored(member->AsNumber());
     }
     if (required) {
-        throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+        throw HALIX_JSON_FORMAT_ERROR(JsonPathWarnings::requiredFieldText(memberPath(name), member, "a number"), fileName);
     }
     if (isOtherKind(member)) {
         JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a number", numberText(defaultValue));
@@ -96,7 +113,7 @@ double JsonPath::readNumberd(const UString& name, bool required, double defaultV
         return member->AsNumber();
     }
     if (required) {
-        throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+        throw HALIX_JSON_FORMAT_ERROR(JsonPathWarnings::requiredFieldText(memberPath(name), member, "a number"), fileName);
     }
     if (isOtherKind(member)) {
         JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a number", numberText(defaultValue));
@@ -113,7 +130,7 @@ float JsonPath::readNumberf(const UString& name, bool required, float defaultVal
         return static_cast<float>(member->AsNumber());
     }
     if (required) {
-        throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+        throw HALIX_JSON_FORMAT_ERROR(JsonPathWarnings::requiredFieldText(memberPath(name), member, "a number"), fileName);
     }
     if (isOtherKind(member)) {
         JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a number", numberText(defaultValue));
@@ -130,7 +147,7 @@ int JsonPath::readNumberi(const UString& name, bool required, int defaultValue) 
         return toIntTruncated(member->AsNumber());
     }
     if (required) {
-        throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+        throw HALIX_JSON_FORMAT_ERROR(JsonPathWarnings::requiredFieldText(memberPath(name), member, "a number"), fileName);
     }
     if (isOtherKind(member)) {
         JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a number", numberText(defaultValue));
@@ -147,7 +164,7 @@ unsigned int JsonPath::readNumberu(const UString& name, bool required, unsigned 
         return toUnsignedLowBits(member->AsNumber());
     }
     if (required) {
-        throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+        throw HALIX_JSON_FORMAT_ERROR(JsonPathWarnings::requiredFieldText(memberPath(name), member, "a number"), fileName);
     }
     if (isOtherKind(member)) {
         JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a number", numberText(defaultValue));
@@ -164,7 +181,7 @@ std::size_t JsonPath::readNumbersz(const UString& name, bool required, std::size
         return toSizeWrapped(member->AsNumber());
     }
     if (required) {
-        throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+        throw HALIX_JSON_FORMAT_ERROR(JsonPathWarnings::requiredFieldText(memberPath(name), member, "a number"), fileName);
     }
     if (isOtherKind(member)) {
         JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a number", numberText(defaultValue));
@@ -181,7 +198,7 @@ UString JsonPath::readString(const UString& name, bool required, const UString& 
         return toUString(member->AsString());
     }
     if (required) {
-        throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
+        throw HALIX_JSON_FORMAT_ERROR(JsonPathWarnings::requiredFieldText(memberPath(name), member, "a string"), fileName);
     }
     if (isOtherKind(member)) {
         JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a string",

@@ -325,6 +325,21 @@ public:
     }
 
 private:
+    // A clip name the model does not have would play no animation without a word.
+    void reportUnknownClip() const
+    {
+        std::string clips;
+        for (int i = 0; i < model->getClipCount(); ++i) {
+            clips += (clips.empty() ? "\"" : ", \"") + model->getClipName(i) + "\"";
+        }
+        DemoFileCheck::report(IllegalFormatException(
+            "halix-tavorin",
+            "Unknown clip \"" + std::string(clipName.c_str()) + "\" in field \"" + paramsPath.c_str() +
+                ".clip\"! The model " + (paths->pathModels() + modelName).c_str() +
+                (clips.empty() ? std::string(" has no clips.") : " has the clips " + clips + "."),
+            __PRETTY_FUNCTION__, __FILE__, __LINE__, demoFileName.c_str()));
+    }
+
     // Lights, then the model and its shader or the built-in shape with its material.
     void build(IWindowOpengl& window)
     {
@@ -342,7 +357,9 @@ private:
             if (model->createFromFile(window, paths->pathModels() + modelName)) {
                 modelLoaded = true;
                 if (!clipName.isEmpty()) {
-                    model->setClip(clipName);
+                    if (!model->setClip(clipName)) {
+                        reportUnknownClip();
+                    }
                 } else if (model->getClipCount() != 0) {
                     model->setClip(0);
                 }
@@ -471,7 +488,7 @@ bool registerObject3d()
             {"rotation", "Turns about x, y and z in degrees (applied z, then x, then y)."},
             {"scale", "Scale along x, y and z."},
             {"model", "A model file (glTF, OBJ) in the models folder; \"\": the built-in shape."},
-            {"clip", "The model's animation clip to play, by name; \"\": none."},
+            {"clip", "The model's animation clip to play, by name (one the model does not have is an error); \"\": none."},
             {"tonemap", "Tone mapping of a model: \"none\", \"reinhard\", anything else ACES (letter case ignored)."},
             {"textureSwaps", "Base-colour textures of a model swapped in at given part times."},
             {"textureSwaps[].time", "Part time of the swap, in seconds."},

@@ -17,9 +17,11 @@
 #include <Halix/Render/VaoGenerator.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/JsonHelper3d.h>
+#include <Halix/System/Logger.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Settings/DemoFileCheck.h>
+#include <Halix/Tavorin/Settings/DemoMemberCheck.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
 #include <Halix/Tavorin/Settings/ChannelParam.h>
 
@@ -141,6 +143,7 @@ public:
             for (std::size_t i = 0; i < channelParam.channels.size(); ++i) {
                 channels.push_back(channelParam.createTexture(window, paths->pathTextures(), i));
             }
+            warnUnsetUniforms();
 
             camera.create(&window, UString("halix-tavorin/Shadertoy/camera.") + getInstanceStr(), false);
         } catch (...) {
@@ -196,6 +199,33 @@ public:
                         __PRETTY_FUNCTION__, __FILE__, __LINE__, demoFileName.c_str()));
                 }
             }
+        }
+    }
+
+    // A uniform the shader uses that the part does not set stays 0 in silence: a "uBeatPluse" (a
+    // post-processing pass's name) is told with the nearest name the part sets.
+    void warnUnsetUniforms() const
+    {
+        std::vector<std::string> setNames = {"iResolution", "iTime", "iTimeDelta", "iFrame", "model", "view",
+                                             "alpha", "projection", "iChannelTime", "iChannelResolution",
+                                             "iSampleRate"};
+        for (const auto& channel : channels) {
+            setNames.emplace_back(channel->getParameters().id.c_str());
+        }
+        for (const ShaderProgram::UniformValue& uniform : program.describeUniforms()) {
+            if (isStandardUniform(uniform.name)) {
+                continue;
+            }
+            std::string name = uniform.name;
+            if (name.size() > 3 && name.compare(name.size() - 3, 3, "[0]") == 0) {
+                name.resize(name.size() - 3);
+            }
+            LOG_WARNING("halix-tavorin", "\"" << demoFileName.c_str() << "\": uniform \"" << name
+                                              << "\" of the shader " << program.getFragmentFileName().c_str()
+                                              << " (field \"" << shaderField.c_str()
+                                              << "\") is set by nothing and stays 0; the nearest name the part "
+                                              << "sets is \"" << DemoMemberCheck::nearestName(name, setNames)
+                                              << "\"");
         }
     }
 

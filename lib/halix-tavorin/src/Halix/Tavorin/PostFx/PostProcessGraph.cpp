@@ -11,8 +11,10 @@
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/Render/Vao.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/Logger.h>
 #include <Halix/Tavorin/Beat/BeatClock.h>
 #include <Halix/Tavorin/Settings/DemoFileCheck.h>
+#include <Halix/Tavorin/Settings/DemoMemberCheck.h>
 #include <Halix/Tavorin/Settings/DemoPaths.h>
 #include <Halix/Window/IWindowOpengl.h>
 
@@ -259,6 +261,11 @@ void PostProcessGraph::create(IWindowOpengl& targetWindow, const PostFxParam& pa
         destroy();
     }
     if (param.nodes.empty() || param.output.isEmpty()) {
+        // Without nodes (none given, or "nodes" of another kind) an output naming no buffer is
+        // still a mistake of the file.
+        if (!param.output.isEmpty()) {
+            checkBufferNames(param);
+        }
         return;
     }
     try {
@@ -445,6 +452,26 @@ void PostProcessGraph::checkUniforms(const PostFxNodeParam& record, Node& node)
         if (valid) {
             kept.push_back(uniform);
         }
+    }
+
+    // A uniform the shader uses that neither the pass nor the file sets stays 0 in silence: a
+    // "uBeatPluse" for "uBeatPulse" is told with the nearest name that is set.
+    std::vector<std::string> setNames = {"iResolution"};
+    for (const PassUniform& uniform : passUniforms) {
+        setNames.emplace_back(uniform.name);
+    }
+    for (const PostFxUniform& uniform : record.uniforms) {
+        setNames.emplace_back(uniform.name.c_str());
+    }
+    for (const auto& entry : declared) {
+        const std::string& name = entry.first;
+        if (setByThePass(name) || std::find(setNames.begin(), setNames.end(), name) != setNames.end()) {
+            continue;
+        }
+        const std::string nearest = DemoMemberCheck::nearestName(name, setNames);
+        LOG_WARNING("halix-tavorin", "\"" << record.fileName.c_str() << "\": uniform \"" << name << "\" of the shader "
+                                          << shader << " (" << nodeText << ") is set by nothing and stays 0; the "
+                                          << "nearest name the pass sets is \"" << nearest << "\"");
     }
     node.uniforms = std::move(kept);
 }
