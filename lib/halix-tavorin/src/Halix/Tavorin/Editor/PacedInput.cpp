@@ -63,14 +63,7 @@ bool PacedInput::keep(const Event& event, ImGuiHelper& helper, const IWindowOpen
     if (events.size() == capacity) {
         events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(head));
         head = 0;
-        // ImGui takes the pointer where the last move left it: moves in a row are one.
-    if (event.type == Event::Mouse && event.mouse.kind == 1 && head < events.size() &&
-        events.back().type == Event::Mouse && events.back().mouse.kind == 1 &&
-        events.back().mouse.windowId == event.mouse.windowId) {
-        events.back() = event;
-        return true;
-    }
-    if (events.size() == capacity) {
+        if (events.size() == capacity) {
             flush(helper, window);
         }
     }
