@@ -24,7 +24,7 @@ std::unique_ptr<JSONValue> parseJsonPathDocument(const char* text)
 }
 
 // [Failure origins] A failure names the operation that raised it: the reader itself, or the
-// operation it delegated to (readArray, getAttribute, readString, a constructor, a track's add).
+// operation it delegated to (readArray, getAttribute, readString, a track's reading, a track's add).
 
 struct OriginCase {
     const char* name;
@@ -50,11 +50,13 @@ const OriginCase originCases[] = {
      "Halix::UString Halix::JsonPath::readString(const Halix::UString&, bool, const Halix::UString&) const"},
     {"ReadEasingTypeUnknown", "readEasingType", "undefinedName", true,
      "Halix::EasingType Halix::JsonPath::readEasingType(const Halix::UString&, bool, const Halix::EasingType&) const"},
-    {"ReadAspectRatioFailsInConstructor", "readAspectRatio", "ratioNoColon", true,
-     "Halix::AspectRatio::AspectRatio(const Halix::UString&)"},
-    {"ReadFloatKeyframesNoKeys", "readFloatKeyframes", "keyframesEmpty", true,
-     "Halix::FloatKeyframes Halix::JsonPath::readFloatKeyframes(const Halix::UString&, bool, const "
-     "Halix::FloatKeyframes&) const"},
+    {"ReadAspectRatioNamesTheMember", "readAspectRatio", "ratioNoColon", true,
+     "Halix::AspectRatio Halix::JsonPath::readAspectRatio(const Halix::UString&, bool, const Halix::AspectRatio&) "
+     "const"},
+    {"ReadFloatKeyframesNoKeysFailsInReadTrackObject", "readFloatKeyframes", "keyframesEmpty", true,
+     "typename Form::Track Halix::{anonymous}::readTrackObject(const Halix::JsonPath&, const Halix::UString&, bool, "
+     "const typename Form::Track&, const char*) [with Form = FloatTrackForm; typename Form::Track = "
+     "Halix::FloatKeyframes]"},
     {"ReadFloatKeyframesNeitherForm", "readFloatKeyframes", "text", true,
      "Halix::FloatKeyframes Halix::JsonPath::readFloatKeyframes(const Halix::UString&, bool, const "
      "Halix::FloatKeyframes&) const"},
@@ -72,9 +74,10 @@ const OriginCase originCases[] = {
     {"ReadVector2fKeyframesKeyNotObject", "readVector2fKeyframes", "keyframesNotObject", false,
      "Halix::Vector2fKeyframes Halix::JsonPath::readVector2fKeyframes(const Halix::UString&, bool, const "
      "Halix::Vector2fKeyframes&) const"},
-    {"ReadVector3fKeyframesNoKeys", "readVector3fKeyframes", "keyframesEmpty", true,
-     "Halix::Vector3fKeyframes Halix::JsonPath::readVector3fKeyframes(const Halix::UString&, bool, const "
-     "Halix::Vector3fKeyframes&) const"},
+    {"ReadVector3fKeyframesNoKeysFailsInReadTrackObject", "readVector3fKeyframes", "keyframesEmpty", true,
+     "typename Form::Track Halix::{anonymous}::readTrackObject(const Halix::JsonPath&, const Halix::UString&, bool, "
+     "const typename Form::Track&, const char*) [with Form = Vector3fTrackForm; typename Form::Track = "
+     "Halix::Vector3Keyframes<float>]"},
     {"ReadCameraKeyframesOneKey", "readCameraKeyframes", "cameraOne", false,
      "Halix::CameraKeyframes Halix::JsonPath::readCameraKeyframes(const Halix::UString&, bool, const "
      "Halix::CameraKeyframes&) const"},
