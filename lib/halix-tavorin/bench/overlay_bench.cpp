@@ -118,25 +118,49 @@ Context& context()
     return instance;
 }
 
-// The benchmark's iterations: one overlay frame each, the timeline showing `viewWidth` seconds from 0
-// (set again in the warm-up frames, the first of which sets the process's first view width).
-void measureFrames(benchmark::State& state, Context& c, TavorinUi& ui, float viewWidth)
+// The editor overlay over `player` on the harness's target, its first frame drawn.
+struct OverlayOnTarget
 {
-    WindowOpengl& window = c.harness->getWindow();
+    explicit OverlayOnTarget(DemoPlayer& player)
+        : ui(app, player)
+        , window(context().harness->getWindow())
+    {
+        ui.create(window);
+        frame();
+    }
+    ~OverlayOnTarget() { ui.destroy(); }
+    OverlayOnTarget(const OverlayOnTarget&) = delete;
+    OverlayOnTarget& operator=(const OverlayOnTarget&) = delete;
+
+    // One overlay frame drawn to its end; its time in milliseconds.
+    double frame()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        context().harness->bindTarget();
+        ui.render(window, time);
+        glFinish();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    HalixTest::FakeApp app;
+    TavorinUi ui;
+    WindowOpengl& window;
     FrameTimestamp time;
+};
+
+// The benchmark's iterations: one overlay frame each, the timeline showing `viewWidth` seconds from 0
+// (set again in the warm-up frames: the process's first frame sets the first view width).
+void measureFrames(benchmark::State& state, OverlayOnTarget& overlay, float viewWidth)
+{
     for (int i = 0; i < 3; ++i) {
         TavorinUi::viewWidthSeconds = viewWidth;
         TavorinUi::scrollPosSeconds = 0.0f;
-        c.harness->bindTarget();
-        ui.render(window, time);
+        overlay.frame();
     }
-    glFinish();
     for (auto _ : state) {
-        c.harness->bindTarget();
-        ui.render(window, time);
-        glFinish();
+        overlay.frame();
     }
-    ImGui::SetCurrentContext(ui.getImGuiContext());
+    ImGui::SetCurrentContext(overlay.ui.getImGuiContext());
     state.counters["vertices"] = static_cast<double>(ImGui::GetDrawData()->TotalVtxCount);
 }
 
@@ -146,13 +170,11 @@ void overlayFrame(benchmark::State& state)
     const int parts = static_cast<int>(state.range(0));
     DemoPlayer player;
     player.createFromFile(c.writeDemo(parts).c_str());
-    HalixTest::FakeApp app;
-    TavorinUi ui(app, player);
-    WindowOpengl& window = c.harness->getWindow();
-    ui.create(window);
-    // The whole demo in view: every bar is drawn.
-    measureFrames(state, c, ui, static_cast<float>(parts) * 1.15f);
-    ui.destroy();
+    {
+        OverlayOnTarget overlay(player);
+        // The whole demo in view: every bar is drawn.
+        measureFrames(state, overlay, static_cast<float>(parts) * 1.15f);
+    }
     player.destroy();
 }
 
@@ -162,16 +184,14 @@ void overlayKeysFrame(benchmark::State& state)
     const int keys = static_cast<int>(state.range(0));
     DemoPlayer player;
     player.createFromFile(keys > 0 ? c.writeKeyedDemo(keys).c_str() : c.writeDemo(1).c_str());
-    HalixTest::FakeApp app;
-    TavorinUi ui(app, player);
-    WindowOpengl& window = c.harness->getWindow();
-    ui.create(window);
-    ui.selectedDemoPart = player.demoParts.front();
-    measureFrames(state, c, ui, 115.0f);
-    const KeyTrackSet& tracks = ui.getKeyLanes()->getTracks();
-    state.counters["keys"] =
-        tracks.getTracks().empty() ? 0.0 : static_cast<double>(tracks.getTracks()[0].getKeyCount());
-    ui.destroy();
+    {
+        OverlayOnTarget overlay(player);
+        overlay.ui.selectedDemoPart = player.demoParts.front();
+        measureFrames(state, overlay, 115.0f);
+        const KeyTrackSet& tracks = overlay.ui.getKeyLanes()->getTracks();
+        state.counters["keys"] =
+            tracks.getTracks().empty() ? 0.0 : static_cast<double>(tracks.getTracks()[0].getKeyCount());
+    }
     player.destroy();
 }
 
@@ -219,46 +239,37 @@ void drawWaveformAsItGrows(benchmark::State& state, const std::function<void()>&
     DemoPlayer player;
     player.createFromFile(c.writeDemo(1).c_str());
     player.general.duration = 600.0;
-    HalixTest::FakeApp app;
-    TavorinUi ui(app, player);
-    WindowOpengl& window = c.harness->getWindow();
-    ui.create(window);
-    FrameTimestamp time;
-    c.harness->bindTarget();
-    ui.render(window, time);
-    TavorinUi::viewWidthSeconds = 690.0f;
-    TavorinUi::scrollPosSeconds = 0.0f;
-    const auto songFrames = static_cast<std::int64_t>(tenMinuteSong().samples.size()) / 2;
-    double longestFrame = 0.0;
-    double firstDrawn = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        prepare();
-        state.ResumeTiming();
-        MusicWaveform& waveform = *ui.getWaveform();
-        const auto loaded = std::chrono::steady_clock::now();
-        load(waveform);
-        bool drawn = false;
-        for (;;) {
-            const auto start = std::chrono::steady_clock::now();
-            c.harness->bindTarget();
-            ui.render(window, time);
-            glFinish();
-            const auto end = std::chrono::steady_clock::now();
-            longestFrame = std::max(longestFrame, std::chrono::duration<double, std::milli>(end - start).count());
-            const MusicWaveform::Columns* columns = waveform.getColumns(690.0 / 1280.0, 0.0);
-            if (columns != nullptr && !drawn) {
-                drawn = true;
-                firstDrawn += std::chrono::duration<double, std::milli>(end - loaded).count();
-            }
-            if (columns != nullptr && columns->sourceFrames == songFrames && waveform.isReady()) {
-                break;
+    {
+        OverlayOnTarget overlay(player);
+        TavorinUi::viewWidthSeconds = 690.0f;
+        TavorinUi::scrollPosSeconds = 0.0f;
+        const auto songFrames = static_cast<std::int64_t>(tenMinuteSong().samples.size()) / 2;
+        double longestFrame = 0.0;
+        double firstDrawn = 0.0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            prepare();
+            state.ResumeTiming();
+            MusicWaveform& waveform = *overlay.ui.getWaveform();
+            const auto loaded = std::chrono::steady_clock::now();
+            load(waveform);
+            bool drawn = false;
+            for (;;) {
+                longestFrame = std::max(longestFrame, overlay.frame());
+                const auto end = std::chrono::steady_clock::now();
+                const MusicWaveform::Columns* columns = waveform.getColumns(690.0 / 1280.0, 0.0);
+                if (columns != nullptr && !drawn) {
+                    drawn = true;
+                    firstDrawn += std::chrono::duration<double, std::milli>(end - loaded).count();
+                }
+                if (columns != nullptr && columns->sourceFrames == songFrames && waveform.isReady()) {
+                    break;
+                }
             }
         }
+        state.counters["longestFrameMs"] = longestFrame;
+        state.counters["firstDrawnMs"] = firstDrawn / static_cast<double>(state.iterations());
     }
-    state.counters["longestFrameMs"] = longestFrame;
-    state.counters["firstDrawnMs"] = firstDrawn / static_cast<double>(state.iterations());
-    ui.destroy();
     player.destroy();
 }
 
@@ -299,39 +310,27 @@ void tenMinuteTimeline(benchmark::State& state)
     }
     DemoPlayer player;
     player.createFromFile(("data/" + c.folder.filename().string() + "/" + name).c_str());
-    HalixTest::FakeApp app;
-    TavorinUi ui(app, player);
-    WindowOpengl& window = c.harness->getWindow();
-    ui.create(window);
-    FrameTimestamp time;
-    c.harness->bindTarget();
-    ui.render(window, time);
-    const float viewSeconds =
-        state.range(0) > 0 ? static_cast<float>(state.range(0)) : TavorinUi::initialViewWidthSeconds(600.0);
-    MusicWaveform& waveform = *ui.getWaveform();
-    DecodedAudio song = tenMinuteSong();
-    waveform.load(std::move(song));
-    TavorinUi::viewWidthSeconds = viewSeconds;
-    TavorinUi::scrollPosSeconds = 0.0f;
-    // The whole waveform made before the frames are timed.
-    while (!waveform.isReady()) {
-        c.harness->bindTarget();
-        ui.render(window, time);
-        glFinish();
+    {
+        OverlayOnTarget overlay(player);
+        const float viewSeconds =
+            state.range(0) > 0 ? static_cast<float>(state.range(0)) : TavorinUi::initialViewWidthSeconds(600.0);
+        MusicWaveform& waveform = *overlay.ui.getWaveform();
+        DecodedAudio song = tenMinuteSong();
+        waveform.load(std::move(song));
+        TavorinUi::viewWidthSeconds = viewSeconds;
+        TavorinUi::scrollPosSeconds = 0.0f;
+        // The whole waveform made before the frames are timed.
+        while (!waveform.isReady()) {
+            overlay.frame();
+        }
+        double longestFrame = 0.0;
+        for (auto _ : state) {
+            longestFrame = std::max(longestFrame, overlay.frame());
+        }
+        state.counters["longestFrameMs"] = longestFrame;
+        ImGui::SetCurrentContext(overlay.ui.getImGuiContext());
+        state.counters["vertices"] = static_cast<double>(ImGui::GetDrawData()->TotalVtxCount);
     }
-    double longestFrame = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        c.harness->bindTarget();
-        ui.render(window, time);
-        glFinish();
-        longestFrame = std::max(
-            longestFrame, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    state.counters["longestFrameMs"] = longestFrame;
-    ImGui::SetCurrentContext(ui.getImGuiContext());
-    state.counters["vertices"] = static_cast<double>(ImGui::GetDrawData()->TotalVtxCount);
-    ui.destroy();
     player.destroy();
     BeatClock::instance().clear();
 }
