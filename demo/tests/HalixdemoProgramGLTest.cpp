@@ -87,7 +87,7 @@ struct RunOptions {
     std::function<bool()> signalWhen = nullptr;
     // When set: called with the program's process id at every look at the running program.
     std::function<void(pid_t)> whileRunning = nullptr;
-    std::chrono::seconds timeout{60};
+    std::chrono::seconds timeout{300};
 };
 
 // Per thread of `process`, the nanoseconds it has spent ready to run but waiting for a processor
@@ -108,7 +108,8 @@ void readProcessorWaits(pid_t process, std::map<std::string, long long>& waits)
 }
 
 // Runs the program in `workingFolder`; its streams go to files in `streamsFolder`. A run that
-// outlives `timeout` is killed (a window nobody sees would wait for ever).
+// outlives `timeout` is killed (a window nobody sees would wait for ever): the timeout only catches a
+// hang, so it is minutes, which a run that still makes progress never needs even on a busy machine.
 Outcome runProgram(const std::vector<std::string>& args, const std::string& workingFolder,
                    const std::string& streamsFolder, const RunOptions& options = RunOptions())
 {
@@ -1330,7 +1331,6 @@ TEST_F(HalixdemoProgramTest, TheInstalledProgramRunsFromItsPrefix)
     const std::string streams = scratch.file("installed-streams");
     RunOptions install;
     install.program = {HALIX_CMAKE_COMMAND, "--install", HALIX_BUILD_DIR, "--prefix", prefix};
-    install.timeout = std::chrono::seconds(300);
     const Outcome installed = runProgram({}, work, streams, install);
     ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
 
