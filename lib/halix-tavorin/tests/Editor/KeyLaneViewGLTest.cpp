@@ -860,6 +860,14 @@ TEST_F(KeyLaneViewPlatformTest, AChordTakesTheModifiersItsKeyWasPressedWith)
          1.0 + 1.0 / 30.0,
          "0,1.033333,4"},
     };
+    // Slow frames until neither the overlay nor ImGui holds input back, and one for what the last
+    // keystroke started.
+    const auto framesUntilTaken = [this] {
+        for (int frame = 0; frame < 400 && (ui->hasPendingInput() || !io().Ctx->InputEventsQueue.empty()); ++frame) {
+            slowFrames(1);
+        }
+        slowFrames(1);
+    };
     tap(keyF6);
     const uint32_t window = harness().getWindow().getWindowId();
     for (const Case& c : cases) {
@@ -867,7 +875,8 @@ TEST_F(KeyLaneViewPlatformTest, AChordTakesTheModifiersItsKeyWasPressedWith)
         player.gotoAbsolute(harness().getWindow(), 0.0);
         renderFrame();
         queueTyping(c.typed);
-        slowFrames(static_cast<int>(std::strlen(c.typed)) * 6 + 12);
+        slowFrames(1);
+        framesUntilTaken();
         bool ctrl = false;
         for (const std::vector<Press>& burst : c.bursts) {
             for (const Press& press : burst) {
@@ -878,7 +887,7 @@ TEST_F(KeyLaneViewPlatformTest, AChordTakesTheModifiersItsKeyWasPressedWith)
             }
             slowFrames(1);
         }
-        slowFrames(static_cast<int>(c.bursts.size()) * 4 + 12);
+        framesUntilTaken();
         EXPECT_NEAR(player.currentSeconds, c.playhead, 1e-6);
         EXPECT_EQ(keyTimes(), c.times);
         DemoPart* selection = ui->selectedDemoPart;
