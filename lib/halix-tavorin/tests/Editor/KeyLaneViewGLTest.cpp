@@ -814,6 +814,91 @@ TEST_F(KeyLaneViewPlatformTest, KeysTypedAheadOfSlowFramesActInTheirOrder)
     }
 }
 
+// Ctrl+arrow chords as an X11 client such as xdotool sends them: Ctrl pressed, the arrow pressed,
+// Ctrl released before the arrow (whose release then carries no Ctrl). Each burst of events is
+// polled by a frame of its own at a low frame rate; the arrow moves the key, as the modifiers its
+// press came with say, never selects another key.
+TEST_F(KeyLaneViewPlatformTest, AChordTakesTheModifiersItsKeyWasPressedWith)
+{
+    struct Press
+    {
+        KeyCode key;
+        bool down;
+    };
+    const Press ctrlDown{keyLeftCtrl, true};
+    const Press ctrlUp{keyLeftCtrl, false};
+    const Press leftDown{keyLeft, true};
+    const Press leftUp{keyLeft, false};
+    const Press rightDown{keyRight, true};
+    const Press rightUp{keyRight, false};
+    const std::vector<Press> ctrlRight{rightDown, ctrlUp, rightUp};
+    struct Case
+    {
+        const char* name;
+        // Typed first (queueTyping's keys), all in one poll.
+        const char* typed;
+        std::vector<std::vector<Press>> bursts;
+        double playhead;
+        const char* times;
+    };
+    const Case cases[] = {
+        // A key at 1 s, the playhead on to 1.5 s, then Ctrl+Left with Ctrl polled a frame ahead.
+        {"Ctrl a frame ahead of the arrow", "]]k]", {{ctrlDown}, {leftDown, ctrlUp, leftUp}}, 1.0 - 1.0 / 30.0,
+         "0,0.966667,4"},
+        {"ten Ctrl+Right, Ctrl a frame ahead of each",
+         "g1.3\nk",
+         {{ctrlDown}, ctrlRight, {ctrlDown}, ctrlRight, {ctrlDown}, ctrlRight, {ctrlDown}, ctrlRight, {ctrlDown},
+          ctrlRight, {ctrlDown}, ctrlRight, {ctrlDown}, ctrlRight, {ctrlDown}, ctrlRight, {ctrlDown}, ctrlRight,
+          {ctrlDown}, ctrlRight},
+         1.0 + 10.0 / 30.0,
+         "0,1.333333,4"},
+        // From the first key, Right selects the key at 1 s and Ctrl+Right moves it a frame on: the
+        // same arrow pressed twice in one poll.
+        {"an arrow, then at once the same arrow with Ctrl",
+         "g1.3\nk",
+         {{leftDown, leftUp}, {rightDown, rightUp, ctrlDown, rightDown, ctrlUp, rightUp}},
+         1.0 + 1.0 / 30.0,
+         "0,1.033333,4"},
+    };
+    // Slow frames until neither the overlay nor ImGui holds input back, and one for what the last
+    // keystroke started.
+    const auto framesUntilTaken = [this] {
+        for (int frame = 0; frame < 400 && (ui->hasPendingInput() || !io().Ctx->InputEventsQueue.empty()); ++frame) {
+            slowFrames(1);
+        }
+        slowFrames(1);
+    };
+    tap(keyF6);
+    const uint32_t window = harness().getWindow().getWindowId();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.gotoAbsolute(harness().getWindow(), 0.0);
+        renderFrame();
+        queueTyping(c.typed);
+        slowFrames(1);
+        framesUntilTaken();
+        bool ctrl = false;
+        for (const std::vector<Press>& burst : c.bursts) {
+            for (const Press& press : burst) {
+                if (press.key == keyLeftCtrl) {
+                    ctrl = press.down;
+                }
+                injector.pushKey(window, press.key, ctrl ? modLeftCtrl : 0, press.down);
+            }
+            slowFrames(1);
+        }
+        framesUntilTaken();
+        EXPECT_NEAR(player.currentSeconds, c.playhead, 1e-6);
+        EXPECT_EQ(keyTimes(), c.times);
+        DemoPart* selection = ui->selectedDemoPart;
+        while (ui->getCommands()->getEditor().undo(harness().getWindow(), selection)) {
+        }
+        ui->selectedDemoPart = selection;
+        renderFrame();
+        ASSERT_EQ(documentParams(), originalParams);
+    }
+}
+
 // Go-to sends the playhead out of a zoomed-in view: the view follows it.
 TEST_F(KeyLaneViewPlatformTest, GoToBringsThePlayheadIntoView)
 {

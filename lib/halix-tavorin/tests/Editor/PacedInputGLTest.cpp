@@ -61,6 +61,28 @@ protected:
         }
         return text;
     }
+
+    // ImGui's frames until it has taken every event kept, and the keys it saw pressed in them
+    // with the modifiers it read in the same frame ("Ctrl+S").
+    std::string chordsTaken()
+    {
+        std::string chords;
+        for (int frame = 0; frame < 64 && (paced.hasPending() || !helper.getContext()->InputEventsQueue.empty());
+             ++frame) {
+            paced.beforeFrame(helper, harness().getWindow());
+            helper.newFrame(harness().getWindow(), FrameTimestamp(), false);
+            const ImGuiIO& io = ImGui::GetIO();
+            for (const ImGuiKey key : {ImGuiKey_S, ImGuiKey_RightArrow}) {
+                if (ImGui::IsKeyPressed(key, false)) {
+                    chords += std::string(chords.empty() ? "" : " ") + (io.KeyCtrl ? "Ctrl+" : "") +
+                              (io.KeyShift ? "Shift+" : "") + (key == ImGuiKey_S ? "S" : "Right");
+                }
+            }
+            helper.render(harness().getWindow(), Rect<int>());
+            paced.afterFrame(helper.getContext());
+        }
+        return chords;
+    }
 };
 
 } // namespace
@@ -101,4 +123,71 @@ TEST_F(PacedInputTest, AFloodPastTheCapacityGoesToImGuiAtOnce)
     // The first `capacity` went on when the next came; the rest are kept.
     EXPECT_EQ(imguiQueue().size(), PacedInput::capacity);
     EXPECT_TRUE(paced.hasPending());
+}
+
+// ImGui reads the modifiers once a frame and takes one change of a key a frame: each key reaches it
+// with the modifiers its own event carries, however the modifier's events fall around it.
+TEST_F(PacedInputTest, AKeyIsTakenWithTheModifiersItsEventCarries)
+{
+    constexpr KeyCode ctrl = 0x400000E0;
+    constexpr KeyCode shift = 0x400000E1;
+    constexpr KeyCode right = 0x4000004F;
+    constexpr KeyCode s = 0x73;
+    constexpr uint16_t ctrlBit = 0x0040;
+    constexpr uint16_t shiftBit = 0x0001;
+    struct Press
+    {
+        KeyCode key;
+        uint16_t modifiers;
+        bool down;
+    };
+    struct Case
+    {
+        const char* name;
+        // Kept and handed on before the rest: events the platform gave a frame earlier.
+        std::vector<Press> earlier;
+        std::vector<Press> presses;
+        const char* chords;
+    };
+    const Case cases[] = {
+        {"Ctrl released before the key, as X11 clients send a chord",
+         {{ctrl, ctrlBit, true}},
+         {{s, ctrlBit, true}, {ctrl, 0, false}, {s, 0, false}},
+         "Ctrl+S"},
+        {"Ctrl held while the key is pressed and released",
+         {},
+         {{ctrl, ctrlBit, true}, {s, ctrlBit, true}, {s, ctrlBit, false}, {ctrl, 0, false}},
+         "Ctrl+S"},
+        {"the same key alone, then with Ctrl",
+         {},
+         {{right, 0, true},
+          {right, 0, false},
+          {ctrl, ctrlBit, true},
+          {right, ctrlBit, true},
+          {ctrl, 0, false},
+          {right, 0, false}},
+         "Right Ctrl+Right"},
+        {"Shift let go between two keys",
+         {},
+         {{shift, shiftBit, true},
+          {right, shiftBit, true},
+          {right, shiftBit, false},
+          {s, shiftBit, true},
+          {shift, 0, false},
+          {s, 0, false},
+          {right, 0, true},
+          {right, 0, false}},
+         "Shift+Right Shift+S Right"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Press& press : c.earlier) {
+            keep(Event::key(window(), press.key, 0, press.modifiers, press.down, false));
+        }
+        chordsTaken();
+        for (const Press& press : c.presses) {
+            keep(Event::key(window(), press.key, 0, press.modifiers, press.down, false));
+        }
+        EXPECT_EQ(chordsTaken(), c.chords);
+    }
 }

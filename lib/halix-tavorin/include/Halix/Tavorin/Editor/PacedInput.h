@@ -19,10 +19,14 @@ class IWindowOpengl;
 // place before the next keystroke arrives, whatever the frame rate: keys typed while a frame takes
 // a second still reach the field they were typed for, in their order. A keystroke is a key's press
 // (not a modifier's, nor a repeat) or a mouse button's change; the events after it up to the next
-// keystroke (its text, the releases, modifiers, pointer moves) go with it. A frame after one that
-// opened or closed a popup, moved the keyboard focus or the active widget, or started or ended
-// text input, hands on nothing (at most a few in a row, so that a state that keeps changing holds
-// nothing back for long). Each key event carries its own modifiers to ImGui.
+// keystroke (its text, the releases, modifiers, pointer moves) go with it, but for a change of the
+// held modifiers: ImGui reads them once a frame, so a modifier released right after the key it
+// modifies (before that key's own release, as X11 clients such as xdotool send a chord) goes in the
+// next frame. Nothing is handed on while ImGui still holds events of an earlier frame (it takes one
+// change of a key a frame), nor in a frame after one that opened or closed a popup, moved the
+// keyboard focus or the active widget, or started or ended text input (at most a few in a row, so
+// that a state that keeps changing holds nothing back for long). Each key event carries its own
+// modifiers to ImGui.
 //
 // Keeps up to `capacity` events without allocating (pointer moves in a row kept as the last of
 // them); past that, everything kept goes to ImGui at once, as it would without pacing.
@@ -57,9 +61,13 @@ private:
         bool operator==(const State& other) const;
     };
 
+    void hand(ImGuiHelper& helper, const IWindowOpengl& window, const Event& event);
+
     std::vector<Event> events;
     std::size_t head = 0;
     State last;
+    // Shift, Ctrl, Alt and GUI as the last key event handed to ImGui held them.
+    std::uint32_t handedModifiers = 0;
     bool settling = false;
     int settledFrames = 0;
 };

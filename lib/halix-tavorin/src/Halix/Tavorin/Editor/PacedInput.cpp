@@ -22,6 +22,26 @@ constexpr uint8_t focusLost = 14;
 constexpr KeyCode firstModifierKey = 0x400000E0;
 constexpr KeyCode lastModifierKey = 0x400000E7;
 
+// SDL3's Shift, Ctrl, Alt and GUI bits (either side), as ImGui is given them.
+constexpr uint32_t shiftBits = 0x0003;
+constexpr uint32_t ctrlBits = 0x00C0;
+constexpr uint32_t altBits = 0x0300;
+constexpr uint32_t guiBits = 0x0C00;
+
+// Which of Shift, Ctrl, Alt and GUI a key event says are held, whichever side.
+uint32_t heldModifiers(const Event::KeyboardEvent& key)
+{
+    return (keyModifiersMatchRules(key.modifiers, shiftBits) ? 1U : 0U) |
+           (keyModifiersMatchRules(key.modifiers, ctrlBits) ? 2U : 0U) |
+           (keyModifiersMatchRules(key.modifiers, altBits) ? 4U : 0U) |
+           (keyModifiersMatchRules(key.modifiers, guiBits) ? 8U : 0U);
+}
+
+bool isKeyEvent(const Event& event)
+{
+    return event.type == Event::Keyboard && event.keyboard.kind == 1;
+}
+
 bool isKeystroke(const Event& event)
 {
     if (event.type == Event::Keyboard) {
@@ -73,19 +93,24 @@ bool PacedInput::keep(const Event& event, ImGuiHelper& helper, const IWindowOpen
 
 void PacedInput::beforeFrame(ImGuiHelper& helper, const IWindowOpengl& window)
 {
-    if (settling) {
+    // ImGui takes one change of a key a frame and keeps what follows it for the next frame: while
+    // it still holds events handed on earlier, nothing more goes, so that a keystroke never reaches
+    // it in one frame with a later change of the modifiers.
+    const ImGuiContext* context = helper.getContext();
+    if (settling || (context != nullptr && !context->InputEventsQueue.empty())) {
         return;
     }
     bool stroke = false;
     while (head < events.size()) {
         const Event& event = events[head];
-        if (isKeystroke(event)) {
-            if (stroke) {
-                break;
-            }
-            stroke = true;
+        // ImGui reads the modifiers once a frame: after a keystroke, a key event with other
+        // modifiers (a modifier's release, even before the key's own) waits for the next frame.
+        if (stroke &&
+            (isKeystroke(event) || (isKeyEvent(event) && heldModifiers(event.keyboard) != handedModifiers))) {
+            break;
         }
-        helper.handleEvent(window, FrameTimestamp(), event);
+        stroke = stroke || isKeystroke(event);
+        hand(helper, window, event);
         ++head;
     }
     if (head == events.size()) {
@@ -114,12 +139,20 @@ void PacedInput::afterFrame(ImGuiContext* context)
 void PacedInput::flush(ImGuiHelper& helper, const IWindowOpengl& window)
 {
     for (; head < events.size(); ++head) {
-        helper.handleEvent(window, FrameTimestamp(), events[head]);
+        hand(helper, window, events[head]);
     }
     events.clear();
     head = 0;
     settling = false;
     settledFrames = 0;
+}
+
+void PacedInput::hand(ImGuiHelper& helper, const IWindowOpengl& window, const Event& event)
+{
+    if (isKeyEvent(event)) {
+        handedModifiers = heldModifiers(event.keyboard);
+    }
+    helper.handleEvent(window, FrameTimestamp(), event);
 }
 
 bool PacedInput::hasPending() const
