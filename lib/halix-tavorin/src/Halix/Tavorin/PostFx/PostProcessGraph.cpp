@@ -350,7 +350,10 @@ void PostProcessGraph::build(IWindowOpengl& targetWindow, const PostFxParam& par
         node.fbo = createClearedFbo(targetWindow, nodeFboPrefix + node.name);
         if (!node.passthrough) {
             node.program = std::make_unique<ShaderProgram>();
-            FileMember(record.path + ".frag", record.fileName).use([&] {
+            // A graph not read from a demo file (no path) has no member to name.
+            const FileMember frag =
+                record.path.isEmpty() ? FileMember() : FileMember(record.path + ".frag", record.fileName);
+            frag.use([&] {
                 node.program->createFromFiles(vertexShader, demoShaders + record.frag, true);
                 node.program->linkProgram();
             });
