@@ -21,8 +21,8 @@
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Settings/DemoFileCheck.h>
-#include <Halix/Tavorin/Settings/FileMember.h>
 #include <Halix/Tavorin/Settings/DemoMemberCheck.h>
+#include <Halix/Tavorin/Settings/FileMember.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
 #include <Halix/Tavorin/Settings/ChannelParam.h>
 

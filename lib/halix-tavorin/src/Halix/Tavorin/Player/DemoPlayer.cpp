@@ -212,7 +212,8 @@ void DemoPlayer::createDemoParts(IWindowOpengl& window, IAudioManagerDemo& manag
         futureDemoParts.push_back(part);
     }
     sortFutureDemoParts();
-    getFileMember("music").use([this] { audioManager->loadAudio(mainTrack(), paths.pathMusic() + general.musicFileName); });
+    getFileMember("music").use(
+        [this] { audioManager->loadAudio(mainTrack(), paths.pathMusic() + general.musicFileName); });
     maxStepSeconds = 1.0 / general.targetFps;
 }
 
