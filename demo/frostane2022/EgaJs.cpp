@@ -162,15 +162,13 @@ public:
         }
         if (DemoFileCheck::isRunning()) {
             // A check calls the script once, as the first frame does (within the call's time limit),
-            // so that a script that throws or runs on is listed as a recording would find it.
+            // so that a script that throws or runs on is listed as a recording would find it (the
+            // part then fails as a part that cannot be made: the check lists it with its member).
             try {
                 engine->call(0.0f, true, renderFunction);
             } catch (const ErrorException& e) {
-                try {
-                    throwScriptError(e);
-                } catch (const ExceptionInterface& mistake) {
-                    DemoFileCheck::note(mistake);
-                }
+                release();
+                throwScriptError(e);
             }
         }
         created = true;
@@ -285,7 +283,8 @@ private:
             throw e;
         }
         throw IllegalFormatException(e.getComponent(), e.getMessage(), e.getFunction(), e.getFileName(), e.getLine(),
-                                     std::string(source.c_str()) + ": " + e.getResources());
+                                     std::string((paths->pathJavascript() + source).c_str()) + ": " +
+                                         e.getResources());
     }
 
     // create's steps after the camera; on failure release() frees what was made.
@@ -323,10 +322,10 @@ private:
         switch (FileReader::getKind(path)) {
         case FileReader::Kind::Missing:
             throw FileNotFoundException(component, "Cannot load JavaScript. File not found!", createFunction,
-                                        __FILE__, __LINE__, source.c_str());
+                                        __FILE__, __LINE__, path.c_str());
         case FileReader::Kind::Folder:
             throw FileNotFoundException(component, "Cannot load JavaScript. The source is a folder, not a file!",
-                                        createFunction, __FILE__, __LINE__, source.c_str());
+                                        createFunction, __FILE__, __LINE__, path.c_str());
         default:
             break;
         }
@@ -334,7 +333,7 @@ private:
         std::string reason;
         if (!EgaJsScript::readSource(path, bytes, reason)) {
             throw IoErrorException(component, "Cannot load JavaScript. File found, but could not be loaded: " + reason,
-                                   createFunction, __FILE__, __LINE__, source.c_str());
+                                   createFunction, __FILE__, __LINE__, path.c_str());
         }
         script = UString();
         script.append(bytes);
@@ -352,7 +351,7 @@ private:
             message.append(resolution.toString());
             message.append(")!");
             throw IllegalFormatException(component, message.c_str(), createFunction, __FILE__, __LINE__,
-                                         initialFramebufferSource.c_str());
+                                         (paths->pathTextures() + initialFramebufferSource).c_str());
         }
         const uint8_t* pixels = image.getPixelData();
         const int bytesPerPixel = image.getBytesPerPixel();
@@ -369,7 +368,7 @@ private:
                         << ") not in EGA palette at coordinates (" << i % static_cast<std::size_t>(resolution.x)
                         << "," << static_cast<double>(i / static_cast<std::size_t>(resolution.x)) << ")!";
                 throw IllegalFormatException(component, message.str().c_str(), createFunction, __FILE__, __LINE__,
-                                             initialFramebufferSource.c_str());
+                                             (paths->pathTextures() + initialFramebufferSource).c_str());
             }
             initialFramebuffer[i] = static_cast<uint8_t>(index);
         }

@@ -237,7 +237,7 @@ TEST_F(EgaJsTest, StartImagesOfAnotherSizeOrWithForeignColoursAreRefused)
             ADD_FAILURE() << "create did not throw";
         } catch (const IllegalFormatException& e) {
             EXPECT_EQ(e.getMessage(), c.message);
-            EXPECT_EQ(e.getResources(), c.image);
+            EXPECT_EQ(e.getResources(), (dataFolder() / "textures" / c.image).string());
             EXPECT_EQ(e.getComponent(), "halix-3d");
             EXPECT_EQ(e.getFunction(), "virtual void Halix::EgaJs::create(Halix::IWindowOpengl&)");
         }
@@ -314,7 +314,7 @@ TEST_F(EgaJsTest, AMissingScriptIsNamed)
         ADD_FAILURE() << "create did not throw";
     } catch (const FileNotFoundException& e) {
         EXPECT_EQ(e.getMessage(), "Cannot load JavaScript. File not found!");
-        EXPECT_EQ(e.getResources(), prefix + "missing.js");
+        EXPECT_EQ(e.getResources(), (dataFolder() / "js" / (prefix + "missing.js")).string());
     }
     EXPECT_FALSE(harness.part().isCreated());
 }
@@ -330,7 +330,7 @@ TEST_F(EgaJsTest, AFolderNamedAsTheScriptSaysWhatItIs)
             ADD_FAILURE() << "create did not throw";
         } catch (const FileNotFoundException& e) {
             EXPECT_EQ(e.getMessage(), "Cannot load JavaScript. The source is a folder, not a file!");
-            EXPECT_EQ(e.getResources(), source);
+            EXPECT_EQ(e.getResources(), (dataFolder() / "js").string() + "/" + source);
         }
         EXPECT_FALSE(harness.part().isCreated());
     }
@@ -377,7 +377,8 @@ TEST_F(EgaJsTimeoutTest, ACallThatRunsTooLongIsStoppedAndLaterFramesStillDraw)
             ADD_FAILURE() << "render did not throw";
         } catch (const IllegalFormatException& e) {
             EXPECT_EQ(e.getMessage(), "Duktape JavaScript error");
-            EXPECT_EQ(e.getResources(), source + ": RangeError: execution timeout (the call ran longer than 0.1 s)");
+            EXPECT_EQ(e.getResources(), (dataFolder() / "js" / source).string() +
+                                            ": RangeError: execution timeout (the call ran longer than 0.1 s)");
             EXPECT_EQ(e.getFunction(),
                       "virtual void Halix::EgaJs::render(Halix::IWindowOpengl&, const Halix::FrameTimestamp&)");
         }

@@ -509,7 +509,8 @@ TEST_F(HalixdemoProgramTest, MistakesInTheDemoEndWithOneLineAndExit1)
         {"missing music",
          recordDemo("demo.json"),
          1,
-         "Error: FileNotFoundException: Cannot load audio file [{dir}/music/gone.wav]",
+         "Error: FileNotFoundException: Cannot load audio file [{dir}/music/gone.wav] (field \"root.general.music\") "
+         "[{dir}/demo.json]",
          {},
          replaceAll(threeFrames, "short.wav", "gone.wav")},
         {"music that is a FIFO",
@@ -552,22 +553,24 @@ TEST_F(HalixdemoProgramTest, MistakesInTheDemoEndWithOneLineAndExit1)
         {"script that throws",
          recordDemo("demo.json"),
          1,
-         "Error: IllegalFormatException: Duktape JavaScript error [throws.js: Error: boom]",
+         "Error: IllegalFormatException: Duktape JavaScript error [{dir}/js/throws.js: Error: boom] (field "
+         "\"root.demoparts[0].params.source\") [{dir}/demo.json]",
          {},
          withScript("throws.js"),
          writing("js/throws.js", throwingScript)},
         {"script that throws, played in production",
          {"-k", "-p", "Production", "-i", "demo.json"},
          1,
-         "Error: IllegalFormatException: Duktape JavaScript error [throws.js: Error: boom]",
+         "Error: IllegalFormatException: Duktape JavaScript error [{dir}/js/throws.js: Error: boom] (field "
+         "\"root.demoparts[0].params.source\") [{dir}/demo.json]",
          {},
          withScript("throws.js"),
          writing("js/throws.js", throwingScript)},
         {"script whose error runs out of time when told",
          recordDemo("demo.json"),
          1,
-         "Error: IllegalFormatException: Duktape JavaScript error [endless.js: RangeError: execution timeout (the "
-         "call ran longer than 2 s)]",
+         "Error: IllegalFormatException: Duktape JavaScript error [{dir}/js/endless.js: RangeError: execution "
+         "timeout (the call ran longer than 2 s)] (field \"root.demoparts[0].params.source\") [{dir}/demo.json]",
          {},
          withScript("endless.js"),
          writing("js/endless.js", "function (t, fb, first) { throw { toString: function () { for (;;) {} } }; }")},
@@ -1199,7 +1202,63 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          "1 mistake", 1, 1, writing("models/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")},
         // Told once: the track that could not be loaded is not "unknown" afterwards.
         {"music that is not there", replaceAll(threeFrames, "short.wav", "gone.wav"),
-         {"Error: FileNotFoundException: Cannot load audio file [{dir}/music/gone.wav]"}, "1 mistake", 1, 1},
+         {"Error: FileNotFoundException: Cannot load audio file [{dir}/music/gone.wav] (field \"root.general.music\")" +
+          demoFile},
+         "1 mistake", 1, 1},
+        // Every file the demo names is told with the member that names it.
+        {"a picture that is not there",
+         withPart(R"({ "type": "halix.imageviewer", "duration": 1, "params": { "texture": { "source": "nosuch.png" } } })"),
+         {"Error: FileNotFoundException: Cannot load texture file [{dir}/textures/nosuch.png] (field "
+          "\"root.demoparts[0].params.texture.source\")" + demoFile},
+         "1 mistake", 1, 1},
+        {"a bitmap font that is not there",
+         withPart(R"({ "type": "halix.text", "duration": 1, "params": { "fontFixedWidth": { "source": "nosuch.png" } } })"),
+         {"Error: FileNotFoundException: Cannot load texture file [{dir}/textures/nosuch.png] (field "
+          "\"root.demoparts[0].params.fontFixedWidth.source\")" + demoFile},
+         "1 mistake", 1, 1},
+        {"a shader part's channel picture that is not there",
+         withPart(R"({ "type": "halix.shadertoy", "duration": 1, "params": { "channel": ["nosuch.png"] } })"),
+         {"Error: FileNotFoundException: Cannot load texture file [{dir}/textures/nosuch.png] (field "
+          "\"root.demoparts[0].params.channel[0]\")" + demoFile},
+         "1 mistake", 1, 1},
+        {"a shader part's shader that is not there", withShader(),
+         {"Error: FileNotFoundException: Cannot load shader file [{dir}/shaders/broken.330.frag] (field "
+          "\"root.demoparts[0].params.shader.fragment\")" + demoFile},
+         "1 mistake", 1, 1},
+        {"a pass shader that is not there", withPass(R"(, "in": ["demo"])"),
+         {"Error: FileNotFoundException: Cannot load shader file [{dir}/shaders/v.330.frag] (field "
+          "\"root.postfx.nodes.v.frag\")" + demoFile},
+         "1 mistake", 1, 1},
+        {"a script that is not there", withScript("nosuch.js"),
+         {"Error: FileNotFoundException: Cannot load JavaScript. File not found! [{dir}/js/nosuch.js] (field "
+          "\"root.demoparts[0].params.source\")" + demoFile},
+         "1 mistake", 1, 1},
+        {"a beats file that is not there",
+         replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": 0.1, \"beats\": \"nosuch.beats.json\""),
+         {"Error: FileNotFoundException: Cannot find JSON file! [{dir}/music/nosuch.beats.json] (field "
+          "\"root.general.beats\")" + demoFile},
+         "1 mistake", 1, 1},
+        // The beat analysis never writes a tempo of 0: the file loads, its envelopes play, the beat stands still.
+        {"a beats file whose tempo is 0",
+         replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": 0.1, \"beats\": \"still.beats.json\""),
+         {"WARNING [halix-tavorin] \"{dir}/music/still.beats.json\": root.bpm is 0: the beat clock's beat, phase, "
+          "bar and pulse stay 0 (a tempo is above 0)"},
+         "no mistakes, 1 warning", 0, 0,
+         writing("music/still.beats.json",
+                 R"({ "bpm": 0, "beatOffset": 0, "frameRate": 10, "kick": [0.5], "mid": [0.1], "high": [0.2] })")},
+        // The refusal does not hide the file's other mistakes from a check; a stand-in number is
+        // not told again (a frame rate out of its range).
+        {"numbers that overflow beside other mistakes",
+         replaceAll(withPart(R"({ "type": "halix.truetype", "duration": 1, "params": { "blend": "Transparent" } })"),
+                    "\"targetFps\": 30, \"duration\": 0.1",
+                    "\"targetFps\": 1e400, \"duration\": 1e400, \"contentAspectRatio\": \"16/9\""),
+         {"Error: IllegalFormatException: Number out of range in field \"root.general.duration\"! A number's size "
+          "is at most about 1.8e308." + demoFile,
+          "Error: IllegalFormatException: Number out of range in field \"root.general.targetFps\"! A number's size "
+          "is at most about 1.8e308." + demoFile,
+          "Error: IllegalFormatException: Invalid aspect ratio \"16/9\" in field \"root.general.contentAspectRatio\"",
+          "Error: IllegalFormatException: Unknown value \"Transparent\" at \"root.demoparts[0].params.blend\"!"},
+         "4 mistakes", 1, 1},
         {"a part of negative length", replaceAll(threeFrames, "\"duration\": 1 }", "\"duration\": -1 }"),
          {general + "-1) in field \"root.demoparts[0].duration\"! Must be 0 or more seconds." + demoFile},
          "1 mistake", 1, 1},
@@ -1236,11 +1295,12 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          "1 mistake", 1, 0, writing("models/text.glb", "hello\n")},
         // Called once by the check, within the call's time limit.
         {"a script that throws", withScript("throws.js"),
-         {"Error: IllegalFormatException: Duktape JavaScript error [throws.js: Error: boom]"}, "1 mistake", 1, 1,
-         writing("js/throws.js", throwingScript)},
+         {"Error: IllegalFormatException: Duktape JavaScript error [{dir}/js/throws.js: Error: boom] (field "
+          "\"root.demoparts[0].params.source\")" + demoFile},
+         "1 mistake", 1, 1, writing("js/throws.js", throwingScript)},
         {"a script that calls what is not there", withScript("undefined.js"),
-         {"Error: IllegalFormatException: Duktape JavaScript error [undefined.js: ReferenceError: identifier "
-          "'nosuch' undefined]"},
+         {"Error: IllegalFormatException: Duktape JavaScript error [{dir}/js/undefined.js: ReferenceError: "
+          "identifier 'nosuch' undefined] (field \"root.demoparts[0].params.source\")" + demoFile},
          "1 mistake", 1, 1, writing("js/undefined.js", "function (t, fb, first) { nosuch(); }")},
         {"a colour of two numbers",
          withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "color": [0.1, 0.2] } } })"),
@@ -1486,17 +1546,17 @@ TEST_F(HalixdemoProgramTest, DevelopmentPlaysOnPastAMistakeAtCreateUntilItIsMend
     const std::vector<Mistake> mistakes = {
         {"shader with a syntax error", withShader(), "shaders/broken.330.frag", shaderSyntaxError,
          "#version 330 core\nout vec4 fragColor;\nvoid main() { fragColor = vec4(1.0); }\n",
-         "WARNING [halix-tavorin] Part \"halix.shadertoy\" is not drawn: Shader compilation failed: "
-         "{dir}/shaders/broken.330.frag"},
+         "WARNING [halix-tavorin] Part \"halix.shadertoy\" is not drawn: Shader compilation failed ["
+         "{dir}/shaders/broken.330.frag (fragment shader): "},
         {"script that throws", withScript("throws.js"), "js/throws.js", throwingScript,
          "function (t, fb, first) { fb[0] = 1; }",
-         "WARNING [halix-tavorin] Part \"frostane311.egajs\" is not drawn: Duktape JavaScript error: throws.js: Error: "
-         "boom"},
+         "WARNING [halix-tavorin] Part \"frostane311.egajs\" is not drawn: Duktape JavaScript error "
+         "[{dir}/js/throws.js: Error: boom] (field \"root.demoparts[0].params.source\"): {dir}/demo.json"},
         // A message over several lines is one line in the log, as in production's Error line.
         {"script whose error has line breaks", withScript("lines.js"), "js/lines.js",
          "function (t, fb, first) { throw new Error('one\\ntwo'); }", "function (t, fb, first) { fb[0] = 1; }",
-         "WARNING [halix-tavorin] Part \"frostane311.egajs\" is not drawn: Duktape JavaScript error: lines.js: Error: "
-         "one; two"},
+         "WARNING [halix-tavorin] Part \"frostane311.egajs\" is not drawn: Duktape JavaScript error "
+         "[{dir}/js/lines.js: Error: one; two] (field \"root.demoparts[0].params.source\"): {dir}/demo.json"},
     };
     for (const Mistake& m : mistakes) {
         SCOPED_TRACE(m.name);
@@ -1634,7 +1694,8 @@ TEST_F(HalixdemoProgramTest, AnErrorDuringARecordingKeepsTheFramesMadeBefore)
     };
     for (Case c : cases) {
         c.args = {"-k", "-e", "32", "18", "-E", c.name, "-O", "rec/", "-i", "demo.json"};
-        c.line = "Error: IllegalFormatException: Duktape JavaScript error [second.js: Error: x]";
+        c.line = "Error: IllegalFormatException: Duktape JavaScript error [{dir}/js/second.js: Error: x] (field "
+                 "\"root.demoparts[0].params.source\") [{dir}/demo.json]";
         c.demo = withScript("second.js");
         c.arrange = writing("js/second.js", secondFrameThrows);
         check(c);

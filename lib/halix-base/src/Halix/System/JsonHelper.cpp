@@ -7,6 +7,7 @@
 #include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/FileReader.h>
 #include <Halix/System/JSON.h>
+#include <Halix/System/JsonMistakes.h>
 #include <Halix/System/PreparedDocuments.h>
 
 #include "JSONReader.h"
@@ -19,7 +20,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -182,42 +185,49 @@ bool replaceFile(const UString& fileName, const std::string& bytes, std::string&
     return ok;
 }
 
-// The dotted path below `path` of the first number in `value` that overflowed to infinity as it was
-// read (1e400), or "" when there is none. Nesting is bounded by the reader, so recursion is safe.
-std::string firstOverflow(const JSONValue& value, const std::string& path)
+// Every number in `value` that overflowed to infinity as it was read (1e400), with its dotted path
+// below `path`, in document order. Nesting is bounded by the reader, so recursion is safe.
+void findOverflows(JSONValue& value, const std::string& path, std::vector<std::pair<std::string, JSONValue*>>& found)
 {
     if (value.IsNumber()) {
-        return std::isinf(value.AsNumber()) ? path : std::string();
-    }
-    if (value.IsArray()) {
+        if (std::isinf(value.AsNumber())) {
+            found.emplace_back(path, &value);
+        }
+    } else if (value.IsArray()) {
         const JSONArray& items = value.AsArray();
         for (std::size_t i = 0; i < items.size(); ++i) {
-            std::string found = firstOverflow(*items[i], path + "[" + std::to_string(i) + "]");
-            if (!found.empty()) {
-                return found;
-            }
+            findOverflows(*items[i], path + "[" + std::to_string(i) + "]", found);
         }
     } else if (value.IsObject()) {
         for (const auto& member : value.AsObject()) {
-            std::string found = firstOverflow(*member.second, path + "." + encodeUtf8(member.first));
-            if (!found.empty()) {
-                return found;
-            }
+            findOverflows(*member.second, path + "." + encodeUtf8(member.first), found);
         }
     }
-    return std::string();
 }
 
-// A number beyond the range of doubles is a mistake of the file, not a value of infinity.
+// A number beyond the range of doubles is a mistake of the file, not a value of infinity: the file
+// is refused. A check that collects mistakes notes each one and reads on with the largest number of
+// its sign in its place (as a written file holds an infinity), so that the file's other mistakes
+// are listed too.
 void refuseOverflow(JSONValue* root, const UString& fileName)
 {
-    const std::string path = firstOverflow(*root, "root");
-    if (!path.empty()) {
-        delete root;
-        throw IllegalFormatException(component,
-                                     "Number out of range in field \"" + path +
-                                         "\"! A number's size is at most about 1.8e308.",
-                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+    std::vector<std::pair<std::string, JSONValue*>> found;
+    findOverflows(*root, "root", found);
+    for (const auto& [path, number] : found) {
+        try {
+            JsonMistakes::refuseValue(IllegalFormatException(component,
+                                                             "Number out of range in field \"" + path +
+                                                                 "\"! A number's size is at most about 1.8e308.",
+                                                             __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                                             fileName.c_str()),
+                                      path);
+        } catch (...) {
+            delete root;
+            throw;
+        }
+        JSONValue largest(number->AsNumber() < 0.0 ? -std::numeric_limits<double>::max()
+                                                   : std::numeric_limits<double>::max());
+        number->Swap(largest);
     }
 }
 

@@ -20,7 +20,15 @@ void JsonMistakes::refuse(const IllegalFormatException& mistake)
     if (collectorOfThread == nullptr) {
         throw mistake;
     }
-    collectorOfThread(mistake);
+    collectorOfThread(mistake, std::string());
+}
+
+void JsonMistakes::refuseValue(const IllegalFormatException& mistake, const std::string& field)
+{
+    if (collectorOfThread == nullptr) {
+        throw mistake;
+    }
+    collectorOfThread(mistake, field);
 }
 
 } // namespace Halix

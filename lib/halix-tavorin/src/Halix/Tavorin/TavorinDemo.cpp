@@ -243,7 +243,8 @@ void TavorinDemo::create(IWindowOpengl& window)
     if (!player.general.beatsFileName.isEmpty()) {
         checkedStep([&] {
             const FileReadRecorder::OwnerScope owner(LiveReloader::getBeatsOwner());
-            BeatClock::instance().load(paths.pathMusic() + player.general.beatsFileName);
+            player.getFileMember("beats").use(
+                [&] { BeatClock::instance().load(paths.pathMusic() + player.general.beatsFileName); });
         });
     }
     checkedStep([&] { player.createDemoParts(window, audio); });

@@ -31,7 +31,9 @@ public:
     // logged). Every other key, the format tag included, is ignored. A missing file throws
     // FileNotFoundException, unparsable text or a missing or ill-typed required key
     // IllegalFormatException naming the dotted path; the clock then stays cleared. After a
-    // successful load the state is still the empty state until the next update().
+    // successful load the state is still the empty state until the next update(). A "bpm" of 0 or
+    // less loads (the envelopes play on) with one WARNING naming the file and the member: beat,
+    // phase, bar and pulse then stay 0, and the beat analysis never writes such a tempo.
     void load(const UString& fileName);
 
     bool isLoaded() const;

@@ -8,6 +8,7 @@
 #include <Halix/Tavorin/Scene/SceneParam.h>
 #include <Halix/Tavorin/Settings/DemoPaths.h>
 #include <Halix/Tavorin/Settings/DemoPlayerDebugSettings.h>
+#include <Halix/Tavorin/Settings/FileMember.h>
 #include <Halix/Tavorin/Settings/TavorinDemoGeneralSettings.h>
 #include <Halix/Tavorin/Settings/TavorinSetupDialogSettings.h>
 #include <Halix/Tavorin/TavorinExport.h>
@@ -89,6 +90,11 @@ public:
     // create(window) on every part in list order. Throws ErrorException "createFromFile() must be
     // called before this method." when not created.
     void createDemoParts(IWindowOpengl& window);
+    // The member of "general" that names a file (the "music", the "beats"): an error about that
+    // file names it.
+    FileMember getFileMember(const char* member) const;
+    // The settings a part was made from (null for one moved from), for an error naming its member.
+    static const DemoPartSettings* getSettingsOf(const DemoPart& part);
     // When created: destroy and delete every part. Nothing otherwise.
     void destroyDemoParts();
     // When created: destroyDemoParts, free the document, not created. Nothing otherwise.

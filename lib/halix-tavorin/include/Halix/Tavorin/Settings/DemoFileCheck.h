@@ -56,7 +56,11 @@ public:
     static void reportInvalidValue(const UString& path, const char* member, double value, const char* must,
                                    const UString& fileName);
     // Notes the line of a mistake already caught; without a check on the thread it does nothing.
+    // A mistake whose message names a replaced field (below) is not noted.
     static void note(const ExceptionInterface& mistake);
+    // The value at the dotted path `field` was noted as a mistake and replaced to read on (a number
+    // that overflows): what is found wrong with it afterwards is that mistake again.
+    static void noteReplacedField(const std::string& field);
 
     // The "Error:" lines collected, in the order met; the same mistake met twice is listed once.
     const std::vector<std::string>& getErrorLines() const;
@@ -71,6 +75,7 @@ public:
 
 private:
     std::vector<std::string> lines;
+    std::vector<std::string> replacedFields;
     DemoFileCheck* outer = nullptr;
     JsonMistakes::Collector outerCollector = nullptr;
 };

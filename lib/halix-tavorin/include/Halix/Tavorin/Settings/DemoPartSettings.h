@@ -33,6 +33,10 @@ public:
     int32_t jsonOrder = 0;
     // An object, or JSON null when the entry had no "params" object. Never a null pointer.
     std::unique_ptr<JSONValue> params;
+    // Where the entry was read: its path ("root.demoparts[0]") and the demo file; both empty for
+    // settings made otherwise. An error about a file a member of "params" names names that member.
+    UString entryPath;
+    UString fileName;
 
     // Reads the entry (see importJson). A failure leaves the constructor with nothing allocated.
     DemoPartSettings(const JsonPath& partJson, int jsonOrder, double startOffset, int priorityOffset);

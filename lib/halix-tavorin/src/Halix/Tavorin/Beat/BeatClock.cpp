@@ -102,6 +102,12 @@ void BeatClock::load(const UString& fileName)
         high = root.readNumberfArray("high", true, none);
     }
 
+    if (!(newBpm > 0.0)) {
+        // The beat analysis gives every piece of music a tempo, silence included: a tempo of 0 is
+        // written by hand, and every beat-synced value would stand still without a word.
+        LOG_WARNING(component, "\"" << fileName << "\": root.bpm is " << newBpm
+                                     << ": the beat clock's beat, phase, bar and pulse stay 0 (a tempo is above 0)");
+    }
     if (newBeatsPerBar < 1) {
         // Bar and beat-in-bar divide by it.
         LOG_INFO(component, "BeatClock beatsPerBar " << newBeatsPerBar << " below 1, using 1");

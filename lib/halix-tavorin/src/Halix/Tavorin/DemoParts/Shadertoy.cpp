@@ -22,6 +22,7 @@
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Settings/DemoFileCheck.h>
 #include <Halix/Tavorin/Settings/DemoMemberCheck.h>
+#include <Halix/Tavorin/Settings/FileMember.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
 #include <Halix/Tavorin/Settings/ChannelParam.h>
 
@@ -194,8 +195,8 @@ public:
                     DemoFileCheck::report(IllegalFormatException(
                         "halix-tavorin",
                         "Uniform \"" + shown + "\" is declared " + uniform.type + " by the shader " +
-                            program.getFragmentFileName().c_str() + " (field \"" + shaderField.c_str() +
-                            "\"), but the part sets it as " + type + "!",
+                            program.getFragmentFileName().c_str() + FileMember(shaderField, demoFileName).fieldText() +
+                            ", but the part sets it as " + type + "!",
                         __PRETTY_FUNCTION__, __FILE__, __LINE__, demoFileName.c_str()));
                 }
             }
@@ -222,8 +223,8 @@ public:
             }
             LOG_WARNING("halix-tavorin", "\"" << demoFileName.c_str() << "\": uniform \"" << name
                                               << "\" of the shader " << program.getFragmentFileName().c_str()
-                                              << " (field \"" << shaderField.c_str()
-                                              << "\") is set by nothing and stays 0; the nearest name the part "
+                                              << FileMember(shaderField, demoFileName).fieldText()
+                                              << " is set by nothing and stays 0; the nearest name the part "
                                               << "sets is \"" << DemoMemberCheck::nearestName(name, setNames)
                                               << "\"");
         }

@@ -19,6 +19,7 @@
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
 #include <Halix/Tavorin/Settings/DemoFileCheck.h>
+#include <Halix/Tavorin/Settings/FileMember.h>
 
 #include "PartRenderState.h"
 #include "SharedPrograms.h"
@@ -269,7 +270,7 @@ public:
                                       codepointCount, sdfPadding, uint8_t(128), 0.0f, 0, tabSize, &failure) &&
                 !failure.isEmpty()) {
                 throw IoErrorException("halix-tavorin",
-                                       std::string(failure.c_str()) + " (field \"" + fontFieldPath.c_str() + "\")",
+                                       failure.c_str() + FileMember(fontFieldPath, demoFileName).fieldText(),
                                        __PRETTY_FUNCTION__, __FILE__, __LINE__, demoFileName.c_str());
             }
             buildShader(window);

@@ -145,14 +145,16 @@ void DemoPlayer::requirePlayerCreated(const char* function, long line) const
 template <typename Call>
 void DemoPlayer::runPart(DemoPart& part, Call&& call)
 {
+    // An error about a file the part's "params" name names the member too.
+    const DemoPartSettings* const partSettings = getSettingsOf(part);
     if (!onPartFailure) {
-        call();
+        FileMember::useInPart(partSettings, call);
         return;
     }
     // The families a demo's files and settings raise, as the program's entry point tells them.
     std::exception_ptr failure;
     try {
-        call();
+        FileMember::useInPart(partSettings, call);
     } catch (const FileNotFoundException&) {
         failure = std::current_exception();
     } catch (const IllegalFormatException&) {
@@ -210,7 +212,8 @@ void DemoPlayer::createDemoParts(IWindowOpengl& window, IAudioManagerDemo& manag
         futureDemoParts.push_back(part);
     }
     sortFutureDemoParts();
-    audioManager->loadAudio(mainTrack(), paths.pathMusic() + general.musicFileName);
+    getFileMember("music").use(
+        [this] { audioManager->loadAudio(mainTrack(), paths.pathMusic() + general.musicFileName); });
     maxStepSeconds = 1.0 / general.targetFps;
 }
 

@@ -335,8 +335,18 @@ void DemoPlayerSettings::createDemoParts(IWindowOpengl& window)
     for (DemoPart* part : demoParts) {
         // Live reload learns which files each part reads.
         const FileReadRecorder::OwnerScope reads(part);
-        part->create(window);
+        FileMember::useInPart(part->settings, [part, &window] { part->create(window); });
     }
+}
+
+FileMember DemoPlayerSettings::getFileMember(const char* member) const
+{
+    return FileMember(UString("root.general.") + member, json.fileName);
+}
+
+const DemoPartSettings* DemoPlayerSettings::getSettingsOf(const DemoPart& part)
+{
+    return part.settings;
 }
 
 void DemoPlayerSettings::destroyDemoParts()

@@ -16,6 +16,7 @@
 #include <Halix/Tavorin/Settings/DemoFileCheck.h>
 #include <Halix/Tavorin/Settings/DemoMemberCheck.h>
 #include <Halix/Tavorin/Settings/DemoPaths.h>
+#include <Halix/Tavorin/Settings/FileMember.h>
 #include <Halix/Window/IWindowOpengl.h>
 
 #include <epoxy/gl.h>
@@ -349,8 +350,13 @@ void PostProcessGraph::build(IWindowOpengl& targetWindow, const PostFxParam& par
         node.fbo = createClearedFbo(targetWindow, nodeFboPrefix + node.name);
         if (!node.passthrough) {
             node.program = std::make_unique<ShaderProgram>();
-            node.program->createFromFiles(vertexShader, demoShaders + record.frag, true);
-            node.program->linkProgram();
+            // A graph not read from a demo file (no path) has no member to name.
+            const FileMember frag =
+                record.path.isEmpty() ? FileMember() : FileMember(record.path + ".frag", record.fileName);
+            frag.use([&] {
+                node.program->createFromFiles(vertexShader, demoShaders + record.frag, true);
+                node.program->linkProgram();
+            });
             checkUniforms(record, node);
         }
         mostInputs = std::max(mostInputs, node.inputs.size());
@@ -381,8 +387,8 @@ void PostProcessGraph::checkUniforms(const PostFxNodeParam& record, Node& node)
         declared[name] = uniform.type;
     }
     const std::string shader = node.program->getFragmentFileName().c_str();
-    const std::string nodeText = "post-processing node \"" + std::string(record.name.c_str()) + "\" (field \"" +
-                                 record.path.c_str() + ".frag\")";
+    const std::string nodeText = "post-processing node \"" + std::string(record.name.c_str()) + "\"" +
+                                 FileMember(record.path + ".frag", record.fileName).fieldText();
 
     const auto resolution = declared.find("iResolution");
     if (resolution != declared.end()) {

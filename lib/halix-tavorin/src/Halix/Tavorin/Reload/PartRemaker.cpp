@@ -10,6 +10,7 @@
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPlayer.h>
 #include <Halix/Tavorin/Reload/IReloadableOverlay.h>
+#include <Halix/Tavorin/Settings/FileMember.h>
 
 #include <algorithm>
 #include <memory>
@@ -32,7 +33,13 @@ bool PartRemaker::isPart(Owner owner) const
 void PartRemaker::createRecorded(IWindowOpengl& window, DemoPart& part, std::vector<Dependency>& reads)
 {
     try {
-        filesRead.recordBuild(&part, [&window, &part] { part.create(window); }, reads);
+        // An error about a file the part's "params" name names the member, as at the demo's start.
+        filesRead.recordBuild(
+            &part,
+            [&window, &part] {
+                FileMember::useInPart(DemoPlayerSettings::getSettingsOf(part), [&] { part.create(window); });
+            },
+            reads);
     } catch (...) {
         part.destroy();
         throw;

@@ -12,9 +12,12 @@ namespace {
 
 thread_local DemoFileCheck* runningCheck = nullptr;
 
-void collect(const IllegalFormatException& mistake)
+void collect(const IllegalFormatException& mistake, const std::string& field)
 {
     DemoFileCheck::note(mistake);
+    if (!field.empty()) {
+        DemoFileCheck::noteReplacedField(field);
+    }
 }
 
 } // namespace
@@ -46,10 +49,23 @@ void DemoFileCheck::note(const ExceptionInterface& mistake)
     if (runningCheck == nullptr) {
         return;
     }
+    // A value replaced after its mistake was noted is wrong only once.
+    for (const std::string& field : runningCheck->replacedFields) {
+        if (mistake.getMessage().find("\"" + field + "\"") != std::string::npos) {
+            return;
+        }
+    }
     std::vector<std::string>& lines = runningCheck->lines;
     std::string line = errorLine(mistake);
     if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
         lines.push_back(std::move(line));
+    }
+}
+
+void DemoFileCheck::noteReplacedField(const std::string& field)
+{
+    if (runningCheck != nullptr) {
+        runningCheck->replacedFields.push_back(field);
     }
 }
 

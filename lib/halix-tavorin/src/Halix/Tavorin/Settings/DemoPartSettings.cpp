@@ -52,6 +52,8 @@ DemoPartSettings::DemoPartSettings(DemoPartSettings&& other)
     , overlapRow(other.overlapRow)
     , jsonOrder(other.jsonOrder)
     , params(new JSONValue(*other.params))
+    , entryPath(other.entryPath)
+    , fileName(other.fileName)
 {
 }
 
@@ -67,6 +69,8 @@ DemoPartSettings& DemoPartSettings::operator=(DemoPartSettings&& other)
         subsequentPriority = other.subsequentPriority;
         overlapRow = other.overlapRow;
         jsonOrder = other.jsonOrder;
+        entryPath = other.entryPath;
+        fileName = other.fileName;
     }
     return *this;
 }
@@ -88,6 +92,8 @@ void DemoPartSettings::importJson(const JsonPath& partJson, int jsonOrder, doubl
     }
     priority = addPriority(partJson.readInt("priority", false, 0), priorityOffset);
     this->jsonOrder = jsonOrder;
+    entryPath = partJson.currentPath;
+    fileName = partJson.fileName;
     if (partJson.isObject("params")) {
         params.reset(new JSONValue(*partJson.readValue("params", false)));
     } else {
