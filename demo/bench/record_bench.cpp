@@ -16,6 +16,8 @@
 // recorded, without loading the demo and finishing the file ("render_frame_cpu_ms"). BM_RecordBundledDemoFloor is the
 // floor under the video recordings: the same demo loaded, rendered and read back as for Mp4 (with the conversion the
 // recorder chooses for this renderer, or the one HALIX_RECORD_CONVERSION names), with nothing encoded.
+// The ...WithoutPostFx runs record the bundled demo with its post-processing left out: the parts'
+// frame buffer is then what is read back.
 //
 // The bundled demo's frames cost shader time and compress slower than flat colour, so the
 // player's own overhead is measured with a demo that draws what the bare loop draws: one
@@ -103,8 +105,9 @@ std::string scratchFolder(const char* name)
     return folder.string() + "/";
 }
 
-// The bundled demo cut to 300 frames at its 60 fps: the same file with a duration of 5 s.
-std::string writeBenchDemo()
+// The bundled demo cut to 300 frames at its 60 fps: the same file with a duration of 5 s; without
+// `postfx`, also without its "postfx" block.
+std::string writeBenchDemo(bool postfx = true)
 {
     const std::string data = std::string(Halix::File::getBasePath().c_str()) + "data/";
     std::ifstream in(data + "tavorin.json");
@@ -117,6 +120,24 @@ std::string writeBenchDemo()
         return "";
     }
     demo.replace(at, key.size(), "\"duration\": 5,");
+    if (!postfx) {
+        // The block and the comma after it, up to the next member.
+        const std::size_t block = demo.find("\"postfx\": {");
+        if (block == std::string::npos) {
+            return "";
+        }
+        std::size_t end = demo.find('{', block);
+        for (int depth = 0;; ++end) {
+            depth += demo[end] == '{' ? 1 : demo[end] == '}' ? -1 : 0;
+            if (depth == 0) {
+                break;
+            }
+        }
+        end = demo.find('"', demo.find(',', end));
+        demo.erase(block, end - block);
+        std::ofstream(data + "record-bench-plain.json") << demo;
+        return "data/record-bench-plain.json";
+    }
     std::ofstream(data + "record-bench.json") << demo;
     return "data/record-bench.json";
 }
@@ -348,6 +369,16 @@ void BM_RecordBundledDemoMp4(benchmark::State& state)
     recordDemo(state, writeBenchDemo(), "halix-record-bench-mp4", frames, 60.0, "Mp4");
 }
 
+void BM_RecordBundledDemoWithoutPostFx(benchmark::State& state)
+{
+    recordDemo(state, writeBenchDemo(false), "halix-record-bench-plain");
+}
+
+void BM_RecordBundledDemoMp4WithoutPostFx(benchmark::State& state)
+{
+    recordDemo(state, writeBenchDemo(false), "halix-record-bench-plain-mp4", frames, 60.0, "Mp4");
+}
+
 void BM_RecordBundledDemoMp4Draft(benchmark::State& state)
 {
     recordDemo(state, writeBenchDemo(), "halix-record-bench-mp4-draft", frames, 60.0, "Mp4",
@@ -372,13 +403,24 @@ void BM_RecordEveryEffectDemo(benchmark::State& state)
 }
 
 #ifdef HALIX_BENCH_HAS_FRAME_READBACK
-// The player's record loop without a sink: the cut bundled demo loaded, each frame rendered and
-// read back as for Mp4 (converted to yuv420p on the GPU, or read as drawn where the processor
+// A recording's frame buffers, where this toolkit alternates them (as tavorin_main does).
+template <typename App>
+auto alternateFrameBuffers(App& app, int) -> decltype(app.setFrameBuffersAlternating(true), void())
+{
+    app.setFrameBuffersAlternating(true);
+}
+
+template <typename App>
+void alternateFrameBuffers(App&, long)
+{
+}
+
+// The player's record loop without a sink: the cut bundled demo (`demo`) loaded, each frame rendered
+// and read back as for Mp4 (converted to yuv420p on the GPU, or read as drawn where the processor
 // converts), then dropped.
-void BM_RecordBundledDemoFloor(benchmark::State& state)
+void recordFloor(benchmark::State& state, const std::string& demo)
 {
     using namespace Halix;
-    const std::string demo = writeBenchDemo();
     if (demo.empty()) {
         state.SkipWithError("the demo file was not found beside the program");
         return;
@@ -399,6 +441,7 @@ void BM_RecordBundledDemoFloor(benchmark::State& state)
             noSound.name = "No sound";
             app.preCreate(noSound, true);
             app.setLiveReloadEnabled(false);
+            alternateFrameBuffers(app, 0);
             app.create(window);
             app.setUiHotkeysEnabled(false);
             app.setScreenCopyEnabled(false);
@@ -448,6 +491,16 @@ void BM_RecordBundledDemoFloor(benchmark::State& state)
         state.counters["peak_rss_mb"] = peakResidentMegabytes();
     }
     std::filesystem::remove(std::string(File::getBasePath().c_str()) + demo);
+}
+
+void BM_RecordBundledDemoFloor(benchmark::State& state)
+{
+    recordFloor(state, writeBenchDemo());
+}
+
+void BM_RecordBundledDemoFloorWithoutPostFx(benchmark::State& state)
+{
+    recordFloor(state, writeBenchDemo(false));
 }
 #endif
 
@@ -636,8 +689,11 @@ BENCHMARK(BM_RecordBundledDemo)->Iterations(1)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_RecordBundledDemoMp4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordBundledDemoMp4Draft)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordBundledDemoMkv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordBundledDemoWithoutPostFx)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordBundledDemoMp4WithoutPostFx)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 #ifdef HALIX_BENCH_HAS_FRAME_READBACK
 BENCHMARK(BM_RecordBundledDemoFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordBundledDemoFloorWithoutPostFx)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_RecordClearOnlyDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordEveryEffectDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
