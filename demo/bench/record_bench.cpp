@@ -403,18 +403,6 @@ void BM_RecordEveryEffectDemo(benchmark::State& state)
 }
 
 #ifdef HALIX_BENCH_HAS_FRAME_READBACK
-// A recording's frame buffers, where this toolkit alternates them (as tavorin_main does).
-template <typename App>
-auto alternateFrameBuffers(App& app, int) -> decltype(app.setFrameBuffersAlternating(true), void())
-{
-    app.setFrameBuffersAlternating(true);
-}
-
-template <typename App>
-void alternateFrameBuffers(App&, long)
-{
-}
-
 // The player's record loop without a sink: the cut bundled demo (`demo`) loaded, each frame rendered
 // and read back as for Mp4 (converted to yuv420p on the GPU, or read as drawn where the processor
 // converts), then dropped.
@@ -441,7 +429,6 @@ void recordFloor(benchmark::State& state, const std::string& demo)
             noSound.name = "No sound";
             app.preCreate(noSound, true);
             app.setLiveReloadEnabled(false);
-            alternateFrameBuffers(app, 0);
             app.create(window);
             app.setUiHotkeysEnabled(false);
             app.setScreenCopyEnabled(false);
