@@ -74,10 +74,10 @@ SDL_Keymod modifierOfKey(SDL_Keycode key)
     }
 }
 
-// The modifier keys held as the key events polled so far say, in their order. SDL's X11 driver
-// gives a key event the modifiers the X server holds when SDL reads the event, not those held
-// when the key was pressed: a quick Ctrl+S read a few frames late (Ctrl released by then) would
-// come as a plain S. A key pressed between a modifier key's press and release has that modifier.
+// The modifier keys held as the key events polled so far say, in their order: a key pressed
+// between a modifier key's press and its release has that modifier, even where the state a driver
+// gives with the key event lacks it. It only adds modifiers (SDL's X11 driver gives each key the
+// state of its own X event, so there it changes nothing).
 SDL_Keymod heldModifiers = SDL_KMOD_NONE;
 
 void trackModifiers(SDL_Event& sdlEvent)
