@@ -1284,15 +1284,24 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          writing("shaders/broken.330.frag", "#version 330 core\nuniform float iFrame;\nuniform vec2 iResolution;\n"
                                             "out vec4 fragColor;\nvoid main() { fragColor = vec4(iFrame, "
                                             "iResolution, 1.0); }\n")},
-        // The built-in shape stands in (a recording goes on), but the check counts it as a mistake.
+        // The built-in shape or the fallback texture stands in (a recording goes on), but the check
+        // counts it as a mistake; the line names the member as an error does.
         {"a model that is not there",
          withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "nosuch.obj" } })"),
-         {"ERROR [halix-3d] Cannot load model \"{dir}/models/nosuch.obj\": Cannot load model file"}, "1 mistake", 1,
-         0},
+         {"ERROR [halix-3d] Cannot load model \"{dir}/models/nosuch.obj\": Cannot load model file (field "
+          "\"root.demoparts[0].params.model\")" + demoFile},
+         "1 mistake", 1, 0},
         {"a model that is text",
          withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "text.glb" } })"),
-         {"ERROR [halix-3d] Cannot load model \"{dir}/models/text.glb\": Cannot load model file: it holds no mesh"},
+         {"ERROR [halix-3d] Cannot load model \"{dir}/models/text.glb\": Cannot load model file: it holds no mesh "
+          "(field \"root.demoparts[0].params.model\")" + demoFile},
          "1 mistake", 1, 0, writing("models/text.glb", "hello\n")},
+        {"a sprite picture that is not there",
+         withPart(R"({ "type": "halix.sprites3d", "duration": 1, "params": { "sprites3d": [{ "texture": )"
+                  R"({ "source": "nosuch.png" } }] } })"),
+         {"ERROR [halix-3d] Cannot load texture \"{dir}/textures/nosuch.png\", using the fallback texture: Cannot "
+          "load texture file (field \"root.demoparts[0].params.sprites3d[0].texture.source\")" + demoFile},
+         "1 mistake", 1, 0},
         // Called once by the check, within the call's time limit.
         {"a script that throws", withScript("throws.js"),
          {"Error: IllegalFormatException: Duktape JavaScript error [{dir}/js/throws.js: Error: boom] (field "

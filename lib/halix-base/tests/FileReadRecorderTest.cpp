@@ -91,4 +91,31 @@ TEST_F(FileReadRecorderTest, FailuresGoOnlyToTheInnermostRecorderThatNotesThem)
     EXPECT_TRUE(outer.getFailures().empty());
 }
 
+// A namer adds its words while it lives, the one it hides takes over again, and another thread
+// has none.
+TEST_F(FileReadRecorderTest, FailureTextsAreNamedByTheInnermostNamerOfTheThread)
+{
+    struct Suffix : FileReadRecorder::FailureNamer {
+        explicit Suffix(const char* words) : words(words) {}
+        UString nameFailure(const UString& path, const UString& message) const override
+        {
+            return message + " (" + path + words + ")";
+        }
+        const char* words;
+    };
+    EXPECT_EQ(UString("Cannot load a.obj"), FileReadRecorder::nameFailure("a.obj", "Cannot load a.obj"));
+    const Suffix outerWords(" outer");
+    const FileReadRecorder::NamerScope outer(outerWords);
+    {
+        const Suffix innerWords(" inner");
+        const FileReadRecorder::NamerScope inner(innerWords);
+        EXPECT_EQ(UString("Cannot load a.obj (a.obj inner)"),
+                  FileReadRecorder::nameFailure("a.obj", "Cannot load a.obj"));
+        UString elsewhere;
+        std::thread([&elsewhere] { elsewhere = FileReadRecorder::nameFailure("b.png", "Cannot load b.png"); }).join();
+        EXPECT_EQ(UString("Cannot load b.png"), elsewhere);
+    }
+    EXPECT_EQ(UString("Cannot load a.obj (a.obj outer)"), FileReadRecorder::nameFailure("a.obj", "Cannot load a.obj"));
+}
+
 } // namespace

@@ -174,8 +174,9 @@ public:
                 std::ostringstream text;
                 text << "Cannot read material library " << MessageText::quote(name) << " of model "
                      << MessageText::quote(fileName.c_str()) << ": " << reason;
-                if (!FileReadRecorder::noteFailure(fileName, UString(text.str().c_str()))) {
-                    LOG_ERROR("halix-3d", text.str());
+                const UString named = FileReadRecorder::nameFailure(fileName, UString(text.str().c_str()));
+                if (!FileReadRecorder::noteFailure(fileName, named)) {
+                    LOG_ERROR("halix-3d", named);
                 }
             }
             return false;

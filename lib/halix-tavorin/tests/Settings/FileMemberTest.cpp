@@ -91,3 +91,41 @@ TEST(FileMemberTest, AnErrorAboutAFileNamesTheMemberThatNamesIt)
         }
     }
 }
+
+// The text of a file a part goes on without (logged as an ERROR line, not thrown) names the member
+// and the demo file while the part is made; a text that names no member, or names one already,
+// and a text outside the making stay as they are.
+TEST(FileMemberTest, AFailureAPartGoesOnWithoutNamesTheMemberThatNamesIt)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* message;
+        // Empty: the text stays as it is.
+        const char* named;
+    };
+    const std::vector<Case> cases = {
+        {"a model", "/d/models/nosuch.obj", "Cannot load model \"/d/models/nosuch.obj\": Cannot load model file",
+         "Cannot load model \"/d/models/nosuch.obj\": Cannot load model file (field "
+         "\"root.entry.params.model\") [/d/demo.json]"},
+        {"a picture named only by the path", "/d/textures/sky.png", "Cannot load texture file",
+         "Cannot load texture file (field \"root.entry.params.texture.source\") [/d/demo.json]"},
+        {"a file no member names", "/d/models/other.obj", "Cannot load model \"/d/models/other.obj\"", ""},
+        {"a text that names its member", "/d/models/nosuch.obj",
+         "Cannot load model \"/d/models/nosuch.obj\" (field \"root.entry.params.model\")", ""},
+    };
+    const JsonDocument document = JsonDocument::fromText(
+        R"({ "entry": { "type": "t", "params": { "model": "nosuch.obj", "texture": { "source": "sky.png" } } } })",
+        "/d/demo.json");
+    const DemoPartSettings settings(document.path("entry"), 0, 0.0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UString text;
+        FileMember::useInPart(&settings, [&c, &text] { text = FileReadRecorder::nameFailure(c.path, c.message); });
+        EXPECT_EQ(std::string(text.c_str()), *c.named != '\0' ? c.named : c.message);
+        // Outside the part's making, and for settings that are not a part of a demo file.
+        EXPECT_EQ(std::string(FileReadRecorder::nameFailure(c.path, c.message).c_str()), c.message);
+        FileMember::useInPart(nullptr, [&c, &text] { text = FileReadRecorder::nameFailure(c.path, c.message); });
+        EXPECT_EQ(std::string(text.c_str()), c.message);
+    }
+}

@@ -84,7 +84,9 @@ namespace {
 // takes the failure.
 void reportFailure(const char* what, const UString& path, const std::string& reason, UString* failure)
 {
-    const UString text = FontFile::getFailureText(what, path, reason);
+    // A caller that takes the failure names the member itself.
+    const UString text = failure != nullptr ? FontFile::getFailureText(what, path, reason)
+                                            : FileReadRecorder::nameFailure(path, FontFile::getFailureText(what, path, reason));
     if (FileReadRecorder::noteFailure(path, text)) {
         return;
     }

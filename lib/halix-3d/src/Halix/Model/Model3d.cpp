@@ -75,7 +75,8 @@ namespace {
 void reportImageFailure(const char* what, const UString& path, const loaders::ModelImage& source,
                         const std::string& reason)
 {
-    const UString text = modelfiles::getImageFailureText(what, path, source, reason);
+    const UString text =
+        FileReadRecorder::nameFailure(path, modelfiles::getImageFailureText(what, path, source, reason));
     if (!FileReadRecorder::noteFailure(path, text)) {
         LOG_ERROR("halix-3d", text);
     }
@@ -143,7 +144,8 @@ bool Model3d::createFromFile(IWindowOpengl& window, const UString& path)
     try {
         next->data = modelfiles::read(path, &uploads);
     } catch (const ExceptionInterface& e) {
-        const UString text = modelfiles::getLoadFailureText(path, e.getMessage());
+        const UString text =
+            FileReadRecorder::nameFailure(path, modelfiles::getLoadFailureText(path, e.getMessage()));
         if (!FileReadRecorder::noteFailure(path, text)) {
             LOG_ERROR("halix-3d", text);
         }

@@ -52,6 +52,32 @@ public:
     // whoever made the recorder; false when the caller's fallback stands and it reports as before.
     static bool noteFailure(const UString& path, const UString& message);
 
+    // Adds to the text of a failure what only a caller further out knows: the maker of a demo's
+    // part names the member of the demo file that names the file.
+    class HALIX_BASE_API FailureNamer {
+    public:
+        virtual ~FailureNamer() = default;
+        // `message` with the namer's words added, or `message` unchanged.
+        virtual UString nameFailure(const UString& path, const UString& message) const = 0;
+    };
+
+    // Makes `namer` the thread's namer of failures while it lives, then restores the one before
+    // it. Independent of recorders: it holds with or without one.
+    class HALIX_BASE_API NamerScope {
+    public:
+        explicit NamerScope(const FailureNamer& namer);
+        ~NamerScope();
+        NamerScope(const NamerScope&) = delete;
+        NamerScope& operator=(const NamerScope&) = delete;
+
+    private:
+        const FailureNamer* previous;
+    };
+
+    // The text of a failure about `path` as the thread's namer makes it (unchanged without one):
+    // a reader uses it both for the failure it notes and for the ERROR line it logs.
+    static UString nameFailure(const UString& path, const UString& message);
+
     // Attributes the reads to `owner` while it lives, then restores the owner before it. Does
     // nothing while the thread has no recorder.
     class HALIX_BASE_API OwnerScope {

@@ -6,6 +6,7 @@ namespace {
 
 thread_local FileReadRecorder* currentRecorder = nullptr;
 thread_local int pauseDepth = 0;
+thread_local const FileReadRecorder::FailureNamer* currentNamer = nullptr;
 
 } // namespace
 
@@ -57,6 +58,22 @@ bool FileReadRecorder::noteFailure(const UString& path, const UString& message)
     }
     recorder->failures.push_back(Failure{recorder->owner, path, message});
     return true;
+}
+
+FileReadRecorder::NamerScope::NamerScope(const FailureNamer& namer) : previous(currentNamer)
+{
+    currentNamer = &namer;
+}
+
+FileReadRecorder::NamerScope::~NamerScope()
+{
+    currentNamer = previous;
+}
+
+UString FileReadRecorder::nameFailure(const UString& path, const UString& message)
+{
+    const FailureNamer* namer = currentNamer;
+    return namer != nullptr ? namer->nameFailure(path, message) : message;
 }
 
 FileReadRecorder::OwnerScope::OwnerScope(Owner owner)

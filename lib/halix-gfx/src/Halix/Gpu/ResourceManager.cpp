@@ -63,8 +63,12 @@ Texture* ResourceManager::loadTexture(const UString& path, const TextureParamete
         // One line: the family's rendered text also has its type, origin and resources (the path).
         const auto* family = dynamic_cast<const ExceptionInterface*>(&e);
         const std::string reason = family != nullptr ? family->getMessage() : std::string(e.what());
-        if (!FileReadRecorder::noteFailure(path, UString("Cannot load texture \"") + path + "\": " + reason.c_str())) {
-            LOG_ERROR("halix-3d", "Cannot load texture \"" << path << "\", using the fallback texture: " << reason);
+        if (!FileReadRecorder::noteFailure(
+                path, FileReadRecorder::nameFailure(path, UString("Cannot load texture \"") + path + "\": " +
+                                                              reason.c_str()))) {
+            LOG_ERROR("halix-3d", FileReadRecorder::nameFailure(path, UString("Cannot load texture \"") + path +
+                                                                          "\", using the fallback texture: " +
+                                                                          reason.c_str()));
         }
         return fallback.get();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Halix/System/ExceptionInterface.h>
+#include <Halix/System/FileReadRecorder.h>
 #include <Halix/System/UString.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
@@ -47,9 +48,12 @@ public:
     // Runs `call` of a part made from `settings` (create, a frame, ...); an error about a file that
     // a string member of its "params" names (the member's text ends the file's path the error
     // gives, after a '/') names that member. Settings without an entry path pass errors unchanged.
+    // The ERROR line of a file the part goes on without (a model drawn as the built-in shape, a
+    // picture the fallback replaces) names the member and the demo file the same way.
     template <typename Call>
     static void useInPart(const DemoPartSettings* settings, Call&& call)
     {
+        const PartNamer namer(settings);
         try {
             call();
         } catch (const ExceptionInterface& error) {
@@ -69,6 +73,21 @@ public:
     // (or, given as an absolute path, at all) and before the end, a quote, a bracket, a space, a
     // colon or a semicolon.
     static FileMember findInPart(const DemoPartSettings& settings, const ExceptionInterface& error);
+    // The same for a failure's `text` (its message and the file's path).
+    static FileMember findInPart(const DemoPartSettings& settings, const std::string& text);
+
+    // While it lives, a failure's text (FileReadRecorder::nameFailure) about a file a string member
+    // of the part's "params" names ends with fieldText() and the demo file in brackets. Settings
+    // without an entry path, and a text that names a member already, leave the text unchanged.
+    class HALIX_TAVORIN_API PartNamer : public FileReadRecorder::FailureNamer {
+    public:
+        explicit PartNamer(const DemoPartSettings* settings);
+        UString nameFailure(const UString& path, const UString& message) const override;
+
+    private:
+        const DemoPartSettings* settings;
+        const FileReadRecorder::NamerScope scope;
+    };
 
     // Throws `error` again, of its own class: its resources (the file, lines joined by "; ") in
     // brackets and fieldText() after its message, the demo file as its resources.

@@ -90,14 +90,34 @@ std::string FileMember::fieldText() const
 
 FileMember FileMember::findInPart(const DemoPartSettings& settings, const ExceptionInterface& error)
 {
+    return findInPart(settings, error.getMessage() + "\n" + error.getResources());
+}
+
+FileMember FileMember::findInPart(const DemoPartSettings& settings, const std::string& text)
+{
     if (settings.entryPath.isEmpty() || settings.params == nullptr) {
         return FileMember();
     }
-    const std::string text = error.getMessage() + "\n" + error.getResources();
     std::string path;
     std::string name;
     findFileMember(*settings.params, std::string(settings.entryPath.c_str()) + ".params", text, path, name);
     return path.empty() ? FileMember() : FileMember(UString(path.c_str()), settings.fileName);
+}
+
+FileMember::PartNamer::PartNamer(const DemoPartSettings* settings) : settings(settings), scope(*this) {}
+
+UString FileMember::PartNamer::nameFailure(const UString& path, const UString& message) const
+{
+    const std::string text = message.c_str();
+    if (settings == nullptr || text.find("(field \"") != std::string::npos ||
+        text.find("in field \"") != std::string::npos || text.find("at \"root.") != std::string::npos) {
+        return message;
+    }
+    const FileMember member = findInPart(*settings, text + "\n" + path.c_str());
+    if (!member.isSet()) {
+        return message;
+    }
+    return UString((text + member.fieldText() + " [" + member.getDemoFile().c_str() + "]").c_str());
 }
 
 bool FileMember::isNameable(const ExceptionInterface& error)
