@@ -85,8 +85,8 @@ namespace {
 void reportFailure(const char* what, const UString& path, const std::string& reason, UString* failure)
 {
     // A caller that takes the failure names the member itself.
-    const UString text = failure != nullptr ? FontFile::getFailureText(what, path, reason)
-                                            : FileReadRecorder::nameFailure(path, FontFile::getFailureText(what, path, reason));
+    const UString plain = FontFile::getFailureText(what, path, reason);
+    const UString text = failure != nullptr ? plain : FileReadRecorder::nameFailure(path, plain);
     if (FileReadRecorder::noteFailure(path, text)) {
         return;
     }

@@ -63,12 +63,12 @@ Texture* ResourceManager::loadTexture(const UString& path, const TextureParamete
         // One line: the family's rendered text also has its type, origin and resources (the path).
         const auto* family = dynamic_cast<const ExceptionInterface*>(&e);
         const std::string reason = family != nullptr ? family->getMessage() : std::string(e.what());
-        if (!FileReadRecorder::noteFailure(
-                path, FileReadRecorder::nameFailure(path, UString("Cannot load texture \"") + path + "\": " +
-                                                              reason.c_str()))) {
-            LOG_ERROR("halix-3d", FileReadRecorder::nameFailure(path, UString("Cannot load texture \"") + path +
-                                                                          "\", using the fallback texture: " +
-                                                                          reason.c_str()));
+        const auto failure = [&](const char* afterPath) {
+            return FileReadRecorder::nameFailure(path, UString("Cannot load texture \"") + path + afterPath +
+                                                           reason.c_str());
+        };
+        if (!FileReadRecorder::noteFailure(path, failure("\": "))) {
+            LOG_ERROR("halix-3d", failure("\", using the fallback texture: "));
         }
         return fallback.get();
     }
