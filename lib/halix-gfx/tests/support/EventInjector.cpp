@@ -147,6 +147,18 @@ bool EventInjector::pushKey(uint32_t windowId, KeyCode key, uint32_t modifiers, 
     return push(Event::key(windowId, key, static_cast<KeyScancode>(scancode), modifiers, pressed, repeat));
 }
 
+bool EventInjector::pushTypedKey(uint32_t windowId, KeyCode key, uint32_t modifiers, const char* text)
+{
+    if (!pushKey(windowId, key, modifiers, true)) {
+        return false;
+    }
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    if (text == nullptr || text[0] == '\0' || window == nullptr || !SDL_TextInputActive(window)) {
+        return true;
+    }
+    return push(Event::text(windowId, text));
+}
+
 void EventInjector::flush()
 {
     SDL_PumpEvents();

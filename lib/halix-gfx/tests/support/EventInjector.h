@@ -20,6 +20,10 @@ public:
     bool push(const Event& event);
     // Key press (and release) with the modifier bits held.
     bool pushKey(uint32_t windowId, KeyCode key, uint32_t modifiers, bool pressed, bool repeat = false);
+    // A key's press as the platform reads it from the keyboard: followed by its text only while the
+    // window takes text input (the platform makes a key's text when it reads the press, and none
+    // while text input is off).
+    bool pushTypedKey(uint32_t windowId, KeyCode key, uint32_t modifiers, const char* text);
     // Removes every queued event.
     void flush();
 

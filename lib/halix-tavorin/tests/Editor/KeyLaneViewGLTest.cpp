@@ -899,6 +899,127 @@ TEST_F(KeyLaneViewPlatformTest, AChordTakesTheModifiersItsKeyWasPressedWith)
     }
 }
 
+// An author's keystrokes as the platform reads them, named as in the docs: "F6", "PageUp", "Enter",
+// "Tab", "Ctrl+Left", "Ctrl+s", or a character typed ("g", "1", ".", "[").
+struct TypedKey
+{
+    KeyCode key = 0;
+    bool ctrl = false;
+    char text[2] = {0, 0};
+};
+
+std::vector<TypedKey> typedKeys(const std::string& keys)
+{
+    const std::pair<const char*, KeyCode> named[] = {{"F6", 0x4000003F}, {"PageUp", 0x4000004B}, {"Enter", 0x0D},
+                                                     {"Tab", 0x09},      {"Left", 0x40000050},   {"Right", 0x4000004F}};
+    std::vector<TypedKey> result;
+    std::size_t at = 0;
+    while (at < keys.size()) {
+        const std::size_t end = std::min(keys.find(' ', at), keys.size());
+        std::string name = keys.substr(at, end - at);
+        at = end + 1;
+        TypedKey typed;
+        if (name.rfind("Ctrl+", 0) == 0) {
+            typed.ctrl = true;
+            name.erase(0, 5);
+        }
+        for (const auto& [label, code] : named) {
+            if (name == label) {
+                typed.key = code;
+            }
+        }
+        if (typed.key == 0) {
+            typed.key = static_cast<KeyCode>(name.at(0));
+            typed.text[0] = typed.ctrl ? '\0' : name.at(0);
+        }
+        result.push_back(typed);
+    }
+    return result;
+}
+
+// The flash timed to a beat with the keyboard alone, typed while the overlay draws a few frames a
+// second: the keys of several keystrokes reach the program between two frames, and a key pressed
+// while no field takes text comes without its text, as the platform sends it. Whatever the pace,
+// every key reaches the field or the lane it was typed for: the playhead goes to bar 1 beat 4
+// (1.5 s) and a key goes there, a key on the beat before (1 s) moves a frame early, a key at
+// 1 s is typed white, and Ctrl+S saves the three keys.
+TEST_F(KeyLaneViewPlatformTest, TheKeysOfATimedTaskReachTheirFieldsAndTheFileAtAnyPace)
+{
+    const std::vector<TypedKey> task =
+        typedKeys("F6 PageUp g 1 . 4 Enter k [ k Ctrl+Left ] k Enter 1 Tab 1 Tab 1 Enter Ctrl+s");
+    std::string expected = HalixTest::syncDemoText();
+    const std::string lastKey = R"({ "time": 4, "value": [0, 0, 0, 1] } ])";
+    expected.replace(expected.find(lastKey), 0,
+                     std::string(R"({ "time": 0.966667, "value": [0, 0, 0, 1] },)") + "\n" + std::string(31, ' ') +
+                         R"({ "time": 1, "value": [1, 1, 1, 1] },)" + "\n" + std::string(31, ' ') +
+                         R"({ "time": 1.5, "value": [0, 0, 0, 1] },)" + "\n" + std::string(31, ' '));
+    struct Case
+    {
+        const char* name;
+        // Keystrokes the program reads between two of its frames.
+        std::size_t perFrame;
+        // A key's release is read in the frame after its press, with the next key's press.
+        bool releaseLate;
+    };
+    const Case cases[] = {
+        {"one key a frame", 1, false},   {"one key a frame, released in the next", 1, true},
+        {"two keys a frame", 2, false},  {"three keys a frame, released in the next", 3, true},
+        {"five keys a frame", 5, false}, {"the whole task before one frame", task.size(), false},
+    };
+    const uint32_t window = harness().getWindow().getWindowId();
+    WindowOpengl& platformWindow = harness().getWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->selectedDemoPart = nullptr;
+        player.gotoAbsolute(platformWindow, 0.0);
+        renderFrame();
+        std::vector<const TypedKey*> unreleased;
+        const auto release = [&] {
+            for (const TypedKey* typed : unreleased) {
+                injector.pushKey(window, typed->key, typed->ctrl ? modLeftCtrl : 0, false);
+                if (typed->ctrl) {
+                    injector.pushKey(window, keyLeftCtrl, 0, false);
+                }
+            }
+            unreleased.clear();
+        };
+        for (std::size_t i = 0; i < task.size(); ++i) {
+            const TypedKey& typed = task[i];
+            if (c.releaseLate) {
+                release();
+            }
+            if (typed.ctrl) {
+                injector.pushKey(window, keyLeftCtrl, modLeftCtrl, true);
+            }
+            injector.pushTypedKey(window, typed.key, typed.ctrl ? modLeftCtrl : 0, typed.text);
+            unreleased.push_back(&typed);
+            if (!c.releaseLate) {
+                release();
+            }
+            if ((i + 1) % c.perFrame == 0 || i + 1 == task.size()) {
+                slowFrames(1);
+            }
+        }
+        release();
+        // Frames until neither the overlay nor ImGui holds input back, and one for what the last
+        // keystroke started.
+        for (int frame = 0; frame < 400 && (ui->hasPendingInput() || !io().Ctx->InputEventsQueue.empty()); ++frame) {
+            slowFrames(1);
+        }
+        slowFrames(1);
+        EXPECT_FALSE(ui->getCommands()->getEditor().isModified()) << "not saved";
+        EXPECT_EQ(HalixTest::changedLines(expected, HalixTest::readBytes(folder.path("sync.json"))),
+                  std::vector<std::string>());
+        EXPECT_FALSE(io().WantTextInput) << "a popup is left open";
+        DemoPart* selection = ui->selectedDemoPart;
+        while (ui->getCommands()->getEditor().undo(platformWindow, selection)) {
+        }
+        ui->selectedDemoPart = selection;
+        renderFrame();
+        ASSERT_EQ(documentParams(), originalParams);
+    }
+}
+
 // Go-to sends the playhead out of a zoomed-in view: the view follows it.
 TEST_F(KeyLaneViewPlatformTest, GoToBringsThePlayheadIntoView)
 {

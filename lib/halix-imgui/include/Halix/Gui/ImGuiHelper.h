@@ -60,6 +60,10 @@ public:
     // Leaves the context current.
     ImFont* addFont(const UString& path, float sizePixels, std::string& error);
 
+    // Text input stays on while no field wants it (ImGui_ImplHalix_SetTextInputKept); nothing on
+    // an idle helper.
+    void setTextInputKept(bool kept);
+
     // Null before create.
     ImGuiContext* getContext() const;
     bool isCreated() const;

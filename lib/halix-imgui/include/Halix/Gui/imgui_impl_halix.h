@@ -11,7 +11,7 @@
 //      is held), so a leave followed by an enter within one frame is no leave.
 //  [X] Platform: keyboard keys (keypad told apart by scancode), modifiers, text input, focus.
 //  [X] Platform: mouse cursor shape and visibility (io.ConfigFlags |= NoMouseCursorChange opts out).
-//  [X] Platform: clipboard, IME text-input area, opening links.
+//  [X] Platform: clipboard, IME text-input area (text input kept on if asked), opening links.
 //  [X] Platform: pointer warp when ImGui asks for it (io.WantSetMousePos).
 // Missing features:
 //  [ ] Platform: gamepad input (the mode is recorded, nothing reads it; HasGamepad is never set).
@@ -51,6 +51,12 @@ HALIX_GUI_API bool ImGui_ImplHalix_ProcessEvent(const Halix::Event& event);
 // The ImGui key of a key event: keypad keys by scancode, everything else by key code;
 // ImGuiKey_None when unlisted.
 HALIX_GUI_API ImGuiKey ImGui_ImplHalix_KeyEventToImGuiKey(Halix::KeyCode keyCode, Halix::KeyScancode scancode);
+// Kept, the window takes text input also while no ImGui field wants it, so that the keys typed
+// before a field takes the keyboard (a popup that opens a few frames after the key that asked for
+// it) come with their text: a caller that holds input back until the field is there (the editor
+// overlay's paced input) gives the field what was typed for it. Not kept (the start), text input
+// is on only while a field wants it.
+HALIX_GUI_API void ImGui_ImplHalix_SetTextInputKept(bool kept);
 // Records the mode; the gamepads and their count are ignored (no gamepad input is fed).
 HALIX_GUI_API void ImGui_ImplHalix_SetGamepadMode(ImGui_ImplHalix_GamepadMode mode,
                                                        SDL_Gamepad** manualGamepadsArray = nullptr,

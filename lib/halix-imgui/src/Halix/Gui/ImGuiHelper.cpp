@@ -96,6 +96,15 @@ void ImGuiHelper::render(const IWindowOpengl&, const Rect<int>&)
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
+void ImGuiHelper::setTextInputKept(bool kept)
+{
+    if (!created) {
+        return;
+    }
+    ImGui::SetCurrentContext(context);
+    ImGui_ImplHalix_SetTextInputKept(kept);
+}
+
 void ImGuiHelper::destroy()
 {
     if (!created) {

@@ -34,6 +34,10 @@ struct ImGui_ImplHalix_Data
     std::string backendName;
     // Null when no text input is active.
     IWindowOpengl* textInputWindow = nullptr;
+    // Text input on while no field wants it (ImGui_ImplHalix_SetTextInputKept).
+    bool textInputKept = false;
+    // A field wanted text input at the end of the last frame.
+    bool textInputWanted = false;
     // Bit n set while ImGui mouse button n is down.
     int mouseButtonsDown = 0;
     uint8_t mouseCursors[ImGuiMouseCursor_COUNT] = {};
@@ -91,7 +95,9 @@ void ImGui_ImplHalix_PlatformSetImeData(ImGuiContext*, ImGuiViewport* viewport, 
     ImGui_ImplHalix_Data* bd = getBackendData();
     const auto windowId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(viewport->PlatformHandle));
     IWindowOpengl* window = Halix::WindowOpengl::getWindowFromWindowHandle(windowId);
-    if (bd->textInputWindow != nullptr && (!data->WantVisible || bd->textInputWindow != window)) {
+    bd->textInputWanted = data->WantVisible;
+    if (bd->textInputWindow != nullptr &&
+        ((!data->WantVisible && !bd->textInputKept) || bd->textInputWindow != window)) {
         bd->textInputWindow->stopTextInput();
         bd->textInputWindow = nullptr;
     }
@@ -341,6 +347,10 @@ void ImGui_ImplHalix_Shutdown()
     IM_ASSERT(bd != nullptr && "No platform backend to shutdown, or already shutdown?");
     ImGuiIO& io = ImGui::GetIO();
 
+    if (bd->textInputWindow != nullptr) {
+        bd->textInputWindow->stopTextInput();
+    }
+
     for (int cursor = 0; cursor < ImGuiMouseCursor_COUNT; ++cursor) {
         bd->window->freeSystemCursor(bd->mouseCursors[cursor]);
     }
@@ -350,6 +360,23 @@ void ImGui_ImplHalix_Shutdown()
                          ImGuiBackendFlags_HasGamepad);
     bd->~ImGui_ImplHalix_Data();
     ImGui::MemFree(bd);
+}
+
+void ImGui_ImplHalix_SetTextInputKept(bool kept)
+{
+    ImGui_ImplHalix_Data* bd = getBackendData();
+    IM_ASSERT(bd != nullptr && "Context or backend not initialized! Did you call ImGui_ImplHalix_InitForOpenGL()?");
+    if (kept == bd->textInputKept) {
+        return;
+    }
+    bd->textInputKept = kept;
+    if (kept && bd->textInputWindow == nullptr) {
+        bd->window->startTextInput();
+        bd->textInputWindow = bd->window;
+    } else if (!kept && bd->textInputWindow != nullptr && !bd->textInputWanted) {
+        bd->textInputWindow->stopTextInput();
+        bd->textInputWindow = nullptr;
+    }
 }
 
 void ImGui_ImplHalix_SetGamepadMode(ImGui_ImplHalix_GamepadMode mode, SDL_Gamepad**, int)

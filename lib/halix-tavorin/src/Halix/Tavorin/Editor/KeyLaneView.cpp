@@ -2,6 +2,7 @@
 
 #include <Halix/Tavorin/Editor/KeyLaneView.h>
 
+#include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/Editor/DemoEditor.h>
 #include <Halix/Tavorin/Editor/ImGuiTimeLine.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace Halix {
 
@@ -611,6 +613,60 @@ void KeyLaneView::valuePopup(const Context& context)
 
 // [SECTION] keyboard
 
+namespace {
+
+// Every key and chord the timeline takes while it has the keyboard (keyboard and timeKeys).
+constexpr ImGuiKeyChord timelineChords[] = {
+    ImGuiKey_PageUp,
+    ImGuiKey_PageDown,
+    ImGuiKey_LeftBracket,
+    ImGuiKey_RightBracket,
+    ImGuiMod_Ctrl | ImGuiKey_LeftBracket,
+    ImGuiMod_Ctrl | ImGuiKey_RightBracket,
+    ImGuiKey_G,
+    ImGuiKey_T,
+    ImGuiKey_UpArrow,
+    ImGuiKey_DownArrow,
+    ImGuiKey_LeftArrow,
+    ImGuiKey_RightArrow,
+    ImGuiKey_K,
+    ImGuiKey_Insert,
+    ImGuiMod_Alt | ImGuiKey_K,
+    ImGuiMod_Alt | ImGuiKey_Insert,
+    ImGuiKey_Delete,
+    ImGuiMod_Ctrl | ImGuiKey_LeftArrow,
+    ImGuiMod_Ctrl | ImGuiKey_RightArrow,
+    ImGuiMod_Shift | ImGuiKey_LeftArrow,
+    ImGuiMod_Shift | ImGuiKey_RightArrow,
+    ImGuiKey_Enter,
+    ImGuiKey_KeypadEnter,
+    ImGuiKey_E,
+    ImGuiKey_I,
+    ImGuiKey_S,
+};
+
+// ImGui gives a shortcut to the route asked for it in the frame before: every chord of the
+// timeline is asked for in every frame it has the keyboard, whichever of them the frame then acts
+// on, so that a key typed right after one the timeline returned early for (a part selected, a
+// popup closed) is not lost in the next frame.
+void routeTimelineChords()
+{
+    const ImGuiID owner = ImGui::GetCurrentFocusScope();
+    for (const ImGuiKeyChord chord : timelineChords) {
+        ImGui::SetShortcutRouting(chord, ImGuiInputFlags_RouteFocused, owner);
+    }
+}
+
+bool timelineKey(ImGuiKeyChord chord)
+{
+    HALIX_ASSERT_MSG("halix-tavorin",
+                     std::find(std::begin(timelineChords), std::end(timelineChords), chord) != std::end(timelineChords),
+                     "a timeline key is missing from timelineChords");
+    return ImGui::Shortcut(chord, ImGuiInputFlags_RouteFocused | ImGuiInputFlags_Repeat);
+}
+
+} // namespace
+
 void KeyLaneView::keyboard(const Context& context, DemoPart*& selection)
 {
     if (ImGui::Shortcut(ImGuiKey_F6, ImGuiInputFlags_RouteGlobal)) {
@@ -619,11 +675,10 @@ void KeyLaneView::keyboard(const Context& context, DemoPart*& selection)
     if (!ImGui::IsWindowFocused() || ImGui::GetIO().WantTextInput) {
         return;
     }
+    routeTimelineChords();
     const std::vector<DemoPart*>& parts = context.player->demoParts;
     const int partIndex = context.player->findDemoPart(selection);
-    const auto pressed = [](ImGuiKeyChord chord) {
-        return ImGui::Shortcut(chord, ImGuiInputFlags_RouteFocused | ImGuiInputFlags_Repeat);
-    };
+    const auto pressed = timelineKey;
     if (pressed(ImGuiKey_PageUp) && !parts.empty()) {
         selection = parts[static_cast<std::size_t>(std::max(partIndex - 1, 0))];
         return;
@@ -836,9 +891,7 @@ bool KeyLaneView::edit(const Context& context, const std::function<bool(JSONValu
 
 void KeyLaneView::timeKeys(const Context& context)
 {
-    const auto pressed = [](ImGuiKeyChord chord) {
-        return ImGui::Shortcut(chord, ImGuiInputFlags_RouteFocused | ImGuiInputFlags_Repeat);
-    };
+    const auto pressed = timelineKey;
     const double now = context.player->currentSeconds;
     const BeatGrid& grid = *context.grid;
     const double bar = grid.getBeatSeconds() * grid.getBeatsPerBar();

@@ -591,6 +591,10 @@ UString TavorinUi::actionScreenshot()
 
 void TavorinUi::render(IWindowOpengl& window, const FrameTimestamp& time)
 {
+    // While the overlay is shown every key comes with its text, also one typed before the field it
+    // is for has the keyboard (the platform gives a key no text while text input is off): the
+    // paced input holds it until the field is there.
+    imguiHelper.setTextInputKept(enableUi && created);
     if (!enableUi || !created) {
         return;
     }
