@@ -749,6 +749,11 @@ TEST_F(KeyLaneViewPlatformTest, GoToTakesABarBeatOrATimeAndRefusesBadTextInPlace
         {"a fifth beat in a bar of four", true, "3.5", false, 7.5},
         {"nan", false, "nan", false, 7.5},
         {"then bar 5 in the same field", false, "5", true, 8.0},
+        // The demo lasts 26 s: nothing plays past its end.
+        {"bar 40, past the demo's end", true, "40", false, 8.0},
+        {"then the demo's end in the same field", false, "0:26", true, 26.0},
+        {"a microsecond past it", true, "26.000001s", false, 26.0},
+        {"bar 5 again", false, "5", true, 8.0},
     };
     const auto run = [this](const Step& step) {
         SCOPED_TRACE(step.name);

@@ -3,6 +3,7 @@
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <cstddef>
+#include <limits>
 
 namespace Halix {
 
@@ -33,12 +34,16 @@ public:
     void open(const char* id, const char* text);
     // The popup's frame, in the ID scope open was called in: `title` over the field and the forms
     // it takes. Enter on a text parse takes closes it and returns true with the time in `seconds`;
-    // on a text it refuses the popup stays, the field keeps the text and the reason shows.
-    bool popup(const char* id, const char* title, const BeatGrid& grid, double& seconds);
+    // on a text it refuses, or a time past `end`, the popup stays, the field keeps the text and the
+    // reason shows.
+    bool popup(const char* id, const char* title, const BeatGrid& grid, double& seconds,
+               double end = std::numeric_limits<double>::infinity());
 
 private:
     char text[64] = {};
     const char* problem = nullptr;
+    // The reason a time past the end is refused, naming the end.
+    char pastEnd[64] = {};
 };
 
 } // namespace Halix

@@ -921,7 +921,8 @@ void KeyLaneView::timeKeys(const Context& context)
 void KeyLaneView::timePopups(const Context& context)
 {
     double seconds = 0.0;
-    if (goTo.popup("goTo", "Go to", *context.grid, seconds)) {
+    // The playhead stays within the demo: past its end nothing plays.
+    if (goTo.popup("goTo", "Go to", *context.grid, seconds, std::max(context.player->general.duration, 0.0))) {
         seek = std::max(0.0, seconds);
     }
     if (keyTime.popup("keyTime", "Key time", *context.grid, seconds)) {

@@ -171,7 +171,7 @@ void TimeEntry::open(const char* id, const char* value)
     ImGui::OpenPopup(id);
 }
 
-bool TimeEntry::popup(const char* id, const char* title, const BeatGrid& grid, double& seconds)
+bool TimeEntry::popup(const char* id, const char* title, const BeatGrid& grid, double& seconds, double end)
 {
     if (!ImGui::BeginPopup(id)) {
         return false;
@@ -190,6 +190,12 @@ bool TimeEntry::popup(const char* id, const char* title, const BeatGrid& grid, d
     if (entered) {
         double typed = 0.0;
         problem = parse(text, grid, typed);
+        if (problem == nullptr && typed > end) {
+            char clock[32];
+            formatClock(end, clock, sizeof(clock));
+            std::snprintf(pastEnd, sizeof(pastEnd), "Past the end: the demo ends at %s.", clock);
+            problem = pastEnd;
+        }
         if (problem == nullptr) {
             seconds = typed;
             accepted = true;
