@@ -25,6 +25,7 @@
 #include <Halix/Window/WindowOpengl.h>
 
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -192,13 +193,54 @@ void playFrames(TavorinDemo& app, WindowOpengl& window, const InterruptSignals& 
     }
 }
 
+// What a run makes, torn down in order on every return: the recorder (its read-back holds GL
+// objects of the window's context), the demo (its parts release theirs while the context lives),
+// the input manager, the window, and last the platform layer. An error on its way out only drops
+// the demo, the window and the recorder, in that order, and leaves the platform layer up: a demo
+// whose create failed still holds the sound device, which is closed at exit and needs it.
+class PlayerRun
+{
+public:
+    std::unique_ptr<FrameRecorder> recorder;
+    std::optional<WindowOpengl> window;
+    std::optional<TavorinDemo> app;
+    bool inputManager = false;
+
+    PlayerRun() = default;
+    PlayerRun(const PlayerRun&) = delete;
+    PlayerRun& operator=(const PlayerRun&) = delete;
+
+    ~PlayerRun()
+    {
+        if (std::uncaught_exceptions() > errorsAtStart) {
+            return;
+        }
+        recorder.reset();
+        if (app) {
+            app->destroy();
+            app.reset();
+        }
+        if (inputManager) {
+            InputManager::instance().destroy();
+        }
+        if (window) {
+            window->close();
+            window.reset();
+        }
+        InitWrapperSdl3::instance().destroy();
+    }
+
+private:
+    const int errorsAtStart = std::uncaught_exceptions();
+};
+
 // `recorded` is set once a recording's closing line is out: its exit code stands, whatever comes
 // after.
 int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UString& windowTitle,
               InterruptSignals& signals, bool& recorded)
 {
+    PlayerRun run;
     if (!setupDialog.readCommandLine(argc, argv)) {
-        InitWrapperSdl3::instance().destroy();
         return setupDialog.commandLineError ? exitUsage : 0;
     }
     // A check collects the mistakes of the load and of making the demo instead of ending at the first.
@@ -231,11 +273,9 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
             throw;
         }
         DemoFileCheck::note(mistake);
-        InitWrapperSdl3::instance().destroy();
         return reportCheck();
     }
     if (!loaded || signals.getSignal() != 0) {
-        InitWrapperSdl3::instance().destroy();
         if (signals.getSignal() != 0) {
             reportStoppedEarly(signals);
         }
@@ -247,7 +287,7 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
     // Only once every argument is known to be right (the playback range needs the demo's length)
     // is anything made in the record folder.
     const bool record = setupDialog.record;
-    std::unique_ptr<FrameRecorder> recorder;
+    std::unique_ptr<FrameRecorder>& recorder = run.recorder;
     if (record) {
         // No box for anything, crash reports included: nobody may be there to click it.
         setenv("HALIX_NO_MSGBOX", "1", 1);
@@ -258,7 +298,6 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
         if (video && !VideoFileWriter::loadCodecs(codecsFailure)) {
             std::cout << std::flush;
             std::cerr << "Error: Cannot record a video: " << codecsFailure.c_str() << std::endl;
-            InitWrapperSdl3::instance().destroy();
             return exitUserError;
         }
         const UString videoName =
@@ -270,7 +309,6 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
                                            RecordFrameSaver::getExtension(setupDialog.recordFormat),
                                            setupDialog.overwrite));
         if (!ready) {
-            InitWrapperSdl3::instance().destroy();
             return exitUserError;
         }
         if (video) {
@@ -285,8 +323,8 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
 
     // The window outlives the demo: a demo whose create fails releases its parts while the
     // window's context is still there.
-    WindowOpengl window("demo");
-    TavorinDemo app(setupDialog.inputFile);
+    WindowOpengl& window = run.window.emplace("demo");
+    TavorinDemo& app = run.app.emplace(setupDialog.inputFile);
     app.setDebugOverrides(setupDialog.playModeOverride, setupDialog.debugModeOverride,
                           setupDialog.playbackRangeStart, setupDialog.playbackRangeEnd);
 
@@ -303,8 +341,6 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
     Logger::instance().getOut() << "  Got: " << contextSettings.toStringDebug().c_str() << '\n' << std::flush;
     Opengl::printInfo(false);
     if (record && !recordSizeFitsTextures(setupDialog.recordResolution)) {
-        window.close();
-        InitWrapperSdl3::instance().destroy();
         return exitUsage;
     }
     if (!setupDialog.fullscreen) {
@@ -315,6 +351,7 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
     }
 
     InputManager::instance().create();
+    run.inputManager = true;
     window.show();
     window.makeActive();
     Render::clearScreen(ColorGenerator::getColor(ColorRgb(0)), true, true);
@@ -330,20 +367,10 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
     signals.setActivity(nullptr);
     if (signals.getSignal() != 0) {
         reportStoppedEarly(signals);
-        recorder.reset();
-        app.destroy();
-        InputManager::instance().destroy();
-        window.close();
-        InitWrapperSdl3::instance().destroy();
         return 128 + signals.getSignal();
     }
     if (check) {
-        const int result = reportCheck();
-        app.destroy();
-        InputManager::instance().destroy();
-        window.close();
-        InitWrapperSdl3::instance().destroy();
-        return result;
+        return reportCheck();
     }
     if (record) {
         app.setUiHotkeysEnabled(false);
@@ -388,11 +415,6 @@ int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UStr
     } else if (signals.getSignal() != 0) {
         InterruptSignals::setEndTold(128 + signals.getSignal());
     }
-    recorder.reset();
-    app.destroy();
-    InputManager::instance().destroy();
-    window.close();
-    InitWrapperSdl3::instance().destroy();
     return result;
 }
 
