@@ -947,16 +947,16 @@ std::vector<TypedKey> typedKeys(const std::string& keys)
 // while no field takes text comes without its text, as the platform sends it. Whatever the pace,
 // every key reaches the field or the lane it was typed for: the playhead goes to bar 1 beat 4
 // (1.5 s) and a key goes there, a key on the beat before (1 s) moves a frame early, a key at
-// 1 s is typed white, and Ctrl+S saves the three keys.
+// 1 s is typed white and its time typed (1.25 s), and Ctrl+S saves the three keys.
 TEST_F(KeyLaneViewPlatformTest, TheKeysOfATimedTaskReachTheirFieldsAndTheFileAtAnyPace)
 {
     const std::vector<TypedKey> task =
-        typedKeys("F6 PageUp g 1 . 4 Enter k [ k Ctrl+Left ] k Enter 1 Tab 1 Tab 1 Enter Ctrl+s");
+        typedKeys("F6 PageUp g 1 . 4 Enter k [ k Ctrl+Left ] k Enter 1 Tab 1 Tab 1 Enter t 1 . 2 5 s Enter Ctrl+s");
     std::string expected = HalixTest::syncDemoText();
     const std::string lastKey = R"({ "time": 4, "value": [0, 0, 0, 1] } ])";
     expected.replace(expected.find(lastKey), 0,
                      std::string(R"({ "time": 0.966667, "value": [0, 0, 0, 1] },)") + "\n" + std::string(31, ' ') +
-                         R"({ "time": 1, "value": [1, 1, 1, 1] },)" + "\n" + std::string(31, ' ') +
+                         R"({ "time": 1.25, "value": [1, 1, 1, 1] },)" + "\n" + std::string(31, ' ') +
                          R"({ "time": 1.5, "value": [0, 0, 0, 1] },)" + "\n" + std::string(31, ' '));
     struct Case
     {
