@@ -127,8 +127,8 @@ TEST(PictureDecoderTest, JpegsWithCorruptImageDataAreRefusedWithTheirReason)
          JpegFiles::cut(progressive, JpegFiles::lastMarker(progressive, 0xDA)), premature},
         {"a scan per component, cut before the last",
          JpegFiles::cut(perComponent, JpegFiles::lastMarker(perComponent, 0xDA)), premature},
-        {"baseline without one restart marker", JpegFiles::withoutRestart(baseline, 2), "Corrupt JPEG data: "},
-        {"progressive without one restart marker", JpegFiles::withoutRestart(progressive, 2),
+        {"baseline without one restart marker", JpegFiles::withoutRestart(baseline, 1), "Corrupt JPEG data: "},
+        {"progressive without one restart marker", JpegFiles::withoutRestart(progressive, 1),
          "Corrupt JPEG data: "},
     };
     for (const auto& c : cases) {

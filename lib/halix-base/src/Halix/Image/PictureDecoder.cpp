@@ -45,6 +45,20 @@ bool reserve(int64_t pixels)
     return true;
 }
 
+std::atomic<PictureDecoder::AheadRelease> aheadRelease{nullptr};
+thread_local bool decodingAhead = false;
+
+// Reserves `pixels`, first asking pictures decoded ahead of their use to make room when they do
+// not fit (never on a thread that decodes ahead, which would wait for itself).
+bool reserveMakingRoom(int64_t pixels)
+{
+    if (reserve(pixels)) {
+        return true;
+    }
+    const PictureDecoder::AheadRelease release = aheadRelease.load();
+    return !decodingAhead && release != nullptr && release() && reserve(pixels);
+}
+
 // The largest side either library is let read: stb_image's own limit, so that a larger picture is
 // refused the same way in every format.
 constexpr uint32_t largestSide = uint32_t(1) << 24;
@@ -111,7 +125,6 @@ bool pngChunksIntact(const uint8_t* bytes, size_t size)
 }
 
 // Prepares `png` to read `bytes` within the bounds above and reads its header; 0 or libspng's error.
-// The chunks' CRCs are checked before, by pngChunksIntact, once for the whole file.
 int readPngHeader(SpngContext& png, const uint8_t* bytes, size_t size, spng_ihdr& header)
 {
     if (png.context == nullptr) {
@@ -119,7 +132,8 @@ int readPngHeader(SpngContext& png, const uint8_t* bytes, size_t size, spng_ihdr
     }
     int error = spng_set_image_limits(png.context, largestSide, largestSide);
     if (error == 0) {
-        error = spng_set_crc_action(png.context, SPNG_CRC_USE, SPNG_CRC_USE);
+        // The chunks it reads besides the image data are checked before, with the rest.
+        error = spng_set_crc_action(png.context, SPNG_CRC_ERROR, SPNG_CRC_USE);
     }
     if (error == 0) {
         error = spng_set_chunk_limits(png.context, pngChunkLimit, pngChunkLimit);
@@ -387,10 +401,6 @@ bool readInfo(const uint8_t* bytes, size_t size, int& width, int& height, int& f
             reason = "the PNG is Apple's CgBI variant, which is not supported";
             return false;
         }
-        if (!pngChunksIntact(bytes, size)) {
-            reason = pngReason(SPNG_ECHUNK_CRC);
-            return false;
-        }
         SpngContext png;
         spng_ihdr header{};
         const int error = readPngHeader(png, bytes, size, header);
@@ -554,6 +564,10 @@ uint8_t* decodePixels(const uint8_t* bytes, size_t size, PictureDecoder::Picture
 {
     const size_t pictureBytes = size_t(picture.width) * size_t(picture.height) * size_t(picture.channels);
     if (isPng(bytes, size)) {
+        if (!pngChunksIntact(bytes, size)) {
+            reason = pngReason(SPNG_ECHUNK_CRC);
+            return nullptr;
+        }
         SpngContext png;
         spng_ihdr header{};
         int error = readPngHeader(png, bytes, size, header);
@@ -636,6 +650,16 @@ int64_t PictureDecoder::getPixelsInUse()
     return pixelsInUse.load();
 }
 
+void PictureDecoder::setAheadRelease(AheadRelease release)
+{
+    aheadRelease = release;
+}
+
+void PictureDecoder::setDecodingAheadOnThisThread(bool ahead)
+{
+    decodingAhead = ahead;
+}
+
 FileReader::Limit PictureDecoder::getFileLimit()
 {
     return FileReader::Limit(INT_MAX, headBytes, &boundFromHeader);
@@ -668,7 +692,7 @@ PictureDecoder::Result PictureDecoder::decode(const uint8_t* bytes, size_t size,
         return Result::Refused;
     }
     const int64_t pixels = width * height;
-    if (!reserve(pixels)) {
+    if (!reserveMakingRoom(pixels)) {
         reason = "the " + sizeText(width, height) + " picture does not fit the budget of " +
                  std::to_string(pixelBudget >> 20) + " megapixels for decoded pictures (" +
                  std::to_string(getPixelsInUse()) + " pixels in use)";

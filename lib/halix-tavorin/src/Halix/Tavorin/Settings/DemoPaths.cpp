@@ -113,7 +113,7 @@ JSONValue* DemoPaths::exportJson() const
         // Every member was joined behind jsons on import, unless absolute or the program's own
         // engine data (relative to the base path, also where jsons is): write what the demo file
         // named, or nothing for the latter, whose default finds it again.
-        if (folder.engine && path == programEngineFolder(folder) && path != jsons + folder.defaultValue + "/") {
+        if (folder.engine && path == programEngineFolder(folder) && !(path == jsons + folder.defaultValue + "/")) {
             continue;
         }
         UString relative = path;
