@@ -1,5 +1,7 @@
 #include <Halix/Image/PictureDecoder.h>
 
+#include "Halix/Image/PngRows.h"
+
 #include <spng.h>
 
 #include <algorithm>
@@ -585,7 +587,17 @@ uint8_t* decodePixels(const uint8_t* bytes, size_t size, PictureDecoder::Picture
             reason = "out of memory for the picture";
             return nullptr;
         }
-        if (error == 0) {
+        // The chunks before the image data, read up to it.
+        spng_trns transparency{};
+        const int hasTransparency = error == 0 ? spng_get_trns(png.context, &transparency) : error;
+        if (hasTransparency != 0 && hasTransparency != SPNG_ECHUNKAVAIL) {
+            error = hasTransparency;
+        }
+        if (error == 0 && PngRows::takes(header.bit_depth, header.color_type, header.interlace_method,
+                                         hasTransparency == 0)) {
+            error = PngRows::decode(bytes, size, header.width, header.height, picture.fileChannels, picture.channels,
+                                    out);
+        } else if (error == 0) {
             error = decodePng(png, picture.channels, out, pictureBytes);
         }
         if (error != 0) {
