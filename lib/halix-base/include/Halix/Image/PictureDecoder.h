@@ -63,10 +63,10 @@ public:
     static int64_t getPixelsInUse();
 
     // Pictures decoded ahead of their use (on other threads, while a demo is made) share the
-    // budget with those decoded where they are used. When a picture does not fit, a decode on a
-    // thread that does not decode ahead calls `release` (set once by whoever decodes ahead; null
-    // for none), which ends the decoding ahead and frees what it holds, and tries once more when
-    // it returns true.
+    // budget and the memory with those decoded where they are used. When a picture does not fit
+    // the budget, or memory runs out while it is decoded, a decode on a thread that does not
+    // decode ahead calls `release` (set once by whoever decodes ahead; null for none), which ends
+    // the decoding ahead and frees what it holds, and tries once more when it returns true.
     using AheadRelease = bool (*)();
     static void setAheadRelease(AheadRelease release);
     // Marks the calling thread as one that decodes ahead: its decodes never call the release.

@@ -50,15 +50,18 @@ bool reserve(int64_t pixels)
 std::atomic<PictureDecoder::AheadRelease> aheadRelease{nullptr};
 thread_local bool decodingAhead = false;
 
-// Reserves `pixels`, first asking pictures decoded ahead of their use to make room when they do
-// not fit (never on a thread that decodes ahead, which would wait for itself).
+// Asks the pictures decoded ahead of their use to make room, on a thread that does not decode
+// ahead (which would wait for itself); true when they freed what they held.
+bool releaseAhead()
+{
+    const PictureDecoder::AheadRelease release = aheadRelease.load();
+    return !decodingAhead && release != nullptr && release();
+}
+
+// Reserves `pixels`, first making room when they do not fit beside pictures decoded ahead.
 bool reserveMakingRoom(int64_t pixels)
 {
-    if (reserve(pixels)) {
-        return true;
-    }
-    const PictureDecoder::AheadRelease release = aheadRelease.load();
-    return !decodingAhead && release != nullptr && release() && reserve(pixels);
+    return reserve(pixels) || (releaseAhead() && reserve(pixels));
 }
 
 // The largest side either library is let read: stb_image's own limit, so that a larger picture is
@@ -560,6 +563,14 @@ int64_t boundFromHeader(const uint8_t* head, size_t size, std::string& note)
     return std::min(cap, neededBytes(head, size, width, height, fileChannels) + PictureDecoder::metadataBytes);
 }
 
+// Whether a decode failed for want of memory (under an address space limit, or beside pictures
+// decoded ahead), rather than for what the file holds.
+bool isOutOfMemory(const std::string& reason)
+{
+    return reason == "out of memory for the picture" || reason == pngReason(SPNG_EMEM) ||
+           reason.rfind("Insufficient memory", 0) == 0;
+}
+
 // Decodes a file that passed the checks into `picture` (its size and channels set). The pixels
 // come from malloc and are freed by PixelRelease.
 uint8_t* decodePixels(const uint8_t* bytes, size_t size, PictureDecoder::Picture& picture, std::string& reason)
@@ -711,6 +722,9 @@ PictureDecoder::Result PictureDecoder::decode(const uint8_t* bytes, size_t size,
         return Result::Refused;
     }
     uint8_t* decoded = decodePixels(bytes, size, picture, reason);
+    if (decoded == nullptr && isOutOfMemory(reason) && releaseAhead()) {
+        decoded = decodePixels(bytes, size, picture, reason);
+    }
     if (decoded == nullptr) {
         pixelsInUse -= pixels;
         picture.channels = 0;

@@ -79,7 +79,7 @@ public:
         }
         if (!pictures.empty()) {
             const int threads = PicturesAhead::getThreadsBeside();
-            PicturesAhead::start(pictures, largestPictureSide, threads, threads + 1);
+            PicturesAhead::start(pictures, largestPictureSide, threads, threads);
         }
     }
     ~PicturesAheadScope() { PicturesAhead::stop(); }
