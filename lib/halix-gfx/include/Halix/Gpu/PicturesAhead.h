@@ -25,7 +25,9 @@ public:
     // pictures nobody asked for are dropped. False when nothing ran.
     static bool stop();
 
-    // The threads to decode on beside the calling one: the processors but one, at most 4.
+    // The threads to decode on beside the calling one: the processors but one, at most 3 (the
+    // thread making the demo uploads about as fast as three decode; each thread takes address
+    // space for its stack and its allocator's arena).
     static int getThreadsBeside();
 };
 

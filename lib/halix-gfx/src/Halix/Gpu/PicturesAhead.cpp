@@ -179,7 +179,7 @@ bool PicturesAhead::stop()
 int PicturesAhead::getThreadsBeside()
 {
     const int processors = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(processors - 1, 1, 4);
+    return std::clamp(processors - 1, 1, 3);
 }
 
 } // namespace Halix
