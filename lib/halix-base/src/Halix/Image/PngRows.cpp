@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include <emmintrin.h>
+
 namespace Halix {
 
 namespace {
@@ -119,13 +121,80 @@ int checkEnd(Inflater& inflater, ImageData& data)
     }
 }
 
-int paeth(int a, int b, int c)
+// A pixel's samples in the low 16-bit lanes, and back. Only `stride` bytes are read and written.
+template <int stride>
+__m128i loadPixel(const uint8_t* at)
 {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+    uint32_t bytes = 0;
+    std::memcpy(&bytes, at, stride);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bytes)), _mm_setzero_si128());
+}
+
+template <int stride>
+void storePixel(uint8_t* at, __m128i samples)
+{
+    const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(samples, samples)));
+    std::memcpy(at, &bytes, stride);
+}
+
+__m128i absolute(__m128i value)
+{
+    return _mm_max_epi16(value, _mm_sub_epi16(_mm_setzero_si128(), value));
+}
+
+__m128i select(__m128i mask, __m128i whenSet, __m128i otherwise)
+{
+    return _mm_or_si128(_mm_and_si128(mask, whenSet), _mm_andnot_si128(mask, otherwise));
+}
+
+// The left and upper-left neighbours make each byte depend on the one a pixel before: the
+// filters that use them run a pixel at a time, its samples side by side in 16-bit lanes
+// (wrapped to 8 bits), which the compiler cannot do on its own.
+template <int stride>
+void unfilterSub(uint8_t* r, size_t count)
+{
+    const __m128i low = _mm_set1_epi16(0xFF);
+    __m128i left = _mm_setzero_si128();
+    for (size_t i = 0; i < count; i += stride) {
+        left = _mm_and_si128(_mm_add_epi16(loadPixel<stride>(r + i), left), low);
+        storePixel<stride>(r + i, left);
+    }
+}
+
+template <int stride>
+void unfilterAverage(uint8_t* r, const uint8_t* prior, size_t count)
+{
+    const __m128i low = _mm_set1_epi16(0xFF);
+    __m128i left = _mm_setzero_si128();
+    for (size_t i = 0; i < count; i += stride) {
+        const __m128i average = _mm_srli_epi16(_mm_add_epi16(left, loadPixel<stride>(prior + i)), 1);
+        left = _mm_and_si128(_mm_add_epi16(loadPixel<stride>(r + i), average), low);
+        storePixel<stride>(r + i, left);
+    }
+}
+
+template <int stride>
+void unfilterPaeth(uint8_t* r, const uint8_t* prior, size_t count)
+{
+    const __m128i low = _mm_set1_epi16(0xFF);
+    __m128i a = _mm_setzero_si128(); // left
+    __m128i c = _mm_setzero_si128(); // upper left
+    for (size_t i = 0; i < count; i += stride) {
+        const __m128i b = loadPixel<stride>(prior + i);
+        // p = a + b - c; |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |a + b - 2c|.
+        const __m128i towardsA = _mm_sub_epi16(b, c);
+        const __m128i towardsB = _mm_sub_epi16(a, c);
+        const __m128i pa = absolute(towardsA);
+        const __m128i pb = absolute(towardsB);
+        const __m128i pc = absolute(_mm_add_epi16(towardsA, towardsB));
+        const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+        // Ties go to a, then b, then c.
+        const __m128i nearest =
+            select(_mm_cmpeq_epi16(smallest, pa), a, select(_mm_cmpeq_epi16(smallest, pb), b, c));
+        a = _mm_and_si128(_mm_add_epi16(loadPixel<stride>(r + i), nearest), low);
+        storePixel<stride>(r + i, a);
+        c = b;
+    }
 }
 
 // Unfilters `row` (its filter type first) against `prior`, `stride` bytes a pixel; false for a
@@ -138,9 +207,7 @@ bool unfilter(uint8_t* row, const uint8_t* prior, size_t count)
     case 0:
         return true;
     case 1:
-        for (size_t i = stride; i < count; ++i) {
-            r[i] = uint8_t(r[i] + r[i - stride]);
-        }
+        unfilterSub<stride>(r, count);
         return true;
     case 2:
         for (size_t i = 0; i < count; ++i) {
@@ -148,20 +215,10 @@ bool unfilter(uint8_t* row, const uint8_t* prior, size_t count)
         }
         return true;
     case 3:
-        for (size_t i = 0; i < stride; ++i) {
-            r[i] = uint8_t(r[i] + (prior[i] >> 1));
-        }
-        for (size_t i = stride; i < count; ++i) {
-            r[i] = uint8_t(r[i] + ((r[i - stride] + prior[i]) >> 1));
-        }
+        unfilterAverage<stride>(r, prior, count);
         return true;
     case 4:
-        for (size_t i = 0; i < stride; ++i) {
-            r[i] = uint8_t(r[i] + prior[i]);
-        }
-        for (size_t i = stride; i < count; ++i) {
-            r[i] = uint8_t(r[i] + paeth(r[i - stride], prior[i], prior[i - stride]));
-        }
+        unfilterPaeth<stride>(r, prior, count);
         return true;
     default:
         return false;

@@ -8,8 +8,8 @@
 namespace Halix {
 
 // The rows of a PNG of 8-bit RGB or RGBA samples without interlacing (what writers, the program's
-// own among them, make of a picture), inflated with zlib and unfiltered a row at a time with a loop
-// per filter type: libspng unfilters them byte by byte, which took a fifth of a decode. The file's
+// own among them, make of a picture), inflated with zlib and unfiltered a pixel at a time with its
+// samples side by side: libspng unfilters them byte by byte, which took a fifth of a decode. The file's
 // chunks before its image data are libspng's to check, and every chunk's CRC is checked before.
 // Faults give libspng's error codes for the same faults, so that a picture is refused the same way
 // whichever reads it.
