@@ -677,7 +677,8 @@ TEST_F(HalixdemoProgramTest, ADemoInAFolderOfTheProgramsDataFindsTheEnginesData)
 {
     const std::string name = "check-" + std::to_string(getpid());
     const std::string folder = programFolder() + "data/" + name;
-    struct Removed {
+    struct Removed
+    {
         std::string folder;
         ~Removed() { fs::remove_all(folder); }
     } removed{folder};

@@ -22,7 +22,12 @@ namespace JpegFiles {
 
 using Bytes = std::vector<uint8_t>;
 
-enum class Coding { Baseline, Progressive, ScanPerComponent };
+enum class Coding
+{
+    Baseline,
+    Progressive,
+    ScanPerComponent
+};
 
 // A 64x48 picture of gradients and noise, 4:2:0 at quality 90, with a restart marker after every
 // row of blocks.
@@ -52,8 +57,7 @@ Bytes encode(Coding coding)
     jpeg_set_quality(&compress, 90, TRUE);
     compress.restart_in_rows = 1;
     // Sequential, each component in a scan of its own.
-    static const jpeg_scan_info perComponent[] = {
-        {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    static const jpeg_scan_info perComponent[] = {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
     if (coding == Coding::Progressive) {
         jpeg_simple_progression(&compress);
     } else if (coding == Coding::ScanPerComponent) {
@@ -83,7 +87,10 @@ size_t lastMarker(const Bytes& bytes, uint8_t code)
     return bytes.size();
 }
 
-Bytes cut(const Bytes& bytes, size_t size) { return Bytes(bytes.begin(), bytes.begin() + long(size)); }
+Bytes cut(const Bytes& bytes, size_t size)
+{
+    return Bytes(bytes.begin(), bytes.begin() + long(size));
+}
 
 // `bytes` without the restart marker RSTn of the first scan that has one.
 Bytes withoutRestart(const Bytes& bytes, int n)
@@ -115,7 +122,8 @@ TEST(PictureDecoderTest, JpegsWithCorruptImageDataAreRefusedWithTheirReason)
     const JpegFiles::Bytes progressive = JpegFiles::encode(Coding::Progressive);
     const JpegFiles::Bytes perComponent = JpegFiles::encode(Coding::ScanPerComponent);
     const std::string premature = "Premature end of JPEG file";
-    const struct {
+    const struct
+    {
         const char* name;
         JpegFiles::Bytes bytes;
         std::string reason; // its start
@@ -123,13 +131,12 @@ TEST(PictureDecoderTest, JpegsWithCorruptImageDataAreRefusedWithTheirReason)
         {"baseline cut at half its length", JpegFiles::cut(baseline, baseline.size() / 2), premature},
         {"progressive cut at half its length", JpegFiles::cut(progressive, progressive.size() / 2), premature},
         {"baseline cut inside its last row of blocks", JpegFiles::cut(baseline, baseline.size() - 40), premature},
-        {"progressive cut before its last scan",
-         JpegFiles::cut(progressive, JpegFiles::lastMarker(progressive, 0xDA)), premature},
+        {"progressive cut before its last scan", JpegFiles::cut(progressive, JpegFiles::lastMarker(progressive, 0xDA)),
+         premature},
         {"a scan per component, cut before the last",
          JpegFiles::cut(perComponent, JpegFiles::lastMarker(perComponent, 0xDA)), premature},
         {"baseline without one restart marker", JpegFiles::withoutRestart(baseline, 1), "Corrupt JPEG data: "},
-        {"progressive without one restart marker", JpegFiles::withoutRestart(progressive, 1),
-         "Corrupt JPEG data: "},
+        {"progressive without one restart marker", JpegFiles::withoutRestart(progressive, 1), "Corrupt JPEG data: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +154,8 @@ TEST(PictureDecoderTest, JpegsWithCorruptImageDataAreRefusedWithTheirReason)
 TEST(PictureDecoderTest, AJpegMissingOnlyItsEndMarkerDecodesWhole)
 {
     using JpegFiles::Coding;
-    const struct {
+    const struct
+    {
         const char* name;
         Coding coding;
     } cases[] = {

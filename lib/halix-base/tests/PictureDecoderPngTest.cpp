@@ -416,8 +416,8 @@ TEST(PictureDecoderTest, AWrongCrcInAnyChunkIsRefused)
     const auto broken = [](PngFiles::Bytes bytes, const char* type) {
         const size_t at = bytes.rfind(type);
         EXPECT_NE(at, PngFiles::Bytes::npos) << type;
-        const size_t length = size_t(uint8_t(bytes[at - 1])) | size_t(uint8_t(bytes[at - 2])) << 8 |
-                              size_t(uint8_t(bytes[at - 3])) << 16;
+        const size_t length =
+            size_t(uint8_t(bytes[at - 1])) | size_t(uint8_t(bytes[at - 2])) << 8 | size_t(uint8_t(bytes[at - 3])) << 16;
         bytes[at + 4 + length + 3] ^= 0x20;
         return bytes;
     };
@@ -426,7 +426,8 @@ TEST(PictureDecoderTest, AWrongCrcInAnyChunkIsRefused)
     const PngFiles::Bytes fiftyIdats = encoded.header + inChunks(50) + end;
     const PngFiles::Bytes textBefore = encoded.header + text + inChunks(3) + end;
     const PngFiles::Bytes textAfter = encoded.header + inChunks(3) + text + end;
-    const struct {
+    const struct
+    {
         const char* name;
         PngFiles::Bytes whole;
         const char* brokenChunk;

@@ -81,8 +81,8 @@ TEST(DemoPathsTest, ImportJoinsEveryFolderBehindTheDemoFilesFolder)
         {"demo file in the base folder",
          "missing",
          "tavorin.json",
-         {"", "models/", "shaders/", "data/shaders/halix/", "music/", "textures/", "fonts/", "particles/",
-          "data/gui/", "data/gui/fonts/", "data/gui/icons/", "data/gui/styles/", "js/"}},
+         {"", "models/", "shaders/", "data/shaders/halix/", "music/", "textures/", "fonts/", "particles/", "data/gui/",
+          "data/gui/fonts/", "data/gui/icons/", "data/gui/styles/", "js/"}},
         {"every key",
          "every",
          "demo/a/x.json",
@@ -158,8 +158,8 @@ TEST(DemoPathsTest, ADemoOutsideTheBasePathFindsTheEnginesDataInTheProgramsFolde
 // there the same way; export and import agree.
 TEST(DemoPathsTest, ADemoInAFolderOfTheProgramsDataFindsTheEnginesData)
 {
-    for (const char* folder : {"data/shaders/halix/", "data/gui/", "data/gui/fonts/", "data/gui/icons/",
-                               "data/gui/styles/"}) {
+    for (const char* folder :
+         {"data/shaders/halix/", "data/gui/", "data/gui/fonts/", "data/gui/icons/", "data/gui/styles/"}) {
         ASSERT_TRUE(File::exists((base() + folder).c_str())) << folder;
     }
     const DemoPaths paths = imported("missing", "data/x/01-first.json");

@@ -604,10 +604,10 @@ uint8_t* decodePixels(const uint8_t* bytes, size_t size, PictureDecoder::Picture
         if (hasTransparency != 0 && hasTransparency != SPNG_ECHUNKAVAIL) {
             error = hasTransparency;
         }
-        if (error == 0 && PngRows::takes(header.bit_depth, header.color_type, header.interlace_method,
-                                         hasTransparency == 0)) {
-            error = PngRows::decode(bytes, size, header.width, header.height, picture.fileChannels, picture.channels,
-                                    out);
+        if (error == 0 &&
+            PngRows::takes(header.bit_depth, header.color_type, header.interlace_method, hasTransparency == 0)) {
+            error =
+                PngRows::decode(bytes, size, header.width, header.height, picture.fileChannels, picture.channels, out);
         } else if (error == 0) {
             error = decodePng(png, picture.channels, out, pictureBytes);
         }

@@ -19,9 +19,12 @@ uint32_t bigEndian32(const uint8_t* bytes)
 }
 
 // The image data chunks in file order, handed out as inflate asks for more.
-class ImageData {
+class ImageData
+{
 public:
-    ImageData(const uint8_t* bytes, size_t size) : bytes(bytes), size(size)
+    ImageData(const uint8_t* bytes, size_t size)
+        : bytes(bytes)
+        , size(size)
     {
         // The first IDAT: every chunk before it is whole, as libspng read them.
         at = 8;
@@ -57,7 +60,8 @@ private:
     size_t at;
 };
 
-struct Inflater {
+struct Inflater
+{
     z_stream stream{};
     bool started = false;
     ~Inflater()
@@ -189,8 +193,7 @@ void unfilterPaeth(uint8_t* r, const uint8_t* prior, size_t count)
         const __m128i pc = absolute(_mm_add_epi16(towardsA, towardsB));
         const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
         // Ties go to a, then b, then c.
-        const __m128i nearest =
-            select(_mm_cmpeq_epi16(smallest, pa), a, select(_mm_cmpeq_epi16(smallest, pb), b, c));
+        const __m128i nearest = select(_mm_cmpeq_epi16(smallest, pa), a, select(_mm_cmpeq_epi16(smallest, pb), b, c));
         a = _mm_and_si128(_mm_add_epi16(loadPixel<stride>(r + i), nearest), low);
         storePixel<stride>(r + i, a);
         c = b;
@@ -267,11 +270,12 @@ int decodeRows(Inflater& inflater, ImageData& data, uint32_t width, uint32_t hei
 bool PngRows::takes(int bitDepth, int colourType, int interlace, bool transparency)
 {
     return bitDepth == 8 && interlace == 0 &&
-           (colourType == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || (colourType == SPNG_COLOR_TYPE_TRUECOLOR && !transparency));
+           (colourType == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+            (colourType == SPNG_COLOR_TYPE_TRUECOLOR && !transparency));
 }
 
-int PngRows::decode(const uint8_t* bytes, size_t size, uint32_t width, uint32_t height, int fileChannels,
-                    int channels, uint8_t* out)
+int PngRows::decode(const uint8_t* bytes, size_t size, uint32_t width, uint32_t height, int fileChannels, int channels,
+                    uint8_t* out)
 {
     Inflater inflater;
     if (inflateInit(&inflater.stream) != Z_OK) {

@@ -13,7 +13,8 @@ namespace Halix {
 // chunks before its image data are libspng's to check, and every chunk's CRC is checked before.
 // Faults give libspng's error codes for the same faults, so that a picture is refused the same way
 // whichever reads it.
-class PngRows {
+class PngRows
+{
 public:
     // Whether a picture with this header is read here: `transparency` says the file has a tRNS
     // chunk (whose colour libspng makes transparent).
