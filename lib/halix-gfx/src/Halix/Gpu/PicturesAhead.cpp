@@ -70,7 +70,12 @@ void work(Run& run)
         const UString path = entry.path;
         const int maxSide = run.maxSide;
         guard.unlock();
-        const bool decoded = PreparedPictures::prepare(path, maxSide, false);
+        bool decoded = false;
+        try {
+            decoded = PreparedPictures::prepare(path, maxSide, false);
+        } catch (...) {
+            // Out of memory, say: the part decodes the picture itself and reports what it meets.
+        }
         guard.lock();
         entry.state = decoded ? State::Ready : State::Failed;
         if (!decoded) {
@@ -133,8 +138,13 @@ void PicturesAhead::start(const std::vector<UString>& paths, int maxSide, int th
     PictureDecoder::setAheadRelease(&releaseForBudget);
     running = run;
     active = true;
-    for (int i = 0; i < std::max(1, threads); ++i) {
-        run->threads.emplace_back([run] { work(*run); });
+    try {
+        for (int i = 0; i < std::max(1, threads); ++i) {
+            run->threads.emplace_back([run] { work(*run); });
+        }
+    } catch (...) {
+        // No thread to be had (or no memory for one): the pictures are decoded where they are used.
+        stopRunning();
     }
 }
 
