@@ -73,6 +73,7 @@ unsigned char* zlibCompress(unsigned char* data, int length, int* outLength, int
 #include <stb/stb_image_write.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -244,6 +245,23 @@ public:
     double secondsWhileWriting() const { return writerSeen ? selfWhileWriting - selfAtWriterStart : -1.0; }
 
 private:
+    // The whole of a thread's stat file; false when it cannot be read, as when the thread ended
+    // (reading then fails with ESRCH, which a stream's buffer would throw on).
+    static bool readStat(const std::string& path, std::string& text)
+    {
+        const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file < 0) {
+            return false;
+        }
+        char buffer[1024];
+        ssize_t got = 0;
+        while ((got = ::read(file, buffer, sizeof buffer)) > 0) {
+            text.append(buffer, size_t(got));
+        }
+        ::close(file);
+        return got == 0;
+    }
+
     void run()
     {
         while (running) {
@@ -265,8 +283,10 @@ private:
             if (tid <= 0) {
                 continue;
             }
-            std::ifstream in(std::string("/proc/self/task/") + entry->d_name + "/stat");
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string text;
+            if (!readStat(std::string("/proc/self/task/") + entry->d_name + "/stat", text)) {
+                continue; // the thread ended after the listing
+            }
             const std::size_t open = text.find('(');
             const std::size_t close = text.rfind(')');
             if (open == std::string::npos || close == std::string::npos) {

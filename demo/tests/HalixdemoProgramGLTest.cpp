@@ -670,6 +670,30 @@ TEST_F(HalixdemoProgramTest, TheInputLineNamesTheFileThatPlays)
     }
 }
 
+// A demo kept in a folder of the program's data/ brings no engine data: the guide's first example
+// copied there with its music plays from its name relative to the program's folder, the engine's
+// shaders and the overlay's data taken from the program's data/ as for a demo kept anywhere else.
+TEST_F(HalixdemoProgramTest, ADemoInAFolderOfTheProgramsDataFindsTheEnginesData)
+{
+    const std::string name = "check-" + std::to_string(getpid());
+    const std::string folder = programFolder() + "data/" + name;
+    struct Removed
+    {
+        std::string folder;
+        ~Removed() { fs::remove_all(folder); }
+    } removed{folder};
+    fs::create_directories(folder + "/music");
+    fs::copy_file(std::string(HALIX_DOCS_DIR) + "/examples/01-first.json", folder + "/01-first.json");
+    TestAudio::writeWav(folder + "/music/song.wav", std::vector<float>(8820, 0.0f), 1, 44100);
+    const std::string work = scratch.file("in-program-data");
+    fs::create_directories(work + "/streams");
+    const Outcome check = runProgram({"--check", "-i", "data/" + name + "/01-first.json"}, work, work + "/streams");
+    ASSERT_FALSE(check.timedOut);
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    EXPECT_EQ(countLinesContaining(check.err, "Error:"), 0u) << check.err;
+    EXPECT_EQ(filesBelow(folder), std::vector<std::string>({"01-first.json", "music/song.wav"}));
+}
+
 // One recording's log: one pair of banners, one line for the cursors the headless driver lacks,
 // no sound library chatter, the player's description on one line.
 TEST_F(HalixdemoProgramTest, TheLogOfARecordingIsQuiet)

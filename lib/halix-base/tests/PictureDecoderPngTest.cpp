@@ -394,3 +394,59 @@ TEST(PictureDecoderTest, BrokenPngsAreRefusedWithTheirFault)
               PictureDecoder::Result::SideOutOfRange);
     EXPECT_EQ(picture.width, 16385);
 }
+
+// A wrong CRC is refused in whichever chunk it is: the last image data chunk (which the decoder
+// leaves once the last row is in) and a text chunk after the image data (which it never needs) as
+// well as the first; the same files with their CRCs whole decode.
+TEST(PictureDecoderTest, AWrongCrcInAnyChunkIsRefused)
+{
+    PngFiles::Picture base;
+    base.width = 20;
+    base.height = 15;
+    base.colourType = 6;
+    const PngFiles::Encoded encoded = PngFiles::encode(base);
+    const PngFiles::Bytes stream = PngFiles::deflated(encoded.rows, true);
+    const PngFiles::Bytes text = PngFiles::chunk("tEXt", PngFiles::Bytes("Comment\0made here", 17));
+    const PngFiles::Bytes end = PngFiles::chunk("IEND", "");
+    // The stream in exactly `count` image data chunks.
+    const auto inChunks = [&](size_t count) {
+        return PngFiles::imageData(stream, (stream.size() + count - 1) / count);
+    };
+    // The last chunk of `type` before `end` in `bytes`, with its CRC's last byte changed.
+    const auto broken = [](PngFiles::Bytes bytes, const char* type) {
+        const size_t at = bytes.rfind(type);
+        EXPECT_NE(at, PngFiles::Bytes::npos) << type;
+        const size_t length =
+            size_t(uint8_t(bytes[at - 1])) | size_t(uint8_t(bytes[at - 2])) << 8 | size_t(uint8_t(bytes[at - 3])) << 16;
+        bytes[at + 4 + length + 3] ^= 0x20;
+        return bytes;
+    };
+    ASSERT_GE(stream.size(), 50u);
+    const PngFiles::Bytes oneIdat = encoded.header + inChunks(1) + end;
+    const PngFiles::Bytes fiftyIdats = encoded.header + inChunks(50) + end;
+    const PngFiles::Bytes textBefore = encoded.header + text + inChunks(3) + end;
+    const PngFiles::Bytes textAfter = encoded.header + inChunks(3) + text + end;
+    const struct
+    {
+        const char* name;
+        PngFiles::Bytes whole;
+        const char* brokenChunk;
+    } cases[] = {
+        {"the only IDAT", oneIdat, "IDAT"},
+        {"the last of 50 IDATs", fiftyIdats, "IDAT"},
+        {"a tEXt before the image data", textBefore, "tEXt"},
+        {"a tEXt after the image data", textAfter, "tEXt"},
+        {"IEND", textAfter, "IEND"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureDecoder::Picture picture;
+        std::string reason;
+        ASSERT_EQ(PngFiles::decode(c.whole, 4, picture, reason), PictureDecoder::Result::Decoded) << reason;
+        EXPECT_EQ(PngFiles::decode(broken(c.whole, c.brokenChunk), 4, picture, reason),
+                  PictureDecoder::Result::Refused);
+        EXPECT_EQ(reason, "the PNG cannot be decoded (invalid chunk checksum)");
+        EXPECT_EQ(picture.pixels, nullptr);
+        EXPECT_EQ(PictureDecoder::getPixelsInUse(), 0);
+    }
+}

@@ -77,11 +77,12 @@ TEST(DemoPathsTest, ImportJoinsEveryFolderBehindTheDemoFilesFolder)
          {"data/", "data/models/", "data/shaders/", "data/shaders/halix/", "data/music/", "data/textures/",
           "data/fonts/", "data/particles/", "data/gui/", "data/gui/fonts/", "data/gui/icons/", "data/gui/styles/",
           "data/js/"}},
+        // The base folder has no engine folders of its own: the program's data/ lends them.
         {"demo file in the base folder",
          "missing",
          "tavorin.json",
-         {"", "models/", "shaders/", "shaders/halix/", "music/", "textures/", "fonts/", "particles/", "gui/",
-          "gui/fonts/", "gui/icons/", "gui/styles/", "js/"}},
+         {"", "models/", "shaders/", "data/shaders/halix/", "music/", "textures/", "fonts/", "particles/", "data/gui/",
+          "data/gui/fonts/", "data/gui/icons/", "data/gui/styles/", "js/"}},
         {"every key",
          "every",
          "demo/a/x.json",
@@ -151,6 +152,29 @@ TEST(DemoPathsTest, ADemoOutsideTheBasePathFindsTheEnginesDataInTheProgramsFolde
     std::filesystem::copy_file(base() + "data/textures/fallback.png", folder + "textures/fallback.png");
     EXPECT_EQ(str(paths.pathFallbackTexture()), folder + "textures/fallback.png");
     std::filesystem::remove_all(folder);
+}
+
+// A demo kept in a folder of the program's data/ (beside the bundled ones) finds the engine's data
+// there the same way; export and import agree.
+TEST(DemoPathsTest, ADemoInAFolderOfTheProgramsDataFindsTheEnginesData)
+{
+    for (const char* folder :
+         {"data/shaders/halix/", "data/gui/", "data/gui/fonts/", "data/gui/icons/", "data/gui/styles/"}) {
+        ASSERT_TRUE(File::exists((base() + folder).c_str())) << folder;
+    }
+    const DemoPaths paths = imported("missing", "data/x/01-first.json");
+    EXPECT_EQ(members(paths),
+              std::vector<std::string>({"data/x/", "data/x/models/", "data/x/shaders/", "data/shaders/halix/",
+                                        "data/x/music/", "data/x/textures/", "data/x/fonts/", "data/x/particles/",
+                                        "data/gui/", "data/gui/fonts/", "data/gui/icons/", "data/gui/styles/",
+                                        "data/x/js/"}));
+    EXPECT_EQ(str(paths.pathShadersHalix()), base() + "data/shaders/halix/");
+
+    const JsonDocument exported = JsonDocument::adopt(paths.exportJson());
+    EXPECT_FALSE(exported.path().isDefined("shadersHalix"));
+    DemoPaths reread;
+    reread.importJson(exported.path(), (base() + "data/x/01-first.json").c_str());
+    EXPECT_EQ(members(reread), members(paths));
 }
 
 TEST(DemoPathsTest, ImportReplacesEveryMember)

@@ -62,6 +62,16 @@ public:
     // Pixels of the decoded pictures not yet released.
     static int64_t getPixelsInUse();
 
+    // Pictures decoded ahead of their use (on other threads, while a demo is made) share the
+    // budget and the memory with those decoded where they are used. When a picture does not fit
+    // the budget, or memory runs out while it is decoded, a decode on a thread that does not
+    // decode ahead calls `release` (set once by whoever decodes ahead; null for none), which ends
+    // the decoding ahead and frees what it holds, and tries once more when it returns true.
+    using AheadRelease = bool (*)();
+    static void setAheadRelease(AheadRelease release);
+    // Marks the calling thread as one that decodes ahead: its decodes never call the release.
+    static void setDecodingAheadOnThisThread(bool ahead);
+
     // How much of a picture file FileReader reads for decode(). A file longer than headBytes is read
     // on only when its first headBytes hold a picture header, and then only when it is at most what
     // its format can need for the picture that header declares plus metadataBytes (other chunks):

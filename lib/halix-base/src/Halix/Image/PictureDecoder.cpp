@@ -1,5 +1,7 @@
 #include <Halix/Image/PictureDecoder.h>
 
+#include "Halix/Image/PngRows.h"
+
 #include <spng.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include <jpeglib.h>
 #include <jerror.h>
+#include <zlib.h>
 
 // PNG files are decoded by libspng and JPEG files by libjpeg-turbo; stb_image, compiled here
 // without its PNG and JPEG readers, takes the other formats (BMP, GIF, TGA, PSD, PIC, PNM, HDR).
@@ -42,6 +45,23 @@ bool reserve(int64_t pixels)
         }
     } while (!pixelsInUse.compare_exchange_weak(used, used + pixels));
     return true;
+}
+
+std::atomic<PictureDecoder::AheadRelease> aheadRelease{nullptr};
+thread_local bool decodingAhead = false;
+
+// Asks the pictures decoded ahead of their use to make room, on a thread that does not decode
+// ahead (which would wait for itself); true when they freed what they held.
+bool releaseAhead()
+{
+    const PictureDecoder::AheadRelease release = aheadRelease.load();
+    return !decodingAhead && release != nullptr && release();
+}
+
+// Reserves `pixels`, first making room when they do not fit beside pictures decoded ahead.
+bool reserveMakingRoom(int64_t pixels)
+{
+    return reserve(pixels) || (releaseAhead() && reserve(pixels));
 }
 
 // The largest side either library is let read: stb_image's own limit, so that a larger picture is
@@ -81,6 +101,34 @@ std::string pngReason(int error)
     return std::string("the PNG cannot be decoded (") + spng_strerror(error) + ")";
 }
 
+uint32_t bigEndian32(const uint8_t* bytes)
+{
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+}
+
+// Whether every whole chunk from the signature to IEND has its CRC: those after the image data
+// too, which libspng does not read, and the last image data chunk, which it leaves once the last
+// row is in. A chunk cut short by the file's end is left to libspng, which names that fault.
+bool pngChunksIntact(const uint8_t* bytes, size_t size)
+{
+    size_t at = 8;
+    while (size - at >= 12) {
+        const size_t length = bigEndian32(bytes + at);
+        if (length > size - at - 12) {
+            return true;
+        }
+        const uint8_t* typed = bytes + at + 4;
+        if (crc32_z(crc32_z(0, nullptr, 0), typed, length + 4) != bigEndian32(typed + 4 + length)) {
+            return false;
+        }
+        if (std::memcmp(typed, "IEND", 4) == 0) {
+            return true;
+        }
+        at += 12 + length;
+    }
+    return true;
+}
+
 // Prepares `png` to read `bytes` within the bounds above and reads its header; 0 or libspng's error.
 int readPngHeader(SpngContext& png, const uint8_t* bytes, size_t size, spng_ihdr& header)
 {
@@ -88,6 +136,10 @@ int readPngHeader(SpngContext& png, const uint8_t* bytes, size_t size, spng_ihdr
         return SPNG_EMEM;
     }
     int error = spng_set_image_limits(png.context, largestSide, largestSide);
+    if (error == 0) {
+        // The chunks it reads besides the image data are checked before, with the rest.
+        error = spng_set_crc_action(png.context, SPNG_CRC_ERROR, SPNG_CRC_USE);
+    }
     if (error == 0) {
         error = spng_set_chunk_limits(png.context, pngChunkLimit, pngChunkLimit);
     }
@@ -159,6 +211,12 @@ struct JpegErrors {
     jpeg_error_mgr manager;
     std::jmp_buf escape;
     char message[JMSG_LENGTH_MAX];
+    // While the pixels are decoded: corrupt data refuses the picture (libjpeg only warns and fills
+    // in grey or garbles blocks), except a file that ends without its end marker once the whole
+    // picture is in, which is checked when the decoding ends.
+    bool refuseCorruptData;
+    bool endedEarly;
+    unsigned componentsInScans; // a bit per component of a scan begun
 };
 
 [[noreturn]] void jpegFailed(j_common_ptr jpeg)
@@ -173,14 +231,45 @@ struct JpegErrors {
     std::longjmp(errors->escape, 1);
 }
 
-// Warnings (corrupt data the decoder goes past, as stb_image did) are not printed.
+// Nothing is printed: warnings become refusals in jpegEmit, trace messages are dropped.
 void jpegMessage(j_common_ptr) {}
+
+// Warnings about metadata the decoder does not use; the pixels are unaffected.
+bool isMetadataWarning(int code)
+{
+    return code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM || code == JWRN_BOGUS_ICC;
+}
+
+void jpegEmit(j_common_ptr jpeg, int level)
+{
+    auto* errors = reinterpret_cast<JpegErrors*>(jpeg->err);
+    const int code = errors->manager.msg_code;
+    if (level >= 0 || !errors->refuseCorruptData || isMetadataWarning(code)) {
+        return;
+    }
+    // The first warning is the reason given.
+    if (!errors->endedEarly) {
+        errors->manager.format_message(jpeg, errors->message);
+    }
+    if (code == JWRN_JPEG_EOF && !errors->endedEarly) {
+        // libjpeg goes on as if the end marker had come; whether the picture was whole by then
+        // is known at the end. A cut inside the image data warns again, there.
+        errors->endedEarly = true;
+        return;
+    }
+    std::longjmp(errors->escape, 1);
+}
 
 void jpegProgress(j_common_ptr jpeg)
 {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(jpeg);
+    auto* errors = reinterpret_cast<JpegErrors*>(jpeg->err);
+    for (int i = 0; i < decompress->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+        if (decompress->cur_comp_info[i] != nullptr) {
+            errors->componentsInScans |= 1u << (decompress->cur_comp_info[i]->component_index & 31);
+        }
+    }
     if (decompress->input_scan_number > jpegScanLimit) {
-        auto* errors = reinterpret_cast<JpegErrors*>(jpeg->err);
         std::snprintf(errors->message, sizeof errors->message, "the JPEG has more than %d scans", jpegScanLimit);
         std::longjmp(errors->escape, 1);
     }
@@ -195,6 +284,24 @@ struct JpegReader {
     size_t size;
     uint8_t* cmykRow = nullptr; // malloc'd; freed by the caller
 };
+
+// Whether a file that ended without its end marker brought the whole picture: every component
+// in a scan, and a progressive file's coefficients refined to their last bit. A cut inside a
+// scan's data is refused before, by its own warning.
+bool isWhole(const jpeg_decompress_struct& jpeg, unsigned componentsInScans)
+{
+    for (int c = 0; c < jpeg.num_components; ++c) {
+        if ((componentsInScans & (1u << (c & 31))) == 0) {
+            return false;
+        }
+        for (int k = 0; jpeg.progressive_mode && k < DCTSIZE2; ++k) {
+            if (jpeg.coef_bits[c][k] != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 // A CMYK sample over its black, rounded as stb_image did (Adobe's files store them inverted, which
 // libjpeg passes on as they are: the product is the colour's intensity).
@@ -214,6 +321,8 @@ bool runJpeg(JpegReader& reader, int* width, int* height, int* fileChannels, int
     reader.jpeg.err = jpeg_std_error(&reader.errors.manager);
     reader.errors.manager.error_exit = jpegFailed;
     reader.errors.manager.output_message = jpegMessage;
+    reader.errors.manager.emit_message = jpegEmit;
+    reader.errors.refuseCorruptData = out != nullptr;
     if (setjmp(reader.errors.escape) != 0) {
         // A header cut off after the frame header still tells the size (the head of a long file).
         const bool sized = out == nullptr && reader.jpeg.image_width != 0 &&
@@ -266,6 +375,9 @@ bool runJpeg(JpegReader& reader, int* width, int* height, int* fileChannels, int
             }
         }
         jpeg_finish_decompress(&reader.jpeg);
+        if (reader.errors.endedEarly && !isWhole(reader.jpeg, reader.errors.componentsInScans)) {
+            WARNMS(&reader.jpeg, JWRN_JPEG_EOF);
+        }
     }
     jpeg_destroy_decompress(&reader.jpeg);
     return true;
@@ -451,12 +563,24 @@ int64_t boundFromHeader(const uint8_t* head, size_t size, std::string& note)
     return std::min(cap, neededBytes(head, size, width, height, fileChannels) + PictureDecoder::metadataBytes);
 }
 
+// Whether a decode failed for want of memory (under an address space limit, or beside pictures
+// decoded ahead), rather than for what the file holds.
+bool isOutOfMemory(const std::string& reason)
+{
+    return reason == "out of memory for the picture" || reason == pngReason(SPNG_EMEM) ||
+           reason.rfind("Insufficient memory", 0) == 0;
+}
+
 // Decodes a file that passed the checks into `picture` (its size and channels set). The pixels
 // come from malloc and are freed by PixelRelease.
 uint8_t* decodePixels(const uint8_t* bytes, size_t size, PictureDecoder::Picture& picture, std::string& reason)
 {
     const size_t pictureBytes = size_t(picture.width) * size_t(picture.height) * size_t(picture.channels);
     if (isPng(bytes, size)) {
+        if (!pngChunksIntact(bytes, size)) {
+            reason = pngReason(SPNG_ECHUNK_CRC);
+            return nullptr;
+        }
         SpngContext png;
         spng_ihdr header{};
         int error = readPngHeader(png, bytes, size, header);
@@ -474,7 +598,17 @@ uint8_t* decodePixels(const uint8_t* bytes, size_t size, PictureDecoder::Picture
             reason = "out of memory for the picture";
             return nullptr;
         }
-        if (error == 0) {
+        // The chunks before the image data, read up to it.
+        spng_trns transparency{};
+        const int hasTransparency = error == 0 ? spng_get_trns(png.context, &transparency) : error;
+        if (hasTransparency != 0 && hasTransparency != SPNG_ECHUNKAVAIL) {
+            error = hasTransparency;
+        }
+        if (error == 0 &&
+            PngRows::takes(header.bit_depth, header.color_type, header.interlace_method, hasTransparency == 0)) {
+            error =
+                PngRows::decode(bytes, size, header.width, header.height, picture.fileChannels, picture.channels, out);
+        } else if (error == 0) {
             error = decodePng(png, picture.channels, out, pictureBytes);
         }
         if (error != 0) {
@@ -539,6 +673,16 @@ int64_t PictureDecoder::getPixelsInUse()
     return pixelsInUse.load();
 }
 
+void PictureDecoder::setAheadRelease(AheadRelease release)
+{
+    aheadRelease = release;
+}
+
+void PictureDecoder::setDecodingAheadOnThisThread(bool ahead)
+{
+    decodingAhead = ahead;
+}
+
 FileReader::Limit PictureDecoder::getFileLimit()
 {
     return FileReader::Limit(INT_MAX, headBytes, &boundFromHeader);
@@ -571,13 +715,16 @@ PictureDecoder::Result PictureDecoder::decode(const uint8_t* bytes, size_t size,
         return Result::Refused;
     }
     const int64_t pixels = width * height;
-    if (!reserve(pixels)) {
+    if (!reserveMakingRoom(pixels)) {
         reason = "the " + sizeText(width, height) + " picture does not fit the budget of " +
                  std::to_string(pixelBudget >> 20) + " megapixels for decoded pictures (" +
                  std::to_string(getPixelsInUse()) + " pixels in use)";
         return Result::Refused;
     }
     uint8_t* decoded = decodePixels(bytes, size, picture, reason);
+    if (decoded == nullptr && isOutOfMemory(reason) && releaseAhead()) {
+        decoded = decodePixels(bytes, size, picture, reason);
+    }
     if (decoded == nullptr) {
         pixelsInUse -= pixels;
         picture.channels = 0;

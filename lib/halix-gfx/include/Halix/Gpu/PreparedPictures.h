@@ -21,9 +21,10 @@ public:
     using Levels = std::vector<std::vector<uint8_t>>;
 
     // Decodes the file `path` (on the calling thread, channels as the file has them, sides up to
-    // `maxSide`), builds its mipmap levels, and keeps both, replacing what was kept for the file.
-    // False, keeping nothing, when it cannot be decoded: the decode at use then says why.
-    static bool prepare(const UString& path, int maxSide);
+    // `maxSide`), builds its mipmap levels unless `withLevels` is false, and keeps both, replacing
+    // what was kept for the file. False, keeping nothing, when it cannot be decoded: the decode at
+    // use then says why.
+    static bool prepare(const UString& path, int maxSide, bool withLevels = true);
     // Hands out the picture kept for `path` into `picture` when it still fits the file and the
     // request (`channels` 0 for any); false otherwise.
     static bool take(const UString& path, int channels, int maxSide, PictureDecoder::Picture& picture);

@@ -1,5 +1,6 @@
 #include <Halix/Gpu/ImageDecoder.h>
 
+#include <Halix/Gpu/PicturesAhead.h>
 #include <Halix/Gpu/PreparedPictures.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/FileReadRecorder.h>
@@ -37,6 +38,7 @@ ImageDecoder::Decoded ImageDecoder::decode(const UString& path, int channels, in
         throw FileNotFoundException("halix-3d", "Cannot load texture file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
                                     resourcesOf(path));
     }
+    PicturesAhead::waitFor(path);
     Decoded prepared;
     if (PreparedPictures::take(path, channels, maxSide, prepared)) {
         // Read on another thread, for this file's users as much as a read here would be.

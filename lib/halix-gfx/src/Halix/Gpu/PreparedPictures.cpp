@@ -51,7 +51,7 @@ bool fits(const PictureDecoder::Picture& picture, int channels, int maxSide)
 
 } // namespace
 
-bool PreparedPictures::prepare(const UString& path, int maxSide)
+bool PreparedPictures::prepare(const UString& path, int maxSide, bool withLevels)
 {
     FileIdentity before;
     if (!FileIdentity::read(path, before)) {
@@ -71,7 +71,9 @@ bool PreparedPictures::prepare(const UString& path, int maxSide)
         return false;
     }
     Prepared prepared{std::move(picture), PreparedPictures::Levels()};
-    prepared.levels = levelsBelow(prepared.picture);
+    if (withLevels) {
+        prepared.levels = levelsBelow(prepared.picture);
+    }
     kept().keep(path, after, std::move(prepared));
     return true;
 }
@@ -91,7 +93,9 @@ bool PreparedPictures::take(const UString& path, int channels, int maxSide, Pict
 bool PreparedPictures::take(const UString& path, int maxSide, PictureDecoder::Picture& picture, Levels& levels)
 {
     return kept().take(path, [&](Prepared& ready, bool& emptied) {
-        if (!fits(ready.picture, 0, maxSide)) {
+        // A picture prepared without its levels serves only decodes.
+        const bool hasLevels = !ready.levels.empty() || (ready.picture.width == 1 && ready.picture.height == 1);
+        if (!fits(ready.picture, 0, maxSide) || !hasLevels) {
             return false;
         }
         picture = std::move(ready.picture);

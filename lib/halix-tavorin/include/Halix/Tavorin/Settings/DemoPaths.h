@@ -11,9 +11,9 @@ namespace Halix {
 // the demo file's "paths" section. Every member is relative to the program's base path
 // (File::getBasePath), or absolute for a demo file outside it, and ends in "/" unless empty; each
 // data folder is the demo file's folder followed by the value read for it, except an absolute
-// value ("/..."), which is used as given. A demo file outside the base path that does not name
-// an engine folder (shadersHalix, gui, guiFonts, guiIcons, guiStyles) and has no such folder
-// beside it gets the program's own ("data/shaders/halix/" ..., relative to the base path).
+// value ("/..."), which is used as given. A demo file, wherever it lies, that does not name an
+// engine folder (shadersHalix, gui, guiFonts, guiIcons, guiStyles) and has no such folder beside
+// it gets the program's own ("data/shaders/halix/" ..., relative to the base path).
 //
 // The getters return the base path followed directly by the member (no separator added or
 // removed); before importJson they return the base path alone. Absolute members are returned as
@@ -36,7 +36,7 @@ public:
 
     // The "paths" object with the data folders written relative to the demo file's folder
     // ("models/" for data/models/, "" for the folder itself; absolute ones as they are; the
-    // program's engine folders a demo outside the base path fell back to are left out), so that
+    // program's engine folders a demo fell back to are left out), so that
     // importing it for the same demo file gives the same members. The caller owns the result.
     JSONValue* exportJson() const;
 

@@ -1,6 +1,7 @@
 #include <Halix/Tavorin/Player/DemoPlayer.h>
 #include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
+#include <Halix/Gpu/PicturesAhead.h>
 #include <Halix/Math/Rect.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/FileReadRecorder.h>
@@ -8,9 +9,12 @@
 #include <Halix/Time/Timestamp.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace Halix {
 
@@ -24,6 +28,64 @@ const UString& mainTrack()
     static const UString track("main");
     return track;
 }
+
+// The largest side a picture decoded ahead may have: the largest any texture takes.
+constexpr int largestPictureSide = 16384;
+
+bool namesPicture(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        return false;
+    }
+    std::string extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static const char* const extensions[] = {"png", "jpg", "jpeg", "bmp", "tga", "gif",
+                                             "psd", "hdr", "pic",  "pnm", "ppm", "pgm"};
+    return std::any_of(std::begin(extensions), std::end(extensions),
+                       [&](const char* known) { return extension == known; });
+}
+
+// The picture files of the textures folder that the strings of `value` name, in member order.
+void collectPictures(const JSONValue& value, const UString& texturesFolder, std::vector<UString>& pictures)
+{
+    if (value.IsString()) {
+        const UString name(value.AsString());
+        if (namesPicture(name.c_str())) {
+            pictures.push_back(name.beginsWith("/") ? name : texturesFolder + name);
+        }
+    } else if (value.IsArray()) {
+        for (const JSONValue* item : value.AsArray()) {
+            collectPictures(*item, texturesFolder, pictures);
+        }
+    } else if (value.IsObject()) {
+        for (const auto& member : value.AsObject()) {
+            collectPictures(*member.second, texturesFolder, pictures);
+        }
+    }
+}
+
+// While the parts are made, the pictures their parameters name are decoded on other threads;
+// what was decoded and not used is dropped once they are made.
+class PicturesAheadScope
+{
+public:
+    PicturesAheadScope(const std::vector<DemoPart*>& parts, const DemoPaths& paths)
+    {
+        std::vector<UString> pictures;
+        for (const DemoPart* part : parts) {
+            collectPictures(*part->getSettings().params, paths.pathTextures(), pictures);
+        }
+        if (!pictures.empty()) {
+            const int threads = PicturesAhead::getThreadsBeside();
+            PicturesAhead::start(pictures, largestPictureSide, threads, threads);
+        }
+    }
+    ~PicturesAheadScope() { PicturesAhead::stop(); }
+    PicturesAheadScope(const PicturesAheadScope&) = delete;
+    PicturesAheadScope& operator=(const PicturesAheadScope&) = delete;
+};
 
 // How far before the end of the music a seek beyond it lands. Single precision on purpose: the
 // music is set to length - 0.10000000149011612, the position the rest of the system expects.
@@ -199,6 +261,7 @@ void DemoPlayer::createDemoParts(IWindowOpengl& window, IAudioManagerDemo& manag
 {
     requirePlayerCreated(__PRETTY_FUNCTION__, __LINE__);
     audioManager = &manager;
+    const PicturesAheadScope picturesAhead(demoParts, paths);
     if (onPartFailure) {
         for (DemoPart* part : demoParts) {
             // Live reload learns which files each part reads, also those of a part that fails.

@@ -43,6 +43,12 @@ UString fromBasePath(const UString& folder)
     return folder.beginsWith("/") ? folder : File::getBasePath() + folder;
 }
 
+// The program's own copy of an engine folder, relative to the base path.
+UString programEngineFolder(const DataFolder& folder)
+{
+    return UString("data/") + folder.defaultValue + "/";
+}
+
 UString takeText(UString& text)
 {
     UString taken = std::move(text);
@@ -80,17 +86,17 @@ void DemoPaths::importJson(const JsonPath& json, const UString& jsonFileName)
         folder = File::addSlashToPathIfNeeded(folder.substring(static_cast<int>(basePath.getLength())));
     }
     jsons = folder;
-    const bool outsideBasePath = jsons.beginsWith("/");
     for (const DataFolder& dataFolder : dataFolders) {
         const UString value =
             File::addSlashToPathIfNeeded(json.readString(dataFolder.key, false, dataFolder.defaultValue));
         UString& member = this->*dataFolder.member;
         // An absolute value names its folder outright.
         member = value.beginsWith("/") ? value : jsons + value;
-        // A demo kept outside the program's folder usually brings no copy of the engine's data:
-        // unless it names the folder, the program's own is used when the demo's folder has none.
-        if (dataFolder.engine && outsideBasePath && !json.isDefined(dataFolder.key) && !File::exists(member)) {
-            const UString programData = UString("data/") + File::addSlashToPathIfNeeded(dataFolder.defaultValue);
+        // A demo seldom brings a copy of the engine's data, wherever it is kept (elsewhere, or in a
+        // folder of the program's data/): unless it names the folder, the program's own is used
+        // when the demo's folder has none.
+        if (dataFolder.engine && !json.isDefined(dataFolder.key) && !File::exists(fromBasePath(member))) {
+            const UString programData = programEngineFolder(dataFolder);
             if (File::exists(basePath + programData)) {
                 member = programData;
             }
@@ -105,8 +111,11 @@ JSONValue* DemoPaths::exportJson() const
     for (const DataFolder& folder : dataFolders) {
         const UString& path = this->*folder.member;
         // Every member was joined behind jsons on import, unless absolute or the program's own
-        // engine data (relative to the base path while jsons is absolute): write what the demo
-        // file named, or nothing for the latter, whose default finds it again.
+        // engine data (relative to the base path, also where jsons is): write what the demo file
+        // named, or nothing for the latter, whose default finds it again.
+        if (folder.engine && path == programEngineFolder(folder) && !(path == jsons + folder.defaultValue + "/")) {
+            continue;
+        }
         UString relative = path;
         if (path.beginsWith(jsons)) {
             relative = path.substring(static_cast<int>(jsonsLength));
