@@ -362,6 +362,8 @@ TEST(PictureDecoderTest, BrokenPngsAreRefusedWithTheirFault)
     } cases[] = {
         {"bad CRC", badCrc, "the PNG cannot be decoded (invalid chunk checksum)"},
         {"file cut inside an IDAT", good.substr(0, firstIdat + 20), "the PNG cannot be decoded (end of stream)"},
+        {"file cut inside the second IDAT's length and type",
+         good.substr(0, firstIdat + 12 + base.idatSize + 10), "the PNG cannot be decoded (end of stream)"},
         {"stream cut short", withData(stream.substr(0, stream.size() / 2)),
          "the PNG cannot be decoded (IDAT stream too short)"},
         {"fewer rows than declared", tallerHeader.header + PngFiles::imageData(stream, 1 << 20) + end,

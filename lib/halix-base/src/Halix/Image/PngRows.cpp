@@ -45,7 +45,7 @@ public:
         if (std::memcmp(bytes + at + 4, "IDAT", 4) != 0) {
             return SPNG_EIDAT_TOO_SHORT;
         }
-        if (length > size - at - 12) {
+        if (size - at < 12 || length > size - at - 12) {
             return SPNG_IO_EOF;
         }
         stream.next_in = const_cast<Bytef*>(bytes + at + 8);
