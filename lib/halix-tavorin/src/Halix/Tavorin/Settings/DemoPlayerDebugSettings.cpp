@@ -73,8 +73,15 @@ void DemoPlayerDebugSettings::importJson(const JsonPath& debug)
     // Member by member: a check lists the mistake of each, and one whose value it refuses reads
     // as its default (so the overlay's font keeps a name).
     const auto read = [](auto& field, auto fallback, auto reader) {
-        field = fallback;
-        DemoFileCheck::attempt([&] { field = reader(fallback); });
+        try {
+            field = reader(fallback);
+        } catch (const ExceptionInterface& mistake) {
+            if (!DemoFileCheck::isRunning()) {
+                throw;
+            }
+            DemoFileCheck::note(mistake);
+            field = fallback;
+        }
     };
     read(playMode, defaultPlayMode, [&](PlayMode d) { return JsonHelper::readPlayMode(debug, "playMode", false, d); });
     read(debugMode, defaultDebugMode,
