@@ -1377,7 +1377,8 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
         // Whichever picture is picked: four good ones beside the broken one.
         {"a background folder with a picture that is not one",
          withPart(R"({ "type": "halix.randombackground", "duration": 1, "params": { "sourcePath": "bg" } })"),
-         {"Error: IllegalFormatException: Cannot decode texture file. Reason: unknown image type [{dir}/textures/bg/broken.png] (field "
+         {"Error: IllegalFormatException: Cannot decode texture file. Reason: unknown image type "
+          "[{dir}/textures/bg/broken.png] (field "
           "\"root.demoparts[0].params.sourcePath\")" + demoFile},
          "1 mistake", 1, 1,
          ownTextures({"bg/a.png", "bg/b.png", "bg/c.png", "bg/d.png"}, "bg/broken.png")},
@@ -1404,7 +1405,8 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
           "\"root.demoparts[0].params.texture.source\")" + demoFile},
          "2 mistakes", 1, 1},
         {"a camera that names nothing in a scene no part uses",
-         replaceAll(threeFrames, "\"demoparts\"", "\"scenes\": { \"stage\": { \"camera\": \"orbitt\" } }, \"demoparts\""),
+         replaceAll(threeFrames, "\"demoparts\"",
+                    "\"scenes\": { \"stage\": { \"camera\": \"orbitt\" } }, \"demoparts\""),
          {"Error: IllegalFormatException: Unknown camera \"orbitt\" in field \"root.scenes.stage.camera\"! The demo "
           "file has no cameras." + demoFile},
          "1 mistake", 1, 1},

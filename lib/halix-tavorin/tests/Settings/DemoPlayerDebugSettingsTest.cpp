@@ -1,4 +1,5 @@
 #include <Halix/Tavorin/Settings/DemoPlayerDebugSettings.h>
+
 #include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include "support/SettingsFixture.h"
@@ -238,11 +239,13 @@ TEST(DemoPlayerDebugSettingsTest, ACheckNotesEachMistakeAndReadsOn)
     const std::vector<Case> cases = {
         {"lowerCasePlayMode",
          {"Error: IllegalFormatException: Unknown value (production) in field \"root.lowerCasePlayMode.playMode\"! "
-          "Must be one of: \"Production\", \"Development\". [" + fixture().getFileName() + "]"},
+          "Must be one of: \"Production\", \"Development\". [" +
+          fixture().getFileName() + "]"},
          mode},
         {"editorInLowerCase",
          {"Error: IllegalFormatException: Unknown value (editor) in field \"root.editorInLowerCase.debugMode\"! Must "
-          "be one of: \"Editor\", \"TimeControls\", \"Fullscreen\". [" + fixture().getFileName() + "]"},
+          "be one of: \"Editor\", \"TimeControls\", \"Fullscreen\". [" +
+          fixture().getFileName() + "]"},
          font},
     };
     for (const Case& c : cases) {
