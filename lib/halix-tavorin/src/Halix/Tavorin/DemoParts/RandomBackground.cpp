@@ -116,18 +116,25 @@ public:
         // mistake of every run (a check lists each), not of the runs that happen to pick it.
         const TextureParameters loading("texture", TexturePixelFormat::Auto, MinFilter::NearestMipmapLinear,
                                         MagFilter::Linear, WrapStyle::Repeat, WrapStyle::Repeat, false);
-        for (std::size_t i = 0; i < count; ++i) {
-            const UString& picture = pictures[(picked + i) % count];
-            Texture candidate;
-            DemoFileCheck::attempt([&] {
-                sourceMember.use([&] {
-                    candidate.createFromFile(window, picture, loading, TexturePixelFormat::Auto, false, AspectRatio());
+        try {
+            for (std::size_t i = 0; i < count; ++i) {
+                const UString& picture = pictures[(picked + i) % count];
+                Texture candidate;
+                DemoFileCheck::attempt([&] {
+                    sourceMember.use([&] {
+                        candidate.createFromFile(window, picture, loading, TexturePixelFormat::Auto, false,
+                                                 AspectRatio());
+                    });
                 });
-            });
-            // The pick, or in a check whose pick failed the next that loads.
-            if (candidate.isCreated() && !texture.isCreated()) {
-                texture = std::move(candidate);
+                // The pick, or in a check whose pick failed the next that loads.
+                if (candidate.isCreated() && !texture.isCreated()) {
+                    texture = std::move(candidate);
+                }
             }
+        } catch (...) {
+            // A failed create leaves nothing behind.
+            texture.destroy();
+            throw;
         }
         if (texture.isCreated()) {
             texture.setWrapStyle(WrapStyle::ClampToEdge, WrapStyle::ClampToEdge);
