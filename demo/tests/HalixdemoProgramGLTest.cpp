@@ -271,7 +271,8 @@ struct Case {
     // Every file the run leaves in the working folder, sorted (the demo's fixture not counted).
     std::vector<std::string> files;
     // When not empty: the text of {dir}/demo.json, written beside the data it needs (the engine
-    // shaders, the fallback texture, the overlay's files, music/short.wav).
+    // shaders, the fallback texture, the overlay's files, the default TrueType font,
+    // music/short.wav).
     std::string demo;
     // When set: called with {dir} after the demo is written, before the program runs (a folder in
     // the way of the record folder, say).
@@ -300,6 +301,7 @@ protected:
             fs::create_directory_symlink(data / "shaders" / "halix", work + "/shaders/halix");
             fs::create_directory_symlink(data / "textures", work + "/textures");
             fs::create_directory_symlink(data / "gui", work + "/gui");
+            fs::create_directory_symlink(data / "fonts", work + "/fonts");
             TestAudio::writeWav(work + "/music/short.wav", std::vector<float>(8820, 0.0f), 1, 44100);
             std::ofstream(work + "/demo.json") << c.demo;
         }
@@ -1110,6 +1112,7 @@ struct Mistake {
     const char* name;
     std::string demo;
     // Each the start of one line of standard error of the check; the first also of the recording's.
+    // None for a sound demo: the recording has no error line either.
     std::vector<std::string> lines;
     // The check's last line, after "demo.json: ".
     std::string summary;
@@ -1122,6 +1125,24 @@ struct Mistake {
 std::string withFont(const std::string& font)
 {
     return withPart(R"({ "type": "halix.truetype", "duration": 1, "params": { "font": )" + font + " } }");
+}
+
+// In place of the program's textures, a textures folder of the demo's own holding `good` (each a
+// copy of the program's fallback picture) and `broken` (text, when given).
+std::function<void(const std::string&)> ownTextures(const std::vector<std::string>& good,
+                                                    const std::string& broken = "")
+{
+    return [good, broken](const std::string& dir) {
+        fs::remove(dir + "/textures");
+        fs::create_directories(dir + "/textures");
+        for (const std::string& name : good) {
+            fs::create_directories(fs::path(dir + "/textures/" + name).parent_path());
+            fs::copy_file(programFolder() + "data/textures/fallback.png", dir + "/textures/" + name);
+        }
+        if (!broken.empty()) {
+            writing("textures/" + broken, "not a picture\n")(dir);
+        }
+    };
 }
 
 // What a recording would find, a check finds too, with the file and the member's path; a check
@@ -1362,6 +1383,64 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "colour": [1, 0, 0, 1] } } })"),
          {"WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].params.clear.colour is not read"},
          "no mistakes, 1 warning", 0, 0},
+        // What a part reads, a check reads: its own pictures, every picture of its folder, the
+        // pictures it swaps in later; every mistake of a part and of every scene is listed once.
+        {"a terrain part in a demo whose textures folder has none of its pictures",
+         withPart(R"({ "type": "halix.heightmap", "duration": 1, "params": { "gridSize": { "x": 10, "y": 10 } } })"),
+         {}, "no mistakes", 0, 0, ownTextures({})},
+        {"a play mode that is not one",
+         replaceAll(threeFrames, "\"demoparts\"", "\"debug\": { \"playMode\": \"production\" }, \"demoparts\""),
+         {"Error: IllegalFormatException: Unknown value (production) in field \"root.debug.playMode\"! Must be one "
+          "of: \"Production\", \"Development\"." + demoFile},
+         "1 mistake", 1, 1},
+        {"an overlay font that is not there",
+         replaceAll(threeFrames, "\"demoparts\"", "\"debug\": { \"font\": \"nosuch.ttf\" }, \"demoparts\""),
+         {"ERROR [halix-tavorin] Cannot load overlay font \"{dir}/gui/fonts/nosuch.ttf\" (field \"root.debug.font\")" +
+          demoFile},
+         "1 mistake", 1, 0},
+        // Whichever picture is picked: four good ones beside the broken one.
+        {"a background folder with a picture that is not one",
+         withPart(R"({ "type": "halix.randombackground", "duration": 1, "params": { "sourcePath": "bg" } })"),
+         {"Error: IllegalFormatException: Cannot decode texture file. Reason: unknown image type "
+          "[{dir}/textures/bg/broken.png] (field "
+          "\"root.demoparts[0].params.sourcePath\")" + demoFile},
+         "1 mistake", 1, 1,
+         ownTextures({"bg/a.png", "bg/b.png", "bg/c.png", "bg/d.png"}, "bg/broken.png")},
+        {"a model's swapped picture that is not there",
+         withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "tri.obj",
+                       "textureSwaps": [{ "time": 0.05, "source": "nosuch.png" }] } })"),
+         {"ERROR [halix-3d] Cannot load texture \"{dir}/textures/nosuch.png\", using the fallback texture: Cannot "
+          "load texture file (field \"root.demoparts[0].params.textureSwaps[0].source\")" + demoFile},
+         "1 mistake", 1, 0, writing("models/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")},
+        {"every mistake inside a part's texture object and after it",
+         withPart(R"({ "type": "halix.imageviewer", "duration": 1, "params": { "texture": { "source": "fallback.png",
+                       "wrapS": "REPEAT", "wrapT": "CLAMP" }, "refScale": "Viewport", "alhpa": 0.5 } })"),
+         {"Error: IllegalFormatException: Unknown value \"REPEAT\" at \"root.demoparts[0].params.texture.wrapS\"!",
+          "Error: IllegalFormatException: Unknown value \"CLAMP\" at \"root.demoparts[0].params.texture.wrapT\"!",
+          "Error: IllegalFormatException: Unknown value (Viewport) in field \"root.demoparts[0].params.refScale\"!",
+          "WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].params.alhpa is not read by the program; "
+          "the nearest known name is \"alpha\""},
+         "3 mistakes, 1 warning", 1, 1},
+        {"a picture that is not there beside a wrong blend",
+         withPart(R"({ "type": "halix.imageviewer", "duration": 1, "params": { "blend": "Transparent",
+                       "texture": { "source": "nosuch.png" } } })"),
+         {"Error: IllegalFormatException: Unknown value \"Transparent\" at \"root.demoparts[0].params.blend\"!",
+          "Error: FileNotFoundException: Cannot load texture file [{dir}/textures/nosuch.png] (field "
+          "\"root.demoparts[0].params.texture.source\")" + demoFile},
+         "2 mistakes", 1, 1},
+        {"a camera that names nothing in a scene no part uses",
+         replaceAll(threeFrames, "\"demoparts\"",
+                    "\"scenes\": { \"stage\": { \"camera\": \"orbitt\" } }, \"demoparts\""),
+         {"Error: IllegalFormatException: Unknown camera \"orbitt\" in field \"root.scenes.stage.camera\"! The demo "
+          "file has no cameras." + demoFile},
+         "1 mistake", 1, 1},
+        {"a shader part's sample rate of another type", withShader(),
+         {"Error: IllegalFormatException: Uniform \"iSampleRate\" is declared int by the shader "
+          "{dir}/shaders/broken.330.frag (field \"root.demoparts[0].params.shader.fragment\"), but the part sets it "
+          "as float!" + demoFile},
+         "1 mistake", 1, 1,
+         writing("shaders/broken.330.frag", "#version 330 core\nuniform int iSampleRate;\nout vec4 fragColor;\n"
+                                            "void main() { fragColor = vec4(float(iSampleRate)); }\n")},
     };
     const std::vector<std::string> checkArgs = {"--check", "-i", "demo.json"};
     const std::vector<std::string> recordArgs = {"-k", "-e", "16", "16", "-O", "rec/", "-i", "demo.json"};
@@ -1390,6 +1469,11 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
         const Outcome recorded = runProgram(recordArgs, work, dir + "/streams");
         ASSERT_FALSE(recorded.timedOut);
         EXPECT_EQ(recorded.exitCode, m.recordExit) << recorded.err;
+        if (m.lines.empty()) {
+            EXPECT_EQ(countLinesContaining(recorded.err, "Error:") + countLinesContaining(recorded.err, "ERROR "), 0u)
+                << recorded.err;
+            continue;
+        }
         const std::string first = replaceAll(m.lines.front(), "{dir}", work);
         EXPECT_TRUE(hasLineStartingWith(recorded.err, first)) << first << "\n" << recorded.err;
     }

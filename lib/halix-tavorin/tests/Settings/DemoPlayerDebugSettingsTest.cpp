@@ -1,5 +1,7 @@
 #include <Halix/Tavorin/Settings/DemoPlayerDebugSettings.h>
 
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
+
 #include "support/SettingsFixture.h"
 
 #include <gtest/gtest.h>
@@ -221,4 +223,37 @@ TEST(DemoPlayerDebugSettingsTest, Text)
               "    \"playbackRange\": \"[ 10 .. 20 ]\",\n"
               "    \"midiEnabled\": true\n"
               "  })");
+}
+
+// A check notes the mistake of each member and reads the others: the overlay's font keeps its name.
+TEST(DemoPlayerDebugSettingsTest, ACheckNotesEachMistakeAndReadsOn)
+{
+    struct Case {
+        const char* section;
+        std::vector<std::string> lines;
+        Expected expected;
+    };
+    Expected mode = readDefaults;
+    Expected font = readDefaults;
+    font.font = "partial.ttf";
+    const std::vector<Case> cases = {
+        {"lowerCasePlayMode",
+         {"Error: IllegalFormatException: Unknown value (production) in field \"root.lowerCasePlayMode.playMode\"! "
+          "Must be one of: \"Production\", \"Development\". [" +
+          fixture().getFileName() + "]"},
+         mode},
+        {"editorInLowerCase",
+         {"Error: IllegalFormatException: Unknown value (editor) in field \"root.editorInLowerCase.debugMode\"! Must "
+          "be one of: \"Editor\", \"TimeControls\", \"Fullscreen\". [" +
+          fixture().getFileName() + "]"},
+         font},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        const DemoFileCheck check;
+        DemoPlayerDebugSettings reread = imported("every");
+        reread.importJson(fixture().path(c.section));
+        EXPECT_EQ(check.getErrorLines(), c.lines);
+        expectFields(reread, c.expected);
+    }
 }

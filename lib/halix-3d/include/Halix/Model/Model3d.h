@@ -41,6 +41,10 @@ public:
     // model file brought (embedded glTF/GLB images, OBJ "map_Kd" files); a missing file keeps the
     // current one and returns false.
     bool swapBaseColorTexture(IWindowOpengl& window, const UString& path);
+    // Reads the texture of `path` ahead, held until destroy, so that a later swap to it reads no
+    // file; false, after the file's ERROR line, when it cannot be read (a swap to it would keep
+    // the current texture).
+    bool prepareBaseColorTexture(IWindowOpengl& window, const UString& path);
     // Sets `modelUniformName` = model x node matrix per node, "uBaseColorFactor",
     // "uHasBaseColorTexture", "uMetallicFactor", "uRoughnessFactor" (none required), binds the
     // base colour texture to unit 0 ("uBaseColorTexture") and draws, with `program` current.

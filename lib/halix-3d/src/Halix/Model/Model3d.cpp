@@ -61,6 +61,8 @@ struct Model3d::State {
     IWindowOpengl* window = nullptr;
     // The swapped base colour texture (from the resource manager); replaces every material's own.
     Texture* baseColor = nullptr;
+    // The textures later swaps use, read by prepareBaseColorTexture (from the resource manager).
+    std::vector<Texture*> prepared;
     // The file's own base colour textures, one per image of data.images (null when no material
     // uses the image or it could not be decoded).
     std::vector<std::unique_ptr<Texture>> imageTextures;
@@ -294,11 +296,12 @@ void Model3d::update(float seconds)
     }
 }
 
-bool Model3d::swapBaseColorTexture(IWindowOpengl& window, const UString& path)
+namespace {
+
+// The base colour texture of `path` from the window's resource manager; null, after the file's
+// ERROR line, when it cannot be read.
+Texture* loadBaseColorTexture(IWindowOpengl& window, const UString& path)
 {
-    if (!state) {
-        return false;
-    }
     ResourceManager& manager = window.getResourceManager();
     const TextureParameters parameters("model.baseColor", TexturePixelFormat::Auto, MinFilter::LinearMipmapLinear,
                                        MagFilter::Linear, WrapStyle::Repeat, WrapStyle::Repeat, false);
@@ -306,14 +309,39 @@ bool Model3d::swapBaseColorTexture(IWindowOpengl& window, const UString& path)
     try {
         texture = manager.loadTexture(path, parameters);
     } catch (const ExceptionInterface& e) {
-        LOG_ERROR("halix-3d", "Cannot load texture \"" << path.c_str() << "\": " << e.getMessage());
+        LOG_ERROR("halix-3d", FileReadRecorder::nameFailure(path, UString("Cannot load texture \"") + path +
+                                                                      "\": " + e.getMessage().c_str()));
+        return nullptr;
+    }
+    return texture == manager.getDefaultTexture() ? nullptr : texture;
+}
+
+} // namespace
+
+bool Model3d::prepareBaseColorTexture(IWindowOpengl& window, const UString& path)
+{
+    if (!state) {
         return false;
     }
-    if (texture == manager.getDefaultTexture()) {
+    Texture* texture = loadBaseColorTexture(window, path);
+    if (texture == nullptr) {
+        return false;
+    }
+    state->prepared.push_back(texture);
+    return true;
+}
+
+bool Model3d::swapBaseColorTexture(IWindowOpengl& window, const UString& path)
+{
+    if (!state) {
+        return false;
+    }
+    Texture* texture = loadBaseColorTexture(window, path);
+    if (texture == nullptr) {
         return false;
     }
     if (state->baseColor != nullptr) {
-        manager.releaseTexture(state->baseColor);
+        window.getResourceManager().releaseTexture(state->baseColor);
     }
     state->baseColor = texture;
     return true;
@@ -372,8 +400,14 @@ Matrix4x4f Model3d::getNodeMatrix(int index) const
 
 void Model3d::destroy()
 {
-    if (state && state->baseColor != nullptr && state->window != nullptr) {
-        state->window->getResourceManager().releaseTexture(state->baseColor);
+    if (state && state->window != nullptr) {
+        ResourceManager& manager = state->window->getResourceManager();
+        if (state->baseColor != nullptr) {
+            manager.releaseTexture(state->baseColor);
+        }
+        for (Texture* texture : state->prepared) {
+            manager.releaseTexture(texture);
+        }
     }
     state.reset();
 }

@@ -26,8 +26,9 @@ public:
     // "wrapS", "wrapT"); missing members keep the default's values and an absent object gives the
     // default (a required one fails). A value that is not an object fails with the JSON layer's
     // "Expected object"; "source" is required when the object is. Names are case-sensitive; an
-    // unknown one throws IllegalFormatException (component "halix-3d") listing the accepted names
-    // with the member's path, as does a member of another kind than a string.
+    // unknown one is refused through JsonMistakes (thrown, or listed by a check and the default
+    // kept) as IllegalFormatException (component "halix-3d") listing the accepted names with the
+    // member's path; a member of another kind than a string throws it.
     static TextureParametersParam parseAttributeAsObject(const JsonPath& params, const UString& name, bool required,
                                                          const TextureParametersParam& defaultValue);
 

@@ -1,6 +1,7 @@
 #include <Halix/Gpu/TextureParametersParam.h>
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/JsonMistakes.h>
 #include <Halix/System/JsonReadRecorder.h>
 
 #include <initializer_list>
@@ -33,7 +34,8 @@ E readName(const JsonPath& object, const char* key, E current, std::initializer_
             return value;
         }
     }
-    UString message = object.isString(key) ? "Unknown value \"" + text + "\"" : UString("Expected a name");
+    const bool named = object.isString(key);
+    UString message = named ? "Unknown value \"" + text + "\"" : UString("Expected a name");
     message.append(" at \"" + object.currentPath + "." + key + "\"! Allowed values: ");
     bool first = true;
     for (E value : values) {
@@ -41,8 +43,14 @@ E readName(const JsonPath& object, const char* key, E current, std::initializer_
         message.append(toString(value));
         first = false;
     }
-    throw IllegalFormatException("halix-3d", message.c_str(), __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                 object.fileName.c_str());
+    const IllegalFormatException mistake("halix-3d", message.c_str(), __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                         object.fileName.c_str());
+    if (!named) {
+        throw mistake;
+    }
+    // An unknown name keeps `current`; a check lists it and reads on.
+    JsonMistakes::refuse(mistake);
+    return current;
 }
 
 } // namespace

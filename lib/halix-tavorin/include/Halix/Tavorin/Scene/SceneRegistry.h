@@ -91,6 +91,10 @@ public:
     // "Unknown camera \"orbitt\" in field \"<path>\"! The cameras are ...".
     std::vector<std::string> findUnknownNames(const UString& cameraName, const UString& sceneName,
                                               const UString& paramsPath) const;
+    // The mistakes of every scene's "camera" that names none of `cameras`, whether a part uses the
+    // scene or not: one message each, as above, in scene name order.
+    static std::vector<std::string> findUnknownSceneCameras(const std::map<UString, CameraParam>& cameras,
+                                                            const std::map<UString, SceneParam>& scenes);
 
     // The scene's lights of the last update(); null before the first update() and for a scene
     // without lights.

@@ -63,6 +63,10 @@ public:
     // the program's own (data/textures/fallback.png behind the base path), as for the engine's
     // shaders, so that a demo kept elsewhere needs no copy of it.
     UString pathFallbackTexture() const;
+    // A picture of the engine's own (a built-in part's): `name` in the textures folder when it is
+    // there, else the program's (data/textures/`name` behind the base path), as for the fallback
+    // texture.
+    UString pathEngineTexture(const UString& name) const;
 
     // Read directly by the editor overlay; written only by importJson and the moves.
     UString jsons;

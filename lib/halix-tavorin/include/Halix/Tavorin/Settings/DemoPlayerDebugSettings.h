@@ -39,7 +39,8 @@ public:
 
     // Assigns every field: a key that is missing or of another JSON type gives its default. An
     // unknown mode name and a malformed "playbackRange" throw; the fields read before keep their
-    // new values.
+    // new values. While a check runs each such mistake is noted instead and the member gets its
+    // default (the font's name too), the others read on.
     void importJson(const JsonPath& debug);
     // A new object owned by the caller; playbackRangeEnabled is not written. A mode that is Unset
     // is written as "Unset", which the mode readers refuse.

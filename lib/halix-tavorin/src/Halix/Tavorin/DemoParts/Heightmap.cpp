@@ -1,5 +1,6 @@
 // "halix.heightmap": builds a grid plane and a heightmap-displaced lightmap material from three
-// fixed textures; on screen it clears and sets the depth and blend state, drawing nothing else.
+// pictures of the program's own; on screen it clears and sets the depth and blend state, drawing
+// nothing else.
 #include <Halix/Image/ColorGenerator.h>
 #include <Halix/Material/MaterialLightmapsPhong3d_GridHeightmapDisplacement.h>
 #include <Halix/Material/PhongMaterialParam.h>
@@ -90,9 +91,10 @@ public:
     {
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
         const PhongMaterialParam gold = PhongMaterialParam::gold();
-        const UString heightmapPath = paths->pathTextures() + "heightmaps/dunes.png";
-        const UString specularPath = paths->pathTextures() + "sand-specular.png";
-        const UString diffusePath = paths->pathTextures() + "QuennetPyramid/sandstone256.jpg";
+        // The part's own pictures, which the demo file does not name: the program brings them.
+        const UString heightmapPath = paths->pathEngineTexture("heightmaps/dunes.png");
+        const UString specularPath = paths->pathEngineTexture("sand-specular.png");
+        const UString diffusePath = paths->pathEngineTexture("QuennetPyramid/sandstone256.jpg");
         // The material is created for every create; a failure part-way leaves nothing behind.
         auto next = std::make_unique<MaterialLightmapsPhong3d_GridHeightmapDisplacement>();
         next->create(window, diffusePath, specularPath, heightmapPath, 50.0f, gold, "", "", "");
@@ -152,7 +154,9 @@ bool registerHeightmap()
     };
     defaultClearParam = ClearParam(ClearFlag::ColorDepth, RgbaColorfKeyframes(ColorGenerator::getColor(ColorRgb(0))));
     DemoPartReference::instance().meanings["halix.heightmap"] = {
-        "builds a heightmap-displaced grid and its material; on screen only its clear.",
+        "builds a heightmap-displaced grid and its material; on screen only its clear. Its pictures are the "
+        "program's own (data/textures/: heightmaps/dunes.png, sand-specular.png, QuennetPyramid/sandstone256.jpg); a "
+        "demo's textures folder holding a file of one of these names gives that one instead.",
         {
             {"unitSize", "Size of one grid cell."},
             {"gridSize", "Cells along x and y."},

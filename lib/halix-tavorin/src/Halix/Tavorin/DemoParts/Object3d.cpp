@@ -370,9 +370,13 @@ private:
                         made.createFromFiles(vertexFile, fragmentFile, true);
                         made.linkProgram();
                     });
+                // Every swap's picture is read here, so that a missing one is told at create (and
+                // by a check) and a swap reads no file; one that cannot be read is no swap.
                 swapPaths.clear();
                 for (const UString& source : swapSources) {
-                    swapPaths.push_back(paths->pathTextures() + source);
+                    const UString path = paths->pathTextures() + source;
+                    const bool ready = !source.isEmpty() && model->prepareBaseColorTexture(window, path);
+                    swapPaths.push_back(ready ? path : UString());
                 }
             } else {
                 model.reset();
@@ -416,7 +420,7 @@ private:
                 k = static_cast<int>(i);
             }
         }
-        if (k >= 0 && k != currentSwap && !swapSources[static_cast<std::size_t>(k)].isEmpty()) {
+        if (k >= 0 && k != currentSwap && !swapPaths[static_cast<std::size_t>(k)].isEmpty()) {
             model->swapBaseColorTexture(window, swapPaths[static_cast<std::size_t>(k)]);
             currentSwap = k;
         }
@@ -444,7 +448,8 @@ private:
     Tonemap tonemap = Tonemap::Aces;
     std::vector<float> swapTimes;
     std::vector<UString> swapSources;
-    // The swap sources below the textures folder, made by create so a swap frame allocates nothing.
+    // The swap sources below the textures folder, made by create so a swap frame allocates nothing;
+    // "" for a swap whose picture could not be read.
     std::vector<UString> swapPaths;
     bool created = false;
     bool modelLoaded = false;
@@ -488,11 +493,13 @@ bool registerObject3d()
             {"rotation", "Turns about x, y and z in degrees (applied z, then x, then y)."},
             {"scale", "Scale along x, y and z."},
             {"model", "A model file (glTF, OBJ) in the models folder; \"\": the built-in shape."},
-            {"clip", "The model's animation clip to play, by name (one the model does not have is an error); \"\": none."},
+            {"clip",
+             "The model's animation clip to play, by name (one the model does not have is an error); \"\": none."},
             {"tonemap", "Tone mapping of a model: \"none\", \"reinhard\", anything else ACES (letter case ignored)."},
             {"textureSwaps", "Base-colour textures of a model swapped in at given part times."},
             {"textureSwaps[].time", "Part time of the swap, in seconds."},
-            {"textureSwaps[].source", "The image, in the textures folder."},
+            {"textureSwaps[].source", "The image, in the textures folder; read when the part is made (one that "
+                                      "cannot be read gives an ERROR line and is no swap)."},
         }};
     return true;
 }

@@ -16,12 +16,14 @@
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
+#include <Halix/Tavorin/Settings/FileMember.h>
 
 #include "PartRenderState.h"
 
 #include <epoxy/gl.h>
 
-#include <cstdint>
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
@@ -51,6 +53,7 @@ public:
         depthParam = DepthParam::parseAttributeAsObject(params, "depth", false, defaultDepthParam);
         blendMode = JsonHelper::readBlendMode(params, "blend", false, defaultBlendMode);
         sourcePath = File::addSlashToPathIfNeeded(params.readString("sourcePath", false, ""));
+        sourceMember = FileMember(params.currentPath + ".sourcePath", params.fileName);
     }
 
     RandomBackground(RandomBackground&& other)
@@ -59,6 +62,7 @@ public:
         , depthParam(other.depthParam)
         , blendMode(other.blendMode)
         , sourcePath(std::move(other.sourcePath))
+        , sourceMember(std::move(other.sourceMember))
         , created(other.created)
         , texture(std::move(other.texture))
         , camera(std::move(other.camera))
@@ -75,6 +79,7 @@ public:
             depthParam = other.depthParam;
             blendMode = other.blendMode;
             sourcePath = std::move(other.sourcePath);
+            sourceMember = std::move(other.sourceMember);
             created = other.created;
             texture = std::move(other.texture);
             camera = std::move(other.camera);
@@ -94,25 +99,47 @@ public:
             throw FileNotFoundException("halix-tavorin", "Cannot find any files in the given path",
                                         __PRETTY_FUNCTION__, __FILE__, __LINE__, folder.c_str());
         }
-        std::srand(static_cast<unsigned int>(std::time(nullptr)));
-        const uint32_t count = static_cast<uint32_t>(names.size());
-        const uint32_t start = count == 1 ? 0 : static_cast<uint32_t>(std::rand()) % count;
-        bool loaded = false;
-        for (uint32_t i = 0; i < count && !loaded; ++i) {
-            const UString candidate = folder + names[(start + i) % count];
-            if (Texture::isSupportedByFileExtension(candidate)) {
-                const TextureParameters loading("texture", TexturePixelFormat::Auto, MinFilter::NearestMipmapLinear,
-                                                MagFilter::Linear, WrapStyle::Repeat, WrapStyle::Repeat, false);
-                texture.createFromFile(window, candidate, loading, TexturePixelFormat::Auto, false, AspectRatio());
-                texture.setWrapStyle(WrapStyle::ClampToEdge, WrapStyle::ClampToEdge);
-                texture.setMinFilter(MinFilter::Linear);
-                texture.setMagFilter(MagFilter::Linear);
-                loaded = true;
+        std::vector<UString> pictures;
+        for (const UString& name : names) {
+            if (Texture::isSupportedByFileExtension(folder + name)) {
+                pictures.push_back(folder + name);
             }
         }
-        if (!loaded) {
+        if (pictures.empty()) {
             throw FileNotFoundException("halix-tavorin", "Cannot find any supported files in the given path",
                                         __PRETTY_FUNCTION__, __FILE__, __LINE__, folder.c_str());
+        }
+        std::srand(static_cast<unsigned int>(std::time(nullptr)));
+        const std::size_t count = pictures.size();
+        const std::size_t picked = count == 1 ? 0 : static_cast<std::size_t>(std::rand()) % count;
+        // Every picture the folder offers is read, whichever is picked: one that cannot be is a
+        // mistake of every run (a check lists each), not of the runs that happen to pick it.
+        const TextureParameters loading("texture", TexturePixelFormat::Auto, MinFilter::NearestMipmapLinear,
+                                        MagFilter::Linear, WrapStyle::Repeat, WrapStyle::Repeat, false);
+        try {
+            for (std::size_t i = 0; i < count; ++i) {
+                const UString& picture = pictures[(picked + i) % count];
+                Texture candidate;
+                DemoFileCheck::attempt([&] {
+                    sourceMember.use([&] {
+                        candidate.createFromFile(window, picture, loading, TexturePixelFormat::Auto, false,
+                                                 AspectRatio());
+                    });
+                });
+                // The pick, or in a check whose pick failed the next that loads.
+                if (candidate.isCreated() && !texture.isCreated()) {
+                    texture = std::move(candidate);
+                }
+            }
+        } catch (...) {
+            // A failed create leaves nothing behind.
+            texture.destroy();
+            throw;
+        }
+        if (texture.isCreated()) {
+            texture.setWrapStyle(WrapStyle::ClampToEdge, WrapStyle::ClampToEdge);
+            texture.setMinFilter(MinFilter::Linear);
+            texture.setMagFilter(MagFilter::Linear);
         }
         camera.create(&window, UString("Tavorin/RandomBackground/camera.") + getInstanceStr(), false);
         created = true;
@@ -156,6 +183,8 @@ private:
     BlendMode blendMode;
     // Below the textures folder; ends in a slash unless empty (the textures folder itself).
     UString sourcePath;
+    // Named by the error of a picture in the folder that cannot be read.
+    FileMember sourceMember;
     bool created = false;
     Texture texture;
     CameraTarget camera;
@@ -172,7 +201,8 @@ bool registerRandomBackground()
     };
     defaultClearParam = ClearParam(ClearFlag::ColorDepth, RgbaColorfKeyframes(ColorGenerator::getColor(ColorRgb(0))));
     DemoPartReference::instance().meanings["halix.randombackground"] = {
-        "one image picked at random from a textures folder, over the whole view.",
+        "one image picked at random from a textures folder, over the whole view. Every picture the folder "
+        "offers is read when the part is made: one that cannot be is a mistake, whichever is picked.",
         {
             {"sourcePath",
              "The folder, inside the textures folder, whose images are picked from (\"\": the textures folder)."},

@@ -180,11 +180,17 @@ public:
     // (black frames): refused as a post-processing pass's is.
     void checkUniformTypes() const
     {
-        static const std::pair<const char*, const char*> set[] = {
-            {"iResolution", "vec3"}, {"iTime", "float"},       {"iTimeDelta", "float"},
-            {"iFrame", "int"},       {"model", "mat4"},        {"view", "mat4"},
-            {"alpha", "float"},      {"projection", "mat4"},   {"iChannelTime[0]", "float"},
-            {"iChannelResolution[0]", "vec3"}};
+        static const std::pair<const char*, const char*> set[] = {{"iResolution", "vec3"},
+                                                                  {"iTime", "float"},
+                                                                  {"iTimeDelta", "float"},
+                                                                  {"iFrame", "int"},
+                                                                  {"model", "mat4"},
+                                                                  {"view", "mat4"},
+                                                                  {"alpha", "float"},
+                                                                  {"projection", "mat4"},
+                                                                  {"iChannelTime[0]", "float"},
+                                                                  {"iChannelResolution[0]", "vec3"},
+                                                                  {"iSampleRate", "float"}};
         for (const ShaderProgram::UniformValue& uniform : program.describeUniforms()) {
             for (const auto& [name, type] : set) {
                 if (uniform.name == name && uniform.type != type) {

@@ -125,11 +125,14 @@ public:
             const auto refuse = [&font](const char* member, double value, const char* must) {
                 DemoFileCheck::reportInvalidValue(font.currentPath, member, value, must, font.fileName);
             };
+            // A check reads on with the default of a refused value: the part is made with it.
             if (!(pixelHeight >= 1.0f && pixelHeight <= 512.0f)) {
                 refuse("pixelHeight", pixelHeight, "from 1 to 512 pixels");
+                pixelHeight = 64.0f;
             }
             if (sdfPadding < 0 || sdfPadding > 64) {
                 refuse("sdfPadding", sdfPadding, "from 0 to 64 pixels");
+                sdfPadding = 8;
             }
             // As written: the readers above wrap negative numbers.
             const auto written = [&font](const char* member, double otherwise) {
@@ -139,9 +142,13 @@ public:
             const double readCount = written("codepointCount", 96.0);
             if (readFirst < 0 || readFirst > 0x10FFFF) {
                 refuse("firstCodepoint", readFirst, "a code point from 0 to 1114111");
+                firstCodepoint = 32;
+                codepointCount = 96;
             } else if (readCount < 1 || readCount > 65536 || readCount > 0x110000 - readFirst) {
                 refuse("codepointCount", readCount,
                        "from 1 to 65536 characters, the last of them a code point up to 1114111");
+                firstCodepoint = 32;
+                codepointCount = 96;
             }
         }
         fontFieldPath = params.currentPath + (params.isObject("font") ? ".font.source" : ".font");

@@ -34,6 +34,7 @@
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPlayer.h>
 #include <Halix/Tavorin/Settings/DemoPartSettings.h>
+#include <Halix/Tavorin/Settings/FileMember.h>
 #include <Halix/Time/Timestamp.h>
 
 #include "EditorWidgets.h"
@@ -138,11 +139,19 @@ bool fileExists(const char* name)
 }
 
 // A font of the overlay's atlas, or null when the file or size is unusable (ImGui's built-in font
-// is drawn then).
-ImFont* addFont(ImGuiHelper& imguiHelper, const UString& fileName, float size)
+// is drawn then). A file that cannot be used is told once, with the member naming it
+// (`fileFailed` is set then and makes later sizes of the same file return null at once).
+ImFont* addFont(ImGuiHelper& imguiHelper, const UString& fileName, float size, const FileMember& member,
+                bool& fileFailed)
 {
+    if (fileFailed) {
+        return nullptr;
+    }
+    const std::string named =
+        member.getDemoFile().isEmpty() ? std::string() : member.fieldText() + " [" + member.getDemoFile().c_str() + "]";
     if (!File::exists(fileName)) {
-        LOG_ERROR("halix-tavorin", "Cannot load overlay font \"" << fileName.c_str() << "\"");
+        LOG_ERROR("halix-tavorin", "Cannot load overlay font \"" << fileName.c_str() << "\"" << named);
+        fileFailed = true;
         return nullptr;
     }
     if (!(size > 0.0f)) {
@@ -153,10 +162,12 @@ ImFont* addFont(ImGuiHelper& imguiHelper, const UString& fileName, float size)
     ImFont* font = imguiHelper.addFont(fileName, size, error);
     if (font == nullptr) {
         // Live reload keeps the overlay that has its font; elsewhere the default font stands in.
-        const UString text = "Cannot use font file \"" + fileName + "\" for the overlay: " + error.c_str();
+        const UString text =
+            "Cannot use font file \"" + fileName + "\" for the overlay: " + error.c_str() + named.c_str();
         if (!FileReadRecorder::noteFailure(fileName, text)) {
             LOG_ERROR("halix-tavorin", text);
         }
+        fileFailed = true;
     }
     return font;
 }
@@ -248,8 +259,10 @@ void TavorinUi::create(IWindowOpengl& window)
     try {
         const UString fontFile = paths.pathGuiFonts() + debug.fontFileName;
         // The font added first is the context's default: widgets are drawn at the smaller size.
-        fontSmaller = addFont(imguiHelper, fontFile, debug.fontSizeSmaller);
-        fontBigger = addFont(imguiHelper, fontFile, debug.fontSizeBigger);
+        const FileMember fontMember("root.debug.font", player->json.fileName);
+        bool fontFailed = false;
+        fontSmaller = addFont(imguiHelper, fontFile, debug.fontSizeSmaller, fontMember, fontFailed);
+        fontBigger = addFont(imguiHelper, fontFile, debug.fontSizeBigger, fontMember, fontFailed);
 
         if (debug.midiEnabled) {
             midi.printMidiDevices();

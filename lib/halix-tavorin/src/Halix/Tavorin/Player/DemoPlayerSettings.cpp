@@ -8,6 +8,7 @@
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
+#include <Halix/Tavorin/Scene/SceneRegistry.h>
 #include <Halix/Tavorin/Settings/DemoFileCheck.h>
 #include <Halix/Tavorin/Settings/DemoMemberCheck.h>
 
@@ -249,6 +250,11 @@ void DemoPlayerSettings::importJson(const JsonPath& root)
                 scenes[name] = scene;
             }
         }
+        // Every scene's camera names one, used by a part or not.
+        for (const std::string& mistake : SceneRegistry::findUnknownSceneCameras(cameras, scenes)) {
+            DemoFileCheck::report(IllegalFormatException("halix-tavorin", mistake, __PRETTY_FUNCTION__, __FILE__,
+                                                         __LINE__, root.fileName.c_str()));
+        }
         readBlock(root, "postfx", [&](const JsonPath& block) { postfx.importJson(block); }, "nodes");
 
         processDemoPartsRecursive(root, 0, 0.0, 0);
@@ -290,19 +296,13 @@ int DemoPlayerSettings::processDemoPartsRecursive(const JsonPath& path, int json
                                                   addPriority(priorityOffset, priority));
         } else {
             std::unique_ptr<DemoPart> demoPart;
-            const std::size_t notedBefore = DemoFileCheck::getNotedCount();
             try {
-                {
-                    const JsonReadRecorder reads;
-                    demoPart.reset(
-                        DemoPartFactory::instance().create(&paths, entry, jsonOrder, startOffset, priorityOffset));
-                    warnUnreadMembers(entry, reads, {"type", "params"}, "params");
-                }
-                if (DemoFileCheck::getNotedCount() != notedBefore) {
-                    // A check noted mistakes of its params and read on: the part is not made as well.
-                    warnUnknownParams(entry, type);
-                    continue;
-                }
+                // A part whose params had mistakes a check noted (read on with their defaults) is
+                // still made: the files it names are checked as well.
+                const JsonReadRecorder reads;
+                demoPart.reset(
+                    DemoPartFactory::instance().create(&paths, entry, jsonOrder, startOffset, priorityOffset));
+                warnUnreadMembers(entry, reads, {"type", "params"}, "params");
             } catch (const ExceptionInterface& mistake) {
                 // A check lists the mistakes of every part: this one is left out and the rest go on.
                 if (!DemoFileCheck::isRunning()) {

@@ -201,6 +201,18 @@ std::vector<std::string> SceneRegistry::findUnknownNames(const UString& cameraNa
     return mistakes;
 }
 
+std::vector<std::string> SceneRegistry::findUnknownSceneCameras(const std::map<UString, CameraParam>& cameras,
+                                                                const std::map<UString, SceneParam>& scenes)
+{
+    std::vector<std::string> mistakes;
+    for (const auto& [name, scene] : scenes) {
+        if (!scene.camera.isEmpty() && cameras.find(scene.camera) == cameras.end()) {
+            mistakes.push_back(unknownName("camera", scene.camera, "root.scenes." + name + ".camera", cameras));
+        }
+    }
+    return mistakes;
+}
+
 const std::vector<DirectionalLight>* SceneRegistry::getSceneDirectionalLights(const UString& sceneName) const
 {
     const auto found = evaluatedLights.find(sceneName);

@@ -167,8 +167,13 @@ UString DemoPaths::pathJavascript() const { return fromBasePath(javascript); }
 
 UString DemoPaths::pathFallbackTexture() const
 {
-    const UString own = pathTextures() + "fallback.png";
-    return File::exists(own) ? own : File::getBasePath() + "data/textures/fallback.png";
+    return pathEngineTexture("fallback.png");
+}
+
+UString DemoPaths::pathEngineTexture(const UString& name) const
+{
+    const UString own = pathTextures() + name;
+    return File::exists(own) ? own : File::getBasePath() + "data/textures/" + name;
 }
 
 } // namespace Halix

@@ -1,5 +1,6 @@
 #include <Halix/Tavorin/Settings/DemoPlayerDebugSettings.h>
 
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 #include <Halix/Tavorin/Settings/JsonHelperTavorin.h>
 
 #include <Halix/System/JsonObjectBuilder.h>
@@ -13,6 +14,7 @@ namespace {
 const PlayMode defaultPlayMode = PlayMode::Development;
 const DebugMode defaultDebugMode = DebugMode::Editor;
 const Ranged defaultPlaybackRange(0.0, 0.0);
+const char* const defaultFontFileName = "RobotoCondensed-Regular.ttf";
 
 } // namespace
 
@@ -68,15 +70,31 @@ DemoPlayerDebugSettings::~DemoPlayerDebugSettings() = default;
 
 void DemoPlayerDebugSettings::importJson(const JsonPath& debug)
 {
-    playMode = JsonHelper::readPlayMode(debug, "playMode", false, defaultPlayMode);
-    debugMode = JsonHelper::readDebugMode(debug, "debugMode", false, defaultDebugMode);
-    fontFileName = debug.readString("font", false, "RobotoCondensed-Regular.ttf");
-    fontSizeSmaller = debug.readNumberf("fontSizeSmaller", false, 18.0f);
-    fontSizeBigger = debug.readNumberf("fontSizeBigger", false, 28.0f);
-    playbackRange = debug.readRanged("playbackRange", false, defaultPlaybackRange);
+    // Member by member: a check lists the mistake of each, and one whose value it refuses reads
+    // as its default (so the overlay's font keeps a name).
+    const auto read = [](auto& field, auto fallback, auto reader) {
+        try {
+            field = reader(fallback);
+        } catch (const ExceptionInterface& mistake) {
+            if (!DemoFileCheck::isRunning()) {
+                throw;
+            }
+            DemoFileCheck::note(mistake);
+            field = fallback;
+        }
+    };
+    read(playMode, defaultPlayMode, [&](PlayMode d) { return JsonHelper::readPlayMode(debug, "playMode", false, d); });
+    read(debugMode, defaultDebugMode,
+         [&](DebugMode d) { return JsonHelper::readDebugMode(debug, "debugMode", false, d); });
+    read(fontFileName, UString(defaultFontFileName),
+         [&](const UString& d) { return debug.readString("font", false, d); });
+    read(fontSizeSmaller, 18.0f, [&](float d) { return debug.readNumberf("fontSizeSmaller", false, d); });
+    read(fontSizeBigger, 28.0f, [&](float d) { return debug.readNumberf("fontSizeBigger", false, d); });
+    read(playbackRange, defaultPlaybackRange,
+         [&](const Ranged& d) { return debug.readRanged("playbackRange", false, d); });
     // (0, 0), a reversed range and NaN all fail this test.
     playbackRangeEnabled = playbackRange.first < playbackRange.second;
-    midiEnabled = debug.readBool("midiEnabled", false, false);
+    read(midiEnabled, false, [&](bool d) { return debug.readBool("midiEnabled", false, d); });
 }
 
 JSONValue* DemoPlayerDebugSettings::exportJson() const
