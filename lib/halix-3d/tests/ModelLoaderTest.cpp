@@ -5,6 +5,8 @@
 
 #include <ModelFiles.h>
 
+#include "support/MeasuredChild.h"
+
 #include <Halix/System/Exceptions.h>
 
 #include <gtest/gtest.h>
@@ -461,3 +463,83 @@ TEST_F(ModelLoaderTest, SeededMutationsLoadOrThrowTheFamilyException)
         EXPECT_LT(loaded, 200) << source.name;
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// What a model builds is counted from the file before anything is built of it: a file of a few MB
+// whose faces, or whose nodes drawing one mesh, would build hundreds of MB is refused naming the
+// file and the bound, and taking little more than the file while it is looked at.
+TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
+{
+    // 1024 faces of 4097 corners each: a vertex more than the bound (an OBJ face's corners are
+    // each a vertex of their own).
+    std::string face = "f";
+    for (uint64_t corner = 0; corner < maxModelVertices / 1024 + 1; ++corner) {
+        face += corner % 3 == 0 ? " 1" : corner % 3 == 1 ? " 2" : " 3";
+    }
+    std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int i = 0; i < 1024; ++i) {
+        obj += face + "\n";
+    }
+    // One mesh drawn by `nodes` nodes: `vertices` positions, drawn as `indices` indices when given.
+    const auto instanced = [](size_t vertices, size_t indices, size_t nodes) {
+        Bytes buffer(vertices * 12, 0);
+        for (size_t i = 0; i < indices; ++i) {
+            buffer.push_back(uint8_t(i % 3));
+            buffer.push_back(0);
+        }
+        std::string json = R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": )" +
+                           std::to_string(buffer.size()) + R"(, "uri": "data:application/octet-stream;base64,)" +
+                           base64(buffer) + R"("}], "bufferViews": [{"buffer": 0, "byteLength": )" +
+                           std::to_string(vertices * 12) + "}";
+        if (indices > 0) {
+            json += R"(, {"buffer": 0, "byteOffset": )" + std::to_string(vertices * 12) + R"(, "byteLength": )" +
+                    std::to_string(indices * 2) + "}";
+        }
+        json += R"(], "accessors": [{"bufferView": 0, "componentType": 5126, "count": )" + std::to_string(vertices) +
+                R"(, "type": "VEC3", "min": [0, 0, 0], "max": [0, 0, 0]})";
+        if (indices > 0) {
+            json += R"(, {"bufferView": 1, "componentType": 5123, "count": )" + std::to_string(indices) +
+                    R"(, "type": "SCALAR"})";
+        }
+        json += R"(], "meshes": [{"primitives": [{"attributes": {"POSITION": 0})" +
+                std::string(indices > 0 ? R"(, "indices": 1)" : "") + "}]}], \"nodes\": [";
+        std::string roots;
+        for (size_t n = 0; n < nodes; ++n) {
+            json += std::string(n > 0 ? ", " : "") + R"({"mesh": 0})";
+            roots += (n > 0 ? ", " : "") + std::to_string(n);
+        }
+        return text(json + R"(], "scenes": [{"nodes": [)" + roots + R"(]}], "scene": 0})");
+    };
+    const struct {
+        const char* name;
+        const char* file;
+        Bytes bytes;
+        std::string message;
+    } cases[] = {
+        {"the corners of an OBJ's faces", "corners.obj", text(obj),
+         "it would build " + std::to_string((maxModelVertices / 1024 + 1) * 1024) + " vertices, more than the " +
+             std::to_string(maxModelVertices)},
+        {"a glTF mesh's vertices times the nodes drawing it", "vertices.gltf",
+         instanced(3000, 0, maxModelVertices / 3000 + 1),
+         "it would build " + std::to_string((maxModelVertices / 3000 + 1) * 3000) + " vertices, more than the " +
+             std::to_string(maxModelVertices)},
+        {"a glTF mesh's triangles times the nodes drawing it", "triangles.gltf",
+         instanced(3, 3000, maxModelTriangles / 1000 + 1),
+         "it would build " + std::to_string((maxModelTriangles / 1000 + 1) * 1000) + " triangles, more than the " +
+             std::to_string(maxModelTriangles)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(folder + c.file, c.bytes);
+        const HalixTest::MeasuredRun run = HalixTest::runMeasured([&]() -> std::string {
+            try {
+                return "built " + std::to_string(loadModelFile(UString((folder + c.file).c_str())).meshes.size());
+            } catch (const IllegalFormatException& e) {
+                return e.getMessage() + " | " + e.getResources();
+            }
+        });
+        EXPECT_EQ(run.outcome, "Cannot load model file: " + c.message + " a model may have | " + folder + c.file);
+        EXPECT_LT(run.peakGrowthKb, long(c.bytes.size() / 1024) * 4 + 32 * 1024);
+    }
+}
+#endif

@@ -17,6 +17,7 @@
 
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -627,6 +628,46 @@ void convertClips(const tinygltf::Model& model, const AccessorReader& reader, co
 
 } // namespace
 
+// What the model would build, counted from its accessors before any is read: each triangle
+// primitive's vertices and triangles, times the nodes that draw its mesh (once for a mesh no node
+// draws, as it is read all the same). Counts are capped just past the bounds, so that no absurd
+// count overflows them; a primitive without a valid POSITION is left to the conversion to refuse.
+void refusePastBound(const tinygltf::Model& model, const UString& fileName)
+{
+    const uint64_t cap = std::max(maxModelVertices, maxModelTriangles) + 1;
+    auto capped = [cap](uint64_t value) { return std::min(value, cap); };
+    std::vector<uint64_t> uses(model.meshes.size(), 0);
+    for (const tinygltf::Node& node : model.nodes) {
+        if (node.mesh >= 0 && size_t(node.mesh) < uses.size()) {
+            uses[size_t(node.mesh)] = capped(uses[size_t(node.mesh)] + 1);
+        }
+    }
+    auto accessorCount = [&model](int index) {
+        return index >= 0 && size_t(index) < model.accessors.size() ? uint64_t(model.accessors[size_t(index)].count)
+                                                                     : uint64_t(0);
+    };
+    uint64_t vertices = 0;
+    uint64_t triangles = 0;
+    for (size_t m = 0; m < model.meshes.size(); ++m) {
+        const uint64_t times = std::max<uint64_t>(uses[m], 1);
+        for (const tinygltf::Primitive& primitive : model.meshes[m].primitives) {
+            const auto position = primitive.attributes.find("POSITION");
+            if (position == primitive.attributes.end() ||
+                (primitive.mode != TINYGLTF_MODE_TRIANGLES && primitive.mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
+                 primitive.mode != TINYGLTF_MODE_TRIANGLE_FAN)) {
+                continue;
+            }
+            const uint64_t corners = capped(accessorCount(position->second));
+            const uint64_t indices = primitive.indices >= 0 ? capped(accessorCount(primitive.indices)) : corners;
+            const uint64_t made =
+                primitive.mode == TINYGLTF_MODE_TRIANGLES ? indices / 3 : (indices >= 3 ? indices - 2 : 0);
+            vertices = capped(vertices + capped(corners * times));
+            triangles = capped(triangles + capped(made * times));
+        }
+    }
+    refuseModelPastBound(vertices, triangles, fileName);
+}
+
 ModelData loadGltf(const std::vector<uint8_t>& bytes, bool binary, const std::string& folder, const UString& fileName)
 {
     if (binary) {
@@ -669,6 +710,7 @@ ModelData loadGltf(const std::vector<uint8_t>& bytes, bool binary, const std::st
         fail(fileName, err.empty() ? std::string("parse error") : MessageText::cut(err));
     }
 
+    refusePastBound(model, fileName);
     ModelData data;
     const AccessorReader reader(model, fileName);
     for (const tinygltf::Mesh& source : model.meshes) {

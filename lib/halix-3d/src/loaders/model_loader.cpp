@@ -56,6 +56,21 @@ void normalMatrix(const float m[16], float out[9])
 
 } // namespace
 
+void refuseModelPastBound(uint64_t vertices, uint64_t triangles, const UString& fileName)
+{
+    const bool tooManyVertices = vertices > maxModelVertices;
+    if (!tooManyVertices && triangles <= maxModelTriangles) {
+        return;
+    }
+    const std::string what = tooManyVertices ? "vertices" : "triangles";
+    const uint64_t count = tooManyVertices ? vertices : triangles;
+    const uint64_t bound = tooManyVertices ? maxModelVertices : maxModelTriangles;
+    throw IllegalFormatException("halix-3d",
+                                 "Cannot load model file: it would build " + std::to_string(count) + " " + what +
+                                     ", more than the " + std::to_string(bound) + " a model may have",
+                                 __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+}
+
 ModelFormat detectModelFormat(const std::vector<uint8_t>& bytes)
 {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0) {

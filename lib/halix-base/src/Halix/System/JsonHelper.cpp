@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -246,7 +247,27 @@ uint64_t getFileParsesOnThisThread()
     return fileParses;
 }
 
+namespace {
+
+JsonPath readAndParse(const UString& fileName);
+
+} // namespace
+
 JsonPath loadAndParse(const UString& fileName)
+{
+    // The tree is bounded, but a process with less memory than that (a limit on its address space)
+    // may still run out while it is built: the file's error, not a crash.
+    try {
+        return readAndParse(fileName);
+    } catch (const std::bad_alloc&) {
+        throw MemoryAllocationFailedException(component, "Cannot read JSON file: not enough memory for its tree",
+                                              __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+    }
+}
+
+namespace {
+
+JsonPath readAndParse(const UString& fileName)
 {
     if (JSONValue* prepared = PreparedDocuments::take(fileName)) {
         // Parsed on another thread from the file as it is now: read for its users all the same.
@@ -298,6 +319,8 @@ JsonPath loadAndParse(const UString& fileName)
     refuseOverflow(root, fileName);
     return JsonPath(root, "root", fileName);
 }
+
+} // namespace
 
 std::string describeTreeTooLarge(std::size_t counted, std::size_t parsed, std::size_t textBytes)
 {

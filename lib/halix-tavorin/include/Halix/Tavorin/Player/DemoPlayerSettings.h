@@ -37,6 +37,11 @@ class HALIX_TAVORIN_API DemoPlayerSettings {
 public:
     // "Tavorin04", the only format tag that is read.
     static const UString supportedJsonFormat;
+    // The most parts a demo file may list, groups' parts included (the bundled demos list at most
+    // a few dozen). Each part holds its own GL objects and buffers, tens of kB to MBs: a file of
+    // 30,000 one-line parts took gigabytes before its first frame. A file listing more is refused
+    // before any part is made.
+    static constexpr int maxDemoParts = 4096;
 
     // The name given to createFromFile, relative to the program's base path unless absolute.
     UString sourceFileName;
