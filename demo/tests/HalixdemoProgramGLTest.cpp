@@ -1984,20 +1984,24 @@ TEST_F(HalixdemoProgramTest, ADemoFileTakesAtMostItsTextAndItsTreeBound)
 }
 
 // Memory running out while a demo is made or played (an allocation of a part failing, as under a
-// limit on the address space) ends the run with one line naming what was made, exit 1; a recording
-// keeps the frames made before.
+// limit on the address space) ends the run with one line naming the part and the demo file, exit 1;
+// a recording keeps the frames made before.
 TEST_F(HalixdemoProgramTest, MemoryRunningOutIsOneErrorLine)
 {
-    const std::string inCreate = "Error: MemoryAllocationFailedException: Not enough memory to make the part at "
-                                 "\"root.demoparts[0]\"! [{dir}/demo.json]";
+    const std::string line = "Error: MemoryAllocationFailedException: Not enough memory for the part at "
+                             "\"root.demoparts[0]\"! [{dir}/demo.json]";
+    const auto failingAt = [](int at) {
+        return withPart(R"({ "type": "test.slow", "duration": 1, "params": { "outOfMemoryAt": )" + std::to_string(at) +
+                        " } }");
+    };
+    std::vector<std::string> recorded = frames("rec/", 1);
+    recorded.insert(recorded.begin(), "creating");
     const std::vector<Case> cases = {
-        {"check, in a part's create", {"--check", "-i", "demo.json"}, 1, inCreate, {},
-         withPart(R"({ "type": "test.slow", "duration": 1, "params": { "outOfMemoryAt": 0 } })")},
-        {"play, in a part's create", {"-k", "-e", "32", "18", "-i", "demo.json"}, 1, inCreate, {},
-         withPart(R"({ "type": "test.slow", "duration": 1, "params": { "outOfMemoryAt": 0 } })")},
-        {"recording, in the second frame", {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"}, 1,
-         "Error: MemoryAllocationFailedException: Not enough memory to load or play the demo [{dir}/demo.json]",
-         frames("rec/", 1), withPart(R"({ "type": "test.slow", "duration": 1, "params": { "outOfMemoryAt": 2 } })")},
+        {"check, in the part's create", {"--check", "-i", "demo.json"}, 1, line, {"creating"}, failingAt(0)},
+        {"play, in the part's create", {"-k", "-e", "32", "18", "-i", "demo.json"}, 1, line, {"creating"},
+         failingAt(0)},
+        {"recording, in its second frame", {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"}, 1, line,
+         recorded, failingAt(2)},
     };
     for (Case c : cases) {
         c.program = HALIXDEMO_SLOW_PROBE;

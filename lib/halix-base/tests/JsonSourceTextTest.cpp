@@ -252,7 +252,7 @@ TEST(JsonSourceTextTest, NewNumbersAreTheShortestTextOfTheirDouble)
 #if !defined(__SANITIZE_ADDRESS__)
 // The place of every value costs about 150 bytes beside the text: a text of one-digit numbers
 // would take 75 times its size (a 10 MB demo file 750 MB). A text of more values than the bound is
-// not taken, and takes no more than a list of the bound's values while it is looked at.
+// not taken, and its values are counted before any place is kept.
 TEST(JsonSourceTextTest, ATextOfMoreValuesThanTheBoundIsNotTaken)
 {
     const auto numbers = [](std::size_t count) {
@@ -273,7 +273,7 @@ TEST(JsonSourceTextTest, ATextOfMoreValuesThanTheBoundIsNotTaken)
         return refused.assign(past) ? "taken" : (refused.isEmpty() ? "refused" : "refused, not empty");
     });
     EXPECT_EQ(run.outcome, "refused");
-    EXPECT_LT(run.peakGrowthKb, 256 * 1024);
+    EXPECT_LT(run.peakGrowthKb, 32 * 1024);
 }
 #endif
 

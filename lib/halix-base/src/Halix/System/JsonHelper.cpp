@@ -247,27 +247,7 @@ uint64_t getFileParsesOnThisThread()
     return fileParses;
 }
 
-namespace {
-
-JsonPath readAndParse(const UString& fileName);
-
-} // namespace
-
 JsonPath loadAndParse(const UString& fileName)
-{
-    // The tree is bounded, but a process with less memory than that (a limit on its address space)
-    // may still run out while it is built: the file's error, not a crash.
-    try {
-        return readAndParse(fileName);
-    } catch (const std::bad_alloc&) {
-        throw MemoryAllocationFailedException(component, "Cannot read JSON file: not enough memory for its tree",
-                                              __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
-    }
-}
-
-namespace {
-
-JsonPath readAndParse(const UString& fileName)
 {
     if (JSONValue* prepared = PreparedDocuments::take(fileName)) {
         // Parsed on another thread from the file as it is now: read for its users all the same.
@@ -292,8 +272,16 @@ JsonPath readAndParse(const UString& fileName)
     JSONTreeCost cost;
     cost.limit = maxTreeBytes;
     bool tooDeep = false;
-    JSONValue* root =
-        nul == std::string::npos ? JSONReader<char>::parseText(bytes.c_str(), &failedAt, &cost, &tooDeep) : nullptr;
+    JSONValue* root = nullptr;
+    // The tree is bounded, but a process allowed less memory than that (a limit on its address
+    // space) may run out while it is built: the file's error, not a crash.
+    try {
+        root = nul == std::string::npos ? JSONReader<char>::parseText(bytes.c_str(), &failedAt, &cost, &tooDeep)
+                                        : nullptr;
+    } catch (const std::bad_alloc&) {
+        throw MemoryAllocationFailedException(component, "Cannot read JSON file: not enough memory for its tree",
+                                              __PRETTY_FUNCTION__, __FILE__, __LINE__, resources);
+    }
     if (nul != std::string::npos) {
         failedAt = bytes.c_str() + nul;
     }
@@ -319,8 +307,6 @@ JsonPath readAndParse(const UString& fileName)
     refuseOverflow(root, fileName);
     return JsonPath(root, "root", fileName);
 }
-
-} // namespace
 
 std::string describeTreeTooLarge(std::size_t counted, std::size_t parsed, std::size_t textBytes)
 {

@@ -77,6 +77,37 @@ JSONValueKind kindOf(const JSONValue& value)
 
 std::string quote(const std::wstring& text);
 
+// How many values the text holds if it is JSON: one, and one more after each comma and in each
+// array or object that is not empty. Counted before any place is kept, so that a text of too
+// many never has its list made.
+std::size_t countValues(const std::string& text)
+{
+    std::size_t values = 1;
+    bool inString = false;
+    bool opened = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (isBlank(c)) {
+            continue;
+        }
+        if (opened && c != ']' && c != '}') {
+            ++values;
+        }
+        opened = c == '[' || c == '{';
+        values += c == ',' ? 1 : 0;
+        inString = c == '"';
+    }
+    return values;
+}
+
 } // namespace
 
 class JsonSourceText::Parser
@@ -250,7 +281,7 @@ bool JsonSourceText::assign(const std::string& source)
     const std::size_t nul = source.find('\0');
     const std::string trimmed = nul == std::string::npos ? std::string() : source.substr(0, nul);
     const std::string& read = nul == std::string::npos ? source : trimmed;
-    if (!Parser(read, nodes).parse()) {
+    if (countValues(read) > maxValues || !Parser(read, nodes).parse()) {
         clear();
         return false;
     }

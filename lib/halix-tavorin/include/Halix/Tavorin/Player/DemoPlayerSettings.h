@@ -100,6 +100,10 @@ public:
     FileMember getFileMember(const char* member) const;
     // The settings a part was made from (null for one moved from), for an error naming its member.
     static const DemoPartSettings* getSettingsOf(const DemoPart& part);
+    // Memory running out while the part at `entryPath` of the demo file is made or drawn:
+    // MemoryAllocationFailedException "Not enough memory for the part at \"<entryPath>\"!" with the
+    // file's name, instead of a std::bad_alloc that ends the program.
+    [[noreturn]] static void throwPartOutOfMemory(const UString& entryPath, const UString& fileName);
     // When created: destroy and delete every part. Nothing otherwise.
     void destroyDemoParts();
     // When created: destroyDemoParts, free the document, not created. Nothing otherwise.

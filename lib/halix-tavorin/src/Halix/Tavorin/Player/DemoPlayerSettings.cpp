@@ -80,18 +80,14 @@ int countPartEntries(const JSONValue* list, int most)
     return count;
 }
 
-// Runs `make`; memory running out in it is the error of the part at `entryPath`, named with the
-// demo file, instead of a crash.
+// Runs `make`; memory running out in it is the error of the part at `entryPath`.
 template <typename Make>
 void makePart(const UString& entryPath, const UString& fileName, Make&& make)
 {
     try {
         make();
     } catch (const std::bad_alloc&) {
-        throw MemoryAllocationFailedException("halix-tavorin",
-                                              std::string("Not enough memory to make the part at \"") +
-                                                  entryPath.c_str() + "\"!",
-                                              __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+        DemoPlayerSettings::throwPartOutOfMemory(entryPath, fileName);
     }
 }
 
@@ -401,6 +397,14 @@ FileMember DemoPlayerSettings::getFileMember(const char* member) const
 const DemoPartSettings* DemoPlayerSettings::getSettingsOf(const DemoPart& part)
 {
     return part.settings;
+}
+
+void DemoPlayerSettings::throwPartOutOfMemory(const UString& entryPath, const UString& fileName)
+{
+    throw MemoryAllocationFailedException("halix-tavorin",
+                                          std::string("Not enough memory for the part at \"") + entryPath.c_str() +
+                                              "\"!",
+                                          __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
 }
 
 void DemoPlayerSettings::destroyDemoParts()
