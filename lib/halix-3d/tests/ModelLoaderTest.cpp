@@ -467,18 +467,16 @@ TEST_F(ModelLoaderTest, SeededMutationsLoadOrThrowTheFamilyException)
 #if !defined(__SANITIZE_ADDRESS__)
 // What a model builds is counted from the file before anything is built of it: a file of a few MB
 // whose faces, or whose nodes drawing one mesh, would build hundreds of MB is refused naming the
-// file and the bound, and taking little more than the file while it is looked at.
+// file and the bound, taking little more than the file while it is looked at.
 TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
 {
-    // 1024 faces of 4097 corners each: a vertex more than the bound (an OBJ face's corners are
-    // each a vertex of their own).
-    std::string face = "f";
-    for (uint64_t corner = 0; corner < maxModelVertices / 1024 + 1; ++corner) {
-        face += corner % 3 == 0 ? " 1" : corner % 3 == 1 ? " 2" : " 3";
-    }
+    // Triangles whose corners are a vertex more than the bound (an OBJ face's corners are each a
+    // vertex of their own).
+    const uint64_t faces = maxModelVertices / 3 + 1;
     std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
-    for (int i = 0; i < 1024; ++i) {
-        obj += face + "\n";
+    obj.reserve(obj.size() + faces * 8);
+    for (uint64_t i = 0; i < faces; ++i) {
+        obj += "f 1 2 3\n";
     }
     // One mesh drawn by `nodes` nodes: `vertices` positions, drawn as `indices` indices when given.
     const auto instanced = [](size_t vertices, size_t indices, size_t nodes) {
@@ -517,7 +515,7 @@ TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
         std::string message;
     } cases[] = {
         {"the corners of an OBJ's faces", "corners.obj", text(obj),
-         "it would build " + std::to_string((maxModelVertices / 1024 + 1) * 1024) + " vertices, more than the " +
+         "it would build " + std::to_string(faces * 3) + " vertices, more than the " +
              std::to_string(maxModelVertices)},
         {"a glTF mesh's vertices times the nodes drawing it", "vertices.gltf",
          instanced(3000, 0, maxModelVertices / 3000 + 1),
