@@ -97,8 +97,9 @@ struct ModelData {
 // What one model may build: its vertices and triangles as drawn, a mesh counted once for each node
 // that draws it (an OBJ's vertices are its faces' corners, or its listed positions, normals and
 // texture coordinates where those are more). A vertex takes 48 bytes (position, normal, texture
-// coordinate, tangent) here and as much again in the GL buffers, a triangle 12 bytes of indices: a
-// model at the bound holds about 450 MB. A file describing more is refused before it is built.
+// coordinate, tangent) here, again in the scene baked from it and in the GL buffers, a triangle
+// 12 bytes of indices: an OBJ at the bound took 725 MB while it was read and uploaded. A file
+// describing more is refused before it is built.
 constexpr uint64_t maxModelVertices = uint64_t(1) << 22;
 constexpr uint64_t maxModelTriangles = uint64_t(1) << 22;
 
