@@ -1938,7 +1938,8 @@ TEST_F(HalixdemoProgramTest, ADemoOfMorePartsThanTheBoundIsRefused)
 {
     const std::string refused = "Error: IllegalFormatException: The demo lists more than 4096 parts (groups' parts "
                                 "included), the most a demo may have! [{dir}/demo.json]";
-    const struct {
+    const struct
+    {
         const char* name;
         int parts;
         int groups;
@@ -1998,10 +1999,18 @@ TEST_F(HalixdemoProgramTest, MemoryRunningOutIsOneErrorLine)
     recorded.insert(recorded.begin(), "creating");
     const std::vector<Case> cases = {
         {"check, in the part's create", {"--check", "-i", "demo.json"}, 1, line, {"creating"}, failingAt(0)},
-        {"play, in the part's create", {"-k", "-e", "32", "18", "-i", "demo.json"}, 1, line, {"creating"},
+        {"play, in the part's create",
+         {"-k", "-e", "32", "18", "-i", "demo.json"},
+         1,
+         line,
+         {"creating"},
          failingAt(0)},
-        {"recording, in its second frame", {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"}, 1, line,
-         recorded, failingAt(2)},
+        {"recording, in its second frame",
+         {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"},
+         1,
+         line,
+         recorded,
+         failingAt(2)},
     };
     for (Case c : cases) {
         c.program = HALIXDEMO_SLOW_PROBE;

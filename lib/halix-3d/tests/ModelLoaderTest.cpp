@@ -508,7 +508,8 @@ TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
         }
         return text(json + R"(], "scenes": [{"nodes": [)" + roots + R"(]}], "scene": 0})");
     };
-    const struct {
+    const struct
+    {
         const char* name;
         const char* file;
         Bytes bytes;

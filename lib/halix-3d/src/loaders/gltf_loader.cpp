@@ -650,7 +650,7 @@ void refusePastBound(const tinygltf::Model& model, const UString& fileName)
     }
     const auto accessorCount = [&model](int index) {
         return index >= 0 && size_t(index) < model.accessors.size() ? uint64_t(model.accessors[size_t(index)].count)
-                                                                     : uint64_t(0);
+                                                                    : uint64_t(0);
     };
     uint64_t vertices = 0;
     uint64_t triangles = 0;

@@ -454,11 +454,10 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
         result = reportUserError(e, signals);
     } catch (const std::bad_alloc&) {
         // Where no reader named what ran out, the demo file does.
-        result = reportUserError(MemoryAllocationFailedException("halix-tavorin",
-                                                                 "Not enough memory to load or play the demo",
-                                                                 __PRETTY_FUNCTION__, __FILE__, __LINE__,
-                                                                 setupDialog.inputFile.c_str()),
-                                 signals);
+        result = reportUserError(
+            MemoryAllocationFailedException("halix-tavorin", "Not enough memory to load or play the demo",
+                                            __PRETTY_FUNCTION__, __FILE__, __LINE__, setupDialog.inputFile.c_str()),
+            signals);
     }
     return signals.getSignal() != 0 && !recorded ? 128 + signals.getSignal() : result;
 }

@@ -401,10 +401,9 @@ const DemoPartSettings* DemoPlayerSettings::getSettingsOf(const DemoPart& part)
 
 void DemoPlayerSettings::throwPartOutOfMemory(const UString& entryPath, const UString& fileName)
 {
-    throw MemoryAllocationFailedException("halix-tavorin",
-                                          std::string("Not enough memory for the part at \"") + entryPath.c_str() +
-                                              "\"!",
-                                          __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+    throw MemoryAllocationFailedException(
+        "halix-tavorin", std::string("Not enough memory for the part at \"") + entryPath.c_str() + "\"!",
+        __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
 }
 
 void DemoPlayerSettings::destroyDemoParts()
