@@ -51,6 +51,19 @@ protected:
 
     std::string path(const std::string& name) const { return (folder / name).string(); }
 
+    // An array of `millions` million and one zeros: 2 bytes of text a number.
+    void writeNumbers(const std::string& name, int millions) const
+    {
+        std::ofstream out(path(name), std::ios::binary);
+        std::string million;
+        for (int i = 0; i < 1000000; ++i)
+            million += "0,";
+        out << '[';
+        for (int i = 0; i < millions; ++i)
+            out << million;
+        out << "0]";
+    }
+
     void writeFile(const std::string& name, const std::string& bytes) const
     {
         std::ofstream out(path(name), std::ios::binary);
@@ -248,16 +261,7 @@ TEST_F(JsonHelperTest, LoadRefusesWhatIsNoTextFileOfAtMostTheLimit)
 // text and the bound.
 TEST_F(JsonHelperTest, ATreeBeyondItsBoundIsRefusedWhileItIsBuilt)
 {
-    {
-        std::ofstream out(path("numbers.json"), std::ios::binary);
-        std::string million;
-        for (int i = 0; i < 1000000; ++i)
-            million += "0,";
-        out << '[';
-        for (int i = 0; i < 20; ++i)
-            out << million;
-        out << "0]";
-    }
+    writeNumbers("numbers.json", 20);
     const auto textBytes = static_cast<long>(fs::file_size(path("numbers.json")));
     const HalixTest::MeasuredRun run = HalixTest::runMeasured([&]() -> std::string {
         try {
@@ -538,16 +542,7 @@ TEST_F(JsonHelperTest, FreeOfAPathWithoutValueDoesNothing)
 // naming it, not a std::bad_alloc that ends the program.
 TEST_F(JsonHelperTest, MemoryRunningOutWhileATreeIsBuiltIsTheFilesError)
 {
-    {
-        std::ofstream out(path("numbers.json"), std::ios::binary);
-        std::string million;
-        for (int i = 0; i < 1000000; ++i)
-            million += "0,";
-        out << '[';
-        for (int i = 0; i < 10; ++i)
-            out << million;
-        out << "0]";
-    }
+    writeNumbers("numbers.json", 10);
     const HalixTest::MeasuredRun run = HalixTest::runMeasured([&]() -> std::string {
         // Room for the text and a little more, not for its tree of about 300 MB.
         const auto room = static_cast<rlim_t>(HalixTest::statusKilobytes("VmSize") + 64 * 1024) * 1024;
