@@ -1957,6 +1957,9 @@ TEST_F(HalixdemoProgramTest, ADemoOfMorePartsThanTheBoundIsRefused)
     }
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+// (Under the address sanitizer every node of the tree takes a padded heap block: the figure tells
+// nothing.)
 // Reading a demo file takes at most its text and the bound of its tree: a valid file of 5 million
 // one-digit numbers in a member nothing reads (10 MB, a tree of 160 MB) is checked within that,
 // compared with the same check of the demo without them. (The editor's model of the text took
@@ -1983,6 +1986,7 @@ TEST_F(HalixdemoProgramTest, ADemoFileTakesAtMostItsTextAndItsTreeBound)
     const long textKb = long(large.size() / 1024);
     EXPECT_LT(peaks[0] - peaks[1], textKb + 512 * 1024) << peaks[0] << " kB against " << peaks[1] << " kB";
 }
+#endif
 
 // Memory running out while a demo is made or played (an allocation of a part failing, as under a
 // limit on the address space) ends the run with one line naming the part and the demo file, exit 1;
