@@ -5,6 +5,7 @@
 
 #include <ModelFiles.h>
 
+#include "support/GltfOfOneMesh.h"
 #include "support/MeasuredChild.h"
 
 #include <Halix/System/Exceptions.h>
@@ -466,8 +467,8 @@ TEST_F(ModelLoaderTest, SeededMutationsLoadOrThrowTheFamilyException)
 
 #if !defined(__SANITIZE_ADDRESS__)
 // What a model builds is counted from the file before anything is built of it: a file of a few MB
-// whose faces, or whose nodes drawing one mesh, would build hundreds of MB is refused naming the
-// file and the bound, taking little more than the file while it is looked at.
+// whose faces, or whose primitives reading one accessor, would build hundreds of MB is refused
+// naming the file and the bound, taking little more than the file while it is looked at.
 TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
 {
     // Triangles whose corners are a vertex more than the bound (an OBJ face's corners are each a
@@ -478,36 +479,12 @@ TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
     for (uint64_t i = 0; i < faces; ++i) {
         obj += "f 1 2 3\n";
     }
-    // One mesh drawn by `nodes` nodes: `vertices` positions, drawn as `indices` indices when given.
-    const auto instanced = [](size_t vertices, size_t indices, size_t nodes) {
-        Bytes buffer(vertices * 12, 0);
-        for (size_t i = 0; i < indices; ++i) {
-            buffer.push_back(uint8_t(i % 3));
-            buffer.push_back(0);
-        }
-        std::string json = R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": )" +
-                           std::to_string(buffer.size()) + R"(, "uri": "data:application/octet-stream;base64,)" +
-                           base64(buffer) + R"("}], "bufferViews": [{"buffer": 0, "byteLength": )" +
-                           std::to_string(vertices * 12) + "}";
-        if (indices > 0) {
-            json += R"(, {"buffer": 0, "byteOffset": )" + std::to_string(vertices * 12) + R"(, "byteLength": )" +
-                    std::to_string(indices * 2) + "}";
-        }
-        json += R"(], "accessors": [{"bufferView": 0, "componentType": 5126, "count": )" + std::to_string(vertices) +
-                R"(, "type": "VEC3", "min": [0, 0, 0], "max": [0, 0, 0]})";
-        if (indices > 0) {
-            json += R"(, {"bufferView": 1, "componentType": 5123, "count": )" + std::to_string(indices) +
-                    R"(, "type": "SCALAR"})";
-        }
-        json += R"(], "meshes": [{"primitives": [{"attributes": {"POSITION": 0})" +
-                std::string(indices > 0 ? R"(, "indices": 1)" : "") + "}]}], \"nodes\": [";
-        std::string roots;
-        for (size_t n = 0; n < nodes; ++n) {
-            json += std::string(n > 0 ? ", " : "") + R"({"mesh": 0})";
-            roots += (n > 0 ? ", " : "") + std::to_string(n);
-        }
-        return text(json + R"(], "scenes": [{"nodes": [)" + roots + R"(]}], "scene": 0})");
-    };
+    const HalixTest::GltfOfOneMesh vertices = HalixTest::gltfOfOneMesh(3000, 0, maxModelVertices / 3000 + 1, 1,
+                                                                       "vertices.bin");
+    const HalixTest::GltfOfOneMesh triangles = HalixTest::gltfOfOneMesh(3, 3000, maxModelTriangles / 1000 + 1, 1,
+                                                                        "triangles.bin");
+    write(folder + "vertices.bin", vertices.buffer);
+    write(folder + "triangles.bin", triangles.buffer);
     const struct
     {
         const char* name;
@@ -518,12 +495,10 @@ TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
         {"the corners of an OBJ's faces", "corners.obj", text(obj),
          "it would build " + std::to_string(faces * 3) + " vertices, more than the " +
              std::to_string(maxModelVertices)},
-        {"a glTF mesh's vertices times the nodes drawing it", "vertices.gltf",
-         instanced(3000, 0, maxModelVertices / 3000 + 1),
+        {"the vertices of a glTF mesh's primitives", "vertices.gltf", text(vertices.json),
          "it would build " + std::to_string((maxModelVertices / 3000 + 1) * 3000) + " vertices, more than the " +
              std::to_string(maxModelVertices)},
-        {"a glTF mesh's triangles times the nodes drawing it", "triangles.gltf",
-         instanced(3, 3000, maxModelTriangles / 1000 + 1),
+        {"the triangles of a glTF mesh's primitives", "triangles.gltf", text(triangles.json),
          "it would build " + std::to_string((maxModelTriangles / 1000 + 1) * 1000) + " triangles, more than the " +
              std::to_string(maxModelTriangles)},
     };
@@ -540,5 +515,33 @@ TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
         EXPECT_EQ(run.outcome, "Cannot load model file: " + c.message + " a model may have | " + folder + c.file);
         EXPECT_LT(run.peakGrowthKb, long(c.bytes.size() / 1024) * 4 + 32 * 1024);
     }
+}
+#endif
+
+#if !defined(__SANITIZE_ADDRESS__)
+// One mesh of 3000 vertices drawn by 1399 nodes is 3000 vertices to load (each mesh is built once),
+// and 4,197,000 once its scene is baked into one mesh (a copy for each node): that is refused naming
+// the file and the bound before the copies are made.
+TEST_F(ModelLoaderTest, ASceneBakedPastTheBoundIsRefusedBeforeItIsBaked)
+{
+    const uint64_t nodes = maxModelVertices / 3000 + 1;
+    const HalixTest::GltfOfOneMesh gltf = HalixTest::gltfOfOneMesh(3000, 0, 1, nodes, "nodes.bin");
+    write(folder + "nodes.bin", gltf.buffer);
+    const UString file((folder + "nodes.gltf").c_str());
+    const ModelData data = load("nodes.gltf", text(gltf.json));
+    ASSERT_EQ(data.meshes.size(), 1u);
+    EXPECT_EQ(data.meshes[0].primitives[0].getVertexCount(), 3000u);
+    try {
+        refuseBakedScenePastBound(data, file);
+        FAIL() << "not refused";
+    } catch (const IllegalFormatException& e) {
+        EXPECT_EQ(e.getMessage(), "Cannot load model file: it would build " + std::to_string(nodes * 3000) +
+                                      " vertices, more than the " + std::to_string(maxModelVertices) +
+                                      " a model may have");
+        EXPECT_EQ(e.getResources(), folder + "nodes.gltf");
+    }
+    // Drawn by as many nodes as the bound allows, it is baked.
+    const ModelData within = load("within.gltf", text(HalixTest::gltfOfOneMesh(3000, 0, 1, nodes - 1, "nodes.bin").json));
+    refuseBakedScenePastBound(within, UString((folder + "within.gltf").c_str()));
 }
 #endif

@@ -628,35 +628,23 @@ void convertClips(const tinygltf::Model& model, const AccessorReader& reader, co
 
 } // namespace
 
-// What the model would build, counted from its accessors before any is read: each triangle
-// primitive's vertices and triangles, times the nodes that draw its mesh (once for a mesh no node
-// draws, as it is read all the same). The sums saturate instead of overflowing at absurd counts;
-// a primitive without a valid POSITION is left to the conversion to refuse.
+// What the model's meshes would build, counted from their accessors before any is read: each
+// triangle primitive's vertices and triangles. The sums saturate instead of overflowing at absurd
+// counts; a primitive without a valid POSITION is left to the conversion to refuse.
 void refusePastBound(const tinygltf::Model& model, const UString& fileName)
 {
     const auto add = [](uint64_t a, uint64_t b) {
         uint64_t sum = 0;
         return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<uint64_t>::max() : sum;
     };
-    const auto times = [](uint64_t a, uint64_t b) {
-        uint64_t product = 0;
-        return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<uint64_t>::max() : product;
-    };
-    std::vector<uint64_t> uses(model.meshes.size(), 0);
-    for (const tinygltf::Node& node : model.nodes) {
-        if (node.mesh >= 0 && size_t(node.mesh) < uses.size()) {
-            ++uses[size_t(node.mesh)];
-        }
-    }
     const auto accessorCount = [&model](int index) {
         return index >= 0 && size_t(index) < model.accessors.size() ? uint64_t(model.accessors[size_t(index)].count)
                                                                     : uint64_t(0);
     };
     uint64_t vertices = 0;
     uint64_t triangles = 0;
-    for (size_t m = 0; m < model.meshes.size(); ++m) {
-        const uint64_t drawn = std::max<uint64_t>(uses[m], 1);
-        for (const tinygltf::Primitive& primitive : model.meshes[m].primitives) {
+    for (const tinygltf::Mesh& mesh : model.meshes) {
+        for (const tinygltf::Primitive& primitive : mesh.primitives) {
             const auto position = primitive.attributes.find("POSITION");
             if (position == primitive.attributes.end() ||
                 (primitive.mode != TINYGLTF_MODE_TRIANGLES && primitive.mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
@@ -665,10 +653,9 @@ void refusePastBound(const tinygltf::Model& model, const UString& fileName)
             }
             const uint64_t corners = accessorCount(position->second);
             const uint64_t indices = primitive.indices >= 0 ? accessorCount(primitive.indices) : corners;
-            const uint64_t made =
-                primitive.mode == TINYGLTF_MODE_TRIANGLES ? indices / 3 : (indices >= 3 ? indices - 2 : 0);
-            vertices = add(vertices, times(corners, drawn));
-            triangles = add(triangles, times(made, drawn));
+            vertices = add(vertices, corners);
+            triangles = add(triangles, primitive.mode == TINYGLTF_MODE_TRIANGLES ? indices / 3
+                                                                                 : (indices >= 3 ? indices - 2 : 0));
         }
     }
     refuseModelPastBound(vertices, triangles, fileName);
