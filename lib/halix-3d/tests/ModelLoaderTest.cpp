@@ -479,10 +479,10 @@ TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
     for (uint64_t i = 0; i < faces; ++i) {
         obj += "f 1 2 3\n";
     }
-    const HalixTest::GltfOfOneMesh vertices = HalixTest::gltfOfOneMesh(3000, 0, maxModelVertices / 3000 + 1, 1,
-                                                                       "vertices.bin");
-    const HalixTest::GltfOfOneMesh triangles = HalixTest::gltfOfOneMesh(3, 3000, maxModelTriangles / 1000 + 1, 1,
-                                                                        "triangles.bin");
+    const HalixTest::GltfOfOneMesh vertices =
+        HalixTest::gltfOfOneMesh(3000, 0, maxModelVertices / 3000 + 1, 1, "vertices.bin");
+    const HalixTest::GltfOfOneMesh triangles =
+        HalixTest::gltfOfOneMesh(3, 3000, maxModelTriangles / 1000 + 1, 1, "triangles.bin");
     write(folder + "vertices.bin", vertices.buffer);
     write(folder + "triangles.bin", triangles.buffer);
     const struct
@@ -541,7 +541,8 @@ TEST_F(ModelLoaderTest, ASceneBakedPastTheBoundIsRefusedBeforeItIsBaked)
         EXPECT_EQ(e.getResources(), folder + "nodes.gltf");
     }
     // Drawn by as many nodes as the bound allows, it is baked.
-    const ModelData within = load("within.gltf", text(HalixTest::gltfOfOneMesh(3000, 0, 1, nodes - 1, "nodes.bin").json));
+    const ModelData within =
+        load("within.gltf", text(HalixTest::gltfOfOneMesh(3000, 0, 1, nodes - 1, "nodes.bin").json));
     refuseBakedScenePastBound(within, UString((folder + "within.gltf").c_str()));
 }
 #endif

@@ -654,8 +654,8 @@ void refusePastBound(const tinygltf::Model& model, const UString& fileName)
             const uint64_t corners = accessorCount(position->second);
             const uint64_t indices = primitive.indices >= 0 ? accessorCount(primitive.indices) : corners;
             vertices = add(vertices, corners);
-            triangles = add(triangles, primitive.mode == TINYGLTF_MODE_TRIANGLES ? indices / 3
-                                                                                 : (indices >= 3 ? indices - 2 : 0));
+            triangles = add(triangles,
+                            primitive.mode == TINYGLTF_MODE_TRIANGLES ? indices / 3 : (indices >= 3 ? indices - 2 : 0));
         }
     }
     refuseModelPastBound(vertices, triangles, fileName);

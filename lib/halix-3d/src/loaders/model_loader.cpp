@@ -10,8 +10,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 #include <new>
+#include <vector>
 
 namespace Halix::loaders {
 

@@ -12,13 +12,14 @@
 
 namespace HalixTest {
 
-struct GltfOfOneMesh {
+struct GltfOfOneMesh
+{
     std::string json;
     std::vector<uint8_t> buffer;
 };
 
-inline GltfOfOneMesh gltfOfOneMesh(std::size_t vertices, std::size_t indices, std::size_t primitives,
-                                   std::size_t nodes, const std::string& bufferName)
+inline GltfOfOneMesh gltfOfOneMesh(std::size_t vertices, std::size_t indices, std::size_t primitives, std::size_t nodes,
+                                   const std::string& bufferName)
 {
     GltfOfOneMesh file;
     file.buffer.assign(vertices * 12, 0);
@@ -45,7 +46,8 @@ inline GltfOfOneMesh gltfOfOneMesh(std::size_t vertices, std::size_t indices, st
                 std::to_string(indices > 0 ? indices * 2 : 2) +
                 R"(}], "accessors": [{"bufferView": 0, "componentType": 5126, "count": )" + std::to_string(vertices) +
                 R"(, "type": "VEC3", "min": [0, 0, 0], "max": [0, 0, 0]}, {"bufferView": 1, "componentType": 5123, )"
-                R"("count": )" + std::to_string(indices > 0 ? indices : 1) + R"(, "type": "SCALAR"}], "meshes": [{"primitives": [)" +
+                R"("count": )" +
+                std::to_string(indices > 0 ? indices : 1) + R"(, "type": "SCALAR"}], "meshes": [{"primitives": [)" +
                 list(primitives, indices > 0 ? R"({"attributes": {"POSITION": 0}, "indices": 1})"
                                              : R"({"attributes": {"POSITION": 0}})") +
                 R"(]}], "nodes": [)" + list(nodes, R"({"mesh": 0})") + R"(], "scenes": [{"nodes": [)" + roots +
