@@ -28,6 +28,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +75,8 @@ struct Outcome {
     std::chrono::milliseconds waitedForAProcessor{0};
     std::string out;
     std::string err;
+    // The program's peak resident memory.
+    long peakResidentKb = 0;
 };
 
 struct RunOptions {
@@ -161,7 +164,8 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& work
     // Per thread: the processor waits when the signal was sent, and the latest seen since.
     std::map<std::string, long long> waitsAtSignal;
     std::map<std::string, long long> waits;
-    while (waitpid(child, &status, WNOHANG) == 0) {
+    rusage usage{};
+    while (wait4(child, &status, WNOHANG, &usage) == 0) {
         const auto now = std::chrono::steady_clock::now();
         if (options.signal != 0 && signalled == std::chrono::steady_clock::time_point{} &&
             now >= start + options.signalAfter && (!options.signalWhen || options.signalWhen())) {
@@ -177,7 +181,7 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& work
         }
         if (now > deadline) {
             kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            wait4(child, &status, 0, &usage);
             run.timedOut = true;
             break;
         }
@@ -194,6 +198,7 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& work
         run.waitedForAProcessor =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(longest));
     }
+    run.peakResidentKb = usage.ru_maxrss;
     run.exited = WIFEXITED(status);
     run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
     run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
@@ -281,6 +286,8 @@ struct Case {
     std::vector<std::string> environment = {};
     // When set: called with {dir} after the run, for what `files` cannot say (files replaced).
     std::function<void(const std::string&)> verify = nullptr;
+    // When not empty: the program run in place of halixdemo (a probe).
+    std::string program = {};
 };
 
 class HalixdemoProgramTest : public ::testing::Test {
@@ -324,6 +331,9 @@ protected:
         }
         RunOptions options;
         options.environment = c.environment;
+        if (!c.program.empty()) {
+            options.program = {c.program};
+        }
         const Outcome run = runProgram(args, work, dir + "/streams", options);
         const std::string output = run.out + run.err;
 
@@ -2004,6 +2014,119 @@ TEST_F(HalixdemoProgramTest, ASignalWhileTheDemoIsMadeSaysSoOnce)
         EXPECT_EQ(countLinesContaining(run.err, moment.line), 1u) << run.err;
         EXPECT_EQ(countLinesContaining(run.err, "Stopped "), 1u) << run.err;
         EXPECT_LT(run.afterSignal, std::chrono::seconds(20)) << "the run waited for the slow step to end";
+    }
+}
+
+// The part entries of a demo list: `count` clears, as `groups` groups of nearly equal shares when
+// `groups` is not 0.
+std::string clearParts(int count, int groups)
+{
+    const auto entries = [](int n) {
+        std::string list;
+        for (int i = 0; i < n; ++i) {
+            list += std::string(i > 0 ? ",\n" : "") + R"({ "type": "halix.clearscreen", "duration": 1 })";
+        }
+        return list;
+    };
+    if (groups == 0) {
+        return entries(count);
+    }
+    std::string list;
+    for (int g = 0; g < groups; ++g) {
+        const int share = count / groups + (g < count % groups ? 1 : 0);
+        list += std::string(g > 0 ? ",\n" : "") + R"({ "type": "halix.group", "demoparts": [)" + entries(share) + "] }";
+    }
+    return list;
+}
+
+// A demo lists at most 4096 parts, its groups' parts counted: past that it is refused with one line
+// naming the file and the bound before any part is made (30,000 parts took gigabytes and ended in
+// a crash report where the address space was limited).
+TEST_F(HalixdemoProgramTest, ADemoOfMorePartsThanTheBoundIsRefused)
+{
+    const std::string refused = "Error: IllegalFormatException: The demo lists more than 4096 parts (groups' parts "
+                                "included), the most a demo may have! [{dir}/demo.json]";
+    const struct
+    {
+        const char* name;
+        int parts;
+        int groups;
+        int exitCode;
+        std::string line;
+    } cases[] = {
+        {"a part past the bound", 4097, 0, 1, refused},
+        {"a part past the bound in groups", 4097, 2, 1, refused},
+        {"at the bound in groups", 4096, 3, 0, "demo.json: no mistakes"},
+    };
+    for (const auto& c : cases) {
+        const std::string demo =
+            replaceAll(threeFrames, R"({ "type": "halix.clearscreen", "duration": 1 })", clearParts(c.parts, c.groups));
+        check(Case{c.name, {"--check", "-i", "demo.json"}, c.exitCode, c.line, {}, demo});
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// (Under the address sanitizer every node of the tree takes a padded heap block: the figure tells
+// nothing.)
+// Reading a demo file takes at most its text and the bound of its tree: a valid file of 5 million
+// one-digit numbers in a member nothing reads (10 MB, a tree of 160 MB) is checked within that,
+// compared with the same check of the demo without them. (The editor's model of the text took
+// 150 bytes a value besides.)
+TEST_F(HalixdemoProgramTest, ADemoFileTakesAtMostItsTextAndItsTreeBound)
+{
+    std::string numbers = "0";
+    numbers.reserve(10 * 1000 * 1000);
+    for (int i = 1; i < 5 * 1000 * 1000; ++i) {
+        numbers += ",0";
+    }
+    const std::string large = replaceAll(threeFrames, "\"demoparts\"", "\"unused\": [" + numbers + "], \"demoparts\"");
+    const std::string demos[2] = {large, threeFrames};
+    long peaks[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const Case c{i == 0 ? "large" : "small", {"--check", "-i", "demo.json"}, 0, "", {}, demos[i]};
+        SCOPED_TRACE(c.name);
+        const std::string dir = prepare(c);
+        const Outcome run = runProgram(c.args, dir + "/work", dir + "/streams");
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        peaks[i] = run.peakResidentKb;
+    }
+    const long textKb = long(large.size() / 1024);
+    EXPECT_LT(peaks[0] - peaks[1], textKb + 512 * 1024) << peaks[0] << " kB against " << peaks[1] << " kB";
+}
+#endif
+
+// Memory running out while a demo is made or played (an allocation of a part failing, as under a
+// limit on the address space) ends the run with one line naming the part and the demo file, exit 1;
+// a recording keeps the frames made before.
+TEST_F(HalixdemoProgramTest, MemoryRunningOutIsOneErrorLine)
+{
+    const std::string line = "Error: MemoryAllocationFailedException: Not enough memory for the part at "
+                             "\"root.demoparts[0]\"! [{dir}/demo.json]";
+    const auto failingAt = [](int at) {
+        return withPart(R"({ "type": "test.slow", "duration": 1, "params": { "outOfMemoryAt": )" + std::to_string(at) +
+                        " } }");
+    };
+    std::vector<std::string> recorded = frames("rec/", 1);
+    recorded.insert(recorded.begin(), "creating");
+    const std::vector<Case> cases = {
+        {"check, in the part's create", {"--check", "-i", "demo.json"}, 1, line, {"creating"}, failingAt(0)},
+        {"play, in the part's create",
+         {"-k", "-e", "32", "18", "-i", "demo.json"},
+         1,
+         line,
+         {"creating"},
+         failingAt(0)},
+        {"recording, in its second frame",
+         {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"},
+         1,
+         line,
+         recorded,
+         failingAt(2)},
+    };
+    for (Case c : cases) {
+        c.program = HALIXDEMO_SLOW_PROBE;
+        check(c);
     }
 }
 

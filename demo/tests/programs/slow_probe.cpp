@@ -11,6 +11,9 @@
 // decodes a frame). The probe exports FFmpeg's functions of those names, which the video module
 // then calls in place of FFmpeg's own.
 //
+// "outOfMemoryAt" makes an allocation of the part fail (std::bad_alloc): 0 in its create, N in its
+// N-th frame, as memory running out there would.
+//
 // With HALIX_SLOW_PROBE_VIDEO_START_MS in the environment, starting SDL's video (before the demo
 // file is read) takes that long more, as on a busy machine; it first makes the file
 // "starting-video" in the working folder.
@@ -33,6 +36,7 @@ extern "C" {
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -107,6 +111,7 @@ public:
         const JsonPath params = partJson.getAttribute("params", false);
         createTime = std::chrono::milliseconds(params.readInt("createMs", false, 0));
         frameTime = std::chrono::milliseconds(params.readInt("frameMs", false, 0));
+        outOfMemoryAt = params.readInt("outOfMemoryAt", false, -1);
         // The one part that names a step sets it (the demo may hold others).
         const std::string step = params.readString("finishStep", false, "").c_str();
         const int ms = params.readInt("finishMs", false, 0);
@@ -121,6 +126,9 @@ public:
     void create(IWindowOpengl&) override
     {
         std::ofstream("creating") << "creating\n";
+        if (outOfMemoryAt == 0) {
+            throw std::bad_alloc();
+        }
         std::this_thread::sleep_for(createTime);
         created = true;
     }
@@ -134,6 +142,9 @@ public:
     void render(IWindowOpengl&, const FrameTimestamp&) override
     {
         ++drawn;
+        if (drawn == outOfMemoryAt) {
+            throw std::bad_alloc();
+        }
         if (drawn > 1) {
             std::ofstream("drawing") << drawn << "\n";
             std::this_thread::sleep_for(frameTime);
@@ -143,6 +154,7 @@ public:
 private:
     std::chrono::milliseconds createTime{0};
     std::chrono::milliseconds frameTime{0};
+    int outOfMemoryAt = -1;
     bool created = false;
     int drawn = 0;
 };

@@ -5,6 +5,9 @@
 
 #include <ModelFiles.h>
 
+#include "support/GltfOfOneMesh.h"
+#include "support/MeasuredChild.h"
+
 #include <Halix/System/Exceptions.h>
 
 #include <gtest/gtest.h>
@@ -461,3 +464,85 @@ TEST_F(ModelLoaderTest, SeededMutationsLoadOrThrowTheFamilyException)
         EXPECT_LT(loaded, 200) << source.name;
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// What a model builds is counted from the file before anything is built of it: a file of a few MB
+// whose faces, or whose primitives reading one accessor, would build hundreds of MB is refused
+// naming the file and the bound, taking little more than the file while it is looked at.
+TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
+{
+    // Triangles whose corners are a vertex more than the bound (an OBJ face's corners are each a
+    // vertex of their own).
+    const uint64_t faces = maxModelVertices / 3 + 1;
+    std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    obj.reserve(obj.size() + faces * 8);
+    for (uint64_t i = 0; i < faces; ++i) {
+        obj += "f 1 2 3\n";
+    }
+    const HalixTest::GltfOfOneMesh vertices =
+        HalixTest::gltfOfOneMesh(3000, 0, maxModelVertices / 3000 + 1, 1, "vertices.bin");
+    const HalixTest::GltfOfOneMesh triangles =
+        HalixTest::gltfOfOneMesh(3, 3000, maxModelTriangles / 1000 + 1, 1, "triangles.bin");
+    write(folder + "vertices.bin", vertices.buffer);
+    write(folder + "triangles.bin", triangles.buffer);
+    const struct
+    {
+        const char* name;
+        const char* file;
+        Bytes bytes;
+        std::string message;
+    } cases[] = {
+        {"the corners of an OBJ's faces", "corners.obj", text(obj),
+         "it would build " + std::to_string(faces * 3) + " vertices, more than the " +
+             std::to_string(maxModelVertices)},
+        {"the vertices of a glTF mesh's primitives", "vertices.gltf", text(vertices.json),
+         "it would build " + std::to_string((maxModelVertices / 3000 + 1) * 3000) + " vertices, more than the " +
+             std::to_string(maxModelVertices)},
+        {"the triangles of a glTF mesh's primitives", "triangles.gltf", text(triangles.json),
+         "it would build " + std::to_string((maxModelTriangles / 1000 + 1) * 1000) + " triangles, more than the " +
+             std::to_string(maxModelTriangles)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(folder + c.file, c.bytes);
+        const HalixTest::MeasuredRun run = HalixTest::runMeasured([&]() -> std::string {
+            try {
+                return "built " + std::to_string(loadModelFile(UString((folder + c.file).c_str())).meshes.size());
+            } catch (const IllegalFormatException& e) {
+                return e.getMessage() + " | " + e.getResources();
+            }
+        });
+        EXPECT_EQ(run.outcome, "Cannot load model file: " + c.message + " a model may have | " + folder + c.file);
+        EXPECT_LT(run.peakGrowthKb, long(c.bytes.size() / 1024) * 4 + 32 * 1024);
+    }
+}
+#endif
+
+#if !defined(__SANITIZE_ADDRESS__)
+// One mesh of 3000 vertices drawn by 1399 nodes is 3000 vertices to load (each mesh is built once),
+// and 4,197,000 once its scene is baked into one mesh (a copy for each node): that is refused naming
+// the file and the bound before the copies are made.
+TEST_F(ModelLoaderTest, ASceneBakedPastTheBoundIsRefusedBeforeItIsBaked)
+{
+    const uint64_t nodes = maxModelVertices / 3000 + 1;
+    const HalixTest::GltfOfOneMesh gltf = HalixTest::gltfOfOneMesh(3000, 0, 1, nodes, "nodes.bin");
+    write(folder + "nodes.bin", gltf.buffer);
+    const UString file((folder + "nodes.gltf").c_str());
+    const ModelData data = load("nodes.gltf", text(gltf.json));
+    ASSERT_EQ(data.meshes.size(), 1u);
+    EXPECT_EQ(data.meshes[0].primitives[0].getVertexCount(), 3000u);
+    try {
+        refuseBakedScenePastBound(data, file);
+        FAIL() << "not refused";
+    } catch (const IllegalFormatException& e) {
+        EXPECT_EQ(e.getMessage(), "Cannot load model file: it would build " + std::to_string(nodes * 3000) +
+                                      " vertices, more than the " + std::to_string(maxModelVertices) +
+                                      " a model may have");
+        EXPECT_EQ(e.getResources(), folder + "nodes.gltf");
+    }
+    // Drawn by as many nodes as the bound allows, it is baked.
+    const ModelData within =
+        load("within.gltf", text(HalixTest::gltfOfOneMesh(3000, 0, 1, nodes - 1, "nodes.bin").json));
+    refuseBakedScenePastBound(within, UString((folder + "within.gltf").c_str()));
+}
+#endif

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -49,6 +50,19 @@ protected:
     }
 
     std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    // An array of `millions` million and one zeros: 2 bytes of text a number.
+    void writeNumbers(const std::string& name, int millions) const
+    {
+        std::ofstream out(path(name), std::ios::binary);
+        std::string million;
+        for (int i = 0; i < 1000000; ++i)
+            million += "0,";
+        out << '[';
+        for (int i = 0; i < millions; ++i)
+            out << million;
+        out << "0]";
+    }
 
     void writeFile(const std::string& name, const std::string& bytes) const
     {
@@ -247,16 +261,7 @@ TEST_F(JsonHelperTest, LoadRefusesWhatIsNoTextFileOfAtMostTheLimit)
 // text and the bound.
 TEST_F(JsonHelperTest, ATreeBeyondItsBoundIsRefusedWhileItIsBuilt)
 {
-    {
-        std::ofstream out(path("numbers.json"), std::ios::binary);
-        std::string million;
-        for (int i = 0; i < 1000000; ++i)
-            million += "0,";
-        out << '[';
-        for (int i = 0; i < 20; ++i)
-            out << million;
-        out << "0]";
-    }
+    writeNumbers("numbers.json", 20);
     const auto textBytes = static_cast<long>(fs::file_size(path("numbers.json")));
     const HalixTest::MeasuredRun run = HalixTest::runMeasured([&]() -> std::string {
         try {
@@ -529,5 +534,32 @@ TEST_F(JsonHelperTest, FreeOfAPathWithoutValueDoesNothing)
     JsonHelper::free(Halix::JsonPath());
     JsonHelper::free(Halix::JsonPath(nullptr, "root", "x.json"));
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// (The address sanitizer reserves terabytes of address space: a limit on it stops the sanitizer.)
+// A process allowed less memory than a tree within its bound needs (a limit on its address space,
+// as a container or `ulimit -v` gives) runs out while the tree is built: that is the file's error,
+// naming it, not a std::bad_alloc that ends the program.
+TEST_F(JsonHelperTest, MemoryRunningOutWhileATreeIsBuiltIsTheFilesError)
+{
+    writeNumbers("numbers.json", 10);
+    const HalixTest::MeasuredRun run = HalixTest::runMeasured([&]() -> std::string {
+        // Room for the text and a little more, not for its tree of about 300 MB.
+        const auto room = static_cast<rlim_t>(HalixTest::statusKilobytes("VmSize") + 64 * 1024) * 1024;
+        const rlimit limit{room, room};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            return "no limit";
+        try {
+            JsonHelper::free(JsonHelper::loadAndParse(path("numbers.json").c_str()));
+            return "loaded";
+        } catch (const Halix::MemoryAllocationFailedException& e) {
+            return e.getMessage() + " | " + e.getResources();
+        } catch (const std::bad_alloc&) {
+            return "std::bad_alloc";
+        }
+    });
+    EXPECT_EQ(run.outcome, "Cannot read JSON file: not enough memory for its tree | " + path("numbers.json"));
+}
+#endif
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <Halix/System/JSON.h>
 
+#include "support/MeasuredChild.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -245,6 +247,53 @@ TEST(JsonSourceTextTest, NewNumbersAreTheShortestTextOfTheirDouble)
         ASSERT_NE(nullptr, reread);
         EXPECT_EQ(c.value, reread->AsNumber()) << c.written;
     }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The place of every value costs about 150 bytes beside the text: a text of one-digit numbers
+// would take 75 times its size (a 10 MB demo file 750 MB). A text of more values than the bound is
+// not taken, and its values are counted before any place is kept.
+TEST(JsonSourceTextTest, ATextOfMoreValuesThanTheBoundIsNotTaken)
+{
+    const auto numbers = [](std::size_t count) {
+        std::string text = "{\"a\": {\"b\": 1}, \"n\": [";
+        for (std::size_t i = 0; i < count; ++i)
+            text += i == 0 ? "0" : ",0";
+        return text + "]}";
+    };
+    // The object, its member "a", the member "b" of that and the list are 4 values.
+    const std::string atTheBound = numbers(JsonSourceText::maxValues - 4);
+    JsonSourceText source;
+    ASSERT_TRUE(source.assign(atTheBound));
+    EXPECT_TRUE(source.matches(*parseText(atTheBound)));
+
+    const std::string past = numbers(4 * JsonSourceText::maxValues);
+    const HalixTest::MeasuredRun run = HalixTest::runMeasured([&past]() -> std::string {
+        JsonSourceText refused;
+        return refused.assign(past) ? "taken" : (refused.isEmpty() ? "refused" : "refused, not empty");
+    });
+    EXPECT_EQ(run.outcome, "refused");
+    EXPECT_LT(run.peakGrowthKb, 32 * 1024);
+}
+#endif
+
+// Of the members of one object that share a key the reader keeps the last: an edit of it is
+// written there, and the earlier ones stay as they are, however many members the object has.
+TEST(JsonSourceTextTest, AnEditOfARepeatedKeyGoesToItsLastMember)
+{
+    std::string text = "{";
+    for (int i = 0; i < 20000; ++i)
+        text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    text += "\"k7\": 70, \"x\": 1, \"k7\": 700}";
+    JsonSourceText source;
+    ASSERT_TRUE(source.assign(text));
+    std::unique_ptr<JSONValue> tree = parseText(text);
+    ASSERT_TRUE(source.matches(*tree));
+    JSONValue changed(7000.0);
+    tree->Child(L"k7")->Swap(changed);
+    std::string expected = text;
+    expected.replace(expected.rfind("700"), 3, "7000");
+    EXPECT_EQ(source.render(*tree), expected);
 }
 
 } // namespace

@@ -7,8 +7,11 @@
 #include <Halix/System/JsonHelper.h>
 #include <Halix/System/JsonPath.h>
 
+#include "support/MeasuredChild.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -69,5 +72,30 @@ TEST_F(PreparedDocumentsTest, TheNextLoadOfTheUnchangedFileTakesTheTreeParsedAhe
     EXPECT_FALSE(prepareElsewhere());
     EXPECT_EQ(nullptr, PreparedDocuments::take(file.c_str()));
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// (The address sanitizer reserves terabytes of address space: a limit on it stops the sanitizer.)
+// Memory running out while a file is parsed ahead (a limit on the address space) leaves the file to
+// the load, which says why, instead of ending the program from a worker thread.
+TEST_F(PreparedDocumentsTest, MemoryRunningOutLeavesTheFileToTheLoad)
+{
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << '[';
+        for (int i = 0; i < 5 * 1000 * 1000; ++i)
+            out << (i > 0 ? ",0" : "0");
+        out << ']';
+    }
+    const HalixTest::MeasuredRun run = HalixTest::runMeasured([this]() -> std::string {
+        // Room for the text, a thread and a little more, not for a tree of about 160 MB.
+        const auto room = static_cast<rlim_t>(HalixTest::statusKilobytes("VmSize") + 64 * 1024) * 1024;
+        const rlimit limit{room, room};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            return "no limit";
+        return prepareElsewhere() ? "prepared" : "left to the load";
+    });
+    EXPECT_EQ(run.outcome, "left to the load");
+}
+#endif
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -627,6 +628,39 @@ void convertClips(const tinygltf::Model& model, const AccessorReader& reader, co
 
 } // namespace
 
+// What the model's meshes would build, counted from their accessors before any is read: each
+// triangle primitive's vertices and triangles. The sums saturate instead of overflowing at absurd
+// counts; a primitive without a valid POSITION is left to the conversion to refuse.
+void refusePastBound(const tinygltf::Model& model, const UString& fileName)
+{
+    const auto add = [](uint64_t a, uint64_t b) {
+        uint64_t sum = 0;
+        return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<uint64_t>::max() : sum;
+    };
+    const auto accessorCount = [&model](int index) {
+        return index >= 0 && size_t(index) < model.accessors.size() ? uint64_t(model.accessors[size_t(index)].count)
+                                                                    : uint64_t(0);
+    };
+    uint64_t vertices = 0;
+    uint64_t triangles = 0;
+    for (const tinygltf::Mesh& mesh : model.meshes) {
+        for (const tinygltf::Primitive& primitive : mesh.primitives) {
+            const auto position = primitive.attributes.find("POSITION");
+            if (position == primitive.attributes.end() ||
+                (primitive.mode != TINYGLTF_MODE_TRIANGLES && primitive.mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
+                 primitive.mode != TINYGLTF_MODE_TRIANGLE_FAN)) {
+                continue;
+            }
+            const uint64_t corners = accessorCount(position->second);
+            const uint64_t indices = primitive.indices >= 0 ? accessorCount(primitive.indices) : corners;
+            vertices = add(vertices, corners);
+            triangles = add(triangles,
+                            primitive.mode == TINYGLTF_MODE_TRIANGLES ? indices / 3 : (indices >= 3 ? indices - 2 : 0));
+        }
+    }
+    refuseModelPastBound(vertices, triangles, fileName);
+}
+
 ModelData loadGltf(const std::vector<uint8_t>& bytes, bool binary, const std::string& folder, const UString& fileName)
 {
     if (binary) {
@@ -669,6 +703,7 @@ ModelData loadGltf(const std::vector<uint8_t>& bytes, bool binary, const std::st
         fail(fileName, err.empty() ? std::string("parse error") : MessageText::cut(err));
     }
 
+    refusePastBound(model, fileName);
     ModelData data;
     const AccessorReader reader(model, fileName);
     for (const tinygltf::Mesh& source : model.meshes) {

@@ -94,6 +94,21 @@ struct ModelData {
     std::vector<ModelClip> clips;
 };
 
+// What one model may build: its vertices and triangles (an OBJ's vertices are its faces' corners,
+// or its listed positions, normals and texture coordinates where those are more). A vertex takes 48
+// bytes (position, normal, texture coordinate, tangent) here and in the GL buffers, a triangle 12
+// bytes of indices: an OBJ at the bound took 725 MB while it was read and uploaded. A file
+// describing more is refused before it is built; so is a scene baked into one mesh (bakeScene)
+// whose nodes would draw more, before it is baked.
+constexpr uint64_t maxModelVertices = uint64_t(1) << 22;
+constexpr uint64_t maxModelTriangles = uint64_t(1) << 22;
+
+// Throws IllegalFormatException naming the file and the bound when `vertices` or `triangles`
+// passes it.
+void refuseModelPastBound(uint64_t vertices, uint64_t triangles, const UString& fileName);
+// The same for the scene bakeScene would make of `model`: each mesh once for each node drawing it.
+HALIX_3D_API void refuseBakedScenePastBound(const ModelData& model, const UString& fileName);
+
 enum class ModelFormat { Glb, GltfJson, Obj };
 
 // From the content, never the name: "glTF" first -> GLB; first non-blank byte '{' -> glTF JSON;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace Halix::loaders {
 
@@ -55,6 +56,42 @@ void normalMatrix(const float m[16], float out[9])
 }
 
 } // namespace
+
+void refuseModelPastBound(uint64_t vertices, uint64_t triangles, const UString& fileName)
+{
+    const bool tooManyVertices = vertices > maxModelVertices;
+    if (!tooManyVertices && triangles <= maxModelTriangles) {
+        return;
+    }
+    const std::string what = tooManyVertices ? "vertices" : "triangles";
+    const uint64_t count = tooManyVertices ? vertices : triangles;
+    const uint64_t bound = tooManyVertices ? maxModelVertices : maxModelTriangles;
+    throw IllegalFormatException("halix-3d",
+                                 "Cannot load model file: it would build " + std::to_string(count) + " " + what +
+                                     ", more than the " + std::to_string(bound) + " a model may have",
+                                 __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+}
+
+void refuseBakedScenePastBound(const ModelData& model, const UString& fileName)
+{
+    // Each node is reached at most once from the roots (the loaders checked it), as bakeScene
+    // reaches them; a mesh within the bound times the nodes a file can hold stays far from overflow.
+    uint64_t vertices = 0;
+    uint64_t triangles = 0;
+    std::vector<int> stack(model.roots.begin(), model.roots.end());
+    while (!stack.empty()) {
+        const ModelNode& node = model.nodes[size_t(stack.back())];
+        stack.pop_back();
+        if (node.mesh >= 0) {
+            for (const MeshPrimitive& primitive : model.meshes[size_t(node.mesh)].primitives) {
+                vertices += primitive.getVertexCount();
+                triangles += primitive.indices.size() / 3;
+            }
+        }
+        stack.insert(stack.end(), node.children.begin(), node.children.end());
+    }
+    refuseModelPastBound(vertices, triangles, fileName);
+}
 
 ModelFormat detectModelFormat(const std::vector<uint8_t>& bytes)
 {

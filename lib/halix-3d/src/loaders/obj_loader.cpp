@@ -106,9 +106,14 @@ const char* cornerProblem(const std::string& word)
 // The lines the parser would take in part or skip without a word: a vertex, normal or texture
 // coordinate with too few numbers (a file cut short in a line), a face of fewer than three corners
 // or with a corner that is not an index. Refused with the line's number.
+// Also refuses a file past the model bounds, counting its listed vertices and its faces' corners
+// and triangles, before anything is built of it.
 void checkLines(const std::vector<uint8_t>& bytes, const UString& fileName)
 {
-    forEachLine(bytes, [&fileName](size_t line, const char* begin, const char* end) {
+    uint64_t listed = 0;
+    uint64_t corners = 0;
+    uint64_t triangles = 0;
+    forEachLine(bytes, [&](size_t line, const char* begin, const char* end) {
         const std::vector<std::string> words = wordsOf(begin, end);
         if (words.empty()) {
             return;
@@ -130,8 +135,12 @@ void checkLines(const std::vector<uint8_t>& bytes, const UString& fileName)
                     fail(fileName, where + problem);
                 }
             }
+            corners += words.size() - 1;
+            triangles += words.size() - 3;
         }
+        listed += numbers > 0 ? 1 : 0;
     });
+    refuseModelPastBound(std::max(listed, corners), triangles, fileName);
 }
 
 // A material library's texture statements that name no file (a file cut short in the line), the

@@ -32,6 +32,8 @@ Model::~Model()
 void Model::createFromFile(const UString& file)
 {
     const loaders::ModelData data = modelfiles::read(file);
+    // Baked, a mesh is copied for each node drawing it.
+    loaders::refuseBakedScenePastBound(data, file);
     destroy();
     for (const loaders::MeshPrimitive& primitive : loaders::bakeScene(data)) {
         if (primitive.indices.empty()) {

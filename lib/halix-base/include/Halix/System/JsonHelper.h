@@ -29,7 +29,9 @@ namespace JsonHelper {
 // (1e400) is IllegalFormatException "Number out of range in field \"<path>\"! ..." with the file
 // name as resources. A tree that would take more than
 // maxTreeBytes is refused while it is built: IoErrorException "Cannot read JSON file: " +
-// describeTreeTooLarge, with the file name as resources.
+// describeTreeTooLarge, with the file name as resources; memory running out while its tree is built
+// is MemoryAllocationFailedException "Cannot read JSON file: not enough memory for its tree" with
+// the file name (while its text is read, IoErrorException "... too large to read").
 HALIX_BASE_API JsonPath loadAndParse(const UString& fileName);
 // How many files loadAndParse parsed on the calling thread (a tree prepared ahead is not counted).
 HALIX_BASE_API uint64_t getFileParsesOnThisThread();

@@ -25,8 +25,13 @@ public:
     JsonSourceText(JsonSourceText&&) noexcept;
     JsonSourceText& operator=(JsonSourceText&&) noexcept;
 
+    // The most values a source text may hold. Each one's place costs about 150 bytes beside the
+    // text (many times the text of a small number), so that a large file, say of keyframes, would
+    // take gigabytes; one with more values is not taken (and the editor writes it anew).
+    static constexpr std::size_t maxValues = std::size_t(1) << 19;
+
     // Takes UTF-8 text. False, and the source empty, when it is not one JSON value as the tree
-    // reader reads it.
+    // reader reads it or holds more than maxValues values.
     bool assign(const std::string& text);
     void clear();
     bool isEmpty() const;

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -271,8 +272,16 @@ JsonPath loadAndParse(const UString& fileName)
     JSONTreeCost cost;
     cost.limit = maxTreeBytes;
     bool tooDeep = false;
-    JSONValue* root =
-        nul == std::string::npos ? JSONReader<char>::parseText(bytes.c_str(), &failedAt, &cost, &tooDeep) : nullptr;
+    JSONValue* root = nullptr;
+    // The tree is bounded, but a process allowed less memory than that (a limit on its address
+    // space) may run out while it is built: the file's error, not a crash.
+    try {
+        root =
+            nul == std::string::npos ? JSONReader<char>::parseText(bytes.c_str(), &failedAt, &cost, &tooDeep) : nullptr;
+    } catch (const std::bad_alloc&) {
+        throw MemoryAllocationFailedException(component, "Cannot read JSON file: not enough memory for its tree",
+                                              __PRETTY_FUNCTION__, __FILE__, __LINE__, resources);
+    }
     if (nul != std::string::npos) {
         failedAt = bytes.c_str() + nul;
     }

@@ -77,6 +77,37 @@ JSONValueKind kindOf(const JSONValue& value)
 
 std::string quote(const std::wstring& text);
 
+// How many values the text holds if it is JSON: one, and one more after each comma and in each
+// array or object that is not empty. Counted before any place is kept, so that a text of too
+// many never has its list made.
+std::size_t countValues(const std::string& text)
+{
+    std::size_t values = 1;
+    bool inString = false;
+    bool opened = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (isBlank(c)) {
+            continue;
+        }
+        if (opened && c != ']' && c != '}') {
+            ++values;
+        }
+        opened = c == '[' || c == '{';
+        values += c == ',' ? 1 : 0;
+        inString = c == '"';
+    }
+    return values;
+}
+
 } // namespace
 
 class JsonSourceText::Parser
@@ -130,6 +161,9 @@ private:
             return false;
         }
         const std::size_t index = nodes.size();
+        if (index >= maxValues) {
+            return false;
+        }
         nodes.emplace_back();
         nodes[index].begin = at;
         const char open = text[at];
@@ -199,11 +233,6 @@ private:
             nodes[child].keyEnd = keyEnd;
             if (object) {
                 nodes[child].key = key->AsString();
-                for (std::size_t sibling : nodes[index].children) {
-                    if (nodes[sibling].key == nodes[child].key) {
-                        nodes[sibling].shadowed = true;
-                    }
-                }
             }
             nodes[index].children.push_back(child);
             skipBlank();
@@ -212,10 +241,25 @@ private:
                 skipBlank();
             } else if (at < text.size() && text[at] == close) {
                 ++at;
+                if (object) {
+                    markShadowed(nodes[index].children);
+                }
                 return true;
             } else {
                 return false;
             }
+        }
+    }
+
+    // Of the members that share a key, all but the last in the text (sorted, so that an object of
+    // many members takes no time per pair of them).
+    void markShadowed(const std::vector<std::size_t>& members)
+    {
+        std::vector<std::size_t> byKey(members);
+        std::stable_sort(byKey.begin(), byKey.end(),
+                         [this](std::size_t a, std::size_t b) { return nodes[a].key < nodes[b].key; });
+        for (std::size_t i = 0; i + 1 < byKey.size(); ++i) {
+            nodes[byKey[i]].shadowed = nodes[byKey[i]].key == nodes[byKey[i + 1]].key;
         }
     }
 
@@ -232,13 +276,16 @@ JsonSourceText& JsonSourceText::operator=(JsonSourceText&&) noexcept = default;
 bool JsonSourceText::assign(const std::string& source)
 {
     clear();
-    text = source;
-    // The reader stops at a NUL byte; so does the source.
-    text.resize(std::min(text.size(), text.find('\0')));
-    if (!Parser(text, nodes).parse()) {
+    // The reader stops at a NUL byte; so does the source. The text is copied only once it is
+    // taken.
+    const std::size_t nul = source.find('\0');
+    const std::string trimmed = nul == std::string::npos ? std::string() : source.substr(0, nul);
+    const std::string& read = nul == std::string::npos ? source : trimmed;
+    if (countValues(read) > maxValues || !Parser(read, nodes).parse()) {
         clear();
         return false;
     }
+    text = read;
     newline = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     unit = "  ";
     for (std::size_t line = text.find('\n'); line != std::string::npos; line = text.find('\n', line + 1)) {
@@ -256,8 +303,9 @@ bool JsonSourceText::assign(const std::string& source)
 
 void JsonSourceText::clear()
 {
-    text.clear();
-    nodes.clear();
+    // Given back, not kept for later: a text refused at maxValues leaves no large list behind.
+    text = std::string();
+    nodes = std::vector<Node>();
 }
 
 bool JsonSourceText::isEmpty() const

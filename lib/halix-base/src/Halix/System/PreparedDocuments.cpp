@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -39,12 +40,17 @@ bool PreparedDocuments::prepare(const UString& path)
         return false;
     }
     const char* failedAt = nullptr;
-    // A tree over the bound and a NUL byte are left to the load on the main thread, which says why.
+    // A tree over the bound, a NUL byte and memory running out are left to the load on the main
+    // thread, which says why.
     JSONTreeCost cost;
     cost.limit = JsonHelper::maxTreeBytes;
-    std::unique_ptr<JSONValue> root(bytes.find('\0') == std::string::npos
-                                        ? JSONReader<char>::parseText(bytes.c_str(), &failedAt, &cost)
-                                        : nullptr);
+    std::unique_ptr<JSONValue> root;
+    try {
+        root.reset(bytes.find('\0') == std::string::npos ? JSONReader<char>::parseText(bytes.c_str(), &failedAt, &cost)
+                                                         : nullptr);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     FileIdentity after;
     if (!root || !FileIdentity::read(path, after) || !(after == before)) {
         // Not parsed, or written again while it was read: what was parsed may be neither version.

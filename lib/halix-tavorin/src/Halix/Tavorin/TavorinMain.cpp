@@ -28,6 +28,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -471,6 +472,14 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
     } catch (const ObjectNotFoundException& e) {
         // A demo part type nobody registered: a typing error in the demo file.
         result = reportUserError(e, signals);
+    } catch (const MemoryAllocationFailedException& e) {
+        result = reportUserError(e, signals);
+    } catch (const std::bad_alloc&) {
+        // Where no reader named what ran out, the demo file does.
+        result = reportUserError(
+            MemoryAllocationFailedException("halix-tavorin", "Not enough memory to load or play the demo",
+                                            __PRETTY_FUNCTION__, __FILE__, __LINE__, setupDialog.inputFile.c_str()),
+            signals);
     }
     return signals.getSignal() != 0 && !recorded ? 128 + signals.getSignal() : result;
 }

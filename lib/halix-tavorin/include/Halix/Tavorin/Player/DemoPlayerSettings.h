@@ -37,6 +37,11 @@ class HALIX_TAVORIN_API DemoPlayerSettings {
 public:
     // "Tavorin04", the only format tag that is read.
     static const UString supportedJsonFormat;
+    // The most parts a demo file may list, groups' parts included (the bundled demos list at most
+    // a few dozen). Each part holds its own GL objects and buffers, tens of kB to MBs: a file of
+    // 30,000 one-line parts took gigabytes before its first frame. A file listing more is refused
+    // before any part is made.
+    static constexpr int maxDemoParts = 4096;
 
     // The name given to createFromFile, relative to the program's base path unless absolute.
     UString sourceFileName;
@@ -95,6 +100,10 @@ public:
     FileMember getFileMember(const char* member) const;
     // The settings a part was made from (null for one moved from), for an error naming its member.
     static const DemoPartSettings* getSettingsOf(const DemoPart& part);
+    // Memory running out while the part at `entryPath` of the demo file is made or drawn:
+    // MemoryAllocationFailedException "Not enough memory for the part at \"<entryPath>\"!" with the
+    // file's name, instead of a std::bad_alloc that ends the program.
+    [[noreturn]] static void throwPartOutOfMemory(const UString& entryPath, const UString& fileName);
     // When created: destroy and delete every part. Nothing otherwise.
     void destroyDemoParts();
     // When created: destroyDemoParts, free the document, not created. Nothing otherwise.

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <iterator>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -207,16 +208,24 @@ void DemoPlayer::requirePlayerCreated(const char* function, long line) const
 template <typename Call>
 void DemoPlayer::runPart(DemoPart& part, Call&& call)
 {
-    // An error about a file the part's "params" name names the member too.
+    // An error about a file the part's "params" name names the member too; memory running out
+    // names the part.
     const DemoPartSettings* const partSettings = getSettingsOf(part);
+    const auto guarded = [&] {
+        try {
+            FileMember::useInPart(partSettings, call);
+        } catch (const std::bad_alloc&) {
+            throwPartOutOfMemory(partSettings != nullptr ? partSettings->entryPath : UString(), json.fileName);
+        }
+    };
     if (!onPartFailure) {
-        FileMember::useInPart(partSettings, call);
+        guarded();
         return;
     }
     // The families a demo's files and settings raise, as the program's entry point tells them.
     std::exception_ptr failure;
     try {
-        FileMember::useInPart(partSettings, call);
+        guarded();
     } catch (const FileNotFoundException&) {
         failure = std::current_exception();
     } catch (const IllegalFormatException&) {

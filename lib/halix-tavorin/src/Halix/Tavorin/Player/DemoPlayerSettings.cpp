@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -48,6 +49,47 @@ IllegalFormatException formatError(const UString& message, const UString& fileNa
                                    long line)
 {
     return IllegalFormatException("halix-tavorin", message.c_str(), function, __FILE__, line, fileName.c_str());
+}
+
+const JSONValue* memberOf(const JSONValue* object, const wchar_t* name)
+{
+    if (object == nullptr || !object->IsObject()) {
+        return nullptr;
+    }
+    const auto found = object->AsObject().find(name);
+    return found == object->AsObject().end() ? nullptr : found->second;
+}
+
+// The leaf entries of a "demoparts" list and of its groups' lists, counted up to just past `most`.
+// Entries that are no objects or groups without a list count as parts: reading them fails later.
+int countPartEntries(const JSONValue* list, int most)
+{
+    if (list == nullptr || !list->IsArray()) {
+        return 0;
+    }
+    int count = 0;
+    for (const JSONValue* entry : list->AsArray()) {
+        const JSONValue* type = memberOf(entry, L"type");
+        const JSONValue* inner = memberOf(entry, L"demoparts");
+        const bool group = type != nullptr && type->IsString() && type->AsString() == L"halix.group" &&
+                           inner != nullptr && inner->IsArray();
+        count += group ? countPartEntries(inner, most - count) : 1;
+        if (count > most) {
+            break;
+        }
+    }
+    return count;
+}
+
+// Runs `make`; memory running out in it is the error of the part at `entryPath`.
+template <typename Make>
+void makePart(const UString& entryPath, const UString& fileName, Make&& make)
+{
+    try {
+        make();
+    } catch (const std::bad_alloc&) {
+        DemoPlayerSettings::throwPartOutOfMemory(entryPath, fileName);
+    }
 }
 
 // Ascending priority; parts of equal priority keep their order in the list.
@@ -257,6 +299,11 @@ void DemoPlayerSettings::importJson(const JsonPath& root)
         }
         readBlock(root, "postfx", [&](const JsonPath& block) { postfx.importJson(block); }, "nodes");
 
+        if (countPartEntries(memberOf(root.value, L"demoparts"), maxDemoParts) > maxDemoParts) {
+            throw formatError("The demo lists more than " + UString(std::to_string(maxDemoParts).c_str()) +
+                                  " parts (groups' parts included), the most a demo may have!",
+                              root.fileName, __PRETTY_FUNCTION__, __LINE__);
+        }
         processDemoPartsRecursive(root, 0, 0.0, 0);
         updateSubsequentPriorities();
     } catch (...) {
@@ -300,8 +347,10 @@ int DemoPlayerSettings::processDemoPartsRecursive(const JsonPath& path, int json
                 // A part whose params had mistakes a check noted (read on with their defaults) is
                 // still made: the files it names are checked as well.
                 const JsonReadRecorder reads;
-                demoPart.reset(
-                    DemoPartFactory::instance().create(&paths, entry, jsonOrder, startOffset, priorityOffset));
+                makePart(entry.currentPath, path.fileName, [&] {
+                    demoPart.reset(
+                        DemoPartFactory::instance().create(&paths, entry, jsonOrder, startOffset, priorityOffset));
+                });
                 warnUnreadMembers(entry, reads, {"type", "params"}, "params");
             } catch (const ExceptionInterface& mistake) {
                 // A check lists the mistakes of every part: this one is left out and the rest go on.
@@ -335,7 +384,8 @@ void DemoPlayerSettings::createDemoParts(IWindowOpengl& window)
     for (DemoPart* part : demoParts) {
         // Live reload learns which files each part reads.
         const FileReadRecorder::OwnerScope reads(part);
-        FileMember::useInPart(part->settings, [part, &window] { part->create(window); });
+        makePart(part->settings->entryPath, json.fileName,
+                 [&] { FileMember::useInPart(part->settings, [part, &window] { part->create(window); }); });
     }
 }
 
@@ -347,6 +397,13 @@ FileMember DemoPlayerSettings::getFileMember(const char* member) const
 const DemoPartSettings* DemoPlayerSettings::getSettingsOf(const DemoPart& part)
 {
     return part.settings;
+}
+
+void DemoPlayerSettings::throwPartOutOfMemory(const UString& entryPath, const UString& fileName)
+{
+    throw MemoryAllocationFailedException(
+        "halix-tavorin", std::string("Not enough memory for the part at \"") + entryPath.c_str() + "\"!",
+        __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
 }
 
 void DemoPlayerSettings::destroyDemoParts()
