@@ -2039,12 +2039,12 @@ std::string clearParts(int count, int groups)
     return list;
 }
 
-// A demo lists at most 4096 parts, its groups' parts counted: past that it is refused with one line
+// A demo lists at most 10000 parts, its groups' parts counted: past that it is refused with one line
 // naming the file and the bound before any part is made (30,000 parts took gigabytes and ended in
 // a crash report where the address space was limited).
 TEST_F(HalixdemoProgramTest, ADemoOfMorePartsThanTheBoundIsRefused)
 {
-    const std::string refused = "Error: IllegalFormatException: The demo lists more than 4096 parts (groups' parts "
+    const std::string refused = "Error: IllegalFormatException: The demo lists more than 10000 parts (groups' parts "
                                 "included), the most a demo may have! [{dir}/demo.json]";
     const struct
     {
@@ -2054,9 +2054,9 @@ TEST_F(HalixdemoProgramTest, ADemoOfMorePartsThanTheBoundIsRefused)
         int exitCode;
         std::string line;
     } cases[] = {
-        {"a part past the bound", 4097, 0, 1, refused},
-        {"a part past the bound in groups", 4097, 2, 1, refused},
-        {"at the bound in groups", 4096, 3, 0, "demo.json: no mistakes"},
+        {"a part past the bound", 10001, 0, 1, refused},
+        {"a part past the bound in groups", 10001, 2, 1, refused},
+        {"at the bound in groups", 10000, 3, 0, "demo.json: no mistakes"},
     };
     for (const auto& c : cases) {
         const std::string demo =

@@ -41,7 +41,7 @@ public:
     // a few dozen). Each part holds its own GL objects and buffers, tens of kB to MBs: a file of
     // 30,000 one-line parts took gigabytes before its first frame. A file listing more is refused
     // before any part is made.
-    static constexpr int maxDemoParts = 4096;
+    static constexpr int maxDemoParts = 10000;
 
     // The name given to createFromFile, relative to the program's base path unless absolute.
     UString sourceFileName;
