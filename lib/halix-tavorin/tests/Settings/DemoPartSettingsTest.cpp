@@ -47,7 +47,6 @@ const ReadCase readCases[] = {
      0, 0.0, 0, "logo", 1.5, 4.0, -3, R"({"a":"x","b":[1,2]})"},
     {"OffsetsAddToTheEntrysOwnValues", R"({"type": "t", "start": 2, "priority": 1})", 7, 15.0, 3, "", 17.0,
      9999999.0, 4, "null"},
-    {"ParamsNotAnObjectIsNull", R"({"type": "t", "params": [1, 2]})", 0, 0.0, 0, "", 0.0, 9999999.0, 0, "null"},
     {"EmptyParamsObjectIsKept", R"({"type": "t", "params": {}})", 0, 0.0, 0, "", 0.0, 9999999.0, 0, "{}"},
     {"WrongKindsCountAsAbsent", R"({"type": "t", "name": 5, "start": "5", "duration": true, "priority": "9"})", 0,
      10.0, 2, "", 10.0, 9999999.0, 2, "null"},
@@ -91,6 +90,31 @@ TEST(DemoPartSettingsTest, TypeIsRequired)
         EXPECT_EQ(e.getMessage(), message) << entry;
         EXPECT_EQ(e.getResources(), "demo.json");
     }
+}
+
+// What the entry's author wrote is not dropped: params of another kind, a priority an int cannot hold.
+TEST(DemoPartSettingsTest, ParamsOfAnotherKindAndAPriorityBeyondIntsAreRefused)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"type": "t", "params": [1, 2]})", "Cannot read field \"root.params\": an array where an object is needed!"},
+        {R"({"type": "t", "params": "red"})", "Cannot read field \"root.params\": a string where an object is needed!"},
+        {R"({"type": "t", "priority": 1e10})",
+         "Invalid value (1e+10) in field \"root.priority\"! Must be a whole number from -2147483648 to 2147483647."},
+        {R"({"type": "t", "priority": -2147483649})",
+         "Invalid value (-2.14748e+09) in field \"root.priority\"! Must be a whole number from -2147483648 to "
+         "2147483647."},
+    };
+    for (const auto& [entry, message] : cases) {
+        const JsonDocument document = JsonDocument::fromText(entry, "demo.json");
+        const JsonPath path = document.path();
+        const auto e = HalixTest::caughtException<IllegalFormatException>(
+            [&] { DemoPartSettings settings(path, 0, 0.0, 0); });
+        EXPECT_EQ(e.getMessage(), message) << entry;
+        EXPECT_EQ(e.getResources(), "demo.json");
+    }
+    // The bounds themselves are taken.
+    const JsonDocument lowest = JsonDocument::fromText(R"({"type": "t", "priority": -2147483648})");
+    EXPECT_EQ(DemoPartSettings(lowest.path(), 0, 0.0, 0).priority, -2147483647 - 1);
 }
 
 TEST(DemoPartSettingsTest, ExportKeepsTheOffsetsAndDropsOrderAndRows)

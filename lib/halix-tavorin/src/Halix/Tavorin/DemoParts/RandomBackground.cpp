@@ -16,6 +16,8 @@
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
+#include <Halix/Tavorin/Settings/FileMember.h>
 
 #include "PartRenderState.h"
 
@@ -89,11 +91,18 @@ public:
     {
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
         const UString folder = paths->pathTextures() + sourcePath;
-        const std::vector<UString> names = File::ls(folder, true, false, false);
-        if (names.empty()) {
-            throw FileNotFoundException("halix-tavorin", "Cannot find any files in the given path",
-                                        __PRETTY_FUNCTION__, __FILE__, __LINE__, folder.c_str());
-        }
+        // A folder that is missing, empty or without pictures is told with the member naming it.
+        const FileMember sourceMember =
+            settings == nullptr ? FileMember()
+                                : FileMember(settings->entryPath + ".params.sourcePath", settings->fileName);
+        std::vector<UString> names;
+        sourceMember.use([&] {
+            names = File::ls(folder, true, false, false);
+            if (names.empty()) {
+                throw FileNotFoundException("halix-tavorin", "Cannot find any files in the given path",
+                                            __PRETTY_FUNCTION__, __FILE__, __LINE__, folder.c_str());
+            }
+        });
         std::srand(static_cast<unsigned int>(std::time(nullptr)));
         const uint32_t count = static_cast<uint32_t>(names.size());
         const uint32_t start = count == 1 ? 0 : static_cast<uint32_t>(std::rand()) % count;
@@ -111,8 +120,10 @@ public:
             }
         }
         if (!loaded) {
-            throw FileNotFoundException("halix-tavorin", "Cannot find any supported files in the given path",
-                                        __PRETTY_FUNCTION__, __FILE__, __LINE__, folder.c_str());
+            sourceMember.use([&] {
+                throw FileNotFoundException("halix-tavorin", "Cannot find any supported files in the given path",
+                                            __PRETTY_FUNCTION__, __FILE__, __LINE__, folder.c_str());
+            });
         }
         camera.create(&window, UString("Tavorin/RandomBackground/camera.") + getInstanceStr(), false);
         created = true;
