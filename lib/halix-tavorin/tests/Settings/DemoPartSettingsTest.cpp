@@ -76,26 +76,13 @@ TEST_P(DemoPartSettingsReadTest, ReadsTheEntry)
 INSTANTIATE_TEST_SUITE_P(Entries, DemoPartSettingsReadTest, ::testing::ValuesIn(readCases),
                          [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
-TEST(DemoPartSettingsTest, TypeIsRequired)
+// A missing type, and what would drop what the entry's author wrote: params of another kind, a
+// priority an int cannot hold.
+TEST(DemoPartSettingsTest, TypeIsRequiredAndMistakesOfTheEntryAreRefused)
 {
     const std::pair<const char*, const char*> cases[] = {
         {R"({"name": "x"})", "Cannot read required field \"root.type\"!"},
         {R"({"type": 3})", "Cannot read required field \"root.type\": a number where a string is needed!"},
-    };
-    for (const auto& [entry, message] : cases) {
-        const JsonDocument document = JsonDocument::fromText(entry, "demo.json");
-        const JsonPath path = document.path();
-        const auto e = HalixTest::caughtException<IllegalFormatException>(
-            [&] { DemoPartSettings settings(path, 0, 0.0, 0); });
-        EXPECT_EQ(e.getMessage(), message) << entry;
-        EXPECT_EQ(e.getResources(), "demo.json");
-    }
-}
-
-// What the entry's author wrote is not dropped: params of another kind, a priority an int cannot hold.
-TEST(DemoPartSettingsTest, ParamsOfAnotherKindAndAPriorityBeyondIntsAreRefused)
-{
-    const std::pair<const char*, const char*> cases[] = {
         {R"({"type": "t", "params": [1, 2]})", "Cannot read field \"root.params\": an array where an object is needed!"},
         {R"({"type": "t", "params": "red"})", "Cannot read field \"root.params\": a string where an object is needed!"},
         {R"({"type": "t", "priority": 1e10})",
