@@ -25,7 +25,7 @@ public:
     // Entries of "iChannelTime" and "iChannelResolution"; later channels get only a sampler.
     static constexpr int channelSlots = 4;
 
-    // Throws IllegalFormatException "Expected array but it's not an array!" without a "channel"
+    // Throws IllegalFormatException "Cannot read required field ..." without a "channel"
     // array, and "Expected strings in channel array at ..." for an element that is not a string.
     TestUniforms(const DemoPaths* paths, const JsonPath& partJson, int jsonOrder, double startOffset,
                  int priorityOffset);

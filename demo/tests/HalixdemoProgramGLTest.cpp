@@ -463,10 +463,11 @@ TEST_F(HalixdemoProgramTest, MistakesInTheDemoEndWithOneLineAndExit1)
         return args;
     };
     const std::vector<Case> cases = {
-        {"missing demo in the program's folder",
+        {"missing demo in both folders",
          recordDemo("nothing.json"),
          1,
-         "Error: FileNotFoundException: Cannot find JSON file! [{bin}nothing.json]",
+         "Error: FileNotFoundException: Cannot find the demo file in the program's folder ({bin}nothing.json) or "
+         "the working folder ({dir}/nothing.json)! [nothing.json]",
          {},
          ""},
         {"missing demo by absolute name",
@@ -1002,12 +1003,18 @@ TEST_F(HalixdemoProgramTest, MistakesInTheDemoFileNameTheirFileAndPath)
          "Error: IllegalFormatException: Invalid value (0.5) in field "
          "\"root.demoparts[0].params.clear.color.keyframes[1].time\"! A key's time must be later than the time of "
          "the key before it (1). [{dir}/demo.json]",
-         {}, clearTrack("", R"([ { "time": 1, "value": [1, 0, 0, 1] }, { "time": 0.5, "value": [0, 1, 0, 1] } ])")},
-        {"required member missing", record, 1,
-         "Error: IllegalFormatException: Expected array at \"root.demoparts[0].params.channel\" but it's not an "
-         "array! [{dir}/demo.json]",
-         {}, withPart(R"({ "type": "halix.shadertoy", "duration": 1, "params": {} })")},
-        {"pass input naming no node", record, 1,
+         {},
+         clearTrack("", R"([ { "time": 1, "value": [1, 0, 0, 1] }, { "time": 0.5, "value": [0, 1, 0, 1] } ])")},
+        {"required member missing",
+         record,
+         1,
+         "Error: IllegalFormatException: Cannot read required field \"root.demoparts[0].params.channel\"! "
+         "[{dir}/demo.json]",
+         {},
+         withPart(R"({ "type": "halix.shadertoy", "duration": 1, "params": {} })")},
+        {"pass input naming no node",
+         record,
+         1,
          "Error: IllegalFormatException: Unknown buffer \"dmeo\" in field \"root.postfx.nodes.v.in[0]\"! The buffers "
          "are \"demo\", \"feedback\", \"v\". [{dir}/demo.json]",
          {}, withPass(R"(, "in": ["dmeo"])"), passShader("", "texture(iChannel0, vUv)")},
@@ -1043,6 +1050,16 @@ TEST_F(HalixdemoProgramTest, MistakesInTheDemoFileNameTheirFileAndPath)
              EXPECT_EQ(centre.g, 255);
              EXPECT_EQ(centre.b, 255);
          }},
+        // Found only while drawing: the line names the member that names the shader.
+        {"a part's uniform of another type", record, 0,
+         "ERROR [halix-3d] Uniform \"testVec2\" of shader program "
+         "{dir}/shaders/halix/tavorin/layers/shadertoy.default.330.vert + {dir}/shaders/u.330.frag has another type "
+         "or fewer elements than the value set (declared float size 1, set as vec2 count 1) (field "
+         "\"root.demoparts[0].params.shader.fragment\") [{dir}/demo.json]",
+         frames("rec/", 3), withPart(R"({ "type": "experiments.testuniforms", "duration": 1,
+                       "params": { "shader": { "fragment": "u.330.frag" }, "channel": [] } })"),
+         writing("shaders/u.330.frag", "#version 330 core\nuniform float testVec2;\nout vec4 fragColor;\n"
+                                       "void main() { fragColor = vec4(testVec2); }\n")},
         {"unknown member of a part's params", record, 0,
          "WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].params.clear.colour is not read by the "
          "program; the nearest known name is \"color\"",
@@ -1091,11 +1108,12 @@ TEST_F(HalixdemoProgramTest, ACheckListsEveryMistake)
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1) << run.err;
     for (const std::string& line : std::vector<std::string>{
-             "Error: IllegalFormatException: Expected array at \"root.demoparts[0].params.channel\"",
-          "Error: IllegalFormatException: Shader compilation failed [" + work + "/shaders/broken.330.frag",
-          std::string("Error: IllegalFormatException: Unknown buffer \"dmeo\" in field \"root.postfx.nodes.v.in[0]\""),
-          std::string("Error: IllegalFormatException: Uniform \"strenght\" in field "
-                      "\"root.postfx.nodes.v.uniforms.strenght\"")}) {
+             "Error: IllegalFormatException: Cannot read required field \"root.demoparts[0].params.channel\"",
+             "Error: IllegalFormatException: Shader compilation failed [" + work + "/shaders/broken.330.frag",
+             std::string(
+                 "Error: IllegalFormatException: Unknown buffer \"dmeo\" in field \"root.postfx.nodes.v.in[0]\""),
+             std::string("Error: IllegalFormatException: Uniform \"strenght\" in field "
+                         "\"root.postfx.nodes.v.uniforms.strenght\"")}) {
         EXPECT_TRUE(hasLineStartingWith(run.err, line)) << line << "\n" << run.err;
     }
     EXPECT_EQ(countLinesContaining(run.err, "Error:"), 4u) << run.err;
@@ -1153,6 +1171,34 @@ std::function<void(const std::string&)> ownTextures(const std::vector<std::strin
             writing("textures/" + broken, "not a picture\n")(dir);
         }
     };
+}
+
+// The error of `member` (below "root.") holding `found` where an object is read.
+std::string notAnObject(const std::string& member, const std::string& found)
+{
+    return "Error: IllegalFormatException: Cannot read field \"root." + member + "\": " + found +
+           " where an object is needed! [{dir}/demo.json]";
+}
+
+// The warning of `member` (below "root."), which is not read, `nearest` the name read there.
+std::string notRead(const std::string& member, const std::string& nearest)
+{
+    return "WARNING [halix-tavorin] \"{dir}/demo.json\": root." + member +
+           " is not read by the program; the nearest known name is \"" + nearest + "\"";
+}
+
+// The three-frame demo with the beats file music/edited.beats.json.
+std::string withBeats()
+{
+    return replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": 0.1, \"beats\": \"edited.beats.json\"");
+}
+
+// Writes music/edited.beats.json: two frames of envelopes, `members` added.
+std::function<void(const std::string&)> writingBeats(const std::string& members)
+{
+    return writing("music/edited.beats.json", R"({ "bpm": 120, "beatOffset": 0, "kick": [0.5, 0.2], )"
+                                              R"("mid": [0.1, 0.1], "high": [0.2, 0.2], )" +
+                                                  members + " }");
 }
 
 // What a recording would find, a check finds too, with the file and the member's path; a check
@@ -1451,6 +1497,175 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          "1 mistake", 1, 1,
          writing("shaders/broken.330.frag", "#version 330 core\nuniform int iSampleRate;\nout vec4 fragColor;\n"
                                             "void main() { fragColor = vec4(float(iSampleRate)); }\n")},
+
+        // Nothing the author wrote is dropped without a word: a member read as an object that is
+        // of another kind, a member not read inside a camera, track, key or alignment, a beats file
+        // edited by hand, a value beyond what the member takes.
+        {"a shader given as a file name",
+         withPart(R"({ "type": "halix.shadertoy", "duration": 1, "params": { "shader": "x.frag", "channel": [] } })"),
+         {notAnObject("demoparts[0].params.shader", "a string")},
+         "1 mistake", 1, 1},
+        {"a clear given as a name",
+         withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": "None" } })"),
+         {notAnObject("demoparts[0].params.clear", "a string")},
+         "1 mistake", 1, 1},
+        {"a texture given as a file name",
+         withPart(R"({ "type": "halix.imageviewer", "duration": 1, "params": { "texture": "picture.jpg" } })"),
+         {notAnObject("demoparts[0].params.texture", "a string")},
+         "1 mistake", 1, 1},
+        {"a part's camera given as a name",
+         withPart(R"({ "type": "halix.imageviewer", "duration": 1,
+                       "params": { "texture": { "source": "fallback.png" }, "camera": "orbit" } })"),
+         {notAnObject("demoparts[0].params.camera", "a string")},
+         "1 mistake", 1, 1},
+        {"post-processing given as a name",
+         replaceAll(threeFrames, "\"demoparts\"", "\"postfx\": \"vignette\", \"demoparts\""),
+         {notAnObject("postfx", "a string")},
+         "1 mistake", 1, 1},
+        {"post-processing given as a list of nodes",
+         replaceAll(threeFrames, "\"demoparts\"", "\"postfx\": [ { \"frag\": \"v.330.frag\" } ], \"demoparts\""),
+         {notAnObject("postfx", "an array")},
+         "1 mistake", 1, 1},
+        {"paths given as a folder",
+         replaceAll(threeFrames, "\"demoparts\"", "\"paths\": \"assets\", \"demoparts\""),
+         {notAnObject("paths", "a string")},
+         "1 mistake", 1, 1},
+        {"debug given as a play mode",
+         replaceAll(threeFrames, "\"demoparts\"", "\"debug\": \"Production\", \"demoparts\""),
+         {notAnObject("debug", "a string")},
+         "1 mistake", 1, 1},
+        {"params given as a colour name",
+         withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": "red" })"),
+         {notAnObject("demoparts[0].params", "a string")},
+         "1 mistake", 1, 1},
+        {"a TrueType font given as a file name",
+         withFont(R"("X.ttf")"),
+         {notAnObject("demoparts[0].params.font", "a string")},
+         "1 mistake", 1, 1},
+        {"a TrueType font given as a number",
+         withFont("5"),
+         {notAnObject("demoparts[0].params.font", "a number")},
+         "1 mistake", 1, 1},
+        {"a TrueType font given as a list",
+         withFont(R"(["a.ttf"])"),
+         {notAnObject("demoparts[0].params.font", "an array")},
+         "1 mistake", 1, 1},
+        {"a camera member the program does not read",
+         replaceAll(threeFrames, "\"demoparts\"", R"("cameras": { "orbit": { "postion": [0, 0, 5] } }, "demoparts")"),
+         {notRead("cameras.orbit.postion", "position")},
+         "no mistakes, 1 warning", 0, 0},
+        {"track members the program does not read",
+         clearTrack(R"("easingTyp": "EaseIn", "loopng": true, "interpolaton": "Constant", )", twoKeys),
+         {notRead("demoparts[0].params.clear.color.easingTyp", "easingType"),
+          notRead("demoparts[0].params.clear.color.loopng", "looping"),
+          notRead("demoparts[0].params.clear.color.interpolaton", "interpolationType")},
+         "no mistakes, 3 warnings", 0, 0},
+        {"a key member the program does not read",
+         clearTrack(
+             "", R"([ { "time": 0, "value": [1, 0, 0, 1], "contol1": 0.5 }, { "time": 1, "value": [0, 1, 0, 1] } ])"),
+         {notRead("demoparts[0].params.clear.color.keyframes[0].contol1", "control1")},
+         "no mistakes, 1 warning", 0, 0},
+        {"an alignment member the program does not read",
+         withPart(R"({ "type": "halix.imageviewer", "duration": 1, "params": { "texture": { "source": "fallback.png" },
+                       "alignFromPosition": { "horizonal": "Left" } } })"),
+         {notRead("demoparts[0].params.alignFromPosition.horizonal", "horizontal")},
+         "no mistakes, 1 warning", 0, 0},
+        {"a beats file whose frame rate is 0",
+         withBeats(),
+         {general + "0) in field \"root.frameRate\"! Must be above 0 envelope frames per second. "
+                    "[{dir}/music/edited.beats.json]"},
+         "1 mistake", 1, 1,
+         writingBeats(R"("frameRate": 0, "frameCount": 2)")},
+        {"a beats file whose kick is shorter than its frames",
+         withBeats(),
+         {"Error: IllegalFormatException: Invalid data in field \"root.kick\"! It holds 2 frames, fewer than "
+          "\"frameCount\" (3). [{dir}/music/edited.beats.json]"},
+         "1 mistake", 1, 1,
+         writingBeats(R"("frameRate": 10, "frameCount": 3)")},
+        {"a beats file with no beats in a bar",
+         withBeats(),
+         {general + "0) in field \"root.beatsPerBar\"! Must be 1 or more beats. [{dir}/music/edited.beats.json]"},
+         "1 mistake", 1, 1,
+         writingBeats(R"("frameRate": 10, "frameCount": 2, "beatsPerBar": 0)")},
+        {"five channel pictures",
+         withPart(R"({ "type": "halix.shadertoy", "duration": 1,
+                       "params": { "channel": ["a.png", "b.png", "c.png", "d.png", "e.png"] } })"),
+         {"Error: IllegalFormatException: Invalid data in field \"root.demoparts[0].params.channel\"! It names 5 "
+          "pictures; a shader part takes up to 4." +
+          demoFile},
+         "1 mistake", 1, 1},
+        {"a text line that is a number",
+         withPart(R"({ "type": "halix.text", "duration": 1, "params": { "text": ["HI", 5] } })"),
+         {"WARNING [halix-base] \"{dir}/demo.json\": root.demoparts[0].params.text[1] is a number, expected a "
+          "string; using the default \"\" (left out)"},
+         "no mistakes, 1 warning", 0, 0},
+        {"a font tab of 1e9 spaces",
+         withFont(R"({ "tabSize": 1e9 })"),
+         {general + "1e+09) in field \"root.demoparts[0].params.font.tabSize\"! Must be from 0 to 1024 spaces." +
+          demoFile},
+         "1 mistake", 1, 1},
+        {"a priority beyond whole numbers",
+         replaceAll(threeFrames, "\"duration\": 1 }", "\"duration\": 1, \"priority\": 1e10 }"),
+         {general +
+          "1e+10) in field \"root.demoparts[0].priority\"! Must be a whole number from -2147483648 to "
+          "2147483647." +
+          demoFile},
+         "1 mistake", 1, 1},
+        {"a negative emitter seed",
+         withPart(R"({ "type": "halix.particles", "duration": 1, "params": { "emitter": { "seed": -1 } } })"),
+         {"Error: IllegalFormatException: Invalid value in field \"root.demoparts[0].params.emitter.seed\"! Must be a "
+          "whole number from 0 to 4294967295" +
+          demoFile},
+         "1 mistake", 1, 1},
+        {"an emitter seed beyond 32 bits",
+         withPart(R"({ "type": "halix.particles", "duration": 1, "params": { "emitter": { "seed": 1e20 } } })"),
+         {"Error: IllegalFormatException: Invalid value in field \"root.demoparts[0].params.emitter.seed\"!"},
+         "1 mistake", 1, 1},
+        {"a border colour as text",
+         replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 30, \"borderColor\": \"#000000\""),
+         {"WARNING [halix-base] \"{dir}/demo.json\": root.general.borderColor is a string, expected a colour [r, g, "
+          "b] or [r, g, b, a]; using the default "},
+         "no mistakes, 1 warning", 0, 0},
+        // Every line names the file and the member.
+        {"a negative GPU particle count",
+         withPart(R"({ "type": "halix.gpuparticles", "duration": 1, "params": { "maxParticles": -5 } })"),
+         {general + "-5) in field \"root.demoparts[0].params.maxParticles\"! Must be from 1 to 1048576 particles." +
+          demoFile},
+         "1 mistake", 1, 1},
+        {"a background folder that is not there",
+         withPart(R"({ "type": "halix.randombackground", "duration": 1, "params": { "sourcePath": "nosuch" } })"),
+         {"Error: FileNotFoundException: Cannot open directory [{dir}/textures/nosuch/] (field "
+          "\"root.demoparts[0].params.sourcePath\")" +
+          demoFile},
+         "1 mistake", 1, 1},
+        {"an empty background folder",
+         withPart(R"({ "type": "halix.randombackground", "duration": 1, "params": { "sourcePath": "empty" } })"),
+         {"Error: FileNotFoundException: Cannot find any files in the given path [{dir}/textures/empty/] (field "
+          "\"root.demoparts[0].params.sourcePath\")" +
+          demoFile},
+         "1 mistake", 1, 1,
+         [](const std::string& dir) {
+             fs::remove(dir + "/textures");
+             fs::create_directories(dir + "/textures/empty");
+         }},
+        {"a height map grid without cells",
+         withPart(R"({ "type": "halix.heightmap", "duration": 1, "params": { "gridSize": { "x": 0, "y": 10 } } })"),
+         {general + "0) in field \"root.demoparts[0].params.gridSize.x\"! Must be from 1 to 4096 cells." + demoFile},
+         "1 mistake", 1, 1},
+        {"a default bitmap font that is not there",
+         withPart(R"({ "type": "halix.text", "duration": 1, "params": { "text": "HI" } })"),
+         {"Error: FileNotFoundException: Cannot load texture file [{dir}/textures/font-fixed-16x16.png] (field "
+          "\"root.demoparts[0].params.fontFixedWidth.source\")" +
+          demoFile},
+         "1 mistake", 1, 1,
+         [](const std::string& dir) {
+             fs::remove(dir + "/textures");
+             fs::create_directories(dir + "/textures");
+         }},
+        {"a required member left out",
+         withPart(R"({ "type": "halix.shadertoy", "duration": 1, "params": {} })"),
+         {"Error: IllegalFormatException: Cannot read required field \"root.demoparts[0].params.channel\"!" + demoFile},
+         "1 mistake", 1, 1},
     };
     const std::vector<std::string> checkArgs = {"--check", "-i", "demo.json"};
     const std::vector<std::string> recordArgs = {"-k", "-e", "16", "16", "-O", "rec/", "-i", "demo.json"};
@@ -1501,6 +1716,18 @@ TEST_F(HalixdemoProgramTest, ACheckIsQuietUnlessAskedAndTheHelpStartsNoDriver)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.rfind("usage: Tavorin", 0), 0u) << run.out;
     EXPECT_EQ(run.err, "");
+}
+
+// A listing asked beside the help starts the drivers it needs: the displays, then the help.
+TEST_F(HalixdemoProgramTest, AListingBesideTheHelpComesFirst)
+{
+    const Case c{"displays and help", {"--displays", "--help"}, 0, "usage: Tavorin", {}, ""};
+    const std::string dir = prepare(c);
+    const Outcome run = runProgram(c.args, dir + "/work", dir + "/streams");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::size_t usage = run.out.find("usage: Tavorin");
+    ASSERT_NE(usage, std::string::npos) << run.out;
+    EXPECT_TRUE(hasLineStartingWith(run.out.substr(0, usage), "  1 (0): ")) << run.out;
 }
 
 // What `cmake --install` gives runs from its prefix: it finds every library it loads (SDL3 from the

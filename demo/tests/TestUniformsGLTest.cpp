@@ -184,10 +184,9 @@ TEST(TestUniformsTest, ParameterErrorsLeaveTheConstructor)
         const char* message;
     };
     const Case cases[] = {
-        {R"({"type": "experiments.testuniforms"})", "Expected array at \""},
-        {R"({"type": "experiments.testuniforms", "params": {}})", "Expected array at \""},
-        {R"({"type": "experiments.testuniforms", "params": {"channel": "a.png"}})",
-         "Expected array at \""},
+        {R"({"type": "experiments.testuniforms"})", "Cannot read required field \""},
+        {R"({"type": "experiments.testuniforms", "params": {}})", "Cannot read required field \""},
+        {R"({"type": "experiments.testuniforms", "params": {"channel": "a.png"}})", "Cannot read required field \""},
         {R"({"type": "experiments.testuniforms", "params": {"channel": ["a.png", 3]}})",
          "Expected strings in channel array at \""},
     };

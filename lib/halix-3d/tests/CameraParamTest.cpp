@@ -106,7 +106,7 @@ TEST(CameraParamTest, MalformedValuesFail)
                               "Orthographic, Perspective"},
         {"shortBounds", "Invalid type of values in field \"root.shortBounds.bounds\"! bounds array must contain 4 "
                         "float values."},
-        {"notAnObject", "Expected object but current JsonPath is not of type object!"},
+        {"notAnObject", "Cannot read field \"root.notAnObject\": a number where an object is needed!"},
     };
     for (const auto& c : cases) {
         try {

@@ -70,7 +70,7 @@ TEST(ClearParamTest, BadValuesFailNamingThePath)
         {"wrongKind", false,
          "Expected a name at \"root.wrongKind.flag\"! Allowed values: None, ColorDepth, Color, Depth, "
          "ColorDepthStencil"},
-        {"notAnObject", false, "Expected object but current JsonPath is not of type object!"},
+        {"notAnObject", false, "Cannot read field \"root.notAnObject\": a string where an object is needed!"},
         {"nullValue", true, "Cannot read required field \"root.nullValue\"!"},
     };
     for (const auto& c : cases) {

@@ -78,7 +78,7 @@ TEST(TextureParametersParamTest, BadValuesFail)
                       "GL_RGB, GL_RGBA"},
         {"numberWrap", "Expected a name at \"root.numberWrap.wrapS\"! Allowed values: GL_REPEAT, GL_CLAMP_TO_EDGE, "
                        "GL_MIRRORED_REPEAT"},
-        {"notAnObject", "Expected object but current JsonPath is not of type object!"},
+        {"notAnObject", "Cannot read field \"root.notAnObject\": a string where an object is needed!"},
         {"noSource", "Cannot read required field \"root.noSource.source\"!"},
     };
     for (const auto& c : cases) {

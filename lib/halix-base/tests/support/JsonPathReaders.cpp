@@ -248,6 +248,11 @@ const std::map<std::string, ReaderCall>& jsonPathReaders()
         {"isVector3fArrayFormat", [](P p, N n, bool) { return boolText(p.isVector3fArrayFormat(n)); }},
         // Objects and arrays.
         {"asObject", [](P p, N n, bool) { return sizeText(p.asObject(n).size()) + " members"; }},
+        {"getObjectAttribute",
+         [](P p, N n, bool) {
+             const JsonPath member = p.getObjectAttribute(n);
+             return member.value == nullptr ? std::string("no value") : std::string(member.currentPath.c_str());
+         }},
         {"readObject",
          [](P p, N n, bool r) {
              const JSONObject& object = p.readObject(n, r);

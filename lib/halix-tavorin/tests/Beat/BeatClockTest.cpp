@@ -299,7 +299,7 @@ TEST_F(BeatClockTest, KickFollowerRisesAtOnceAndFallsBySixPerSecondOfFrameTime)
     EXPECT_EQ(clock().state().kickFollow, 0.0f);
 }
 
-TEST_F(BeatClockTest, BeatsPerBarIsOptionalFlooredAndRaisedToOne)
+TEST_F(BeatClockTest, BeatsPerBarIsOptionalAndFloored)
 {
     struct Case {
         const char* name;
@@ -315,9 +315,6 @@ TEST_F(BeatClockTest, BeatsPerBarIsOptionalFlooredAndRaisedToOne)
         {"fraction floored", "3.9", 3, nullptr, 1, 1, 0.5f},
         {"text takes the default", "\"3\"", 4, nullptr, 1, 0, 0.125f},
         {"one", "1", 1, nullptr, 4, 0, 0.5f},
-        {"zero", "0", 1, "BeatClock beatsPerBar 0 below 1, using 1", 4, 0, 0.5f},
-        {"negative", "-2", 1, "BeatClock beatsPerBar -2 below 1, using 1", 4, 0, 0.5f},
-        {"fraction below one floors to zero", "0.5", 1, "BeatClock beatsPerBar 0 below 1, using 1", 4, 0, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,7 +358,8 @@ TEST_F(BeatClockTest, FailedLoadThrowsAndLeavesTheClockCleared)
         std::optional<std::string> text; // absent: no such file
         std::string fixture;             // used instead of text when not empty
         const char* type;
-        const char* message;             // the beginning of the message
+        const char* message; // the beginning of the message
+        const char* component = "halix-base";
     };
     const std::vector<Case> cases = {
         {"missing file", std::nullopt, "", "FileNotFoundException", "Cannot find JSON file!"},
@@ -380,6 +378,19 @@ TEST_F(BeatClockTest, FailedLoadThrowsAndLeavesTheClockCleared)
          "Cannot read required field \"root.mid\"!"},
         {"text in the high envelope", beatsText({{"high", "[0.1,\"loud\"]"}}), "", "IllegalFormatException",
          "Invalid type of values in field \"root.high\"!"},
+        // Envelopes frozen at their first frame, or a bar counted wrong, would play in silence.
+        {"frame rate 0", beatsText({{"frameRate", "0"}}), "", "IllegalFormatException",
+         "Invalid value (0) in field \"root.frameRate\"! Must be above 0 envelope frames per second.", "halix-tavorin"},
+        {"negative frame rate", beatsText({{"frameRate", "-100"}}), "", "IllegalFormatException",
+         "Invalid value (-100) in field \"root.frameRate\"!", "halix-tavorin"},
+        {"zero beats per bar", beatsText({{"beatsPerBar", "0"}}), "", "IllegalFormatException",
+         "Invalid value (0) in field \"root.beatsPerBar\"! Must be 1 or more beats.", "halix-tavorin"},
+        {"negative beats per bar", beatsText({{"beatsPerBar", "-2"}}), "", "IllegalFormatException",
+         "Invalid value (-2) in field \"root.beatsPerBar\"!", "halix-tavorin"},
+        {"beats per bar that floors to zero", beatsText({{"beatsPerBar", "0.5"}}), "", "IllegalFormatException",
+         "Invalid value (0.5) in field \"root.beatsPerBar\"!", "halix-tavorin"},
+        {"kick shorter than the frame count", beatsText({{"frameCount", "3"}}), "", "IllegalFormatException",
+         "Invalid data in field \"root.kick\"! It holds 2 frames, fewer than \"frameCount\" (3).", "halix-tavorin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,7 +410,7 @@ TEST_F(BeatClockTest, FailedLoadThrowsAndLeavesTheClockCleared)
             ADD_FAILURE() << "load did not throw";
         } catch (const ExceptionInterface& e) {
             EXPECT_EQ(e.getType(), c.type);
-            EXPECT_EQ(e.getComponent(), "halix-base");
+            EXPECT_EQ(e.getComponent(), c.component);
             EXPECT_EQ(e.getMessage().rfind(c.message, 0), 0u) << e.getMessage();
             // The file's name, for a syntax error followed by the line and column.
             EXPECT_EQ(e.getResources().rfind(fileName, 0), 0u) << e.getResources();
@@ -469,8 +480,6 @@ TEST_F(BeatClockTest, SampleEnvelopeInterpolatesAndHoldsTheEnds)
         {"before frame 0", "100", {0.3f, 0.2f, 0.6f}, -1.0, 0.3f},
         {"on the last frame", "100", {0.3f, 0.2f, 0.6f}, 0.02, 0.6f},
         {"after the last frame", "100", {0.3f, 0.2f, 0.6f}, 7.0, 0.6f},
-        {"frame rate 0", "0", {0.3f, 0.2f, 0.6f}, 0.015, 0.3f},
-        {"negative frame rate at a negative time", "-100", {0.3f, 0.2f, 0.6f}, -0.015, 0.3f},
         {"cleared clock", std::nullopt, {0.3f, 0.2f, 0.6f}, 0.015, 0.3f},
     };
     for (const Case& c : cases) {

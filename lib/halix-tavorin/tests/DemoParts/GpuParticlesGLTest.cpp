@@ -161,12 +161,28 @@ TEST(GpuParticlesTest, RegisteredCameraOrItsOwn)
     SceneRegistry::instance().clear();
 }
 
-TEST(GpuParticlesTest, CountOutsideItsRangeFailsInCreate)
+// Refused as the entry is read, with the member's path, as written (-5 is not wrapped).
+TEST(GpuParticlesTest, CountOutsideItsRangeIsRefusedWithItsPath)
 {
+    const struct {
+        const char* count;
+        const char* message;
+    } cases[] = {
+        {"0", "Invalid value (0) in field \"demoparts[0].params.maxParticles\"! Must be from 1 to 1048576 particles."},
+        {"-5", "Invalid value (-5) in field \"demoparts[0].params.maxParticles\"! Must be from 1 to 1048576 particles."},
+        {"1048577",
+         "Invalid value (1.04858e+06) in field \"demoparts[0].params.maxParticles\"! Must be from 1 to 1048576 particles."},
+    };
     PartHarness h(Vector2i(16, 16));
-    h.load(R"({"type": "halix.gpuparticles", "params": {"maxParticles": 0}})");
-    EXPECT_THROW(h.create(), IllegalParametersException);
-    EXPECT_FALSE(h.part().isCreated());
+    for (const auto& c : cases) {
+        try {
+            h.load(std::string(R"({"type": "halix.gpuparticles", "params": {"maxParticles": )") + c.count + "}}");
+            ADD_FAILURE() << c.count;
+        } catch (const IllegalFormatException& e) {
+            EXPECT_EQ(e.getMessage(), c.message);
+        }
+    }
+    h.load(R"({"type": "halix.gpuparticles", "params": {"maxParticles": 1048576}})");
 }
 
 } // namespace

@@ -120,7 +120,7 @@ TEST(HeightmapTest, FrameClearsAndSetsStateOnly)
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 
-TEST(HeightmapTest, TexturesAreReleasedByDestroyAndByAFailedCreate)
+TEST(HeightmapTest, TexturesAreReleasedByDestroyAndAGridOutsideItsRangeIsRefused)
 {
     PartHarness h(Vector2i(16, 16));
     const std::size_t before = h.window().getResourceManager().getTextureCount();
@@ -129,10 +129,19 @@ TEST(HeightmapTest, TexturesAreReleasedByDestroyAndByAFailedCreate)
     EXPECT_EQ(h.window().getResourceManager().getTextureCount(), before + 3);
     h.destroy();
     EXPECT_EQ(h.window().getResourceManager().getTextureCount(), before);
-    // The material is built before the grid: a grid outside its range gives it back.
-    h.load(R"({"type": "halix.heightmap", "params": {"gridSize": {"x": 0, "y": 5}}})");
-    EXPECT_THROW(h.create(), IllegalParametersException);
-    EXPECT_FALSE(h.part().isCreated());
+    // Refused as the entry is read, with the member's path: nothing is built.
+    for (const auto& [grid, message] : std::vector<std::pair<std::string, std::string>>{
+             {R"({"x": 0, "y": 5})",
+              "Invalid value (0) in field \"demoparts[0].params.gridSize.x\"! Must be from 1 to 4096 cells."},
+             {R"({"x": 5, "y": 4097})",
+              "Invalid value (4097) in field \"demoparts[0].params.gridSize.y\"! Must be from 1 to 4096 cells."}}) {
+        try {
+            h.load(R"({"type": "halix.heightmap", "params": {"gridSize": )" + grid + "}}");
+            ADD_FAILURE() << grid;
+        } catch (const IllegalFormatException& e) {
+            EXPECT_EQ(e.getMessage(), message);
+        }
+    }
     EXPECT_EQ(h.window().getResourceManager().getTextureCount(), before);
 }
 

@@ -75,15 +75,23 @@ TEST(RandomBackgroundTest, FoldersWithoutAPictureFail)
             h.create();
             ADD_FAILURE() << "no exception for " << c.message;
         } catch (const FileNotFoundException& e) {
-            EXPECT_EQ(e.getMessage(), c.message);
+            // The folder as looked for, then the member naming it.
+            EXPECT_EQ(e.getMessage().rfind(std::string(c.message) + " [", 0), 0u) << e.getMessage();
             EXPECT_EQ(e.getComponent(), "halix-tavorin");
             const std::string name = std::filesystem::path(c.folder.path()).parent_path().filename().string();
-            EXPECT_NE(e.getResources().find(name + "/"), std::string::npos) << e.getResources();
+            EXPECT_NE(e.getMessage().find(name + "/]"), std::string::npos) << e.getMessage();
+            EXPECT_NE(e.getMessage().find("(field \"demoparts[0].params.sourcePath\")"), std::string::npos) << e.getMessage();
         }
         EXPECT_FALSE(h.part().isCreated());
     }
     h.load(R"({"type": "halix.randombackground", "params": {"sourcePath": "no/such/folder"}})");
-    EXPECT_THROW(h.create(), FileNotFoundException);
+    try {
+        h.create();
+        ADD_FAILURE() << "no exception for a missing folder";
+    } catch (const FileNotFoundException& e) {
+        EXPECT_NE(e.getMessage().find("no/such/folder/] (field \"demoparts[0].params.sourcePath\")"), std::string::npos)
+            << e.getMessage();
+    }
 }
 
 } // namespace

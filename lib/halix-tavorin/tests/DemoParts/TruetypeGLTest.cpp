@@ -274,21 +274,24 @@ TEST(TruetypeTest, StyleNamesAndSlantBecomeUniforms)
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 
-TEST(TruetypeTest, AFontValueThatIsNoObjectKeepsTheDefaults)
+// A font given as a file name, a number or a list would leave the built-in font in silence.
+TEST(TruetypeTest, AFontValueThatIsNoObjectIsRefused)
 {
+    const struct {
+        const char* font;
+        const char* found;
+    } cases[] = {{R"("Other.ttf")", "a string"}, {"5", "a number"}, {R"(["a.ttf"])", "an array"}};
     PartHarness h;
-    h.load(R"({"type": "halix.truetype"})");
-    h.create();
-    h.render(0.0);
-    const Frame defaults = measure(h);
-    h.load(R"({"type": "halix.truetype", "params": {"font": "Other.ttf"}})");
-    h.create();
-    h.render(0.0);
-    const Frame ignored = measure(h);
-    EXPECT_GT(defaults.right, defaults.left);
-    EXPECT_EQ(ignored.left, defaults.left);
-    EXPECT_EQ(ignored.right, defaults.right);
-    EXPECT_EQ(ignored.red, defaults.red);
+    for (const auto& c : cases) {
+        try {
+            h.load(std::string(R"({"type": "halix.truetype", "params": {"font": )") + c.font + "}}");
+            ADD_FAILURE() << c.font;
+        } catch (const IllegalFormatException& e) {
+            EXPECT_EQ(e.getMessage(), std::string("Cannot read field \"demoparts[0].params.font\": ") + c.found +
+                                          " where an object is needed!")
+                << c.font;
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include <Halix/Tavorin/Player/DemoPlayerSettings.h>
 
+#include <Halix/System/Exceptions.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include "support/DemoFiles.h"
 #include "support/NullWindow.h"
@@ -324,13 +326,25 @@ TEST(DemoPlayerSettingsTest, ReadsCamerasScenesAndPostProcessingByName)
     EXPECT_STREQ(settings->postfx.nodes[1].name.c_str(), "glow");
 }
 
-TEST(DemoPlayerSettingsTest, SectionsOfAnotherKindAreSkippedSilently)
+// A section of another kind would drop all it holds: refused, and a check lists each section and
+// reads on with their defaults. Nodes and lights of another kind are skipped (with a WARNING).
+TEST(DemoPlayerSettingsTest, SectionsOfAnotherKindAreRefused)
 {
-    const auto skipped = load("sections_skipped.json");
-    EXPECT_TRUE(skipped->cameras.empty());
-    EXPECT_TRUE(skipped->scenes.empty());
-    EXPECT_TRUE(skipped->postfx.nodes.empty());
-    EXPECT_STREQ(skipped->postfx.output.c_str(), "");
+    const auto e = HalixTest::caughtException<IllegalFormatException>([] { load("sections_skipped.json"); });
+    EXPECT_EQ(e.getMessage(), "Cannot read field \"root.cameras\": an array where an object is needed!");
+    {
+        DemoFileCheck check;
+        const auto skipped = load("sections_skipped.json");
+        const std::vector<std::string>& lines = check.getErrorLines();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_NE(lines[0].find("\"root.cameras\": an array where an object is needed!"), std::string::npos);
+        EXPECT_NE(lines[1].find("\"root.scenes\": an array where an object is needed!"), std::string::npos);
+        EXPECT_NE(lines[2].find("\"root.postfx\": a number where an object is needed!"), std::string::npos);
+        EXPECT_TRUE(skipped->cameras.empty());
+        EXPECT_TRUE(skipped->scenes.empty());
+        EXPECT_TRUE(skipped->postfx.nodes.empty());
+        EXPECT_STREQ(skipped->postfx.output.c_str(), "");
+    }
 
     const auto kinds = load("sections_kinds.json");
     ASSERT_EQ(kinds->scenes.count("lightsAsObject"), 1u);

@@ -83,8 +83,7 @@ TEST(DemoPlayerSettingsTest, ExportKeepsTheLoadedCamerasScenesAndPostProcessing)
         {"full.json",
          {"cameras", "debug", "demoparts", "format", "general", "paths", "postfx", "scenes", "setupDialog"}},
         // Kept as the file had them, also where the loader skipped them.
-        {"sections_skipped.json",
-         {"cameras", "debug", "demoparts", "format", "general", "paths", "postfx", "scenes", "setupDialog"}},
+        {"sections_kinds.json", {"debug", "demoparts", "format", "general", "paths", "postfx", "scenes", "setupDialog"}},
         {"minimal.json", {"debug", "demoparts", "format", "general", "paths", "setupDialog"}},
     };
     for (const auto& c : cases) {

@@ -75,11 +75,18 @@ TEST(ChannelParamTest, ParseFailures)
     };
     const std::vector<Case> cases = {
         // A missing entry is not an empty list, even when not required.
-        {"missing", false, "halix-base", "Expected array at \"root.missing\" but it's not an array!", {"old"}},
-        {"nothing", false, "halix-base", "Expected array at \"root.nothing\" but it's not an array!", {"old"}},
-        {"single", false, "halix-base", "Expected array at \"root.single\" but it's not an array!", {"old"}},
-        {"empty", true, "halix-base",
-         "Expected array of minimum length 1 items at \"root.empty\" but has 0 items!", {"old"}},
+        {"missing", false, "halix-base", "Cannot read required field \"root.missing\"!", {"old"}},
+        {"nothing", false, "halix-base", "Cannot read required field \"root.nothing\"!", {"old"}},
+        {"single",
+         false,
+         "halix-base",
+         "Cannot read required field \"root.single\": a string where an array is needed!",
+         {"old"}},
+        {"empty",
+         true,
+         "halix-base",
+         "Expected array of minimum length 1 items at \"root.empty\" but has 0 items!",
+         {"old"}},
         // The array's path, not the element's; the names before the bad element stay.
         {"secondIsNumber", false, "halix-tavorin", "Expected strings in channel array at \"root.secondIsNumber\"!",
          {"old", "noise.png"}},

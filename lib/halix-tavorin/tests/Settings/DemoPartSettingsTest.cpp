@@ -47,7 +47,6 @@ const ReadCase readCases[] = {
      0, 0.0, 0, "logo", 1.5, 4.0, -3, R"({"a":"x","b":[1,2]})"},
     {"OffsetsAddToTheEntrysOwnValues", R"({"type": "t", "start": 2, "priority": 1})", 7, 15.0, 3, "", 17.0,
      9999999.0, 4, "null"},
-    {"ParamsNotAnObjectIsNull", R"({"type": "t", "params": [1, 2]})", 0, 0.0, 0, "", 0.0, 9999999.0, 0, "null"},
     {"EmptyParamsObjectIsKept", R"({"type": "t", "params": {}})", 0, 0.0, 0, "", 0.0, 9999999.0, 0, "{}"},
     {"WrongKindsCountAsAbsent", R"({"type": "t", "name": 5, "start": "5", "duration": true, "priority": "9"})", 0,
      10.0, 2, "", 10.0, 9999999.0, 2, "null"},
@@ -77,11 +76,20 @@ TEST_P(DemoPartSettingsReadTest, ReadsTheEntry)
 INSTANTIATE_TEST_SUITE_P(Entries, DemoPartSettingsReadTest, ::testing::ValuesIn(readCases),
                          [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
-TEST(DemoPartSettingsTest, TypeIsRequired)
+// A missing type, and what would drop what the entry's author wrote: params of another kind, a
+// priority an int cannot hold.
+TEST(DemoPartSettingsTest, TypeIsRequiredAndMistakesOfTheEntryAreRefused)
 {
     const std::pair<const char*, const char*> cases[] = {
         {R"({"name": "x"})", "Cannot read required field \"root.type\"!"},
         {R"({"type": 3})", "Cannot read required field \"root.type\": a number where a string is needed!"},
+        {R"({"type": "t", "params": [1, 2]})", "Cannot read field \"root.params\": an array where an object is needed!"},
+        {R"({"type": "t", "params": "red"})", "Cannot read field \"root.params\": a string where an object is needed!"},
+        {R"({"type": "t", "priority": 1e10})",
+         "Invalid value (1e+10) in field \"root.priority\"! Must be a whole number from -2147483648 to 2147483647."},
+        {R"({"type": "t", "priority": -2147483649})",
+         "Invalid value (-2.14748e+09) in field \"root.priority\"! Must be a whole number from -2147483648 to "
+         "2147483647."},
     };
     for (const auto& [entry, message] : cases) {
         const JsonDocument document = JsonDocument::fromText(entry, "demo.json");
@@ -91,6 +99,9 @@ TEST(DemoPartSettingsTest, TypeIsRequired)
         EXPECT_EQ(e.getMessage(), message) << entry;
         EXPECT_EQ(e.getResources(), "demo.json");
     }
+    // The bounds themselves are taken.
+    const JsonDocument lowest = JsonDocument::fromText(R"({"type": "t", "priority": -2147483648})");
+    EXPECT_EQ(DemoPartSettings(lowest.path(), 0, 0.0, 0).priority, -2147483647 - 1);
 }
 
 TEST(DemoPartSettingsTest, ExportKeepsTheOffsetsAndDropsOrderAndRows)

@@ -22,6 +22,13 @@ void EmitterParam::parseAttributeAsObject(const JsonPath& params, const UString&
     if (!(lifeMin > 0.0f) || lifeMax < lifeMin) {
         particleparams::failValue(object, "lifeMax", "Lives must satisfy 0 < lifeMin <= lifeMax");
     }
+    // Read as written: readNumberu would wrap -1 and clamp 1e20 to other seeds in silence.
+    if (object.isNumber("seed")) {
+        const double given = object.readNumberd("seed", false, 0.0);
+        if (!(given >= 0.0 && given <= 4294967295.0)) {
+            particleparams::failValue(object, "seed", "Must be a whole number from 0 to 4294967295");
+        }
+    }
     seed = object.readNumberu("seed", false, seed);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string_view>
 #include <tuple>
 
@@ -712,10 +713,12 @@ const ShaderProgram::Uniform* ShaderProgram::prepare(const UString& name, uint32
     if (!accepts(uniform.type, type) || (count > uniform.size && !uniform.array)) {
         if (!uniform.reported) {
             uniform.reported = true;
-            LOG_ERROR("halix-3d", "Uniform \"" << name << "\" of shader program " << getName()
-                                               << " has another type or fewer elements than the value set (declared "
-                                               << glslTypeName(uniform.type) << " size " << uniform.size
-                                               << ", set as " << glslTypeName(type) << " count " << count << ")");
+            std::ostringstream text;
+            text << "Uniform \"" << name << "\" of shader program " << getName()
+                 << " has another type or fewer elements than the value set (declared " << glslTypeName(uniform.type)
+                 << " size " << uniform.size << ", set as " << glslTypeName(type) << " count " << count << ")";
+            // Drawn for a part, the line names the member that names the shader.
+            LOG_ERROR("halix-3d", FileReadRecorder::nameFailure(getName(), UString(text.str().c_str())));
         }
         return nullptr;
     }

@@ -87,11 +87,19 @@ public:
     bool isVector3fArrayFormat(const UString& name) const;
 
     // [Objects and arrays]
+    // The member as a required object: absent or null it fails as a missing required member, of
+    // another kind with what was found ("...: a string where an object is needed!").
     const JSONObject& asObject(const UString& name) const;
     // Optional and missing: emptyJsonObject / emptyJsonArray themselves.
     const JSONObject& readObject(const UString& name, bool required) const;
     const JSONArray& readArray(const UString& name, bool required) const;
-    // One path per element ("<path>[i]"). A negative bound means no bound; both are inclusive.
+    // The member's path, as getAttribute(name, false), for a member read as an object: absent or
+    // null it has no value (the reader keeps its defaults); of another kind it fails ("Cannot read
+    // field \"<path>\": a string where an object is needed!"), since every member the author meant
+    // inside it would be dropped.
+    JsonPath getObjectAttribute(const UString& name) const;
+    // One path per element ("<path>[i]"). A negative bound means no bound; both are inclusive. A
+    // member that is not an array fails as readArray's required read does.
     JsonPathArray asArray(const UString& name, int minLength, int maxLength) const;
 
     // [Scalar readers] Only the accepted JSON kind is converted; a string "5" read as a number is
@@ -177,8 +185,8 @@ public:
     EasingType readEasingType(const UString& name, bool required, const EasingType& defaultValue) const;
     InterpolationType readInterpolationType(const UString& name, bool required,
                                             const InterpolationType& defaultValue) const;
-    // A string, or an array whose string items are joined without separator (other items are
-    // skipped; [] gives "" even when required).
+    // A string, or an array whose string items are joined without separator (other items are left
+    // out, each with the WARNING of a member of another kind; [] gives "" even when required).
     UString readStringOrArrayOfStrings(const UString& name, bool required, const UString& defaultValue) const;
     // "ratio1:ratio2"; "" gives the default even when required. Parse failures pass through.
     AspectRatio readAspectRatio(const UString& name, bool required, const AspectRatio& defaultValue) const;

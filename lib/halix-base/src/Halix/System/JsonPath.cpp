@@ -217,14 +217,26 @@ const JSONObject& JsonPath::asObject(const UString& name) const
     const JsonReadRecorder::Scope noted(
         *this, name, true, "object", [] { return std::string("{}"); }, JsonReadRecorder::Shape::Object);
     const JSONValue* member = readValue(name, true);
-    if (member == nullptr) {
-        throw HALIX_JSON_FORMAT_ERROR("Expected object but current JsonPath is null at \"" + currentPath + "\"!",
-                                      fileName);
+    const UString path = name.isEmpty() ? currentPath : memberPath(name);
+    if (member == nullptr || member->IsNull()) {
+        throw HALIX_JSON_FORMAT_ERROR(JsonPathWarnings::requiredFieldText(path, member, "an object"), fileName);
     }
     if (!member->IsObject()) {
-        throw HALIX_JSON_FORMAT_ERROR("Expected object but current JsonPath is not of type object!", fileName);
+        throw HALIX_JSON_FORMAT_ERROR(JsonPathWarnings::otherKindText(path, *member, "an object"), fileName);
     }
     return member->AsObject();
+}
+
+JsonPath JsonPath::getObjectAttribute(const UString& name) const
+{
+    const JsonReadRecorder::Scope noted(
+        *this, name, false, "object", [] { return std::string("{}"); }, JsonReadRecorder::Shape::Object);
+    const JsonPath member = getAttribute(name, false);
+    if (member.value != nullptr && !member.value->IsNull() && !member.value->IsObject()) {
+        throw HALIX_JSON_FORMAT_ERROR(JsonPathWarnings::otherKindText(member.currentPath, *member.value, "an object"),
+                                      fileName);
+    }
+    return member;
 }
 
 const JSONObject& JsonPath::readObject(const UString& name, bool required) const
@@ -282,7 +294,11 @@ JsonPathArray JsonPath::asArray(const UString& name, int minLength, int maxLengt
     head.append(name.isEmpty() ? currentPath : memberPath(name));
     head.append("\" ");
     if (!isArray(name)) {
-        throw HALIX_JSON_FORMAT_ERROR(head + "but it's not an array!", fileName);
+        // Absent is told as missing, another kind with what was found.
+        throw HALIX_JSON_FORMAT_ERROR(
+            JsonPathWarnings::requiredFieldText(name.isEmpty() ? currentPath : memberPath(name), findMember(name),
+                                                "an array"),
+            fileName);
     }
 
     const JsonPath arrayPath = getAttribute(name, true);

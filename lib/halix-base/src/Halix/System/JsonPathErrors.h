@@ -27,6 +27,11 @@ const char* kindOf(const JSONValue& member);
 // there but of another kind than `needed`.
 UString requiredFieldText(const UString& path, const JSONValue* member, const char* needed);
 
+// A member that is there but of another kind than `needed`, where no default can stand in for it
+// (an object whose members would all be dropped): "Cannot read field \"<path>\": a string where an
+// object is needed!".
+UString otherKindText(const UString& path, const JSONValue& member, const char* needed);
+
 } // namespace JsonPathWarnings
 } // namespace Halix
 

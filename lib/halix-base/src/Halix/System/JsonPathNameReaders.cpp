@@ -221,11 +221,17 @@ UString JsonPath::readStringOrArrayOfStrings(const UString& name, bool required,
     if (!isArray(name)) {
         return readString(name, required, defaultValue);
     }
-    // Items that are not strings are skipped without report; [] gives "" even when required.
+    // Items that are not strings are left out, each with a WARNING; [] gives "" even when required.
     UString text;
-    for (const JSONValue* item : readArray(name, required)) {
+    const JSONArray& items = readArray(name, required);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const JSONValue* item = items[i];
         if (item != nullptr && item->IsString()) {
             text.append(toUString(item->AsString()));
+        } else if (item != nullptr) {
+            UString itemPath = memberPath(name) + "[";
+            itemPath.append2(i);
+            JsonPathWarnings::warnWrongKind(fileName, itemPath + "]", *item, "a string", "\"\" (left out)");
         }
     }
     return text;

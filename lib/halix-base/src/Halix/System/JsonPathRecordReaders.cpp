@@ -35,6 +35,18 @@ std::size_t firstNonNumber(const JSONArray& items)
     return items.size();
 }
 
+// An optional field that is there but no array gets the default, told as the scalar readers tell
+// a member of another kind.
+void warnIfNotArray(const JsonPath& at, const UString& name, bool required, const char* expected,
+                    const std::string& defaultText)
+{
+    const JSONValue* member = at.readValue(name, false);
+    if (!required && member != nullptr && !member->IsNull() && !member->IsArray()) {
+        JsonPathWarnings::warnWrongKind(at.fileName, name.isEmpty() ? at.currentPath : at.currentPath + "." + name,
+                                        *member, expected, defaultText);
+    }
+}
+
 } // namespace
 
 // [Fixed-length number arrays]
@@ -43,6 +55,7 @@ RgbaColorf JsonPath::readColor(const UString& name, bool required, const RgbaCol
 {
     const JsonReadRecorder::Scope noted(*this, name, required, "colour [r, g, b, a]",
                                         [&] { return JsonReadText::value(defaultValue); });
+    warnIfNotArray(*this, name, required, "a colour [r, g, b] or [r, g, b, a]", JsonReadText::value(defaultValue));
     const JSONArray& items = readArray(name, required);
     if (items.empty()) {
         if (required) {

@@ -47,6 +47,13 @@ UString requiredFieldText(const UString& path, const JSONValue* member, const ch
     return UString(text.c_str());
 }
 
+UString otherKindText(const UString& path, const JSONValue& member, const char* needed)
+{
+    const std::string text = std::string("Cannot read field \"") + path.c_str() + "\": " + kindOf(member) + " where " +
+                             needed + " is needed!";
+    return UString(text.c_str());
+}
+
 } // namespace JsonPathWarnings
 
 namespace {

@@ -438,12 +438,11 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
     // the help only itself.
     bool checking = false;
     bool verbose = false;
-    bool help = false;
+    const bool help = TavorinSetupDialog::asksOnlyForHelp(argc, argv);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         checking = checking || arg == "--check" || arg == "-C";
         verbose = verbose || arg == "--verbose" || arg == "-v";
-        help = help || arg == "--help" || arg == "-h";
     }
     if (checking) {
         setenv("SDL_VIDEO_DRIVER", "offscreen", 0);

@@ -25,9 +25,16 @@ public:
     static void warnUnknownMembers(const JsonPath& object, const std::vector<std::string>& knownPaths);
 
     // The paths of `reads` that lie inside `object` (a recorder's full paths), relative to it with
-    // array items written "[]".
+    // array items written "[]", each with the members inside its value (addKnownPath).
     static std::vector<std::string> relativePaths(const std::vector<JsonReadRecorder::Read>& reads,
                                                   const JsonPath& object);
+
+    // Adds `path`, read as a value of `kind` (a reader's kind text), to `known`, with the members
+    // inside such a value when it is an object or array of objects: a track object's
+    // "interpolationType", "easingType", "looping" and its keys' "time", "value", "control1",
+    // "control2"; an alignment's "horizontal" and "vertical"; a camera key's "time", "position",
+    // "direction", "up"; a vector's or rectangle's members.
+    static void addKnownPath(std::vector<std::string>& known, const std::string& path, const std::string& kind);
 
     // The name of `candidates` nearest to `name` (fewest single-character edits, ties to the
     // first); empty without candidates.

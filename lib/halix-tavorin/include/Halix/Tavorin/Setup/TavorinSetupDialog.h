@@ -112,6 +112,10 @@ public:
     bool readCommandLine(int argc, char** argv);
     bool loadAndChoose();
 
+    // The help without a listing (of displays, display modes or audio devices): the only run that
+    // starts no driver, shows no INFO line and prints the help alone.
+    static bool asksOnlyForHelp(int argc, char** argv);
+
 private:
     friend class TavorinSetupDialogTest;
 

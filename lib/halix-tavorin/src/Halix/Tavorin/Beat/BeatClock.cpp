@@ -1,5 +1,6 @@
 #include <Halix/Tavorin/Beat/BeatClock.h>
 
+#include <Halix/System/Exceptions.h>
 #include <Halix/System/JsonHelper.h>
 #include <Halix/System/JsonPath.h>
 #include <Halix/System/Logger.h>
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <utility>
 
 namespace Halix {
@@ -51,6 +54,20 @@ int64_t beatIndexOf(double beatFloor)
         return std::numeric_limits<int64_t>::max();
     }
     return static_cast<int64_t>(beatFloor);
+}
+
+std::string numberText(double value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+IllegalFormatException invalidBeats(const UString& fileName, const char* member, double value, const char* must)
+{
+    return IllegalFormatException(
+        component, "Invalid value (" + numberText(value) + ") in field \"root." + member + "\"! Must be " + must + ".",
+        __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
 }
 
 int32_t saturateToInt32(int64_t value)
@@ -100,6 +117,24 @@ void BeatClock::load(const UString& fileName)
         kick = root.readNumberfArray("kick", true, none);
         mid = root.readNumberfArray("mid", true, none);
         high = root.readNumberfArray("high", true, none);
+        // A hand-edited file: the envelopes would freeze at their first frame, or the bar would
+        // count wrong, without a word.
+        if (!(newFrameRate > 0.0 && std::isfinite(newFrameRate))) {
+            throw invalidBeats(fileName, "frameRate", newFrameRate, "above 0 envelope frames per second");
+        }
+        if (root.isNumber("beatsPerBar") && newBeatsPerBar < 1) {
+            throw invalidBeats(fileName, "beatsPerBar", root.readNumberd("beatsPerBar", false, 4.0), "1 or more beats");
+        }
+        // The kick drives the beat's onset and pulse; the other bands are only sampled, their last
+        // frame held.
+        const double frameCount = root.readNumberd("frameCount", false, 0.0);
+        if (static_cast<double>(kick.size()) < frameCount) {
+            throw IllegalFormatException(component,
+                                         "Invalid data in field \"root.kick\"! It holds " +
+                                             std::to_string(kick.size()) + " frames, fewer than \"frameCount\" (" +
+                                             numberText(frameCount) + ").",
+                                         __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+        }
     }
 
     if (!(newBpm > 0.0)) {
@@ -107,11 +142,6 @@ void BeatClock::load(const UString& fileName)
         // written by hand, and every beat-synced value would stand still without a word.
         LOG_WARNING(component, "\"" << fileName << "\": root.bpm is " << newBpm
                                      << ": the beat clock's beat, phase, bar and pulse stay 0 (a tempo is above 0)");
-    }
-    if (newBeatsPerBar < 1) {
-        // Bar and beat-in-bar divide by it.
-        LOG_INFO(component, "BeatClock beatsPerBar " << newBeatsPerBar << " below 1, using 1");
-        newBeatsPerBar = 1;
     }
 
     bpm = newBpm;

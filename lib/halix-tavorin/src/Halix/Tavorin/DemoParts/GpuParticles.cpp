@@ -52,6 +52,14 @@ public:
         clearParam = ClearParam::parseAttributeAsObject(params, "clear", false, clearParam);
         const GpuParticleParams defaults;
         particleParams.maxParticles = params.readInt("maxParticles", false, defaults.maxParticles);
+        // The particle system's own bound, refused here with the member's path rather than at create.
+        const double givenMaxParticles = params.isNumber("maxParticles")
+                                             ? params.readNumberd("maxParticles", false, defaults.maxParticles)
+                                             : defaults.maxParticles;
+        if (!(givenMaxParticles >= 1.0 && givenMaxParticles <= 1048576.0)) {
+            DemoFileCheck::reportInvalidValue(params.currentPath, "maxParticles", givenMaxParticles,
+                                              "from 1 to 1048576 particles", params.fileName);
+        }
         particleParams.emitterPositionSpread =
             params.readVector3fArrayFormat("emitterPositionSpread", false, defaults.emitterPositionSpread);
         particleParams.velocitySpread = params.readVector3fArrayFormat("velocitySpread", false, defaults.velocitySpread);
@@ -214,7 +222,7 @@ bool registerGpuParticles()
             {"scene", "The scene whose camera is used when \"camera\" is empty."},
             {"camera",
              "The camera (demo file's \"cameras\") it is seen through; \"\": the scene's, else the part's own."},
-            {"maxParticles", "Particles alive at most."},
+            {"maxParticles", "Particles alive at most, 1..1048576."},
             {"emitterPositionSpread", "Random spread around the emitter, per axis."},
             {"velocitySpread", "Random spread of the launch velocity, per axis."},
             {"gravity", "Acceleration, units per second squared."},

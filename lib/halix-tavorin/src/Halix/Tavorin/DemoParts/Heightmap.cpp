@@ -14,6 +14,7 @@
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include "PartRenderState.h"
 
@@ -48,6 +49,13 @@ public:
         blendMode = JsonHelper::readBlendMode(params, "blend", false, defaultBlendMode);
         unitSize = params.readVector2f("unitSize", false, Vector2f(1.0f, 1.0f));
         gridSize = params.readVector2i("gridSize", false, Vector2i(10, 10));
+        // The grid's own bounds, refused here with the member's path rather than at create.
+        for (const auto& [member, cells] : {std::pair<const char*, int>{"x", gridSize.x}, {"y", gridSize.y}}) {
+            if (cells < 1 || cells > 4096) {
+                DemoFileCheck::reportInvalidValue(params.currentPath + ".gridSize", member, cells,
+                                                  "from 1 to 4096 cells", params.fileName);
+            }
+        }
         offsetPosition = params.readVector3f("offsetPosition", false, Vector3f(0.0f, 0.0f, 0.0f));
     }
 
@@ -159,7 +167,7 @@ bool registerHeightmap()
         "demo's textures folder holding a file of one of these names gives that one instead.",
         {
             {"unitSize", "Size of one grid cell."},
-            {"gridSize", "Cells along x and y."},
+            {"gridSize", "Cells along x and y, each 1..4096."},
             {"offsetPosition", "Where the grid's corner lies."},
         }};
     return true;

@@ -193,7 +193,7 @@ bool registerParticles()
             {"emitter.velocitySpread", "Random spread of the launch velocity, per axis."},
             {"emitter.lifeMin", "Shortest life, seconds."},
             {"emitter.lifeMax", "Longest life, seconds."},
-            {"emitter.seed", "Random seed: the same seed gives the same particles."},
+            {"emitter.seed", "Random seed, 0..4294967295: the same seed gives the same particles."},
             {"sequencer", "When particles are born."},
             {"sequencer.type", "\"Constant\" (a steady rate) or \"Burst\" (groups at an interval)."},
             {"sequencer.rate", "Particles per second (Constant)."},

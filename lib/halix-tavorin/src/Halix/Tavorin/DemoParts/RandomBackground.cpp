@@ -94,11 +94,15 @@ public:
     {
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
         const UString folder = paths->pathTextures() + sourcePath;
-        const std::vector<UString> names = File::ls(folder, true, false, false);
-        if (names.empty()) {
-            throw FileNotFoundException("halix-tavorin", "Cannot find any files in the given path",
-                                        __PRETTY_FUNCTION__, __FILE__, __LINE__, folder.c_str());
-        }
+        // A folder that is missing, empty or without pictures is told with the member naming it.
+        std::vector<UString> names;
+        sourceMember.use([&] {
+            names = File::ls(folder, true, false, false);
+            if (names.empty()) {
+                throw FileNotFoundException("halix-tavorin", "Cannot find any files in the given path",
+                                            __PRETTY_FUNCTION__, __FILE__, __LINE__, folder.c_str());
+            }
+        });
         std::vector<UString> pictures;
         for (const UString& name : names) {
             if (Texture::isSupportedByFileExtension(folder + name)) {
@@ -106,8 +110,10 @@ public:
             }
         }
         if (pictures.empty()) {
-            throw FileNotFoundException("halix-tavorin", "Cannot find any supported files in the given path",
-                                        __PRETTY_FUNCTION__, __FILE__, __LINE__, folder.c_str());
+            sourceMember.use([&] {
+                throw FileNotFoundException("halix-tavorin", "Cannot find any supported files in the given path",
+                                            __PRETTY_FUNCTION__, __FILE__, __LINE__, folder.c_str());
+            });
         }
         std::srand(static_cast<unsigned int>(std::time(nullptr)));
         const std::size_t count = pictures.size();

@@ -66,6 +66,16 @@ public:
         shaderParam = ShaderParam::parseAttributeAsObject(params, "shader", false);
         quad.setId(UString("Tavorin/Shadertoy/") + paths->pathShaders() + shaderParam.fragmentShader);
         channelParam.parse(params.getAttribute("channel", false), false);
+        if (channelParam.channels.size() > static_cast<std::size_t>(channelSlots)) {
+            // Shadertoy's uniforms describe four channels: a fifth picture would be a sampler the
+            // shader's iChannelResolution and iChannelTime know nothing of.
+            DemoFileCheck::report(
+                IllegalFormatException("halix-tavorin",
+                                       "Invalid data in field \"" + std::string(params.currentPath.c_str()) +
+                                           ".channel\"! It names " + std::to_string(channelParam.channels.size()) +
+                                           " pictures; a shader part takes up to " + std::to_string(channelSlots) + ".",
+                                       __PRETTY_FUNCTION__, __FILE__, __LINE__, params.fileName.c_str()));
+        }
         alpha = params.readFloatKeyframes("alpha", false, FloatKeyframes(1.0f));
         shaderField = params.currentPath + ".shader.fragment";
         demoFileName = params.fileName;
@@ -346,6 +356,7 @@ bool registerShadertoy()
         "a fragment shader over the whole frame with Shadertoy's uniforms and up to four image channels.",
         {
             {"alpha", "The shader's \"alpha\" uniform, a keyframed number (the sample shaders fade with it)."},
+            {"channel", "Images (textures folder) bound as iChannel0 to iChannel3, up to four; [] for none."},
         }};
     return true;
 }

@@ -138,7 +138,8 @@ public:
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
         camera.create(&window, UString("Tavorin/SimpleScroller/camera.") + getInstanceStr(), false);
         try {
-            font = textWindow::createFont(window, paths->pathTextures(), fontParam);
+            textWindow::fontMember(settings).use(
+                [&] { font = textWindow::createFont(window, paths->pathTextures(), fontParam); });
         } catch (...) {
             camera.destroy();
             throw;

@@ -9,6 +9,8 @@
 #include <Halix/Font/BitmapFontFixedWidth.h>
 #include <Halix/Param/FontFixedWidthParam.h>
 #include <Halix/System/UString.h>
+#include <Halix/Tavorin/Settings/DemoPartSettings.h>
+#include <Halix/Tavorin/Settings/FileMember.h>
 
 #include <utf8.h>
 
@@ -105,6 +107,14 @@ inline void resetCamera(CameraTarget& camera)
     camera.setProjectionOrthographic(Range<float>(0.001f, 10.0f));
     camera.setTarget(Vector3f(0.0f, 0.0f, 0.0f));
     camera.setPosition(Vector3f(0.0f, 0.0f, 9.9f));
+}
+
+// The member naming the font's picture, also when it is left out and the default font is looked
+// for in the demo's textures folder: a font that cannot be loaded is told with it.
+inline FileMember fontMember(const DemoPartSettings* settings)
+{
+    return settings == nullptr ? FileMember()
+                               : FileMember(settings->entryPath + ".params.fontFixedWidth.source", settings->fileName);
 }
 
 // The bitmap font of a "fontFixedWidth" parameter: its texture from the textures folder, a grid

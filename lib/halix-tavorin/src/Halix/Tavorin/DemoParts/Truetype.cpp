@@ -113,6 +113,8 @@ public:
         clearParam = ClearParam::parseAttributeAsObject(params, "clear", false, defaultClearParam);
         depthParam = DepthParam::parseAttributeAsObject(params, "depth", false, defaultDepthParam);
         blendMode = JsonHelper::readBlendMode(params, "blend", false, defaultBlendMode);
+        // A font of another kind ("X.ttf") would leave the part with the built-in font in silence.
+        DemoFileCheck::attempt([&params] { params.getObjectAttribute("font"); });
         if (params.isObject("font")) {
             const JsonPath font = params.getAttribute("font", false);
             fontSource = font.readString("source", false, defaultFontSource);
@@ -138,6 +140,10 @@ public:
             const auto written = [&font](const char* member, double otherwise) {
                 return font.isNumber(member) ? font.readNumberd(member, false, otherwise) : otherwise;
             };
+            const double readTab = written("tabSize", 4.0);
+            if (!(readTab >= 0.0 && readTab <= 1024.0)) {
+                refuse("tabSize", readTab, "from 0 to 1024 spaces");
+            }
             const double readFirst = written("firstCodepoint", 32.0);
             const double readCount = written("codepointCount", 96.0);
             if (readFirst < 0 || readFirst > 0x10FFFF) {
@@ -434,7 +440,7 @@ bool registerTruetype()
             {"font.sdfPadding", "Distance-field spread around each glyph, pixels."},
             {"font.firstCodepoint", "First character in the atlas."},
             {"font.codepointCount", "Characters in the atlas from the first one."},
-            {"font.tabSize", "Spaces a tab stands for."},
+            {"font.tabSize", "Spaces a tab stands for, 0..1024."},
             {"text", "The text; \"\\n\" starts a new line. An array's strings are joined."},
             {"relativePosition",
              "Where the block's centre sits: a fraction of the view, 0..1 from the top-left corner."},

@@ -116,7 +116,7 @@ const std::vector<std::string>& knownParams(const std::string& type)
     std::vector<std::string> paths;
     try {
         for (const DemoPartReference::Param& param : DemoPartReference::instance().readParams(type)) {
-            paths.push_back(param.path);
+            DemoMemberCheck::addKnownPath(paths, param.path, param.kind);
         }
     } catch (const std::exception&) {
         paths.clear();
@@ -160,8 +160,14 @@ const std::vector<std::string> topLevelMembers = {"format", "general", "paths", 
 template <typename Read>
 void readBlock(const JsonPath& root, const char* name, Read read, const char* leftOut = "")
 {
-    const JsonPath block = root.getAttribute(name, false);
+    JsonPath block = root.getAttribute(name, false);
     const JsonReadRecorder reads;
+    // A block of another kind ("postfx": "vignette") would drop all it holds; a check notes it and
+    // reads on with the block's defaults.
+    DemoFileCheck::attempt([&] { root.getObjectAttribute(name); });
+    if (block.value != nullptr && !block.value->IsNull() && !block.value->IsObject()) {
+        block.value = nullptr;
+    }
     DemoFileCheck::attempt([&] { read(block); });
     if (block.value != nullptr && block.value->IsObject()) {
         warnUnreadMembers(block, reads, {}, leftOut);
@@ -267,18 +273,22 @@ void DemoPlayerSettings::importJson(const JsonPath& root)
         readBlock(root, "debug", [&](const JsonPath& block) { debug.importJson(block); });
 
         cameras.clear();
+        DemoFileCheck::attempt([&] { root.getObjectAttribute("cameras"); });
         if (root.isObject("cameras")) {
             const JsonPath camerasPath = root.getAttribute("cameras", false);
             for (const auto& member : camerasPath.asObject("")) {
                 const UString name = JsonPath::toUString(member.first);
                 CameraParam camera;
-                DemoFileCheck::attempt([&] {
-                    camera = CameraParam::parseObject(memberPath(camerasPath, member, name), CameraParam());
-                });
+                const JsonPath cameraPath = memberPath(camerasPath, member, name);
+                const JsonReadRecorder reads;
+                DemoFileCheck::attempt([&] { camera = CameraParam::parseObject(cameraPath, CameraParam()); });
+                DemoMemberCheck::warnUnknownMembers(cameraPath,
+                                                    DemoMemberCheck::relativePaths(reads.getReads(), cameraPath));
                 cameras[name] = camera;
             }
         }
         scenes.clear();
+        DemoFileCheck::attempt([&] { root.getObjectAttribute("scenes"); });
         if (root.isObject("scenes")) {
             const JsonPath scenesPath = root.getAttribute("scenes", false);
             for (const auto& member : scenesPath.asObject("")) {

@@ -105,10 +105,37 @@ std::vector<std::string> DemoMemberCheck::relativePaths(const std::vector<JsonRe
     for (const JsonReadRecorder::Read& read : reads) {
         const std::string path = read.path.c_str();
         if (path.size() > prefix.size() && startsWith(path, prefix)) {
-            paths.push_back(withoutIndices(path.substr(prefix.size())));
+            addKnownPath(paths, withoutIndices(path.substr(prefix.size())), read.kind);
         }
     }
     return paths;
+}
+
+void DemoMemberCheck::addKnownPath(std::vector<std::string>& known, const std::string& path, const std::string& kind)
+{
+    known.push_back(path);
+    const auto endsWith = [&kind](const std::string& end) {
+        return kind.size() >= end.size() && kind.compare(kind.size() - end.size(), end.size(), end) == 0;
+    };
+    std::vector<const char*> inside;
+    if (endsWith(" track")) {
+        inside = {".interpolationType",   ".easingType",        ".looping",
+                  ".keyframes[].time",    ".keyframes[].value", ".keyframes[].control1",
+                  ".keyframes[].control2"};
+    } else if (startsWith(kind, "alignment")) {
+        inside = {".horizontal", ".vertical"};
+    } else if (startsWith(kind, "camera keys")) {
+        inside = {"[].time", "[].position", "[].direction", "[].up"};
+    } else if (kind == "vector {x, y}") {
+        inside = {".x", ".y"};
+    } else if (kind == "vector {x, y, z}") {
+        inside = {".x", ".y", ".z"};
+    } else if (kind == "rectangle {x, y, width, height}") {
+        inside = {".x", ".y", ".width", ".height"};
+    }
+    for (const char* member : inside) {
+        known.push_back(path + member);
+    }
 }
 
 std::string DemoMemberCheck::nearestName(const std::string& name, const std::vector<std::string>& candidates)

@@ -4,6 +4,7 @@
 #include <Halix/System/JsonObjectBuilder.h>
 #include "PrioritySum.h"
 
+#include <climits>
 #include <utility>
 
 namespace Halix {
@@ -90,11 +91,19 @@ void DemoPartSettings::importJson(const JsonPath& partJson, int jsonOrder, doubl
         DemoFileCheck::reportInvalidValue(partJson.currentPath, "duration", given, "0 or more seconds",
                                           partJson.fileName);
     }
+    // As written (one of another kind is told by readInt below).
+    const double givenPriority = partJson.isNumber("priority") ? partJson.readNumberd("priority", false, 0.0) : 0.0;
+    if (!(givenPriority >= INT_MIN && givenPriority <= INT_MAX)) {
+        // Read as an int, a larger number would be clamped and order the part among others by chance.
+        DemoFileCheck::reportInvalidValue(partJson.currentPath, "priority", givenPriority,
+                                          "a whole number from -2147483648 to 2147483647", partJson.fileName);
+    }
     priority = addPriority(partJson.readInt("priority", false, 0), priorityOffset);
     this->jsonOrder = jsonOrder;
     entryPath = partJson.currentPath;
     fileName = partJson.fileName;
-    if (partJson.isObject("params")) {
+    // "params" of another kind would drop every param the author wrote.
+    if (partJson.getObjectAttribute("params").value != nullptr && partJson.isObject("params")) {
         params.reset(new JSONValue(*partJson.readValue("params", false)));
     } else {
         params.reset(new JSONValue());

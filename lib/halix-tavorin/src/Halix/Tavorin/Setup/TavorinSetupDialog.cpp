@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -203,6 +204,21 @@ UString resolveInputFile(const UString& name)
     return name;
 }
 
+// The failure of a relative demo file name found in no folder: each folder it was looked for in.
+std::string notFoundText(const UString& name)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path working = fs::current_path(error);
+    const std::string inWorking = (working / name.c_str()).lexically_normal().string();
+    if (name.beginsWith("./")) {
+        return "Cannot find the demo file in the working folder (" + inWorking + ")!";
+    }
+    const std::string inProgram = (fs::path(File::getBasePath().c_str()) / name.c_str()).lexically_normal().string();
+    return "Cannot find the demo file in the program's folder (" + inProgram + ") or the working folder (" + inWorking +
+           ")!";
+}
+
 // Every argument must be UTF-8: the option lookups count code points.
 bool checkUtf8(const std::vector<UString>& args, std::string& error)
 {
@@ -252,10 +268,8 @@ bool TavorinSetupDialog::readCommandLine(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         args.emplace_back(argv[i]);
     }
-    // The help needs no display and no sound card: no driver is started for it.
-    const bool helpOnly = std::any_of(args.begin() + (args.empty() ? 0 : 1), args.end(),
-                                      [](const UString& arg) { return arg == "-h" || arg == "--help"; });
-    if (helpOnly) {
+    // The help alone needs no display and no sound card: no driver is started for it.
+    if (asksOnlyForHelp(argc, argv)) {
         downscaleRatios = RenderDownscaleRatio::getRenderDownscaleRatios();
     } else {
         init();
@@ -271,10 +285,30 @@ bool TavorinSetupDialog::readCommandLine(int argc, char** argv)
     return true;
 }
 
+bool TavorinSetupDialog::asksOnlyForHelp(int argc, char** argv)
+{
+    // A listing asked beside the help is given first, which needs the drivers.
+    const auto given = [argc, argv](std::initializer_list<const char*> names) {
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (std::any_of(names.begin(), names.end(), [&arg](const char* name) { return arg == name; })) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return given({"-h", "--help"}) && !given({"-D", "--displays", "-M", "--displaymodes", "-A", "--listaudio"});
+}
+
 bool TavorinSetupDialog::loadAndChoose()
 {
     {
         DemoPlayer player;
+        if (!inputFile.beginsWith("/")) {
+            // Found in neither folder (a name found anywhere is made absolute).
+            throw FileNotFoundException("halix-tavorin", notFoundText(inputFile).c_str(), __PRETTY_FUNCTION__, __FILE__,
+                                        __LINE__, inputFile.c_str());
+        }
         player.createFromFile(inputFile);
         settings = std::move(static_cast<DemoPlayerSettings&>(player));
     }
