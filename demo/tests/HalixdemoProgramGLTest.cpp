@@ -1589,7 +1589,8 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          writingBeats(R"("frameRate": 10, "frameCount": 2, "beatsPerBar": 0)")},
         {"five channel pictures",
          withPart(R"({ "type": "halix.shadertoy", "duration": 1,
-                       "params": { "channel": ["a.png", "b.png", "c.png", "d.png", "e.png"] } })"),
+                       "params": { "channel": ["fallback.png", "fallback.png", "fallback.png",
+                                               "fallback.png", "fallback.png"] } })"),
          {"Error: IllegalFormatException: Invalid data in field \"root.demoparts[0].params.channel\"! It names 5 "
           "pictures; a shader part takes up to 4." +
           demoFile},

@@ -83,7 +83,8 @@ TEST(DemoPlayerSettingsTest, ExportKeepsTheLoadedCamerasScenesAndPostProcessing)
         {"full.json",
          {"cameras", "debug", "demoparts", "format", "general", "paths", "postfx", "scenes", "setupDialog"}},
         // Kept as the file had them, also where the loader skipped them.
-        {"sections_kinds.json", {"debug", "demoparts", "format", "general", "paths", "postfx", "scenes", "setupDialog"}},
+        {"sections_kinds.json",
+         {"cameras", "debug", "demoparts", "format", "general", "paths", "postfx", "scenes", "setupDialog"}},
         {"minimal.json", {"debug", "demoparts", "format", "general", "paths", "setupDialog"}},
     };
     for (const auto& c : cases) {

@@ -59,6 +59,8 @@ public:
         if (!(givenMaxParticles >= 1.0 && givenMaxParticles <= 1048576.0)) {
             DemoFileCheck::reportInvalidValue(params.currentPath, "maxParticles", givenMaxParticles,
                                               "from 1 to 1048576 particles", params.fileName);
+            // A check reads on with the default, so that create does not report the count again.
+            particleParams.maxParticles = defaults.maxParticles;
         }
         particleParams.emitterPositionSpread =
             params.readVector3fArrayFormat("emitterPositionSpread", false, defaults.emitterPositionSpread);

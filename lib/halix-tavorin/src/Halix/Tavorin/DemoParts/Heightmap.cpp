@@ -50,10 +50,12 @@ public:
         unitSize = params.readVector2f("unitSize", false, Vector2f(1.0f, 1.0f));
         gridSize = params.readVector2i("gridSize", false, Vector2i(10, 10));
         // The grid's own bounds, refused here with the member's path rather than at create.
-        for (const auto& [member, cells] : {std::pair<const char*, int>{"x", gridSize.x}, {"y", gridSize.y}}) {
-            if (cells < 1 || cells > 4096) {
-                DemoFileCheck::reportInvalidValue(params.currentPath + ".gridSize", member, cells,
+        // A check reads on with the default count, so that create does not report the grid again.
+        for (const auto& [member, cells] : {std::pair<const char*, int*>{"x", &gridSize.x}, {"y", &gridSize.y}}) {
+            if (*cells < 1 || *cells > 4096) {
+                DemoFileCheck::reportInvalidValue(params.currentPath + ".gridSize", member, *cells,
                                                   "from 1 to 4096 cells", params.fileName);
+                *cells = 10;
             }
         }
         offsetPosition = params.readVector3f("offsetPosition", false, Vector3f(0.0f, 0.0f, 0.0f));

@@ -75,6 +75,8 @@ public:
                                            ".channel\"! It names " + std::to_string(channelParam.channels.size()) +
                                            " pictures; a shader part takes up to " + std::to_string(channelSlots) + ".",
                                        __PRETTY_FUNCTION__, __FILE__, __LINE__, params.fileName.c_str()));
+            // A check reads on with the first four, so that what follows is not this mistake again.
+            channelParam.channels.resize(static_cast<std::size_t>(channelSlots));
         }
         alpha = params.readFloatKeyframes("alpha", false, FloatKeyframes(1.0f));
         shaderField = params.currentPath + ".shader.fragment";
