@@ -161,6 +161,37 @@ TEST(PictureDecoderTest, FilesThatCanHoldTheirPictureDecode)
     }
 }
 
+// A PNM header number of ten digits (past the int its reader adds it up in) is refused before it is
+// read; leading zeros and comments are no digits of it.
+TEST(PictureDecoderTest, PnmHeadersWithNumbersBeyondAnyPictureAreRefused)
+{
+    const Bytes pixels(12, '\x7F');
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool decodes;
+    } cases[] = {
+        {"a width of ten digits", Bytes("P6\n9550595655 2\n255\n") + pixels, false},
+        {"a height of ten digits after a comment", Bytes("P6\n2 # rows\n5555555555\n255\n") + pixels, false},
+        {"a largest sample of ten digits", Bytes("P5 2 2 2333444269\n") + pixels, false},
+        {"a width with leading zeros", Bytes("P6\n0000000002 2\n255\n") + pixels, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureDecoder::Picture picture;
+        std::string reason;
+        if (c.decodes) {
+            EXPECT_EQ(decode(c.bytes, picture, reason), PictureDecoder::Result::Decoded) << reason;
+            EXPECT_EQ(picture.width, 2);
+            continue;
+        }
+        EXPECT_EQ(decode(c.bytes, picture, reason), PictureDecoder::Result::Refused);
+        EXPECT_EQ(reason, "the PNM header holds a number larger than any picture's");
+        EXPECT_EQ(picture.pixels, nullptr);
+    }
+    EXPECT_EQ(PictureDecoder::getPixelsInUse(), 0);
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // (The address sanitizer's quarantine keeps what was freed: its figure tells nothing.)
 // A small file declaring a large picture costs what the picture does: a PNG is inflated a row at a

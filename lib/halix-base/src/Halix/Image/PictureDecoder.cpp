@@ -397,6 +397,40 @@ bool jpegInfo(const uint8_t* bytes, size_t size, int& width, int& height, int& f
 
 // [SECTION] Bounds
 
+// Whether the width, height and largest sample of a binary PNM header (P5, P6) each have at most
+// nine digits (leading zeros aside), read as stb_image reads them: stb_image multiplies them up in
+// an int, which a tenth digit can overflow, and no picture the decoder takes needs one.
+bool pnmNumbersFit(const uint8_t* bytes, size_t size)
+{
+    if (size < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6')) {
+        return true;
+    }
+    size_t at = 2;
+    for (int number = 0; number < 3; ++number) {
+        for (;;) {
+            while (at < size && std::strchr(" \t\n\v\f\r", bytes[at]) != nullptr && bytes[at] != '\0') {
+                ++at;
+            }
+            if (at >= size || bytes[at] != '#') {
+                break;
+            }
+            while (at < size && bytes[at] != '\n' && bytes[at] != '\r') {
+                ++at;
+            }
+        }
+        while (at < size && bytes[at] == '0') {
+            ++at;
+        }
+        int digits = 0;
+        for (; at < size && bytes[at] >= '0' && bytes[at] <= '9'; ++at) {
+            if (++digits > 9) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The header of any format: its size and channels in the file; false with the reader's reason.
 bool readInfo(const uint8_t* bytes, size_t size, int& width, int& height, int& fileChannels, std::string& reason)
 {
@@ -420,6 +454,10 @@ bool readInfo(const uint8_t* bytes, size_t size, int& width, int& height, int& f
     }
     if (isJpeg(bytes, size)) {
         return jpegInfo(bytes, size, width, height, fileChannels, reason);
+    }
+    if (!pnmNumbersFit(bytes, size)) {
+        reason = "the PNM header holds a number larger than any picture's";
+        return false;
     }
     stbi__g_failure_reason = nullptr;
     if (!stbi_info_from_memory(bytes, int(size), &width, &height, &fileChannels)) {
