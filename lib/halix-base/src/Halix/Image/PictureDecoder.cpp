@@ -374,8 +374,12 @@ bool runJpeg(JpegReader& reader, int* width, int* height, int* fileChannels, int
                 }
             }
         }
+        // Taken before the finish frees the coefficients' state: every scan is in once the last row
+        // is out (a file of several scans is read whole before its first row); the file's end may
+        // still be met while the finish looks for the end marker.
+        const bool whole = isWhole(reader.jpeg, reader.errors.componentsInScans);
         jpeg_finish_decompress(&reader.jpeg);
-        if (reader.errors.endedEarly && !isWhole(reader.jpeg, reader.errors.componentsInScans)) {
+        if (reader.errors.endedEarly && !whole) {
             WARNMS(&reader.jpeg, JWRN_JPEG_EOF);
         }
     }
