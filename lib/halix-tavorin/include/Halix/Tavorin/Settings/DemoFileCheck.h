@@ -23,9 +23,6 @@ public:
     DemoFileCheck& operator=(const DemoFileCheck&) = delete;
 
     static bool isRunning();
-    // The lines the thread's check has noted so far (0 without one): a caller tells by it whether
-    // what it read had a mistake.
-    static std::size_t getNotedCount();
 
     // Throws `mistake` (its own class) unless a check runs on this thread; then notes its line.
     template <typename Exception>

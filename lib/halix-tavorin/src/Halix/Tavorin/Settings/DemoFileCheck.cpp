@@ -34,11 +34,6 @@ DemoFileCheck::~DemoFileCheck()
     runningCheck = outer;
 }
 
-std::size_t DemoFileCheck::getNotedCount()
-{
-    return runningCheck == nullptr ? 0 : runningCheck->lines.size();
-}
-
 bool DemoFileCheck::isRunning()
 {
     return runningCheck != nullptr;
