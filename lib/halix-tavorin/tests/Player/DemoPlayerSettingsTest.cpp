@@ -5,6 +5,7 @@
 #include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include "support/DemoFiles.h"
+#include "support/MeasuredChild.h"
 #include "support/NullWindow.h"
 #include "support/SettingsFixture.h"
 #include "support/TestParts.h"
@@ -136,6 +137,39 @@ TEST(DemoPlayerSettingsTest, RowsAreAssignedAgainAfterAnEdit)
     DemoPlayerSettings empty;
     empty.updateSubsequentPriorities();
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// As many parts as a demo may have, all at once at one priority: each moves one row below the
+// one before, and the row count kept for the priority is the last part's, which moves the next
+// priority's part below them all. Tens of millions of
+// overlapping pairs are counted without being listed.
+TEST(DemoPlayerSettingsTest, RowsOfTheMostPartsAllOverlappingTakeLittleMemory)
+{
+    const HalixTest::TempFolder folder;
+    std::string text = R"({"format": "Tavorin04", "demoparts": [)";
+    // And one of the next priority, below them all.
+    for (int i = 0; i + 1 < DemoPlayerSettings::maxDemoParts; ++i) {
+        text += R"({"type": "test.probe", "duration": 1}, )";
+    }
+    text += R"({"type": "test.probe", "duration": 1, "priority": 1}]})";
+    HalixTest::writeBytes(folder.path("overlapping.json"), text);
+    const HalixTest::MeasuredRun run = HalixTest::runMeasured([&]() -> std::string {
+        DemoPlayerSettings settings;
+        settings.createFromFile(HalixTest::relativeToBasePath(folder.path("overlapping.json")).c_str());
+        const std::vector<DemoPart*>& parts = settings.demoParts;
+        const int last = DemoPlayerSettings::maxDemoParts - 2;
+        std::string rows;
+        for (const int i : {0, 1, last}) {
+            rows += std::to_string(parts[size_t(i)]->getSettings().overlapRow) + "/" +
+                    std::to_string(parts[size_t(i)]->getSettings().subsequentPriority) + " ";
+        }
+        return rows + std::to_string(parts.back()->getSettings().subsequentPriority);
+    });
+    const std::string last = std::to_string(DemoPlayerSettings::maxDemoParts - 2);
+    EXPECT_EQ(run.outcome, "0/0 1/1 " + last + "/" + last + " " + std::to_string(DemoPlayerSettings::maxDemoParts - 1));
+    EXPECT_LT(run.peakGrowthKb, 64 * 1024);
+}
+#endif
 
 namespace {
 

@@ -476,9 +476,20 @@ void DemoPlayerSettings::updateSubsequentPriorities()
         intervals.push_back({&settings, settings.priority, settings.start, settings.start + settings.duration});
     }
 
-    // The overlapping pairs of each priority, found by a sweep over the starts: a file of thousands
-    // of parts one after another has millions of pairs but few overlaps.
-    std::vector<std::pair<size_t, size_t>> overlaps;
+    // The overlapping pairs of each priority, found by a sweep over the starts (ties in list order):
+    // a file of thousands of parts one after another has millions of pairs but few overlaps. Of a
+    // pair, the part later in the sweep moves down a row. Thousands of parts that all overlap make
+    // millions of pairs, so they are counted as they are found, never listed.
+    // The row count kept for a priority is the later part's count at the last of its pairs in
+    // the order of the list (the pair of the largest first index, then the largest second): by
+    // then every pair that part belongs to is counted, so it is the part's final count.
+    struct LastPair
+    {
+        size_t first;
+        size_t second;
+        size_t later;
+    };
+    std::map<int32_t, LastPair> lastPairs;
     std::vector<size_t> byStart;
     std::vector<size_t> running;
     for (size_t first = 0; first < intervals.size();) {
@@ -493,6 +504,8 @@ void DemoPlayerSettings::updateSubsequentPriorities()
         std::stable_sort(byStart.begin(), byStart.end(),
                          [&intervals](size_t a, size_t b) { return intervals[a].start < intervals[b].start; });
         running.clear();
+        bool paired = false;
+        LastPair last{0, 0, 0};
         for (size_t next : byStart) {
             const Interval& interval = intervals[next];
             // One that ended by this start overlaps neither this part nor any that starts later.
@@ -501,24 +514,25 @@ void DemoPlayerSettings::updateSubsequentPriorities()
                           running.end());
             for (size_t p : running) {
                 if (intervals[p].start < interval.end) {
-                    overlaps.emplace_back(std::min(p, next), std::max(p, next));
+                    // `next` starts no earlier than `p` (and when with it, comes later in the list).
+                    ++interval.settings->overlapRow;
+                    const LastPair pair{std::min(p, next), std::max(p, next), next};
+                    if (!paired || pair.first > last.first || (pair.first == last.first && pair.second > last.second)) {
+                        last = pair;
+                        paired = true;
+                    }
                 }
             }
             running.push_back(next);
         }
+        if (paired) {
+            lastPairs[intervals[first].priority] = last;
+        }
         first = end;
     }
-
-    // The rows are counted pair by pair in the order of the sorted list. Row counts per priority:
-    // the value written last in this walk, not the largest one.
-    std::sort(overlaps.begin(), overlaps.end());
     std::map<int32_t, int32_t> rowCounts;
-    for (const std::pair<size_t, size_t>& pair : overlaps) {
-        const Interval& first = intervals[pair.first];
-        const Interval& second = intervals[pair.second];
-        DemoPartSettings* later = second.start >= first.start ? second.settings : first.settings;
-        ++later->overlapRow;
-        rowCounts[first.priority] = later->overlapRow;
+    for (const auto& [priority, pair] : lastPairs) {
+        rowCounts[priority] = intervals[pair.later].settings->overlapRow;
     }
 
     for (DemoPart* part : demoParts) {
