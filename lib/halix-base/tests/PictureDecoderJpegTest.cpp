@@ -135,6 +135,16 @@ TEST(PictureDecoderTest, JpegsWithCorruptImageDataAreRefusedWithTheirReason)
          premature},
         {"a scan per component, cut before the last",
          JpegFiles::cut(perComponent, JpegFiles::lastMarker(perComponent, 0xDA)), premature},
+        // The decoder reads on into the end marker it puts in where the file ends: its bytes are
+        // no size.
+        {"baseline cut just after its frame header's marker",
+         JpegFiles::cut(baseline, JpegFiles::lastMarker(baseline, 0xC0) + 2), premature},
+        {"baseline cut inside its frame header's height",
+         JpegFiles::cut(baseline, JpegFiles::lastMarker(baseline, 0xC0) + 6), premature},
+        {"progressive cut inside its frame header's width",
+         JpegFiles::cut(progressive, JpegFiles::lastMarker(progressive, 0xC2) + 8), premature},
+        {"baseline cut inside its quantisation tables",
+         JpegFiles::cut(baseline, JpegFiles::lastMarker(baseline, 0xDB) + 20), premature},
         {"baseline without one restart marker", JpegFiles::withoutRestart(baseline, 1), "Corrupt JPEG data: "},
         {"progressive without one restart marker", JpegFiles::withoutRestart(progressive, 1), "Corrupt JPEG data: "},
     };

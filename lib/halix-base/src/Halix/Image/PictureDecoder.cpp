@@ -216,6 +216,9 @@ struct JpegErrors {
     // picture is in, which is checked when the decoding ends.
     bool refuseCorruptData;
     bool endedEarly;
+    // While the header is read: the file ended before the frame header's size was whole (the
+    // decoder reads on into the end marker it puts in, taking its bytes for the size).
+    bool cutBeforeSize;
     unsigned componentsInScans; // a bit per component of a scan begun
 };
 
@@ -244,6 +247,11 @@ void jpegEmit(j_common_ptr jpeg, int level)
 {
     auto* errors = reinterpret_cast<JpegErrors*>(jpeg->err);
     const int code = errors->manager.msg_code;
+    if (level < 0 && code == JWRN_JPEG_EOF && !errors->refuseCorruptData && !errors->cutBeforeSize &&
+        reinterpret_cast<j_decompress_ptr>(jpeg)->comp_info == nullptr) {
+        // The frame header's components are kept once its size is read whole.
+        errors->cutBeforeSize = true;
+    }
     if (level >= 0 || !errors->refuseCorruptData || isMetadataWarning(code)) {
         return;
     }
@@ -325,8 +333,13 @@ bool runJpeg(JpegReader& reader, int* width, int* height, int* fileChannels, int
     reader.errors.refuseCorruptData = out != nullptr;
     if (setjmp(reader.errors.escape) != 0) {
         // A header cut off after the frame header still tells the size (the head of a long file).
-        const bool sized = out == nullptr && reader.jpeg.image_width != 0 &&
-                           reader.errors.manager.msg_code != JERR_BAD_HUFF_TABLE;
+        const bool badTable = reader.errors.manager.msg_code == JERR_BAD_HUFF_TABLE;
+        const bool sized = out == nullptr && reader.jpeg.image_width != 0 && !reader.errors.cutBeforeSize && !badTable;
+        if (reader.errors.cutBeforeSize && !badTable) {
+            // Said as a cut in the image data is ("Premature end of JPEG file").
+            reader.errors.manager.msg_code = JWRN_JPEG_EOF;
+            reader.errors.manager.format_message(reinterpret_cast<j_common_ptr>(&reader.jpeg), reader.errors.message);
+        }
         if (sized) {
             *width = int(reader.jpeg.image_width);
             *height = int(reader.jpeg.image_height);
@@ -340,6 +353,9 @@ bool runJpeg(JpegReader& reader, int* width, int* height, int* fileChannels, int
     reader.jpeg.progress = &reader.progress;
     jpeg_mem_src(&reader.jpeg, reader.bytes, static_cast<unsigned long>(reader.size));
     jpeg_read_header(&reader.jpeg, TRUE);
+    if (reader.errors.cutBeforeSize) {
+        ERREXIT(&reader.jpeg, JERR_INPUT_EOF);
+    }
     *width = int(reader.jpeg.image_width);
     *height = int(reader.jpeg.image_height);
     // stb_image's count: grey, or colour of three channels (CMYK included).
