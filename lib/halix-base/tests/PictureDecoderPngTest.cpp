@@ -362,17 +362,23 @@ TEST(PictureDecoderTest, BrokenPngsAreRefusedWithTheirFault)
     } cases[] = {
         {"bad CRC", badCrc, "the PNG cannot be decoded (invalid chunk checksum)"},
         {"file cut inside an IDAT", good.substr(0, firstIdat + 20), "the PNG cannot be decoded (end of stream)"},
-        {"file cut inside the second IDAT's length and type",
-         good.substr(0, firstIdat + 12 + base.idatSize + 10), "the PNG cannot be decoded (end of stream)"},
+        {"file cut inside the second IDAT's length and type", good.substr(0, firstIdat + 12 + base.idatSize + 10),
+         "the PNG cannot be decoded (end of stream)"},
         {"stream cut short", withData(stream.substr(0, stream.size() / 2)),
          "the PNG cannot be decoded (IDAT stream too short)"},
         {"fewer rows than declared", tallerHeader.header + PngFiles::imageData(stream, 1 << 20) + end,
          "the PNG cannot be decoded (IDAT stream too short)"},
         {"wrong checksum", withData(badAdler), "the PNG cannot be decoded (IDAT stream error)"},
+        // Read after the last row, from the chunk after it.
+        {"wrong checksum in an image data chunk of its own",
+         encoded.header + PngFiles::chunk("IDAT", badAdler.substr(0, badAdler.size() - 4)) +
+             PngFiles::chunk("IDAT", badAdler.substr(badAdler.size() - 4)) + end,
+         "the PNG cannot be decoded (IDAT stream error)"},
         {"bad zlib header", withData(badZlibHeader), "the PNG cannot be decoded (IDAT stream error)"},
         {"filter type 5", PngFiles::file(badFilter), "the PNG cannot be decoded (invalid scanline filter)"},
         {"RGB of 4 bits", PngFiles::file(rgbOf4Bits), "the PNG cannot be decoded (invalid bit depth)"},
-        {"unknown critical chunk", encoded.header + PngFiles::chunk("ABCD", "x") + PngFiles::imageData(stream, 64) + end,
+        {"unknown critical chunk",
+         encoded.header + PngFiles::chunk("ABCD", "x") + PngFiles::imageData(stream, 64) + end,
          "the PNG cannot be decoded (unknown critical chunk)"},
         {"Apple's CgBI variant", PngFiles::file(cgbi), "the PNG is Apple's CgBI variant, which is not supported"},
     };
@@ -451,4 +457,56 @@ TEST(PictureDecoderTest, AWrongCrcInAnyChunkIsRefused)
         EXPECT_EQ(picture.pixels, nullptr);
         EXPECT_EQ(PictureDecoder::getPixelsInUse(), 0);
     }
+}
+
+// A file cut short is taken when it ends after its image data's last chunk, that chunk's CRC
+// included, and refused when it ends before: the same wherever the stream's checksum lies and
+// whichever reader takes the rows (the program's own for 8-bit RGBA, libspng's for 16-bit).
+TEST(PictureDecoderTest, AFileCutShortIsTakenOnlyAfterItsImageData)
+{
+    const struct
+    {
+        const char* name;
+        int fromCrc; // where the cut falls, from the start of the last image data chunk's CRC
+        bool taken;
+    } cuts[] = {
+        {"inside the stream's checksum", -2, false},
+        {"before the last image data chunk's CRC", 0, false},
+        {"inside that CRC", 2, false},
+        {"before IEND", 4, true},
+        {"inside IEND's type", 10, true},
+        {"inside IEND's CRC", 14, true},
+    };
+    for (const int depth : {8, 16}) {
+        for (const bool checksumApart : {false, true}) {
+            PngFiles::Picture p;
+            p.width = 16;
+            p.height = 16;
+            p.colourType = 6;
+            p.depth = depth;
+            const PngFiles::Encoded encoded = PngFiles::encode(p);
+            const PngFiles::Bytes stream = PngFiles::deflated(encoded.rows, true);
+            // The stream in one chunk, or its last four bytes (the checksum) in a chunk of their own.
+            const PngFiles::Bytes data = checksumApart ? PngFiles::chunk("IDAT", stream.substr(0, stream.size() - 4)) +
+                                                             PngFiles::chunk("IDAT", stream.substr(stream.size() - 4))
+                                                       : PngFiles::chunk("IDAT", stream);
+            const PngFiles::Bytes whole = encoded.header + data + PngFiles::chunk("IEND", "");
+            const size_t crc = encoded.header.size() + data.size() - 4;
+            for (const auto& cut : cuts) {
+                SCOPED_TRACE(std::to_string(depth) + " bits" + (checksumApart ? ", checksum apart, " : ", ") + "cut " +
+                             cut.name);
+                PictureDecoder::Picture picture;
+                std::string reason;
+                const PictureDecoder::Result result =
+                    PngFiles::decode(whole.substr(0, size_t(int(crc) + cut.fromCrc)), 4, picture, reason);
+                if (cut.taken) {
+                    EXPECT_EQ(result, PictureDecoder::Result::Decoded) << reason;
+                } else {
+                    EXPECT_EQ(result, PictureDecoder::Result::Refused);
+                    EXPECT_EQ(reason, "the PNG cannot be decoded (end of stream)");
+                }
+            }
+        }
+    }
+    EXPECT_EQ(PictureDecoder::getPixelsInUse(), 0);
 }

@@ -106,27 +106,32 @@ uint32_t bigEndian32(const uint8_t* bytes)
     return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
 }
 
-// Whether every whole chunk from the signature to IEND has its CRC: those after the image data
-// too, which libspng does not read, and the last image data chunk, which it leaves once the last
-// row is in. A chunk cut short by the file's end is left to libspng, which names that fault.
-bool pngChunksIntact(const uint8_t* bytes, size_t size)
+// Whether the chunks are whole where the picture needs them, 0 or libspng's error: every whole
+// chunk from the signature to IEND has its CRC (those after the image data too, which libspng does
+// not read, and the last image data chunk, which it leaves once the last row is in), and no image
+// data chunk is cut short by the file's end, its CRC included: a file may end anywhere after its
+// image data's last chunk (IEND cut or missing), never before, whichever reader takes the rows
+// (the program's own would take a file cut in a last chunk it does not need, libspng one cut in
+// the last CRC). Another chunk cut short before the image data is left to libspng, which names
+// that fault.
+int checkPngChunks(const uint8_t* bytes, size_t size)
 {
     size_t at = 8;
-    while (size - at >= 12) {
+    while (size - at >= 8) {
         const size_t length = bigEndian32(bytes + at);
-        if (length > size - at - 12) {
-            return true;
-        }
         const uint8_t* typed = bytes + at + 4;
+        if (size - at < 12 || length > size - at - 12) {
+            return std::memcmp(typed, "IDAT", 4) == 0 ? SPNG_IO_EOF : 0;
+        }
         if (crc32_z(crc32_z(0, nullptr, 0), typed, length + 4) != bigEndian32(typed + 4 + length)) {
-            return false;
+            return SPNG_ECHUNK_CRC;
         }
         if (std::memcmp(typed, "IEND", 4) == 0) {
-            return true;
+            return 0;
         }
         at += 12 + length;
     }
-    return true;
+    return 0;
 }
 
 // Prepares `png` to read `bytes` within the bounds above and reads its header; 0 or libspng's error.
@@ -635,8 +640,8 @@ uint8_t* decodePixels(const uint8_t* bytes, size_t size, PictureDecoder::Picture
 {
     const size_t pictureBytes = size_t(picture.width) * size_t(picture.height) * size_t(picture.channels);
     if (isPng(bytes, size)) {
-        if (!pngChunksIntact(bytes, size)) {
-            reason = pngReason(SPNG_ECHUNK_CRC);
+        if (const int fault = checkPngChunks(bytes, size)) {
+            reason = pngReason(fault);
             return nullptr;
         }
         SpngContext png;
