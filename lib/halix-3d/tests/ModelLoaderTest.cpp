@@ -201,6 +201,20 @@ TEST_F(ModelLoaderTest, DataUriBuffersAreAccepted)
     EXPECT_EQ(load("embedded.gltf", text(json)).meshes[0].primitives[0].getVertexCount(), 24u);
 }
 
+namespace {
+
+// An OBJ face line of `corners` corners going round the first three vertices.
+std::string polygon(size_t corners)
+{
+    std::string line = "f";
+    for (size_t i = 0; i < corners; ++i) {
+        line += " " + std::to_string(1 + i % 3);
+    }
+    return line + "\n";
+}
+
+} // namespace
+
 TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
 {
     const std::string gltf = str(LayerData::makeCubeGltf("Cube.bin"));
@@ -220,7 +234,8 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
     };
     const std::vector<Case> cases = {
         {"accessor past its buffer", "a.gltf",
-         text(replaced(gltf, "\"count\": 24, \"type\": \"VEC3\", \"min\"", "\"count\": 2400, \"type\": \"VEC3\", \"min\"")),
+         text(replaced(gltf, "\"count\": 24, \"type\": \"VEC3\", \"min\"",
+                       "\"count\": 2400, \"type\": \"VEC3\", \"min\"")),
          "runs past"},
         {"buffer view past its buffer", "b.gltf",
          text(replaced(gltf, "\"byteOffset\": 0, \"byteLength\": 288", "\"byteOffset\": 4000, \"byteLength\": 288")),
@@ -242,7 +257,8 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
         {"image linked to /etc/passwd", "g5.gltf", text(withImage(gltf, "passwd")), "outside"},
         // The parser quotes the whole URI; the message shows its start and length.
         {"buffer data: URI of a megabyte that does not decode", "g6.gltf",
-         text(replaced(gltf, "\"Cube.bin\"", "\"data:application/octet-stream;base64," + std::string(1 << 20, 'A') + "\"")),
+         text(replaced(gltf, "\"Cube.bin\"",
+                       "\"data:application/octet-stream;base64," + std::string(1 << 20, 'A') + "\"")),
          "AAAA... ("},
         {"child index out of range", "h.gltf",
          text(replaced(gltf, "\"mesh\": 0}]", "\"mesh\": 0, \"children\": [7]}]")), "child"},
@@ -253,8 +269,8 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
          "accessor"},
         {"not JSON", "l.gltf", text("{ \"asset\": "), "glTF"},
         // tinygltf converts free JSON recursively: this deep it would overflow the stack.
-        {"extras nested 20000 deep", "l2.gltf",
-         text(replaced(gltf, "{", "{\"extras\": " + nestedArrays(20000) + ", ")), "nested deeper than 256 levels"},
+        {"extras nested 20000 deep", "l2.gltf", text(replaced(gltf, "{", "{\"extras\": " + nestedArrays(20000) + ", ")),
+         "nested deeper than 256 levels"},
         {"GLB extensions nested 257 deep", "l3.glb",
          glbOfJson("{\"asset\": {\"version\": \"2.0\"}, \"extensions\": {\"x\": " + nestedArrays(255) + "}}"),
          "nested deeper than 256 levels"},
@@ -275,18 +291,22 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
         // atoi would wrap these into valid indices (the last vertex, vertex 3).
         {"OBJ index beyond the int range", "y1.obj", text(obj + "f 1 2 99999999999999999999\n"), "beyond the list"},
         {"OBJ index wrapping to a valid one", "y2.obj", text(obj + "f 1 2 4294967299\n"), "beyond the list"},
-        {"OBJ relative index beyond the int range", "y3.obj", text(obj + "f -1 -2 -4294967299\n"),
-         "beyond the list"},
+        {"OBJ relative index beyond the int range", "y3.obj", text(obj + "f -1 -2 -4294967299\n"), "beyond the list"},
         {"OBJ uv index beyond the int range", "y4.obj", text(obj + "f 1/4294967297 2/1 3/1\n"), "beyond the list"},
-        {"OBJ normal index beyond the int range", "y5.obj", text(obj + "f 1//1 2//1 3//4294967297\r\n"),
-         "beyond"},
+        {"OBJ normal index beyond the int range", "y5.obj", text(obj + "f 1//1 2//1 3//4294967297\r\n"), "beyond"},
         // Files cut short while they were written: what the parser would take in part or skip.
-        {"OBJ cut short in a face", "z1.obj", text(obj + "f 1//1 2"), "line " + lineAfter(obj) + ": a face needs three corners"},
+        {"OBJ cut short in a face", "z1.obj", text(obj + "f 1//1 2"),
+         "line " + lineAfter(obj) + ": a face needs three corners"},
         {"OBJ cut short in a vertex", "z2.obj", text(obj + "v "), "line " + lineAfter(obj) + ": \"v\" needs 3 numbers"},
         {"OBJ normal with two numbers", "z3.obj", text(obj + "vn 0 1\n"), "\"vn\" needs 3 numbers"},
         {"OBJ face corner that is not an index", "z4.obj", text(obj + "f 1 2 x\n"), "not an index"},
         {"OBJ texture statement naming no file", "z5.obj", text(replaced(obj, "box.mtl", "nameless-map.mtl")),
          "material library \"nameless-map.mtl\" line 3: \"map_Kd\" names no file"},
+        // The parser counts a face's corners in a byte.
+        {"OBJ face of 256 corners", "z6.obj", text(obj + polygon(256)),
+         "line " + lineAfter(obj) + ": a face has 256 corners, more than the 255 a face may have"},
+        {"OBJ face of 100000 corners", "z7.obj", text(obj + polygon(100000)),
+         "line " + lineAfter(obj) + ": a face has 100000 corners, more than the 255 a face may have"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,6 +320,8 @@ TEST_F(ModelLoaderTest, BadFilesGiveAClearException)
             EXPECT_EQ(e.getComponent(), "halix-3d");
         }
     }
+    // A face of the most corners a face may have loads.
+    EXPECT_EQ(load("most-corners.obj", text("v 0 0 0\nv 1 0 0\nv 0 1 0\n" + polygon(255))).meshes.size(), 1u);
 }
 
 TEST_F(ModelLoaderTest, AModelFileThatIsNotARegularFileGivesTheFamilysException)
@@ -485,6 +507,29 @@ TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
         HalixTest::gltfOfOneMesh(3, 3000, maxModelTriangles / 1000 + 1, 1, "triangles.bin");
     write(folder + "vertices.bin", vertices.buffer);
     write(folder + "triangles.bin", triangles.buffer);
+    // Lines listing a vertex more than the bound, positions, normals and texture coordinates in turn
+    // (each kind is a vertex where the faces' corners are fewer), and one face.
+    std::string listed;
+    listed.reserve(maxModelVertices * 8 + 16);
+    for (uint64_t i = 0; i <= maxModelVertices; ++i) {
+        listed += i % 3 == 0 ? "v 0 0 0\n" : i % 3 == 1 ? "vn 0 0 1\n" : "vt 0\n";
+    }
+    listed += "f 1/1/1 4/1/1 7/1/1\n";
+    // Groups of one face each, a node each, with the root one more than the bound; and one group
+    // whose faces use a material more than the bound, a draw each.
+    std::string groups = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    std::string materials = groups;
+    for (uint64_t i = 0; i < maxModelNodes; ++i) {
+        groups += "g a\nf 1 2 3\n";
+    }
+    for (uint64_t i = 0; i <= maxModelDraws; ++i) {
+        materials += "usemtl m" + std::to_string(i) + "\nf 1 2 3\n";
+    }
+    const HalixTest::GltfOfOneMesh nodes = HalixTest::gltfOfOneMesh(3, 0, 1, maxModelNodes + 1, "small.bin");
+    const HalixTest::GltfOfOneMesh primitives = HalixTest::gltfOfOneMesh(3, 0, maxModelDraws + 1, 1, "small.bin");
+    // 64 primitives drawn by a 64th as many nodes as the bound, and one more.
+    const HalixTest::GltfOfOneMesh draws = HalixTest::gltfOfOneMesh(3, 0, 64, maxModelDraws / 64 + 1, "small.bin");
+    write(folder + "small.bin", nodes.buffer);
     const struct
     {
         const char* name;
@@ -501,6 +546,22 @@ TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
         {"the triangles of a glTF mesh's primitives", "triangles.gltf", text(triangles.json),
          "it would build " + std::to_string((maxModelTriangles / 1000 + 1) * 1000) + " triangles, more than the " +
              std::to_string(maxModelTriangles)},
+        {"the v, vn and vt lines of an OBJ", "listed.obj", text(listed),
+         "it would build " + std::to_string(maxModelVertices + 1) + " vertices, more than the " +
+             std::to_string(maxModelVertices)},
+        {"the groups of an OBJ", "groups.obj", text(groups),
+         "it has " + std::to_string(maxModelNodes + 1) + " nodes, more than the " + std::to_string(maxModelNodes)},
+        {"the materials of an OBJ group's faces", "materials.obj", text(materials),
+         "it would make " + std::to_string(maxModelDraws + 1) + " draws a frame, more than the " +
+             std::to_string(maxModelDraws)},
+        {"the nodes of a glTF", "nodes.gltf", text(nodes.json),
+         "it has " + std::to_string(maxModelNodes + 1) + " nodes, more than the " + std::to_string(maxModelNodes)},
+        {"the primitives of a glTF mesh", "primitives.gltf", text(primitives.json),
+         "it would make " + std::to_string(maxModelDraws + 1) + " draws a frame, more than the " +
+             std::to_string(maxModelDraws)},
+        {"a glTF mesh's primitives drawn by each of its nodes", "draws.gltf", text(draws.json),
+         "it would make " + std::to_string(maxModelDraws + 64) + " draws a frame, more than the " +
+             std::to_string(maxModelDraws)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -521,28 +582,38 @@ TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
 #if !defined(__SANITIZE_ADDRESS__)
 // One mesh of 3000 vertices drawn by 1399 nodes is 3000 vertices to load (each mesh is built once),
 // and 4,197,000 once its scene is baked into one mesh (a copy for each node): that is refused naming
-// the file and the bound before the copies are made.
+// the file and the bound before the copies are made, whether the nodes are the scene's roots or
+// the children of one. A scene baked to exactly the bound is baked.
 TEST_F(ModelLoaderTest, ASceneBakedPastTheBoundIsRefusedBeforeItIsBaked)
 {
     const uint64_t nodes = maxModelVertices / 3000 + 1;
-    const HalixTest::GltfOfOneMesh gltf = HalixTest::gltfOfOneMesh(3000, 0, 1, nodes, "nodes.bin");
-    write(folder + "nodes.bin", gltf.buffer);
-    const UString file((folder + "nodes.gltf").c_str());
-    const ModelData data = load("nodes.gltf", text(gltf.json));
-    ASSERT_EQ(data.meshes.size(), 1u);
-    EXPECT_EQ(data.meshes[0].primitives[0].getVertexCount(), 3000u);
-    try {
-        refuseBakedScenePastBound(data, file);
-        FAIL() << "not refused";
-    } catch (const IllegalFormatException& e) {
-        EXPECT_EQ(e.getMessage(), "Cannot load model file: it would build " + std::to_string(nodes * 3000) +
-                                      " vertices, more than the " + std::to_string(maxModelVertices) +
-                                      " a model may have");
-        EXPECT_EQ(e.getResources(), folder + "nodes.gltf");
+    const std::string past = " more than the " + std::to_string(maxModelVertices) + " a model may have";
+    const struct
+    {
+        const char* name;
+        HalixTest::GltfOfOneMesh file;
+        std::string message; // empty: baked
+    } cases[] = {
+        {"roots", HalixTest::gltfOfOneMesh(3000, 0, 1, nodes, "nodes.bin"),
+         "it would build " + std::to_string(nodes * 3000) + " vertices," + past},
+        {"children of one root", HalixTest::gltfOfOneMesh(3000, 0, 1, nodes, "nodes.bin", true),
+         "it would build " + std::to_string(nodes * 3000) + " vertices," + past},
+        {"as many vertices as the bound", HalixTest::gltfOfOneMesh(4096, 3, 1, maxModelVertices / 4096, "at.bin"), ""},
+        {"as many triangles as the bound",
+         HalixTest::gltfOfOneMesh(3, 3 * 4096, 1, maxModelTriangles / 4096, "at.bin", true), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(folder + (c.message.empty() ? "at.bin" : "nodes.bin"), c.file.buffer);
+        const ModelData data = load("baked.gltf", text(c.file.json));
+        ASSERT_EQ(data.meshes.size(), 1u);
+        try {
+            refuseBakedScenePastBound(data, UString((folder + "baked.gltf").c_str()));
+            EXPECT_EQ(c.message, "") << "not refused";
+        } catch (const IllegalFormatException& e) {
+            EXPECT_EQ(e.getMessage(), "Cannot load model file: " + c.message);
+            EXPECT_EQ(e.getResources(), folder + "baked.gltf");
+        }
     }
-    // Drawn by as many nodes as the bound allows, it is baked.
-    const ModelData within =
-        load("within.gltf", text(HalixTest::gltfOfOneMesh(3000, 0, 1, nodes - 1, "nodes.bin").json));
-    refuseBakedScenePastBound(within, UString((folder + "within.gltf").c_str()));
 }
 #endif

@@ -628,9 +628,10 @@ void convertClips(const tinygltf::Model& model, const AccessorReader& reader, co
 
 } // namespace
 
-// What the model's meshes would build, counted from their accessors before any is read: each
-// triangle primitive's vertices and triangles. The sums saturate instead of overflowing at absurd
-// counts; a primitive without a valid POSITION is left to the conversion to refuse.
+// What the model would build, counted before any of it is read: its nodes and the draws they make,
+// and from the accessors each triangle primitive's vertices and triangles. The sums saturate
+// instead of overflowing at absurd counts; a primitive without a valid POSITION is left to the
+// conversion to refuse.
 void refusePastBound(const tinygltf::Model& model, const UString& fileName)
 {
     const auto add = [](uint64_t a, uint64_t b) {
@@ -643,7 +644,9 @@ void refusePastBound(const tinygltf::Model& model, const UString& fileName)
     };
     uint64_t vertices = 0;
     uint64_t triangles = 0;
+    uint64_t primitives = 0;
     for (const tinygltf::Mesh& mesh : model.meshes) {
+        primitives = add(primitives, mesh.primitives.size());
         for (const tinygltf::Primitive& primitive : mesh.primitives) {
             const auto position = primitive.attributes.find("POSITION");
             if (position == primitive.attributes.end() ||
@@ -658,6 +661,14 @@ void refusePastBound(const tinygltf::Model& model, const UString& fileName)
                             primitive.mode == TINYGLTF_MODE_TRIANGLES ? indices / 3 : (indices >= 3 ? indices - 2 : 0));
         }
     }
+    // Every node drawing a mesh draws all its primitives (one naming no mesh is refused later).
+    uint64_t draws = 0;
+    for (const tinygltf::Node& node : model.nodes) {
+        if (node.mesh >= 0 && size_t(node.mesh) < model.meshes.size()) {
+            draws = add(draws, model.meshes[size_t(node.mesh)].primitives.size());
+        }
+    }
+    refuseNodesPastBound(model.nodes.size(), std::max(draws, primitives), fileName);
     refuseModelPastBound(vertices, triangles, fileName);
 }
 
@@ -673,6 +684,10 @@ ModelData loadGltf(const std::vector<uint8_t>& bytes, bool binary, const std::st
                                MaxGltfJsonNesting)) {
         fail(fileName, "JSON nested deeper than " + std::to_string(MaxGltfJsonNesting) + " levels");
     }
+    // The nodes and primitives listed, before tinygltf builds them; how often the nodes draw the
+    // primitives is known once it has.
+    const GltfJsonCounts listed = countGltfJson(reinterpret_cast<const char*>(bytes.data()) + jsonStart, jsonSize);
+    refuseNodesPastBound(listed.nodes, listed.primitives, fileName);
     FolderAccess access(folder);
 
     tinygltf::Model model;

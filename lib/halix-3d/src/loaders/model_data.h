@@ -103,9 +103,19 @@ struct ModelData {
 constexpr uint64_t maxModelVertices = uint64_t(1) << 22;
 constexpr uint64_t maxModelTriangles = uint64_t(1) << 22;
 
+// The nodes a model may have, and the draws its nodes make a frame: each of a mesh's primitives
+// once for each node drawing it (a model drawn as one mesh baked from its scene holds a copy of
+// each), and every primitive of its meshes at least once (each is uploaded). Each node is kept,
+// posed and walked every frame, each draw a GL call every frame; a file of a few MB describes
+// millions of either, and a model of a thousand times a usual scene's stays within both.
+constexpr uint64_t maxModelNodes = uint64_t(1) << 16;
+constexpr uint64_t maxModelDraws = uint64_t(1) << 16;
+
 // Throws IllegalFormatException naming the file and the bound when `vertices` or `triangles`
 // passes it.
 void refuseModelPastBound(uint64_t vertices, uint64_t triangles, const UString& fileName);
+// The same when `nodes` or `draws` passes its bound.
+void refuseNodesPastBound(uint64_t nodes, uint64_t draws, const UString& fileName);
 // The same for the scene bakeScene would make of `model`: each mesh once for each node drawing it.
 HALIX_3D_API void refuseBakedScenePastBound(const ModelData& model, const UString& fileName);
 

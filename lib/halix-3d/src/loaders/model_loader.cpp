@@ -72,6 +72,23 @@ void refuseModelPastBound(uint64_t vertices, uint64_t triangles, const UString& 
                                  __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
 }
 
+void refuseNodesPastBound(uint64_t nodes, uint64_t draws, const UString& fileName)
+{
+    if (nodes > maxModelNodes) {
+        throw IllegalFormatException("halix-3d",
+                                     "Cannot load model file: it has " + std::to_string(nodes) +
+                                         " nodes, more than the " + std::to_string(maxModelNodes) + " a model may have",
+                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+    }
+    if (draws > maxModelDraws) {
+        throw IllegalFormatException("halix-3d",
+                                     "Cannot load model file: it would make " + std::to_string(draws) +
+                                         " draws a frame, more than the " + std::to_string(maxModelDraws) +
+                                         " a model may have",
+                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+    }
+}
+
 void refuseBakedScenePastBound(const ModelData& model, const UString& fileName)
 {
     // Each node is reached at most once from the roots (the loaders checked it), as bakeScene

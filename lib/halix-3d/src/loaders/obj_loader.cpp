@@ -16,11 +16,14 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace Halix::loaders {
 
 namespace {
+
+constexpr size_t maxFaceCorners = 255;
 
 [[noreturn]] void fail(const UString& fileName, const std::string& reason)
 {
@@ -106,13 +109,22 @@ const char* cornerProblem(const std::string& word)
 // The lines the parser would take in part or skip without a word: a vertex, normal or texture
 // coordinate with too few numbers (a file cut short in a line), a face of fewer than three corners
 // or with a corner that is not an index. Refused with the line's number.
+// A face has at most 255 corners, the most the parser counts (it keeps a face's count in a byte).
 // Also refuses a file past the model bounds, counting its listed vertices and its faces' corners
-// and triangles, before anything is built of it.
+// and triangles, its groups (a node each) and the materials each group's faces use (a draw each),
+// before anything is built of it.
 void checkLines(const std::vector<uint8_t>& bytes, const UString& fileName)
 {
     uint64_t listed = 0;
     uint64_t corners = 0;
     uint64_t triangles = 0;
+    // The parser starts a shape at a "g" or "o" line that follows faces (or, for "o", lines or
+    // points); the materials are those "usemtl" names, one draw for each a shape's faces use.
+    uint64_t shapes = 0;
+    uint64_t draws = 0;
+    bool shapeBegun = false;
+    std::string material;
+    std::set<std::string> materialsOfShape;
     forEachLine(bytes, [&](size_t line, const char* begin, const char* end) {
         const std::vector<std::string> words = wordsOf(begin, end);
         if (words.empty()) {
@@ -126,9 +138,21 @@ void checkLines(const std::vector<uint8_t>& bytes, const UString& fileName)
                 fail(fileName, where + "\"" + key + "\" needs " + std::to_string(numbers) +
                                    (numbers == 1 ? " number" : " numbers"));
             }
+        } else if (key == "g" || key == "o") {
+            shapeBegun = false;
+            materialsOfShape.clear();
+        } else if (key == "usemtl") {
+            material = words.size() > 1 ? words[1] : std::string();
+        } else if (key == "l" || key == "p") {
+            shapes += shapeBegun ? 0 : 1;
+            shapeBegun = true;
         } else if (key == "f") {
             if (words.size() < 4) {
                 fail(fileName, where + "a face needs three corners");
+            }
+            if (words.size() - 1 > maxFaceCorners) {
+                fail(fileName, where + "a face has " + std::to_string(words.size() - 1) + " corners, more than the " +
+                                   std::to_string(maxFaceCorners) + " a face may have");
             }
             for (size_t w = 1; w < words.size(); ++w) {
                 if (const char* problem = cornerProblem(words[w])) {
@@ -137,9 +161,14 @@ void checkLines(const std::vector<uint8_t>& bytes, const UString& fileName)
             }
             corners += words.size() - 1;
             triangles += words.size() - 3;
+            shapes += shapeBegun ? 0 : 1;
+            shapeBegun = true;
+            draws += materialsOfShape.insert(material).second ? 1 : 0;
         }
         listed += numbers > 0 ? 1 : 0;
     });
+    // The shapes hang below one root node.
+    refuseNodesPastBound(shapes + 1, draws, fileName);
     refuseModelPastBound(std::max(listed, corners), triangles, fileName);
 }
 

@@ -2,7 +2,8 @@
 
 // A glTF file of one mesh, for the tests of what a model builds: `primitives` triangle lists, each
 // of the same `vertices` positions (all at the origin), drawn through `indices` 16-bit indices when
-// that is not 0, the mesh drawn by `nodes` nodes. Its buffer is the file `bufferName` beside it.
+// that is not 0, the mesh drawn by `nodes` nodes (the scene's roots, or with `underOneRoot` the
+// children of one root that draws nothing). Its buffer is the file `bufferName` beside it.
 
 #include <algorithm>
 #include <cstddef>
@@ -19,7 +20,7 @@ struct GltfOfOneMesh
 };
 
 inline GltfOfOneMesh gltfOfOneMesh(std::size_t vertices, std::size_t indices, std::size_t primitives, std::size_t nodes,
-                                   const std::string& bufferName)
+                                   const std::string& bufferName, bool underOneRoot = false)
 {
     GltfOfOneMesh file;
     file.buffer.assign(vertices * 12, 0);
@@ -37,8 +38,9 @@ inline GltfOfOneMesh gltfOfOneMesh(std::size_t vertices, std::size_t indices, st
     };
     std::string roots;
     for (std::size_t n = 0; n < nodes; ++n) {
-        roots += (n > 0 ? ", " : "") + std::to_string(n);
+        roots += (n > 0 ? ", " : "") + std::to_string(n + (underOneRoot ? 1 : 0));
     }
+    const std::string drawing = list(nodes, R"({"mesh": 0})");
     const std::string positions = std::to_string(vertices * 12);
     file.json = R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": )" + std::to_string(file.buffer.size()) +
                 R"(, "uri": ")" + bufferName + R"("}], "bufferViews": [{"buffer": 0, "byteLength": )" + positions +
@@ -50,8 +52,8 @@ inline GltfOfOneMesh gltfOfOneMesh(std::size_t vertices, std::size_t indices, st
                 std::to_string(indices > 0 ? indices : 1) + R"(, "type": "SCALAR"}], "meshes": [{"primitives": [)" +
                 list(primitives, indices > 0 ? R"({"attributes": {"POSITION": 0}, "indices": 1})"
                                              : R"({"attributes": {"POSITION": 0}})") +
-                R"(]}], "nodes": [)" + list(nodes, R"({"mesh": 0})") + R"(], "scenes": [{"nodes": [)" + roots +
-                R"(]}], "scene": 0})";
+                R"(]}], "nodes": [)" + (underOneRoot ? R"({"children": [)" + roots + "]}, " + drawing : drawing) +
+                R"(], "scenes": [{"nodes": [)" + (underOneRoot ? std::string("0") : roots) + R"(]}], "scene": 0})";
     return file;
 }
 
