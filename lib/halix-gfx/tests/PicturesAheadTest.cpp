@@ -5,6 +5,7 @@
 #include <Halix/Gpu/PicturesAhead.h>
 
 #include <Halix/Gpu/ImageDecoder.h>
+#include <Halix/Gpu/PreparedPictures.h>
 #include <Halix/Image/Image.h>
 #include <Halix/Image/PictureDecoder.h>
 #include <Halix/System/Exceptions.h>
@@ -35,11 +36,11 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    // A picture of its own pattern, with or without alpha.
-    std::string writePicture(int index, bool alpha)
+    // A picture of its own pattern, with or without alpha, `scale` times its sides.
+    std::string writePicture(int index, bool alpha, int scale = 1)
     {
-        const int width = 40 + index * 7;
-        const int height = 30 + index * 3;
+        const int width = (40 + index * 7) * scale;
+        const int height = (30 + index * 3) * scale;
         const int channels = alpha ? 4 : 3;
         std::vector<uint8_t> bytes(size_t(width) * height * channels);
         for (size_t i = 0; i < bytes.size(); ++i) {
@@ -67,6 +68,16 @@ bool pixelsInUseReach(int64_t pixels)
         std::this_thread::yield();
     }
     return true;
+}
+
+// Waits until the decoded pictures alive no longer hold `pixels`, and gives what they hold then.
+int64_t pixelsInUseAfter(int64_t pixels)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (PictureDecoder::getPixelsInUse() == pixels && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    return PictureDecoder::getPixelsInUse();
 }
 
 } // namespace
@@ -126,4 +137,76 @@ TEST_F(PicturesAheadTest, ABrokenPictureIsReportedWhereItIsUsed)
     EXPECT_EQ(ImageDecoder::decode(good.c_str(), 0, 16384).width, 47);
     PicturesAhead::stop();
     EXPECT_EQ(PictureDecoder::getPixelsInUse(), 0);
+}
+
+// One thread decoding ahead, one picture held at most: what is decoded ahead after the test takes
+// what it asked for is the next picture in the list that no one decodes already, and nothing else.
+// Every picture has its own size, so the pixels in use tell which was decoded.
+TEST_F(PicturesAheadTest, WhatIsDecodedAheadIsTheNextPictureNoOneDecodesYet)
+{
+    ASSERT_EQ(PictureDecoder::getPixelsInUse(), 0);
+    std::vector<std::string> files;
+    std::vector<int64_t> pixels;
+    for (int i = 0; i < 3; ++i) {
+        files.push_back(writePicture(i, false));
+        pixels.push_back(int64_t(40 + i * 7) * (30 + i * 3));
+    }
+    const struct
+    {
+        const char* name;
+        std::vector<int> list;     // the pictures queued, by index
+        int decodedHere;           // -1, or the picture the test decodes itself before taking the first
+        std::vector<int> expected; // what is decoded after, by the test or ahead
+    } cases[] = {
+        {"a file named twice is queued once", {0, 0, 2}, -1, {0, 2}},
+        {"one decoded where it is used is not decoded ahead", {0, 1, 2}, 1, {0, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<UString> paths;
+        for (const int i : c.list) {
+            paths.emplace_back(files[size_t(i)].c_str());
+        }
+        PicturesAhead::start(paths, 16384, 1, 1);
+        // The first is decoded ahead; the thread waits for it to be asked for.
+        ASSERT_EQ(pixelsInUseAfter(0), pixels[0]);
+        std::vector<ImageDecoder::Decoded> held;
+        const uint64_t decodesBefore = ImageDecoder::getFileDecodesOnThisThread();
+        if (c.decodedHere >= 0) {
+            held.push_back(ImageDecoder::decode(files[size_t(c.decodedHere)].c_str(), 0, 16384));
+        }
+        held.push_back(ImageDecoder::decode(files[0].c_str(), 0, 16384));
+        EXPECT_EQ(ImageDecoder::getFileDecodesOnThisThread(), decodesBefore + (c.decodedHere >= 0 ? 1 : 0));
+        // Taking it lets the thread decode one more, beside what the test holds.
+        const int64_t holding = pixels[0] + (c.decodedHere >= 0 ? pixels[size_t(c.decodedHere)] : 0);
+        int64_t expected = 0;
+        for (const int i : c.expected) {
+            expected += pixels[size_t(i)];
+        }
+        EXPECT_EQ(pixelsInUseAfter(holding), expected);
+        PicturesAhead::stop();
+        held.clear();
+        EXPECT_EQ(PictureDecoder::getPixelsInUse(), 0);
+    }
+}
+
+// Two threads and one picture held at most: while the first picture is decoded ahead or waits to
+// be asked for, the second is left to its user, who decodes it itself. The first is large and is
+// taken from where it is kept, not asked for, so that the other thread has long been waiting.
+TEST_F(PicturesAheadTest, NoMorePicturesAreDecodedAheadThanHeld)
+{
+    ASSERT_EQ(PictureDecoder::getPixelsInUse(), 0);
+    const std::string first = writePicture(0, false, 20);
+    const std::string second = writePicture(1, false);
+    PicturesAhead::start({UString(first.c_str()), UString(second.c_str())}, 16384, 2, 1);
+    PictureDecoder::Picture kept;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!PreparedPictures::take(UString(first.c_str()), 0, 16384, kept)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::yield();
+    }
+    const uint64_t decodesBefore = ImageDecoder::getFileDecodesOnThisThread();
+    const ImageDecoder::Decoded decodedHere = ImageDecoder::decode(second.c_str(), 0, 16384);
+    EXPECT_EQ(ImageDecoder::getFileDecodesOnThisThread(), decodesBefore + 1);
+    PicturesAhead::stop();
 }
