@@ -255,8 +255,9 @@ TEST(JsonSourceTextTest, NewNumbersAreTheShortestTextOfTheirDouble)
 // not taken, and its values are counted before any place is kept.
 TEST(JsonSourceTextTest, ATextOfMoreValuesThanTheBoundIsNotTaken)
 {
+    // "b" holds a string whose escaped quotes stand around a comma: no value ends there.
     const auto numbers = [](std::size_t count) {
-        std::string text = "{\"a\": {\"b\": 1}, \"n\": [";
+        std::string text = "{\"a\": {\"b\": \"\\\",\\\"\"}, \"n\": [";
         for (std::size_t i = 0; i < count; ++i)
             text += i == 0 ? "0" : ",0";
         return text + "]}";
