@@ -437,10 +437,11 @@ void expectFramesFromTheStart(const HalixTest::ReadBackVideo& video, size_t fram
 }
 
 // However a video recording is stopped, what it leaves plays the frames it recorded. SIGINT,
-// SIGTERM and SIGHUP: the recorder says it is finishing, encodes the frames in flight, and leaves the final
-// file (no unfinished one) holding exactly the frames its stop line names, its sound as long as
-// its picture. SIGKILL: the unfinished file, which plays every frame up to its last fragment or
-// cluster. The moments: as soon as the unfinished file holds something, and once many frames are in it.
+// SIGTERM and SIGHUP: the recorder says it is finishing, encodes the frames in flight, and leaves
+// the final file (no unfinished one) holding exactly the frames its stop line names, its sound as
+// long as its picture. SIGKILL: the unfinished file, which plays every frame up to its last
+// fragment or cluster. The moments: as soon as the unfinished file holds something, and once many
+// frames are in it.
 TEST_F(FrameRecorderTest, AStoppedVideoRecordingAlwaysLeavesAPlayableFile)
 {
     struct Case

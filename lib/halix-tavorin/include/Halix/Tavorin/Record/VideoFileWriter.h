@@ -56,19 +56,20 @@ struct VideoFileSettings {
 // each frame (the codec works on threads of its own as well), muxes it and the sound up to its
 // time. While it records, the file is the unfinished recording "<name>.partial.<extension>" beside
 // the final name (getPartialFileName), created only when no such file is there: Mp4 as fragmented
-// MP4, Mkv in clusters, either written out at least every half second of video, so that a process
-// that is killed or crashes leaves a file that plays up to there. finish completes it (an Mp4 is
-// copied into an ordinary one with its index in front) and gives it its name, never replacing a
-// file of that name that appeared meanwhile: that is the record folder's refusal, and the partial
-// file stays.
+// MP4, a fragment a frame, Mkv in clusters written out at least every half second of video, so
+// that a process that is killed or crashes leaves a file that plays up to there. finish completes
+// it (an Mp4 is copied into an ordinary one with its index in front) and gives it its name, never
+// replacing a file of that name that appeared meanwhile: that is the record folder's refusal, and
+// the partial file stays.
 //
 // A write that fails once frames are being recorded (no space left, a write error, memory that
 // runs out on the writer's threads) ends the recording as a signal does: no frame is taken any
-// more, the unfinished file is cut back to its last whole fragment or cluster, and what it holds is
-// kept: an Mp4 is completed into the final name when the disk allows that, otherwise (and an Mkv,
-// which would need its index) it stays under its unfinished name. getSavedFrames then gives the
-// frames kept, getFailure names the file that holds them. An unfinished file without a frame is
-// removed; so is the file of a recording whose open failed.
+// more, an unfinished Mp4 is cut back to its last whole fragment (an Mkv plays the whole blocks of
+// a cluster cut short), and what the file holds is kept: an Mp4 is completed into the final name
+// when the disk allows that, otherwise (and an Mkv, which would need its index) it stays under its
+// unfinished name. getSavedFrames then gives the frames kept, getFailure names the file that holds
+// them. An unfinished file without a frame is removed; so is the file of a recording whose open
+// failed.
 class HALIX_TAVORIN_API VideoFileWriter : public RecordFrameSink {
 public:
     VideoFileWriter();
