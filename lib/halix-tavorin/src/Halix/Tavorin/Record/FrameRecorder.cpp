@@ -2,7 +2,6 @@
 
 #include <Halix/Gpu/Texture.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/System/Logger.h>
 #include <Halix/Tavorin/Player/DemoPlayerSettings.h>
 #include <Halix/Tavorin/Record/RecordFrameSaver.h>
 #include <Halix/Time/Clock.h>
