@@ -128,9 +128,11 @@ protected:
     }
 
     // As above, the signal once `ready` says so; with `fileSizeLimit` the program can write no
-    // file beyond that many bytes (as on a full disk: the write fails, no signal kills it).
+    // file beyond that many bytes (as on a full disk: the write fails, no signal kills it); with
+    // `closedErr` its standard error is a pipe nobody reads any more (piped into `head`, which
+    // ended).
     RunResult run(const std::vector<std::string>& args, int signal, const std::function<bool()>& ready,
-                  rlim_t fileSizeLimit = 0)
+                  rlim_t fileSizeLimit = 0, bool closedErr = false)
     {
         const std::string outFile = scratch.file("stdout.txt");
         const std::string errFile = scratch.file("stderr.txt");
@@ -153,7 +155,12 @@ protected:
                 std::signal(SIGXFSZ, SIG_IGN);
             }
             const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int ends[2];
+            if (closedErr && pipe(ends) == 0) {
+                close(ends[0]);
+                err = ends[1];
+            }
             dup2(out, STDOUT_FILENO);
             dup2(err, STDERR_FILENO);
             execv(program.c_str(), argv.data());
@@ -195,7 +202,7 @@ int framesBeforeTheSignal(const RunResult& result, int signal, int frames)
         ADD_FAILURE() << result.err;
         return -1;
     }
-    const std::string why = signal == SIGINT ? "SIGINT" : "SIGTERM";
+    const std::string why = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
     EXPECT_NE(result.err.find(" of " + std::to_string(frames) + " frames (" + why + ")\n", at), std::string::npos)
         << result.err;
     return std::atoi(result.err.c_str() + at + prefix.size());
@@ -235,8 +242,9 @@ TEST_F(FrameRecorderTest, MakesTheFolderWithItsParents)
     EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(folder).permissions()), 0777 & ~mask);
 }
 
-// Frame 3's name is taken by a folder: the run stops after the frames in flight, with the system's
-// reason, exit code 1 and no closing line.
+// Frame 3's name is taken by a folder: the run stops after the frames in flight as a signal stops
+// it, one line saying how many frames were kept and the system's reason, then the Error line, exit
+// code 1 and no closing line.
 TEST_F(FrameRecorderTest, AFrameThatCannotBeSavedStopsTheRun)
 {
     const std::string folder = scratch.file("rec/");
@@ -244,14 +252,17 @@ TEST_F(FrameRecorderTest, AFrameThatCannotBeSavedStopsTheRun)
     const RunResult result = run(recordArgs(folder, "record-minute.json"));
     ASSERT_TRUE(result.exited) << result.err;
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(
-        result.err.find("ERROR [demo] Cannot save recorded frame \"" + folder + frameName(3) + "\": Is a directory"),
-        std::string::npos)
-        << result.err;
     const std::vector<std::string> written = framesIn(folder);
     EXPECT_TRUE(std::filesystem::exists(folder + frameName(1)));
     EXPECT_TRUE(std::filesystem::exists(folder + frameName(2)));
     EXPECT_LT(written.size(), 100u);
+    // The frames written, and frame 3's folder.
+    const std::string stopped =
+        "Recording stopped after " + std::to_string(written.size() - 1) + " of 1800 frames (is a directory)\n";
+    EXPECT_NE(result.err.find(stopped + "Error: Cannot save recorded frame \"" + folder + frameName(3) +
+                              "\": Is a directory\n"),
+              std::string::npos)
+        << result.err;
     EXPECT_EQ(result.err.find("Recorded "), std::string::npos) << result.err;
     expectNoCrash(result);
 }
@@ -290,12 +301,13 @@ TEST_F(FrameRecorderTest, RecordsTheDemoOrExactlyItsPlaybackRange)
     }
 }
 
-// SIGINT and SIGTERM end a recording after the frame in hand: every frame written so far is whole,
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) end a recording after the frame in hand: every
+// frame written so far is whole,
 // they are numbered without a gap, no partial file is left, one line says how many of how many and
 // why, and the exit code is 128 + the signal.
 TEST_F(FrameRecorderTest, ASignalStopsTheRecordingAfterTheFrameInProgress)
 {
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         const std::string folder = scratch.file("rec-signal-" + std::to_string(signal) + "/");
         const RunResult result = run(recordArgs(folder, "record-minute.json"), signal, folder + frameName(5));
@@ -424,11 +436,12 @@ void expectFramesFromTheStart(const HalixTest::ReadBackVideo& video, size_t fram
     }
 }
 
-// However a video recording is stopped, what it leaves plays the frames it recorded. SIGINT and
-// SIGTERM: the recorder says it is finishing, encodes the frames in flight, and leaves the final
-// file (no unfinished one) holding exactly the frames its stop line names, its sound as long as
-// its picture. SIGKILL: the unfinished file, which plays every frame up to its last fragment or
-// cluster. The moments: as soon as the unfinished file holds something, and once many frames are in it.
+// However a video recording is stopped, what it leaves plays the frames it recorded. SIGINT,
+// SIGTERM and SIGHUP: the recorder says it is finishing, encodes the frames in flight, and leaves
+// the final file (no unfinished one) holding exactly the frames its stop line names, its sound as
+// long as its picture. SIGKILL: the unfinished file, which plays every frame up to its last
+// fragment or cluster. The moments: as soon as the unfinished file holds something, and once many
+// frames are in it.
 TEST_F(FrameRecorderTest, AStoppedVideoRecordingAlwaysLeavesAPlayableFile)
 {
     struct Case
@@ -441,8 +454,8 @@ TEST_F(FrameRecorderTest, AStoppedVideoRecordingAlwaysLeavesAPlayableFile)
     };
     std::vector<Case> cases;
     for (const char* format : {"Mp4", "Mkv"}) {
-        for (int signal : {SIGINT, SIGTERM, SIGKILL}) {
-            if (signal != SIGKILL) {
+        for (int signal : {SIGINT, SIGTERM, SIGKILL, SIGHUP}) {
+            if (signal == SIGINT || signal == SIGTERM) {
                 cases.push_back({format, signal, 1});
             }
             cases.push_back({format, signal, 100000});
@@ -496,23 +509,65 @@ TEST_F(FrameRecorderTest, AStoppedVideoRecordingAlwaysLeavesAPlayableFile)
     }
 }
 
-// A video that cannot be written to the end (here a limit on the file size, as a full disk) stops
-// the run with the system's reason and exit code 1, and leaves no file behind.
-TEST_F(FrameRecorderTest, AVideoThatCannotBeWrittenStopsTheRun)
+// A recording that cannot be written to the end (here a limit on the file size, which fails the
+// writes as a full disk does) ends as a signal ends it: no frame more is taken, the unfinished
+// file is kept up to its last whole fragment or cluster (an Mp4 completed into its name when that
+// fits), one line says how many frames it holds and why, then the Error line names the file that
+// holds them, exit code 1.
+TEST_F(FrameRecorderTest, AVideoThatCannotBeWrittenKeepsItsFramesAndSaysWhere)
 {
-    const std::string folder = scratch.file("video-full/");
-    std::vector<std::string> args = recordArgs(folder, "record-minute.json");
-    args[6] = "Mkv";
-    const RunResult result = run(args, 0, [] { return true; }, 1 << 20);
-    ASSERT_TRUE(result.exited) << result.err;
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("ERROR [demo] Cannot write video file \"" + std::filesystem::canonical(folder).string() +
-                              "/record-minute.mkv\": File too large"),
-              std::string::npos)
-        << result.err;
-    EXPECT_TRUE(framesIn(folder).empty());
-    EXPECT_EQ(result.err.find("Recorded "), std::string::npos) << result.err;
-    expectNoCrash(result);
+    struct Case
+    {
+        const char* format;
+        rlim_t fileSizeLimit;
+    };
+    for (const Case& c : {Case{"Mp4", 48 << 10}, Case{"Mkv", 1 << 20}}) {
+        SCOPED_TRACE(c.format);
+        const std::string extension = std::string(c.format) == "Mp4" ? "mp4" : "mkv";
+        const std::string folder = scratch.file("video-full-" + extension + "/");
+        std::vector<std::string> args = recordArgs(folder, "record-minute.json");
+        args[6] = c.format;
+        const RunResult result = run(
+            args, 0, [] { return true; }, c.fileSizeLimit);
+        ASSERT_TRUE(result.exited) << result.err;
+        EXPECT_EQ(result.exitCode, 1);
+        expectNoCrash(result);
+        EXPECT_EQ(result.err.find("Recorded "), std::string::npos) << result.err;
+        const std::string prefix = "Recording stopped after ";
+        const size_t at = result.err.find(prefix);
+        ASSERT_NE(at, std::string::npos) << result.err;
+        const int kept = std::atoi(result.err.c_str() + at + prefix.size());
+        EXPECT_GT(kept, 0) << result.err;
+        const std::string video = std::filesystem::canonical(folder).string() + "/record-minute." + extension;
+        const std::string error = "of 1800 frames (file too large)\nError: Cannot write video file \"" + video +
+                                  "\": File too large; the " + std::to_string(kept) + " frames recorded are in \"";
+        const size_t named = result.err.find(error, at);
+        ASSERT_NE(named, std::string::npos) << result.err;
+        const size_t nameStart = named + error.size();
+        const std::string file = result.err.substr(nameStart, result.err.find('"', nameStart) - nameStart);
+        const std::string name = std::filesystem::path(file).filename().string();
+        // An Mkv lacks its index: it stays unfinished.
+        if (extension == "mkv") {
+            EXPECT_EQ(name, "record-minute.partial.mkv");
+        }
+        EXPECT_EQ(framesIn(folder), std::vector<std::string>{name});
+        expectFramesFromTheStart(HalixTest::readVideo(file), static_cast<size_t>(kept));
+    }
+}
+
+// A closed output pipe (standard error piped into `head`, which ended) never ends a recording: its
+// lines are lost, and the recording goes on to its end.
+TEST_F(FrameRecorderTest, AClosedOutputPipeNeverEndsTheRecording)
+{
+    const std::string folder = scratch.file("closed-pipe/");
+    std::vector<std::string> args = recordArgs(folder);
+    args[6] = "Mp4";
+    const RunResult result = run(
+        args, 0, [] { return true; }, 0, true);
+    EXPECT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(framesIn(folder), std::vector<std::string>{"record-test.mp4"});
+    expectFramesFromTheStart(HalixTest::readVideo(folder + "record-test.mp4"), 60);
 }
 
 } // namespace

@@ -2351,6 +2351,20 @@ TEST_F(HalixdemoProgramTest, MemoryRunningOutIsOneErrorLine)
          line,
          recorded,
          failingAt(2)},
+        // The frames encoded before are kept, as on a full disk.
+        {"recording a video, on its encoding thread",
+         {"-k", "-e", "32", "18", "-E", "Mp4", "-O", "rec/", "-i", "demo.json"},
+         1,
+         "Error: Not enough memory to encode frame 40 of video file \"{dir}/rec/demo.mp4\"; the ",
+         {"creating", "drawing", "rec/demo.mp4"},
+         slowDemo(R"({ "encodeOutOfMemoryAt": 40 })"),
+         nullptr,
+         {},
+         [](const std::string& dir) {
+             const size_t kept = HalixTest::readVideo(dir + "/rec/demo.mp4").frames.size();
+             EXPECT_GT(kept, 0u);
+             EXPECT_LT(kept, 40u);
+         }},
     };
     for (Case c : cases) {
         c.program = HALIXDEMO_SLOW_PROBE;

@@ -12,7 +12,9 @@
 // then calls in place of FFmpeg's own.
 //
 // "outOfMemoryAt" makes an allocation of the part fail (std::bad_alloc): 0 in its create, N in its
-// N-th frame, as memory running out there would.
+// N-th frame, as memory running out there would. "encodeOutOfMemoryAt" N does the same on a video
+// recording's encoding thread, as video frame N is handed to the encoder (the probe's
+// avcodec_send_frame).
 //
 // With HALIX_SLOW_PROBE_VIDEO_START_MS in the environment, starting SDL's video (before the demo
 // file is read) takes that long more, as on a busy machine; it first makes the file
@@ -48,6 +50,8 @@ std::atomic<int> slowMs{0};
 constexpr int slowFlush = 1;
 constexpr int slowTrailer = 2;
 constexpr int slowCopy = 3;
+// The video frame (from 1) whose encoding runs out of memory, -1 for none.
+std::atomic<int64_t> encodeOutOfMemoryAt{-1};
 
 void slowDown(int step)
 {
@@ -83,6 +87,9 @@ extern "C" __attribute__((visibility("default"))) int avcodec_send_frame(AVCodec
     if (frame == nullptr && codec->codec_type == AVMEDIA_TYPE_VIDEO) {
         slowDown(slowFlush);
     }
+    if (frame != nullptr && codec->codec_type == AVMEDIA_TYPE_VIDEO && frame->pts + 1 == encodeOutOfMemoryAt.load()) {
+        throw std::bad_alloc();
+    }
     return real(codec, frame);
 }
 
@@ -112,6 +119,10 @@ public:
         createTime = std::chrono::milliseconds(params.readInt("createMs", false, 0));
         frameTime = std::chrono::milliseconds(params.readInt("frameMs", false, 0));
         outOfMemoryAt = params.readInt("outOfMemoryAt", false, -1);
+        const int encodeFailure = params.readInt("encodeOutOfMemoryAt", false, -1);
+        if (encodeFailure > 0) {
+            encodeOutOfMemoryAt = encodeFailure;
+        }
         // The one part that names a step sets it (the demo may hold others).
         const std::string step = params.readString("finishStep", false, "").c_str();
         const int ms = params.readInt("finishMs", false, 0);

@@ -1,3 +1,5 @@
+#include "support/FailingThreadStarts.h"
+
 #include <Halix/Tavorin/Record/InterruptSignals.h>
 
 #include <gtest/gtest.h>
@@ -5,12 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -45,16 +49,19 @@ private:
 // gets the signals again.
 TEST(InterruptSignalsTest, KeepsTheFirstSignalAndPutsTheEarlierHandlerBack)
 {
-    for (int first : {SIGINT, SIGTERM}) {
+    for (const auto& [first, name] :
+         {std::pair{SIGINT, "SIGINT"}, std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}}) {
         SCOPED_TRACE(first);
         HandlerInPlace interrupt(SIGINT, &earlierHandler);
         HandlerInPlace terminate(SIGTERM, &earlierHandler);
+        HandlerInPlace hangUp(SIGHUP, &earlierHandler);
         earlierHandlerSaw = 0;
         {
             InterruptSignals signals;
             EXPECT_EQ(signals.getSignal(), 0);
             std::raise(first);
             EXPECT_EQ(signals.getSignal(), first);
+            EXPECT_STREQ(signals.getSignalName(), name);
         }
         EXPECT_EQ(earlierHandlerSaw, 0);
         std::raise(first);
@@ -62,25 +69,60 @@ TEST(InterruptSignalsTest, KeepsTheFirstSignalAndPutsTheEarlierHandlerBack)
     }
 }
 
+// An ignored signal stays ignored (a run under nohup keeps running when its terminal closes).
 TEST(InterruptSignalsTest, AnIgnoredSignalStaysIgnored)
 {
-    HandlerInPlace interrupt(SIGINT, SIG_IGN);
-    InterruptSignals signals;
-    std::raise(SIGINT);
-    EXPECT_EQ(signals.getSignal(), 0);
+    for (int signal : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        HandlerInPlace ignored(signal, SIG_IGN);
+        InterruptSignals signals;
+        std::raise(signal);
+        EXPECT_EQ(signals.getSignal(), 0);
+    }
+}
+
+// While the object lives, a closed output pipe never ends the process: the write fails with EPIPE
+// and the run goes on. The handler found before is put back.
+TEST(InterruptSignalsTest, AClosedPipeOnlyFailsTheWrite)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        int ends[2];
+        if (pipe(ends) != 0) {
+            std::_Exit(3);
+        }
+        close(ends[0]);
+        {
+            InterruptSignals signals;
+            if (write(ends[1], "line\n", 5) != -1 || errno != EPIPE || signals.getSignal() != 0) {
+                std::_Exit(1);
+            }
+        }
+        struct sigaction after
+        {};
+        sigaction(SIGPIPE, nullptr, &after);
+        std::_Exit(after.sa_handler == SIG_DFL ? 0 : 2);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // A second signal, of either kind, ends a process that did not stop after the first: its default
 // effect at once (a service manager sends SIGTERM after the user's Ctrl-C).
 TEST(InterruptSignalsTest, ASecondSignalHasItsDefaultEffect)
 {
-    for (const auto& [first, second] : {std::pair{SIGINT, SIGINT}, std::pair{SIGINT, SIGTERM},
-                                        std::pair{SIGTERM, SIGINT}, std::pair{SIGTERM, SIGTERM}}) {
+    for (const auto& [first, second] :
+         {std::pair{SIGINT, SIGINT}, std::pair{SIGINT, SIGTERM}, std::pair{SIGTERM, SIGINT},
+          std::pair{SIGTERM, SIGTERM}, std::pair{SIGHUP, SIGINT}, std::pair{SIGINT, SIGHUP}}) {
         SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
         const pid_t child = fork();
         if (child == 0) {
             std::signal(SIGINT, SIG_DFL);
             std::signal(SIGTERM, SIG_DFL);
+            std::signal(SIGHUP, SIG_DFL);
             InterruptSignals signals;
             std::raise(first);
             if (signals.getSignal() != first) {
@@ -94,6 +136,23 @@ TEST(InterruptSignalsTest, ASecondSignalHasItsDefaultEffect)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == second) << status;
     }
+}
+
+// A watchdog that cannot start (no room for another thread) fails the object and leaves nothing
+// installed: the signals keep their handlers, and a later object works.
+TEST(InterruptSignalsTest, AWatchdogThatCannotStartLeavesNothingBehind)
+{
+    HandlerInPlace interrupt(SIGINT, &earlierHandler);
+    {
+        const HalixTest::FailingThreadStarts failing;
+        EXPECT_THROW(InterruptSignals signals, std::system_error);
+    }
+    earlierHandlerSaw = 0;
+    std::raise(SIGINT);
+    EXPECT_EQ(earlierHandlerSaw, SIGINT);
+    InterruptSignals signals;
+    std::raise(SIGINT);
+    EXPECT_EQ(signals.getSignal(), SIGINT);
 }
 
 TEST(InterruptSignalsTest, OneAtATime)

@@ -3,6 +3,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/DemoFiles.h"
+#include "support/FailingThreadStarts.h"
 
 #include <Halix/Image/Image.h>
 #include <Halix/Tavorin/Record/RecordFrameSaver.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -160,6 +162,28 @@ TEST_F(RecordFrameSaverTest, KeepsTheFirstFrameThatCannotBeWritten)
     EXPECT_EQ(saver.getSavedFrames(), 10u);
     // Written under a temporary name and renamed: nothing partial is left beside them.
     EXPECT_EQ(filesIn(folder).size(), 10u);
+    EXPECT_EQ(saver.getStopReason(), UString("is a directory"));
+    EXPECT_EQ(saver.getFailure(),
+              UString(("Cannot save recorded frame \"" + folder + frameName(5) + "\": Is a directory").c_str()));
+}
+
+// Writers that cannot start (memory, or the system's threads, ran out) fail the saver before its
+// first frame, with the one line that says so, instead of ending the program.
+TEST_F(RecordFrameSaverTest, WritersThatCannotStartFailTheSaver)
+{
+    std::unique_ptr<RecordFrameSaver> saver;
+    {
+        const HalixTest::FailingThreadStarts failing;
+        saver = std::make_unique<RecordFrameSaver>(UString(folder.c_str()), ImageSaveFormat::Png, 3);
+    }
+    EXPECT_TRUE(saver->hasFailed());
+    EXPECT_EQ(
+        saver->getFailure(),
+        UString(("Not enough memory to start the threads that write the frames into \"" + folder + "\"").c_str()));
+    EXPECT_TRUE(saver->getStopReason().isEmpty());
+    saver->finish();
+    EXPECT_EQ(saver->getSavedFrames(), 0u);
+    EXPECT_TRUE(filesIn(folder).empty());
 }
 
 // The pool is sized to the memory there is: fewer workers for huge frames, none when not even one

@@ -3,6 +3,7 @@
 
 #include "../src/Halix/Tavorin/Record/SlicedScaler.cpp"
 
+#include "support/FailingThreadStarts.h"
 #include "support/Yuv420Pixels.h"
 
 extern "C" {
@@ -17,6 +18,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <vector>
 
 using namespace Halix;
@@ -127,4 +129,34 @@ TEST(SlicedScalerTest, ConvertsAFrameWhoseBufferEndsAtUnreadableMemory)
             av_frame_free(&frame);
         }
     }
+}
+
+// A band's thread that cannot start (memory ran out) leaves no scaler half made, whose conversion
+// would wait for ever for that band: the failure comes back as it was and the scaler is destroyed,
+// to be made again once there is room.
+TEST(SlicedScalerTest, AThreadThatCannotStartLeavesNoHalfMadeScaler)
+{
+    const int width = 64;
+    const int height = 128;
+    SlicedScaler scaler;
+    std::string error;
+    {
+        const HalixTest::FailingThreadStarts failing;
+        EXPECT_THROW(scaler.create(width, height, AV_PIX_FMT_RGB24, AV_PIX_FMT_YUV420P, 4, error), std::system_error);
+    }
+    EXPECT_FALSE(scaler.isCreated());
+    ASSERT_TRUE(scaler.create(width, height, AV_PIX_FMT_RGB24, AV_PIX_FMT_YUV420P, 4, error)) << error;
+    std::vector<uint8_t> source(static_cast<size_t>(width) * height * 3);
+    fillPicture(source.data(), width, height, 3);
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = width;
+    frame->height = height;
+    ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+    scaler.convert(source.data(), width * 3, frame->data, frame->linesize);
+    const std::vector<uint8_t> expected = HalixTest::toYuv420(source.data(), 3, width, height);
+    EXPECT_NEAR(frame->data[0][0], expected[0], 2);
+    EXPECT_NEAR(frame->data[0][static_cast<ptrdiff_t>(height - 1) * frame->linesize[0]],
+                expected[static_cast<size_t>(height - 1) * width], 2);
+    av_frame_free(&frame);
 }

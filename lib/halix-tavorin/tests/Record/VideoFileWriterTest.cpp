@@ -3,6 +3,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/DemoFiles.h"
+#include "support/FailingThreadStarts.h"
 #include "support/MeasuredChild.h"
 #include "support/VideoReadBack.h"
 
@@ -11,11 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -516,7 +522,8 @@ TEST_F(VideoFileWriterTest, NeverReplacesAnotherRecordingsFile)
     }
 }
 
-// A frame of another size than the video's fails the file, which is removed.
+// A frame of another size than the video's fails the file; the two before it fill no cluster, so
+// nothing is kept.
 TEST_F(VideoFileWriterTest, AFrameOfAnotherSizeFailsTheFile)
 {
     VideoFileWriter writer;
@@ -528,9 +535,203 @@ TEST_F(VideoFileWriterTest, AFrameOfAnotherSizeFailsTheFile)
     writer.finish();
     EXPECT_TRUE(writer.hasFailed());
     EXPECT_EQ(writer.getFailure().c_str(),
-              "Cannot write video file \"" + folder + "demo.mkv\": frame 3 is 32x18, not the video's 64x36");
-    EXPECT_EQ(writer.getSavedFrames(), 2u);
+              "Cannot write video file \"" + folder +
+                  "demo.mkv\": frame 3 is 32x18, not the video's 64x36; no frame was kept");
+    EXPECT_EQ(writer.getStopReason().c_str(), std::string("frame 3 is 32x18, not the video's 64x36"));
+    EXPECT_EQ(writer.getSavedFrames(), 0u);
     EXPECT_TRUE(filesIn(folder).empty());
+}
+
+// What a failed recording (`outcome`: "<frames kept>|<stop reason>|<failure>") left in `folder`:
+// one file, named by the failure after `failure` and one of `names`, which plays exactly the frames
+// kept from the first on; a completed one (not ".partial.") has its sound cut to them. Gives the
+// frames kept.
+uint64_t expectFramesKept(const std::string& outcome, const std::string& folder, const std::vector<std::string>& names,
+                          const std::string& reason, const std::string& failure)
+{
+    const size_t bar = outcome.find('|');
+    const size_t secondBar = outcome.find('|', bar + 1);
+    if (secondBar == std::string::npos) {
+        ADD_FAILURE() << "the child ended without an outcome: " << outcome;
+        return 0;
+    }
+    const uint64_t frames = std::stoull(outcome.substr(0, bar));
+    EXPECT_EQ(outcome.substr(bar + 1, secondBar - bar - 1), reason);
+    const std::string said = outcome.substr(secondBar + 1);
+    const std::string where = failure + "; the " + std::to_string(frames) + " frames recorded are in \"" + folder;
+    EXPECT_EQ(said.substr(0, where.size()), where);
+    const std::string kept =
+        said.size() > where.size() + 1 ? said.substr(where.size(), said.size() - where.size() - 1) : std::string();
+    EXPECT_NE(std::find(names.begin(), names.end(), kept), names.end()) << said;
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{kept});
+    const HalixTest::ReadBackVideo video = HalixTest::readVideo(folder + kept);
+    EXPECT_EQ(video.frames.size(), frames);
+    EXPECT_GT(frames, 0u);
+    for (uint64_t frame = 1; frame <= video.frames.size(); ++frame) {
+        EXPECT_GE(HalixTest::psnr(video.frames[frame - 1], framePixels(frame)), 40.0) << "frame " << frame;
+    }
+    if (video.hasAudio && kept.find(".partial.") == std::string::npos) {
+        EXPECT_LE(video.audioSeconds(), static_cast<double>(frames) / fps + 1024.0 / musicRate + 1e-6);
+    }
+    std::filesystem::remove(folder + kept);
+    return frames;
+}
+
+std::string outcomeOf(const VideoFileWriter& writer)
+{
+    return std::to_string(writer.getSavedFrames()) + "|" + writer.getStopReason().c_str() + "|" +
+           writer.getFailure().c_str();
+}
+
+// A recording whose writes fail once frames are in its file (here a limit on the file size, which
+// fails them as a full disk does) takes no frame more and keeps every frame that plays: an Mp4 cut
+// back to its last whole fragment and completed into its name where the room is there (else
+// unfinished), an Mkv (which would need its index) under its unfinished name, its last cluster's
+// whole blocks included. The failure names the file and its frames.
+TEST_F(VideoFileWriterTest, AFailedWriteKeepsTheFramesWrittenBefore)
+{
+    struct Case
+    {
+        VideoFileFormat format;
+        const char* name;
+        std::vector<std::string> kept;
+    };
+    const uint64_t frames = 120;
+    // Beside the record folder, which is to hold only what the recording leaves.
+    HalixTest::TempFolder musicFolder;
+    const std::string music = musicFolder.getFolder() + "/music.wav";
+    writeMusic(music, 5.0, {0.5, 3.0});
+    for (const Case& c : {Case{VideoFileFormat::Mp4, "demo.mp4", {"demo.mp4", "demo.partial.mp4"}},
+                          Case{VideoFileFormat::Mkv, "demo.mkv", {"demo.partial.mkv"}}}) {
+        SCOPED_TRACE(c.name);
+        const VideoFileSettings video = settings(c.format, c.name, music);
+        {
+            VideoFileWriter writer;
+            ASSERT_TRUE(writer.open(video)) << writer.getFailure();
+            writeFrames(writer, frames);
+            writer.finish();
+            ASSERT_FALSE(writer.hasFailed()) << writer.getFailure();
+        }
+        // Cut at about half of the whole recording.
+        const rlim_t half = std::filesystem::file_size(folder + c.name) / 2;
+        std::filesystem::remove(folder + c.name);
+        const HalixTest::MeasuredRun run = HalixTest::runMeasured([&] {
+            const rlimit limit{half, half};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN);
+            VideoFileWriter writer;
+            if (!writer.open(video)) {
+                return std::string(writer.getFailure().c_str());
+            }
+            writeFrames(writer, frames);
+            writer.finish();
+            return outcomeOf(writer);
+        });
+        const uint64_t kept = expectFramesKept(run.outcome, folder, c.kept, "file too large",
+                                               "Cannot write video file \"" + folder + c.name + "\": File too large");
+        EXPECT_LT(kept, frames);
+    }
+}
+
+// Memory that runs out on the writer's threads is a failure as a full disk is, never a crash: the
+// encoding thread that cannot start fails the open and leaves nothing; the frame conversion's
+// threads that cannot start, or an allocation on the encoding thread, end the recording with the
+// frames made before kept. The conversion is made again when the frames' format changes: RGB
+// frames, then one RGBA frame.
+TEST_F(VideoFileWriterTest, MemoryRunningOutOnItsThreadsKeepsTheFramesMadeBefore)
+{
+    enum class Failing
+    {
+        ThreadStarts,
+        AllocationsOnTheEncodingThread
+    };
+    struct Case
+    {
+        const char* name;
+        VideoFileFormat format;
+        Failing failing;
+        // 0: in open.
+        uint64_t atFrame;
+        std::string failure;
+    };
+    const std::string mp4 = folder + "demo.mp4";
+    const std::string mkv = folder + "demo.mkv";
+    const std::vector<Case> cases = {
+        {"the encoding thread cannot start, Mp4", VideoFileFormat::Mp4, Failing::ThreadStarts, 0,
+         "Not enough memory to start the encoding thread of video file \"" + mp4 + "\""},
+        {"the encoding thread cannot start, Mkv", VideoFileFormat::Mkv, Failing::ThreadStarts, 0,
+         "Not enough memory to start the encoding thread of video file \"" + mkv + "\""},
+        {"the conversion's threads cannot start", VideoFileFormat::Mp4, Failing::ThreadStarts, 61,
+         "Not enough memory to encode frame 61 of video file \"" + mp4 + "\""},
+        {"an allocation on the encoding thread fails", VideoFileFormat::Mp4, Failing::AllocationsOnTheEncodingThread,
+         61, "Not enough memory to encode frame 61 of video file \"" + mp4 + "\""},
+    };
+    // Two bands at least (each of 32 rows or more), and a core for the second one's thread.
+    const int tall = 128;
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const bool severalCores = sched_getaffinity(0, sizeof(cores), &cores) == 0 && CPU_COUNT(&cores) > 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.failing == Failing::ThreadStarts && c.atFrame > 0 && !severalCores) {
+            continue;
+        }
+        VideoFileSettings video = settings(c.format, c.format == VideoFileFormat::Mp4 ? "demo.mp4" : "demo.mkv");
+        video.size = Vector2i(width, tall);
+        VideoFileWriter writer;
+        if (c.atFrame == 0) {
+            const HalixTest::FailingThreadStarts failing;
+            EXPECT_FALSE(writer.open(video));
+            EXPECT_EQ(writer.getFailure().c_str(), c.failure);
+            EXPECT_TRUE(filesIn(folder).empty());
+            continue;
+        }
+        ASSERT_TRUE(writer.open(video)) << writer.getFailure();
+        const auto fill = [&writer, tall](uint64_t frame, bool alpha) {
+            Image& buffer = writer.acquire();
+            if (!buffer.isCreated() || buffer.getBytesPerPixel() != (alpha ? 4 : 3)) {
+                buffer.destroy();
+                buffer.create(width, tall, alpha, AspectRatio(), RgbaColorf(0.0f, 0.0f, 0.0f, 1.0f));
+            }
+            const std::vector<uint8_t> picture = framePixels(frame);
+            uint8_t* pixels = buffer.getPixelData();
+            const size_t bytesPerPixel = alpha ? 4 : 3;
+            for (size_t pixel = 0; pixel < static_cast<size_t>(width) * tall; ++pixel) {
+                std::copy_n(picture.data() + (pixel % (static_cast<size_t>(width) * height)) * 3, 3,
+                            pixels + pixel * bytesPerPixel);
+            }
+            writer.submit(frame);
+        };
+        for (uint64_t frame = 1; frame < c.atFrame; ++frame) {
+            fill(frame, false);
+        }
+        {
+            std::unique_ptr<HalixTest::FailingThreadStarts> threadStarts;
+            std::unique_ptr<HalixTest::FailingAllocations> allocations;
+            if (c.failing == Failing::ThreadStarts) {
+                threadStarts = std::make_unique<HalixTest::FailingThreadStarts>();
+            } else {
+                allocations = std::make_unique<HalixTest::FailingAllocations>("halix-video");
+            }
+            fill(c.atFrame, true);
+            for (uint64_t frame = c.atFrame + 1; frame < c.atFrame + 10; ++frame) {
+                fill(frame, true);
+            }
+            // Every frame queued is taken, or dropped, before the failure stops.
+            writer.finish();
+        }
+        EXPECT_EQ(writer.getStopReason().c_str(), std::string("not enough memory"));
+        const std::string failure = writer.getFailure().c_str();
+        EXPECT_EQ(failure.substr(0, c.failure.size()), c.failure);
+        const HalixTest::ReadBackVideo back = HalixTest::readVideo(mp4);
+        EXPECT_EQ(back.frames.size(), writer.getSavedFrames());
+        EXPECT_GT(writer.getSavedFrames(), 0u);
+        EXPECT_LT(writer.getSavedFrames(), c.atFrame);
+        EXPECT_EQ(failure, c.failure + "; the " + std::to_string(writer.getSavedFrames()) +
+                               " frames recorded are in \"" + mp4 + "\"");
+        EXPECT_EQ(filesIn(folder), std::vector<std::string>{"demo.mp4"});
+        std::filesystem::remove(mp4);
+    }
 }
 
 // x264 gets the cores left beside the render thread and its GL driver, never fewer than one thread,

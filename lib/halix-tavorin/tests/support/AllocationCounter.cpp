@@ -1,7 +1,10 @@
 #include "support/AllocationCounter.h"
 
+#include <sys/prctl.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -9,11 +12,26 @@ namespace {
 std::atomic<std::size_t> allocations{0};
 // Plain data without a constructor, so that reaching it from operator new allocates nothing.
 thread_local std::size_t threadAllocations = 0;
+// The name of the thread whose allocations fail (FailingAllocations), empty for none.
+char failingThread[16] = {};
+std::atomic<bool> allocationsFail{false};
+
+bool onFailingThread()
+{
+    if (!allocationsFail.load(std::memory_order_acquire)) {
+        return false;
+    }
+    char name[16] = {};
+    return prctl(PR_GET_NAME, name, 0, 0, 0) == 0 && std::strncmp(name, failingThread, sizeof(name)) == 0;
+}
 
 void* allocate(std::size_t size)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
     ++threadAllocations;
+    if (onFailingThread()) {
+        throw std::bad_alloc();
+    }
     // malloc(0) may return null; operator new must not.
     void* memory = std::malloc(size == 0 ? 1 : size);
     if (memory == nullptr) {
@@ -45,6 +63,17 @@ std::size_t AllocationCounter::count() const
 std::size_t AllocationCounter::countOnThisThread() const
 {
     return threadAllocations - threadStart;
+}
+
+FailingAllocations::FailingAllocations(const char* threadName)
+{
+    std::strncpy(failingThread, threadName, sizeof(failingThread) - 1);
+    allocationsFail.store(true, std::memory_order_release);
+}
+
+FailingAllocations::~FailingAllocations()
+{
+    allocationsFail.store(false, std::memory_order_release);
 }
 
 } // namespace HalixTest

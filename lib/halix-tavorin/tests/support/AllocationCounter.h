@@ -1,7 +1,8 @@
 #pragma once
 
 // Test helper: counts the calls of the global operator new (every non-aligned form) made while
-// an AllocationCounter is alive, so a test can show that a per-frame path allocates nothing.
+// an AllocationCounter is alive, so a test can show that a per-frame path allocates nothing, and
+// makes them fail on one thread while a FailingAllocations is alive.
 // The replaced operators live in AllocationCounter.cpp and forward to malloc/free; they are
 // linked into every test program of this folder.
 
@@ -23,6 +24,18 @@ public:
 private:
     std::size_t start;
     std::size_t threadStart;
+};
+
+// While one lives, every allocation of the global operator new on a thread named `threadName` (at
+// most 15 characters, as pthread_setname_np gives it) throws std::bad_alloc, as when memory runs
+// out there. One at a time.
+class FailingAllocations
+{
+public:
+    explicit FailingAllocations(const char* threadName);
+    ~FailingAllocations();
+    FailingAllocations(const FailingAllocations&) = delete;
+    FailingAllocations& operator=(const FailingAllocations&) = delete;
 };
 
 } // namespace HalixTest

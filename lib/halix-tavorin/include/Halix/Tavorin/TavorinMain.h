@@ -15,7 +15,7 @@ namespace Halix {
 // <message> [<resources>]" line on standard error, no message box), or when a recording's folder
 // cannot be used or holds an earlier recording's frames (without --overwrite), or a frame cannot
 // be saved; 130 when the user ended a recording early (quit event, window closed, Escape); 128 +
-// the signal when SIGINT or SIGTERM came, at any moment of the run (InterruptSignals, installed
+// the signal when SIGINT, SIGTERM or SIGHUP came, at any moment of the run (InterruptSignals, installed
 // first: a run that does not end by itself is ended within two seconds). Any other failure travels
 // to the terminate handler it installs ("Tavorin crashed!"). `helpFooter`, when not empty, is
 // printed after the help text.

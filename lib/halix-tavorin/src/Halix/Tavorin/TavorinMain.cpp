@@ -31,6 +31,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace Halix {
@@ -427,7 +428,14 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
     // Ours from the start, before the platform layer would install its own handlers (which turn
     // the signals into quit events and only while its event loop runs): a signal at any moment
     // ends the run with 128 + the signal, never as a success.
-    InterruptSignals signals;
+    std::optional<InterruptSignals> signalsHeld;
+    try {
+        signalsHeld.emplace();
+    } catch (const std::system_error&) {
+        std::cerr << "Error: Not enough memory to start the program's signal watchdog" << std::endl;
+        return exitUserError;
+    }
+    InterruptSignals& signals = *signalsHeld;
     signals.boundTheExit();
     // From the first line on (the platform's video driver starts before the command line is read)
     // a signal stops the load.

@@ -24,8 +24,8 @@ class Texture;
 // writer) and
 // handed to a RecordFrameSink: image files (RecordFrameSaver, written on worker threads) or one video file
 // with the music (VideoFileWriter, encoded on its own threads); the user sees a RecordProgress on
-// standard error; SIGINT and SIGTERM (caught by the program's InterruptSignals from the start) end
-// the recording after the frame in hand. finish waits for the frames and tells how the recording
+// standard error; SIGINT, SIGTERM and SIGHUP (caught by the program's InterruptSignals from the
+// start) end the recording after the frame in hand. finish waits for the frames and tells how the recording
 // ended, in the log and in the program's exit code, so that a partial recording never looks
 // complete.
 class HALIX_TAVORIN_API FrameRecorder {
@@ -61,7 +61,7 @@ public:
 
     // Once the demo is loaded: `frames` frames (numbered from 1) of `demo` at its "targetFps" are
     // to come. A video file is made now, with the music from the recorded range on. False when
-    // no frame is to be rendered: SIGINT or SIGTERM came already, or the video file cannot be
+    // no frame is to be rendered: a signal came already, or the video file cannot be
     // made (finish reports it).
     bool start(const DemoPlayerSettings& demo, uint64_t frames);
 
@@ -70,7 +70,7 @@ public:
     // buffer) when the read-back is full. `keptThroughNextFrame`: the next frame is drawn into
     // another texture, so the read of this one can wait for its drawing while the next is drawn
     // (FrameReadback::queue). False when the recording is over: that was the last frame, a frame
-    // could not be saved, or SIGINT or SIGTERM came.
+    // could not be saved, or a signal came.
     bool addFrame(const Texture* colour, uint64_t frame, bool keptThroughNextFrame = false);
 
     // The run ends before the last frame for a reason of the user's ("quit event", "window
@@ -79,14 +79,19 @@ public:
 
     // Hands the frames still in flight to the sink, waits for every queued frame, then reports and returns the exit
     // code:
-    // - a video file after SIGINT or SIGTERM: first "Finishing <file> (N frames)..." on standard
+    // - a video file after a signal: first "Finishing <file> (N frames)..." on standard
     //   error, while the frames in flight are encoded and the file is completed;
     // - another recording's file is in the way of the video's name: the record folder's refusal
     //   as an "Error:" line, 1 (the partial file stays);
-    // - a frame could not be saved: ERROR "Cannot save recorded frame "<file>": <reason>" (a
-    //   video: "Cannot write video file "<file>": <the library's reason>"), 1;
+    // - a frame could not be saved (no space left, a write error, memory that ran out on the
+    //   sink's threads): "Recording stopped after N of M frames (<the reason in lower case>)" on
+    //   standard error, N the frames kept (a video's unfinished file cut back to its last whole
+    //   fragment), then "Error: Cannot save recorded frame "<file>": <reason>" (a video: "Cannot
+    //   write video file "<file>": <the library's reason>; the N frames recorded are in "<file>"",
+    //   or "Not enough memory to ..."), 1; a sink that failed before its first frame gives only
+    //   the Error line;
     // - fewer frames than announced were written: "Recording stopped after N of M frames (<why>)"
-    //   on standard error, 128 + the signal for SIGINT and SIGTERM, otherwise 130 (the user ended
+    //   on standard error, 128 + the signal for a signal, otherwise 130 (the user ended
     //   the run); a video file is finished first, so that the frames written so far play;
     // - otherwise RecordProgress's summary line, 0, also when a signal came after the last frame
     //   (the recording is complete).

@@ -7,11 +7,13 @@
 
 namespace Halix {
 
-// While it lives, SIGINT and SIGTERM do not end the process at once: the first one received is
-// kept, so that a loop can finish the work in hand and stop (getSignal). Each handler runs once
-// and then gives way to the default action, so a second Ctrl-C still ends a process that does not
-// stop; a second signal of the other kind (SIGTERM after Ctrl-C, as service managers send it) ends
-// it at once as well. A signal the process ignores when this is built stays ignored. The
+// While it lives, SIGINT, SIGTERM and SIGHUP (the terminal closed, an ssh connection dropped) do
+// not end the process at once: the first one received is kept, so that a loop can finish the work
+// in hand and stop (getSignal). Each handler runs once and then gives way to the default action,
+// so a second Ctrl-C still ends a process that does not stop; a second signal of another kind
+// (SIGTERM after Ctrl-C, as service managers send it) ends it at once as well. A signal the
+// process ignores when this is built stays ignored (a run under nohup). SIGPIPE is ignored: a
+// closed output pipe never ends a run, its lines are lost (the write fails with EPIPE). The
 // destructor puts back the handlers it found.
 //
 // The handlers do not restart interrupted system calls, and a watchdog thread makes sure the
@@ -22,22 +24,25 @@ namespace Halix {
 // progress instead, so a finishing that goes on is never cut and one that hangs still ends. A step
 // that cannot note progress while it runs (a frame drawn, read back or encoded inside one library
 // call, a video file's flush, index and copy into its final file, which on a software rasteriser
-// or a busy machine take longer than the grace period) runs inside a Work: the watchdog waits for as long as one is under way on any thread. A Work is held
-// only by a step that ends on its own, never while waiting for input or for another thread.
+// or a busy machine take longer than the grace period) runs inside a Work: the watchdog waits for as long as one is
+// under way on any thread. A Work is held only by a step that ends on its own, never while waiting for input or for
+// another thread.
 //
 // One object at a time (a second one fails the assertion); build and destroy it on one thread.
 class HALIX_TAVORIN_API InterruptSignals {
 public:
     static constexpr int gracePeriodMs = 1500;
 
+    // std::system_error (or std::bad_alloc) when the watchdog cannot start; nothing is installed
+    // then.
     InterruptSignals();
     ~InterruptSignals();
     InterruptSignals(const InterruptSignals&) = delete;
     InterruptSignals& operator=(const InterruptSignals&) = delete;
 
-    // 0 until SIGINT or SIGTERM arrives, then that signal's number.
+    // 0 until SIGINT, SIGTERM or SIGHUP arrives, then that signal's number.
     int getSignal() const;
-    // "SIGINT", "SIGTERM", or "" when no signal came.
+    // "SIGINT", "SIGTERM", "SIGHUP", or "" when no signal came.
     const char* getSignalName() const;
 
     // Tells the watchdog that the work after a signal goes on; from any thread, at any time (also
@@ -80,8 +85,14 @@ public:
 private:
     struct sigaction previousInterrupt {};
     struct sigaction previousTerminate {};
+    struct sigaction previousHangUp
+    {};
+    struct sigaction previousPipe
+    {};
     bool interruptInstalled = false;
     bool terminateInstalled = false;
+    bool hangUpInstalled = false;
+    bool pipeIgnored = false;
     bool exitBounded = false;
     std::thread watchdog;
 };

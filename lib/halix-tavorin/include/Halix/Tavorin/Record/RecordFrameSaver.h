@@ -75,14 +75,21 @@ public:
     std::string getFailedReason() const;
     // Frames written completely so far.
     uint64_t getSavedFrames() const override;
-    // "Cannot save recorded frame "<file>": <the system's reason>" for the failed frame.
+    // "Cannot save recorded frame "<file>": <the system's reason>" for the failed frame; "Not
+    // enough memory to start the threads that write the frames into "<folder>"" when a worker
+    // could not start (the saver then takes no frame: acquire is not to be called).
     UString getFailure() const override;
+    // The failed frame's reason in lower case; empty when the workers could not start.
+    UString getStopReason() const override;
     unsigned getWorkerCount() const;
     // The file a frame is written to.
     UString getFileName(uint64_t frame) const;
 
 private:
     void work();
+    // A worker could not start: stops those that did and fails the saver.
+    void failStart();
+    bool hasStartFailed() const;
     // Writes the file name of `frame` into `name` (sized for any frame number); no allocation.
     void formatFileName(uint64_t frame, std::vector<char>& name) const;
 
@@ -98,6 +105,7 @@ private:
     uint64_t failedFrame = 0;
     int failedError = 0;
     std::string failedReason;
+    bool startFailed = false;
     std::atomic<bool> failed{false};
 };
 

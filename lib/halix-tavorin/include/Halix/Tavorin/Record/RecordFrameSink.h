@@ -4,7 +4,9 @@
 #include <Halix/System/UString.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
+#include <cctype>
 #include <cstdint>
+#include <string>
 
 namespace Halix {
 
@@ -33,9 +35,25 @@ public:
     virtual bool hasFailed() const = 0;
     // Frames written completely so far.
     virtual uint64_t getSavedFrames() const = 0;
-    // What went wrong, for the one ERROR line of the run ("Cannot save recorded frame "<file>":
+    // What went wrong, for the one "Error:" line of the run ("Cannot save recorded frame "<file>":
     // <reason>"); empty when nothing failed.
     virtual UString getFailure() const = 0;
+    // Why a sink that failed once it took frames stopped, for the line that tells the frames kept:
+    // the system's reason in lower case ("no space left on device", "not enough memory"). Empty when
+    // nothing failed, or the sink failed before it could take a frame.
+    virtual UString getStopReason() const = 0;
+
+protected:
+    // A system's or library's reason as a stop reason: "No space left on device" gives "no space
+    // left on device"; a word in capitals ("EOF") stays.
+    static UString toStopReason(std::string reason)
+    {
+        if (reason.size() > 1 && std::isupper(static_cast<unsigned char>(reason[0])) &&
+            std::islower(static_cast<unsigned char>(reason[1]))) {
+            reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+        }
+        return UString(reason.c_str());
+    }
 };
 
 } // namespace Halix

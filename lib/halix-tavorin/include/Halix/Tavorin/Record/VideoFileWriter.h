@@ -56,11 +56,20 @@ struct VideoFileSettings {
 // each frame (the codec works on threads of its own as well), muxes it and the sound up to its
 // time. While it records, the file is the unfinished recording "<name>.partial.<extension>" beside
 // the final name (getPartialFileName), created only when no such file is there: Mp4 as fragmented
-// MP4, Mkv in clusters, either written out at least every half second of video, so that a process
-// that is killed or crashes leaves a file that plays up to there. finish completes it (an Mp4 is
-// copied into an ordinary one with its index in front) and gives it its name, never replacing a
-// file of that name that appeared meanwhile: that is the record folder's refusal, and the partial
-// file stays. A file that failed otherwise is removed.
+// MP4, a fragment a frame, Mkv in clusters written out at least every half second of video, so
+// that a process that is killed or crashes leaves a file that plays up to there. finish completes
+// it (an Mp4 is copied into an ordinary one with its index in front) and gives it its name, never
+// replacing a file of that name that appeared meanwhile: that is the record folder's refusal, and
+// the partial file stays.
+//
+// A write that fails once frames are being recorded (no space left, a write error, memory that
+// runs out on the writer's threads) ends the recording as a signal does: no frame is taken any
+// more, an unfinished Mp4 is cut back to its last whole fragment (an Mkv plays the whole blocks of
+// a cluster cut short), and what the file holds is kept: an Mp4 is completed into the final name
+// when the disk allows that, otherwise (and an Mkv, which would need its index) it stays under its
+// unfinished name. getSavedFrames then gives the frames kept, getFailure names the file that holds
+// them. An unfinished file without a frame is removed; so is the file of a recording whose open
+// failed.
 class HALIX_TAVORIN_API VideoFileWriter : public RecordFrameSink {
 public:
     VideoFileWriter();
@@ -90,8 +99,13 @@ public:
     void finish() override;
 
     bool hasFailed() const override;
+    // Frames encoded so far; after a failure and finish, the frames the kept file holds.
     uint64_t getSavedFrames() const override;
+    // "Cannot write video file "<file>": <the library's reason>", or "Not enough memory to <step>
+    // video file "<file>"", then, for a recording a failure ended, where its frames are ("; the N
+    // frames recorded are in "<file>"", or "; no frame was kept").
     UString getFailure() const override;
+    UString getStopReason() const override;
     // Whether the failure is the record folder's refusal (another recording's file is in the way):
     // getFailure is then the refusal's text alone.
     bool wasRefused() const;
@@ -106,8 +120,13 @@ public:
 
 private:
     void work();
-    // Gives the closed partial file the final name (an Mp4 through its ordinary copy).
-    void complete();
+    void encode(const RecordFramePool::Job& job);
+    // Gives the closed partial file the final name (an Mp4 through its ordinary copy). False when
+    // that failed (the failure is noted unless one was already).
+    bool complete();
+    // After a failure: cuts the closed partial Mp4 back to `wholeBytes` and keeps the file when it
+    // holds a frame, completed where it can be.
+    void keepWhatWasWritten(int64_t wholeBytes);
     // Renames `from` to the final name: over the file that had it at open, never over another.
     // 0, or the system's error number (EEXIST: another file took the name meanwhile).
     int giveFinalName(const std::string& from) const;
@@ -115,6 +134,9 @@ private:
     bool partialIsOurs() const;
     void removePartial();
     void fail(const std::string& reason);
+    // Memory ran out (an allocation, or a thread that could not start) while doing `step` ("open",
+    // "encode frame N of" with `frame` N, ...). Allocates nothing.
+    void failOutOfMemory(const char* step, uint64_t frame = 0);
     // `name` (of the final file, or an unfinished one) is in the way.
     void refuse(const std::string& name, bool unfinished);
 
@@ -139,11 +161,17 @@ private:
     mutable std::mutex mutex;
     bool finished = false;
     uint64_t savedFrames = 0;
+    // The refusal's text, or the library's or system's reason of another failure.
     std::string failure;
+    // Memory ran out: the step that needed it (a literal) and its frame, 0 for none.
+    const char* memoryStep = nullptr;
+    uint64_t memoryFrame = 0;
     bool failed = false;
     bool refused = false;
-    // After a failure: the partial file is not removed (it is another's, or it plays).
-    bool keepPartial = false;
+    // The file was open when the failure came: the recording was under way, its frames are kept.
+    bool underWay = false;
+    // Where the frames of a recording a failure ended are, empty when none was kept.
+    std::string keptName;
 };
 
 } // namespace Halix

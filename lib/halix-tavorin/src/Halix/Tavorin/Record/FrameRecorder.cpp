@@ -2,7 +2,6 @@
 
 #include <Halix/Gpu/Texture.h>
 #include <Halix/System/Exceptions.h>
-#include <Halix/System/Logger.h>
 #include <Halix/Tavorin/Player/DemoPlayerSettings.h>
 #include <Halix/Tavorin/Record/RecordFrameSaver.h>
 #include <Halix/Time/Clock.h>
@@ -99,7 +98,8 @@ bool FrameRecorder::start(const DemoPlayerSettings& demo, uint64_t frames)
     fps = demo.general.targetFps;
     this->frames = frames;
     conversion = chooseConversion();
-    if (signals.getSignal() != 0) {
+    // Image files whose writers could not start take no frame.
+    if (signals.getSignal() != 0 || sink->hasFailed()) {
         return false;
     }
     if (video != nullptr) {
@@ -196,8 +196,18 @@ int FrameRecorder::finish()
         return 1;
     }
     if (sink->hasFailed()) {
+        // A failure once frames were taken ends the recording as a signal does, keeping the frames
+        // made before: the stop line says how many and why, the error where they are.
         if (tell) {
-            LOG_ERROR("demo", sink->getFailure().c_str());
+            const UString why = sink->getStopReason();
+            const uint64_t kept = sink->getSavedFrames();
+            std::cout << std::flush;
+            if (!why.isEmpty() && kept < frames) {
+                std::fprintf(stderr, "Recording stopped after %" PRIu64 " of %" PRIu64 " frames (%s)\n", kept, frames,
+                             why.c_str());
+            }
+            std::fprintf(stderr, "Error: %s\n", sink->getFailure().c_str());
+            std::fflush(stderr);
         }
         return 1;
     }

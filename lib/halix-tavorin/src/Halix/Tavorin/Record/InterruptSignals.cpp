@@ -127,7 +127,7 @@ void writeText(const char* text)
 
 const char* nameOf(int signal)
 {
-    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "";
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "";
 }
 
 // Ends the process in time after the first signal unless the orderly end comes first. Touches no
@@ -199,15 +199,39 @@ InterruptSignals::InterruptSignals()
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGINT);
     sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
-    watchdog = std::thread(&watch);
+    try {
+        watchdog = std::thread(&watch);
+    } catch (...) {
+        // No room for the thread: nothing of this object stays, another may be made.
+        pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+        sem_destroy(&done);
+        sem_destroy(&wake);
+        alive = false;
+        throw;
+    }
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
     interruptInstalled = install(SIGINT, previousInterrupt);
     terminateInstalled = install(SIGTERM, previousTerminate);
+    hangUpInstalled = install(SIGHUP, previousHangUp);
+    // A reader that went (stderr piped into `head`) makes a write fail with EPIPE instead: the
+    // line is lost, the run goes on.
+    struct sigaction ignore
+    {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    pipeIgnored = sigaction(SIGPIPE, &ignore, &previousPipe) == 0;
 }
 
 InterruptSignals::~InterruptSignals()
 {
+    if (pipeIgnored) {
+        sigaction(SIGPIPE, &previousPipe, nullptr);
+    }
+    if (hangUpInstalled) {
+        sigaction(SIGHUP, &previousHangUp, nullptr);
+    }
     if (terminateInstalled) {
         sigaction(SIGTERM, &previousTerminate, nullptr);
     }

@@ -124,8 +124,12 @@ bool writeFaststartCopy(const std::string& from, const std::string& to, double e
         const AVRational timeBase = copy.input->streams[index]->time_base;
         const int64_t end = av_rescale_q_rnd(std::llround(endSeconds * AV_TIME_BASE), AV_TIME_BASE_Q, timeBase,
                                              static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
-        if (copy.packet->pts != AV_NOPTS_VALUE && copy.packet->pts < end &&
-            copy.packet->pts + copy.packet->duration > end) {
+        if (copy.packet->pts != AV_NOPTS_VALUE && copy.packet->pts >= end) {
+            // Sound muxed ahead of the picture's last frame in the file (a recording a failure cut).
+            av_packet_unref(copy.packet);
+            continue;
+        }
+        if (copy.packet->pts != AV_NOPTS_VALUE && copy.packet->pts + copy.packet->duration > end) {
             copy.packet->duration = end - copy.packet->pts;
         }
         av_packet_rescale_ts(copy.packet, timeBase, copy.output->streams[index]->time_base);

@@ -11,8 +11,8 @@ namespace Halix {
 // MP4 `to`, with its one index in front of the data, so that playing can begin at once (browsers,
 // streaming). Timestamps and the edit lists that say where each stream starts are kept; no packet
 // lasts past `endSeconds` (a fragment's last sample loses its own shorter duration, and the sound
-// must end where the picture ends). `progress` is called after every packet. False with the
-// library's reason in `error`.
+// must end where the picture ends), and one that starts there or later is left out. `progress` is called after every
+// packet. False with the library's reason in `error`.
 bool writeFaststartCopy(const std::string& from, const std::string& to, double endSeconds,
                         const std::function<void()>& progress, std::string& error);
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 
 namespace Halix {
 
@@ -79,15 +80,26 @@ RecordFrameSaver::RecordFrameSaver(const UString& folder, ImageSaveFormat format
     , pool(bufferCountFor(workers == 0 ? 1 : workers))
 {
     const unsigned count = workers == 0 ? 1 : workers;
-    threads.reserve(count);
+    // A worker that cannot start (memory, or the system's threads, ran out) fails the recording
+    // before its first frame; those that started end at once.
     try {
+        threads.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
             threads.emplace_back(&RecordFrameSaver::work, this);
         }
-    } catch (...) {
-        finish();
-        throw;
+    } catch (const std::bad_alloc&) {
+        failStart();
+    } catch (const std::system_error&) {
+        failStart();
     }
+}
+
+void RecordFrameSaver::failStart()
+{
+    finish();
+    std::lock_guard<std::mutex> lock(mutex);
+    startFailed = true;
+    failed.store(true);
 }
 
 RecordFrameSaver::~RecordFrameSaver()
@@ -257,6 +269,10 @@ uint64_t RecordFrameSaver::getSavedFrames() const
 
 UString RecordFrameSaver::getFailure() const
 {
+    if (hasStartFailed()) {
+        return UString(
+            ("Not enough memory to start the threads that write the frames into \"" + folder + "\"").c_str());
+    }
     const uint64_t frame = getFailedFrame();
     if (frame == 0) {
         return UString();
@@ -264,6 +280,20 @@ UString RecordFrameSaver::getFailure() const
     const std::string text =
         std::string("Cannot save recorded frame \"") + getFileName(frame).c_str() + "\": " + getFailedReason();
     return UString(text.c_str());
+}
+
+UString RecordFrameSaver::getStopReason() const
+{
+    if (getFailedFrame() == 0) {
+        return UString();
+    }
+    return toStopReason(getFailedReason());
+}
+
+bool RecordFrameSaver::hasStartFailed() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return startFailed;
 }
 
 unsigned RecordFrameSaver::getWorkerCount() const

@@ -39,6 +39,19 @@ bool SlicedScaler::create(int width, int frameHeight, AVPixelFormat sourcePixels
                           int threadCount, std::string& error)
 {
     destroy();
+    // A scaler half made (a band's thread that could not start) would wait for ever for that band:
+    // what memory running out throws leaves none.
+    try {
+        return createBands(width, frameHeight, sourcePixels, targetPixels, threadCount, error);
+    } catch (...) {
+        destroy();
+        throw;
+    }
+}
+
+bool SlicedScaler::createBands(int width, int frameHeight, AVPixelFormat sourcePixels, AVPixelFormat targetPixels,
+                               int threadCount, std::string& error)
+{
     sourceFormat = sourcePixels;
     height = frameHeight;
     const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(targetPixels);

@@ -7,6 +7,7 @@
 
 #include "Halix/Tavorin/Record/VideoFileEncoder.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ struct VideoCodecEntries
     // Copies the fragmented MP4 `from` into the ordinary MP4 `to` (writeFaststartCopy).
     bool (*writeFaststartCopy)(const std::string& from, const std::string& to, double endSeconds,
                                const std::function<void()>& progress, std::string& error);
+    // The whole frames of the video file `path` (countVideoFrames).
+    int64_t (*countVideoFrames)(const std::string& path, std::string& error);
 };
 
 class VideoCodecModule

@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
@@ -36,9 +37,10 @@ int h264Crf(int width, int height)
     }
     return crf;
 }
-// A fragment (Mp4) or cluster (Mkv) is written out at least this often in the video's time, so that
-// a recording that is killed loses at most this much of its end.
-constexpr int64_t flushMicroseconds = 500000;
+// A cluster (Mkv) is written out at least this often in the video's time, so that a recording that
+// is killed loses at most this much of its end. (A cluster cut short by a failed write still plays
+// every block that is whole in it.)
+constexpr int64_t clusterMicroseconds = 500000;
 // Normal: "veryfast" keeps a 720p60 recording well ahead of the PNG workers and leaves the cores to
 // rendering. Draft: "ultrafast" takes well under half of that CPU for a larger file.
 const char* h264Preset(VideoPreset preset)
@@ -158,13 +160,17 @@ bool VideoEncoder::open(const VideoFileSettings& settings, const std::string& pa
     AVDictionary* options = nullptr;
     if (mp4) {
         // Fragments, each with its own index: the file plays up to its last fragment whenever the
-        // program ends. The first index waits for the first fragment, so that it can say where the
-        // sound starts (the AAC encoder's priming samples come before the picture's 0).
+        // program ends. A fragment holds a frame (or a sound packet): one that a failed write cuts
+        // short plays in no player, as the sound behind its picture is missing, and a full disk
+        // should cost no more than that. The first index waits for the first fragment, so that it
+        // can say where the sound starts (the AAC encoder's priming samples come before the
+        // picture's 0).
         av_dict_set(&options, "movflags", "+empty_moov+delay_moov+default_base_moof", 0);
-        av_dict_set_int(&options, "frag_duration", flushMicroseconds, 0);
+        av_dict_set_int(&options, "frag_duration", av_rescale_rnd(1000000, frameRate.den, frameRate.num, AV_ROUND_UP),
+                        0);
         setMovieTimescale(options, music.getSampleRate());
     } else {
-        av_dict_set_int(&options, "cluster_time_limit", flushMicroseconds / 1000, 0);
+        av_dict_set_int(&options, "cluster_time_limit", clusterMicroseconds / 1000, 0);
     }
     if (result >= 0) {
         result = avformat_write_header(output, &options);
@@ -354,6 +360,9 @@ bool VideoEncoder::addFrame(Image& image, uint64_t frameNumber, std::string& err
         error = describeAvError(output->pb->error);
         return false;
     }
+    // Both muxers hand a fragment or cluster over whole once it is complete and never go back
+    // before the trailer: what is out now ends on such a boundary.
+    wholeBytes = avio_tell(output->pb);
     return true;
 }
 

@@ -36,6 +36,7 @@ public:
     bool hasAudio() const override { return music.isOpen(); }
     bool addFrame(Image& image, uint64_t frame, std::string& error) override;
     bool close(uint64_t frames, std::string& error) override;
+    int64_t getWholeBytes() const override { return wholeBytes; }
 
     // The cores this process may run on (its affinity), at least 1.
     static int getUsableCores();
@@ -66,6 +67,7 @@ private:
     AVPacket* packet = nullptr;
     SlicedScaler conversion;
     MusicTrackEncoder music;
+    int64_t wholeBytes = 0;
 };
 
 } // namespace Halix

@@ -29,6 +29,10 @@ public:
     virtual bool addFrame(Image& image, uint64_t frame, std::string& error) = 0;
     // Drains the encoders, cuts the sound to `frames` frames and writes the file's index.
     virtual bool close(uint64_t frames, std::string& error) = 0;
+    // The length of the file's start that holds only whole fragments (Mp4) or clusters (Mkv), as
+    // written out by the last addFrame that succeeded: a file cut there plays every frame in it,
+    // sound included. 0 before the first is out.
+    virtual int64_t getWholeBytes() const = 0;
 };
 
 } // namespace Halix

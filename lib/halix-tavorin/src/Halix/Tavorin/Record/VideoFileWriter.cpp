@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <system_error>
 #include <vector>
 
 namespace Halix {
@@ -104,19 +106,37 @@ bool VideoFileWriter::open(const VideoFileSettings& settings)
     partialDevice = status.st_dev;
     partialInode = status.st_ino;
 
+    // Memory that runs out from here on (the encoders' buffers and threads, the music's, the
+    // encoding thread) fails the file, which goes: it holds no frame.
     std::string warning;
-    encoder = codecs->createEncoder();
-    if (!encoder->open(settings, descriptorPath(partialDescriptor), warning, error)) {
+    const char* step = "open";
+    try {
+        encoder = codecs->createEncoder();
+        if (!encoder->open(settings, descriptorPath(partialDescriptor), warning, error)) {
+            encoder.reset();
+            fail(error);
+            removePartial();
+            return false;
+        }
+        if (!warning.empty()) {
+            LOG_WARNING("demo", warning);
+        }
+        audio = encoder->hasAudio();
+        step = "start the encoding thread of";
+        thread = std::thread(&VideoFileWriter::work, this);
+    } catch (const std::bad_alloc&) {
         encoder.reset();
-        fail(error);
+        failOutOfMemory(step);
+        removePartial();
+        return false;
+    } catch (const std::system_error&) {
+        encoder.reset();
+        failOutOfMemory(step);
         removePartial();
         return false;
     }
-    if (!warning.empty()) {
-        LOG_WARNING("demo", warning);
-    }
-    audio = encoder->hasAudio();
-    thread = std::thread(&VideoFileWriter::work, this);
+    std::lock_guard<std::mutex> lock(mutex);
+    underWay = true;
     return true;
 }
 
@@ -139,24 +159,37 @@ void VideoFileWriter::work()
 {
     // Named for whoever reads the threads' CPU times (the record benchmark, top -H).
     pthread_setname_np(pthread_self(), "halix-video");
-    std::string error;
     RecordFramePool::Job job;
     while (pool.take(job)) {
-        // After a failure the frames still queued are dropped: the file is lost anyway.
+        // After a failure the frames still queued are dropped: the file takes no more.
         if (!hasFailed()) {
-            // The frame's conversion, coding and muxing and its sound's, some of it inside library
-            // calls that cannot note progress: on a busy machine longer than the grace period
-            // after a signal, and ends on its own.
-            const InterruptSignals::Work encoding;
-            if (encoder->addFrame(pool.getBuffer(job.buffer), job.frame, error)) {
-                InterruptSignals::noteProgress();
-                std::lock_guard<std::mutex> lock(mutex);
-                ++savedFrames;
-            } else {
-                fail(error);
-            }
+            encode(job);
         }
         pool.release(job.buffer);
+    }
+}
+
+void VideoFileWriter::encode(const RecordFramePool::Job& job)
+{
+    // Memory that runs out while a frame is made (its conversion's threads cannot start, a buffer
+    // cannot be had) ends the recording as a failed write does.
+    try {
+        std::string error;
+        // The frame's conversion, coding and muxing and its sound's, some of it inside library
+        // calls that cannot note progress: on a busy machine longer than the grace period after a
+        // signal, and ends on its own.
+        const InterruptSignals::Work encoding;
+        if (encoder->addFrame(pool.getBuffer(job.buffer), job.frame, error)) {
+            InterruptSignals::noteProgress();
+            std::lock_guard<std::mutex> lock(mutex);
+            ++savedFrames;
+        } else {
+            fail(error);
+        }
+    } catch (const std::bad_alloc&) {
+        failOutOfMemory("encode frame", job.frame);
+    } catch (const std::system_error&) {
+        failOutOfMemory("encode frame", job.frame);
     }
 }
 
@@ -183,47 +216,97 @@ void VideoFileWriter::finish()
     // cannot note progress while they run and end on their own. On a busy machine each can take
     // longer than the grace period after a signal; none is cut.
     const InterruptSignals::Work finishing;
-    std::string error;
-    if (!hasFailed() && !encoder->close(savedFrames, error)) {
-        fail(error);
+    if (!hasFailed()) {
+        try {
+            std::string error;
+            if (!encoder->close(savedFrames, error)) {
+                fail(error);
+            }
+        } catch (const std::bad_alloc&) {
+            failOutOfMemory("finish");
+        }
     }
+    const int64_t wholeBytes = encoder->getWholeBytes();
+    const bool closed = !hasFailed();
     encoder.reset();
-    if (!hasFailed() && savedFrames > 0) {
-        complete();
-    }
-    // Without a frame there is nothing to play: no file is left.
-    if ((hasFailed() && !keepPartial) || savedFrames == 0) {
-        removePartial();
+    try {
+        if (!closed) {
+            keepWhatWasWritten(wholeBytes);
+        } else if (savedFrames == 0) {
+            // Without a frame there is nothing to play: no file is left.
+            removePartial();
+        } else if (!complete() && partialIsOurs()) {
+            // The fragmented file plays every frame: it stays for the user.
+            keptName = partialName;
+        }
+    } catch (const std::bad_alloc&) {
+        // The copy or the count could not be made: the unfinished file stays as it is.
+        failOutOfMemory("finish");
+        keptName = partialIsOurs() ? partialName : std::string();
     }
     ::close(partialDescriptor);
     partialDescriptor = -1;
 }
 
-void VideoFileWriter::complete()
+void VideoFileWriter::keepWhatWasWritten(int64_t wholeBytes)
+{
+    if (!partialIsOurs()) {
+        // Removed or replaced meanwhile (the record folder removed): nothing of it can be kept.
+        return;
+    }
+    // An Mp4 fragment cut short plays in no player (its sound, which follows its picture in the
+    // file, is missing where the picture is whole), and the room it takes may be what the
+    // completed file needs: the file ends with the last whole fragment. A Matroska cluster cut
+    // short plays every block that is whole in it.
+    bool readable = true;
+    if (format == VideoFileFormat::Mp4) {
+        readable = wholeBytes > 0 && ftruncate(partialDescriptor, wholeBytes) == 0;
+    }
+    std::string error;
+    const int64_t frames = readable ? codecs->countVideoFrames(descriptorPath(partialDescriptor), error) : 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        savedFrames = static_cast<uint64_t>(std::max<int64_t>(frames, 0));
+    }
+    if (frames <= 0) {
+        removePartial();
+        return;
+    }
+    // A Matroska file lacks its index (the muxer's trailer): it stays unfinished.
+    if (format == VideoFileFormat::Mp4 && complete()) {
+        keptName = fileName;
+    } else {
+        keptName = partialName;
+    }
+}
+
+bool VideoFileWriter::complete()
 {
     if (format == VideoFileFormat::Mkv) {
         if (!partialIsOurs()) {
             fail("its unfinished file \"" + partialName + "\" was removed or replaced during the recording");
-            return;
+            return false;
         }
         // The Matroska file is complete as written: it only changes its name.
         const int result = giveFinalName(partialName);
         if (result == EEXIST) {
             refuse(std::filesystem::path(fileName).filename().string(), false);
-        } else if (result != 0) {
-            fail(std::strerror(result));
-        } else {
-            // The name is the final one now: nothing is left to remove on a later failure.
-            partialName.clear();
+            return false;
         }
-        return;
+        if (result != 0) {
+            fail(std::strerror(result));
+            return false;
+        }
+        // The name is the final one now: nothing is left to remove on a later failure.
+        partialName.clear();
+        return true;
     }
     // A temporary beside the final name with the bits a new file gets (0666 minus the umask).
     std::string temporary = fileName + ".tmp-XXXXXX";
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0) {
         fail(std::strerror(errno));
-        return;
+        return false;
     }
     const mode_t mask = umask(0);
     umask(mask);
@@ -234,10 +317,8 @@ void VideoFileWriter::complete()
     if (!codecs->writeFaststartCopy(descriptorPath(partialDescriptor), temporary,
                                     static_cast<double>(savedFrames) / fps, &InterruptSignals::noteProgress, error)) {
         std::remove(temporary.c_str());
-        // The fragmented file plays: it stays for the user.
-        keepPartial = partialIsOurs();
-        fail(error + (keepPartial ? "; the frames recorded are in \"" + partialName + "\"" : std::string()));
-        return;
+        fail(error);
+        return false;
     }
     const int result = giveFinalName(temporary);
     if (result != 0) {
@@ -247,9 +328,10 @@ void VideoFileWriter::complete()
         } else {
             fail(std::strerror(result));
         }
-        return;
+        return false;
     }
     removePartial();
+    return true;
 }
 
 int VideoFileWriter::giveFinalName(const std::string& from) const
@@ -316,7 +398,6 @@ void VideoFileWriter::refuse(const std::string& name, bool unfinished)
         failure = text;
         failed = true;
         refused = true;
-        keepPartial = true;
     }
 }
 
@@ -330,7 +411,17 @@ void VideoFileWriter::fail(const std::string& reason)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (!failed) {
-        failure = "Cannot write video file \"" + fileName + "\": " + reason;
+        failure = reason;
+        failed = true;
+    }
+}
+
+void VideoFileWriter::failOutOfMemory(const char* step, uint64_t frame)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!failed) {
+        memoryStep = step;
+        memoryFrame = frame;
         failed = true;
     }
 }
@@ -350,7 +441,35 @@ uint64_t VideoFileWriter::getSavedFrames() const
 UString VideoFileWriter::getFailure() const
 {
     std::lock_guard<std::mutex> lock(mutex);
-    return UString(failure.c_str());
+    if (!failed || refused) {
+        return UString(failure.c_str());
+    }
+    std::string text;
+    if (memoryStep != nullptr) {
+        text = std::string("Not enough memory to ") + memoryStep +
+               (memoryFrame != 0 ? " " + std::to_string(memoryFrame) + " of" : std::string()) + " video file \"" +
+               fileName + "\"";
+    } else {
+        text = "Cannot write video file \"" + fileName + "\": " + failure;
+    }
+    if (!keptName.empty()) {
+        text += "; the " + std::to_string(savedFrames) + " frames recorded are in \"" + keptName + "\"";
+    } else if (underWay && finished) {
+        text += "; no frame was kept";
+    }
+    return UString(text.c_str());
+}
+
+UString VideoFileWriter::getStopReason() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!failed || refused || !underWay) {
+        return UString();
+    }
+    if (memoryStep != nullptr) {
+        return UString("not enough memory");
+    }
+    return toStopReason(failure);
 }
 
 } // namespace Halix
