@@ -1667,6 +1667,25 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          {"Error: IllegalFormatException: Cannot read required field \"root.demoparts[0].params.channel\"!" + demoFile},
          "1 mistake", 1, 1},
 
+        // A beats file's values every one told.
+        {"every mistake of a beats file",
+         withBeats(),
+         {general + "0) in field \"root.frameRate\"! Must be above 0 envelope frames per second. "
+                    "[{dir}/music/edited.beats.json]",
+          general + "0) in field \"root.beatsPerBar\"! Must be 1 or more beats. [{dir}/music/edited.beats.json]",
+          "Error: IllegalFormatException: Invalid data in field \"root.kick\"! It holds 2 frames, fewer than "
+          "\"frameCount\" (3). [{dir}/music/edited.beats.json]"},
+         "3 mistakes", 1, 1,
+         writingBeats(R"("frameRate": 0, "frameCount": 3, "beatsPerBar": 0)")},
+        {"a beats file whose mid and high are shorter than its frames",
+         withBeats(),
+         {"WARNING [halix-tavorin] \"{dir}/music/edited.beats.json\": root.mid holds 2 frames, fewer than "
+          "\"frameCount\" (3): the mid band stays at its last value from 0.1 s on",
+          "WARNING [halix-tavorin] \"{dir}/music/edited.beats.json\": root.high holds 1 frame, fewer than "
+          "\"frameCount\" (3): the high band stays at its last value from 0 s on"},
+         "no mistakes, 2 warnings", 0, 0,
+         writing("music/edited.beats.json", R"({ "bpm": 120, "beatOffset": 0, "frameRate": 10, "frameCount": 3, )"
+                                            R"("kick": [0.5, 0.2, 0.1], "mid": [0.1, 0.1], "high": [0.2] })")},
     };
     const std::vector<std::string> checkArgs = {"--check", "-i", "demo.json"};
     const std::vector<std::string> recordArgs = {"-k", "-e", "16", "16", "-O", "rec/", "-i", "demo.json"};

@@ -243,8 +243,8 @@ void TavorinDemo::create(IWindowOpengl& window)
     if (!player.general.beatsFileName.isEmpty()) {
         checkedStep([&] {
             const FileReadRecorder::OwnerScope owner(LiveReloader::getBeatsOwner());
-            player.getFileMember("beats").use(
-                [&] { BeatClock::instance().load(paths.pathMusic() + player.general.beatsFileName); });
+            const FileMember beats = player.getFileMember("beats");
+            beats.use([&] { BeatClock::instance().load(paths.pathMusic() + player.general.beatsFileName, beats); });
         });
     }
     checkedStep([&] { player.createDemoParts(window, audio); });
