@@ -1667,7 +1667,7 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          {"Error: IllegalFormatException: Cannot read required field \"root.demoparts[0].params.channel\"!" + demoFile},
          "1 mistake", 1, 1},
 
-        // A beats file's values every one told.
+        // A beats file's values every one told, a script tried at every frame a recording draws.
         {"every mistake of a beats file",
          withBeats(),
          {general + "0) in field \"root.frameRate\"! Must be above 0 envelope frames per second. "
@@ -1686,6 +1686,14 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          "no mistakes, 2 warnings", 0, 0,
          writing("music/edited.beats.json", R"({ "bpm": 120, "beatOffset": 0, "frameRate": 10, "frameCount": 3, )"
                                             R"("kick": [0.5, 0.2, 0.1], "mid": [0.1, 0.1], "high": [0.2] })")},
+        {"a script that throws only from 2.5 s",
+         replaceAll(withPart(R"({ "type": "frostane311.egajs", "duration": 3,
+                                  "params": { "source": "late.js", "resolution": [16, 9] } })"),
+                    "\"duration\": 0.1", "\"duration\": 3"),
+         {"Error: IllegalFormatException: Duktape JavaScript error [{dir}/js/late.js: Error: late] (field "
+          "\"root.demoparts[0].params.source\")" + demoFile},
+         "1 mistake", 1, 1,
+         writing("js/late.js", "function (t, fb, first) { if (t >= 2.5) throw new Error('late'); }")},
     };
     const std::vector<std::string> checkArgs = {"--check", "-i", "demo.json"};
     const std::vector<std::string> recordArgs = {"-k", "-e", "16", "16", "-O", "rec/", "-i", "demo.json"};

@@ -217,6 +217,8 @@ void TavorinDemo::create(IWindowOpengl& window)
         });
     }
     if (DemoFileCheck::isRunning()) {
+        // The frames a recording draws, at which a check tries the parts that run scripts.
+        DemoFileCheck::setDemoFrames(player.general.targetFps, player.general.duration);
         // A check lists every part's mistake, as a development run shows each in its strip.
         player.setPartFailureHandler([](const DemoPart&, const std::exception_ptr& failure) {
             try {
