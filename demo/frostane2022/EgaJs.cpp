@@ -34,11 +34,13 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/FileReader.h>
 #include <Halix/System/JsonHelper3d.h>
-#include <Halix/Tavorin/Settings/DemoFileCheck.h>
+#include <Halix/System/Logger.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
 #include <Halix/Tavorin/Reload/LiveReloader.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
+#include <Halix/Time/Timestamp.h>
 
 #include "frostane2022/EgaJsScript.h"
 #include "frostane2022/PreparedScripts.h"
@@ -46,12 +48,15 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
+
+#include <time.h>
 
 namespace Halix {
 
@@ -89,6 +94,14 @@ constexpr uint8_t offPaletteColor[3] = {0xFF, 0x00, 0xFF};
 // The message of EgaJsScript's failures that the script caused.
 constexpr const char* scriptErrorMessage = "Duktape JavaScript error";
 
+// The processor time the calling thread has used, as the scripts' time limit counts it.
+std::chrono::nanoseconds threadProcessorTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 // Where the part's failures say they come from: the operation the player called.
 constexpr const char* createFunction = "virtual void Halix::EgaJs::create(Halix::IWindowOpengl&)";
 constexpr const char* renderFunction =
@@ -123,6 +136,8 @@ public:
         angle = params.readFloatKeyframes("angle", false, FloatKeyframes(0.0f));
         alpha = params.readFloatKeyframes("alpha", false, FloatKeyframes(1.0f));
         source = params.readString("source", true, "");
+        sourceField = params.currentPath + ".source";
+        demoFileName = params.fileName;
         initialFramebufferSource = params.readString("initialFramebufferSource", false, "");
         resolution = params.readVector2iArrayFormat("resolution", false, defaultResolution);
         transparentColor = params.readNumberi("transparentColor", false, 256);
@@ -161,11 +176,8 @@ public:
             throw;
         }
         if (DemoFileCheck::isRunning()) {
-            // A check calls the script once, as the first frame does (within the call's time limit),
-            // so that a script that throws or runs on is listed as a recording would find it (the
-            // part then fails as a part that cannot be made: the check lists it with its member).
             try {
-                engine->call(0.0f, true, renderFunction);
+                runAtEveryFrame();
             } catch (const ErrorException& e) {
                 release();
                 throwScriptError(e);
@@ -255,9 +267,11 @@ public:
     }
 
 private:
-    static float partSeconds(const FrameTimestamp& time)
+    static float partSeconds(const FrameTimestamp& time) { return partSeconds(time.elapsed); }
+
+    static float partSeconds(const Timestamp& elapsed)
     {
-        return static_cast<float>(static_cast<double>(time.elapsed.asMicroseconds()) / 1000000.0);
+        return static_cast<float>(static_cast<double>(elapsed.asMicroseconds()) / 1000000.0);
     }
 
     std::size_t pixelCount() const
@@ -272,6 +286,44 @@ private:
             const uint8_t* rgb = k < paletteSize ? palette[k] : offPaletteColor;
             const uint8_t rgba[4] = {rgb[0], rgb[1], rgb[2], static_cast<uint8_t>(k == transparentColor ? 0 : 255)};
             std::memcpy(&expansion[k], rgba, 4);
+        }
+    }
+
+    // A check runs the script at each frame time a recording draws the part, in order, the first
+    // as a first frame (each call within its time limit, nothing drawn), so that a script that
+    // throws or runs on at any of them is listed as a recording would find it: the part then fails
+    // as a part that cannot be made, which the check lists with its member. The calls share the
+    // check's processor time for scripts; every script runs at least once, and where that time
+    // runs out one WARNING says from which of the part's times on its frames were not tried.
+    void runAtEveryFrame()
+    {
+        const double start = getStartSeconds();
+        bool first = true;
+        float lastTried = 0.0f;
+        float notTried = -1.0f;
+        const bool framed = DemoFileCheck::forEachFrameTime(start, getEndSeconds(), [&](double demoSeconds) {
+            const float t = partSeconds(Timestamp::seconds(demoSeconds - start));
+            if (!first && DemoFileCheck::getScriptTimeLeft() <= std::chrono::nanoseconds(0)) {
+                notTried = t;
+                return false;
+            }
+            const std::chrono::nanoseconds before = threadProcessorTime();
+            engine->call(t, first, renderFunction);
+            DemoFileCheck::spendScriptTime(threadProcessorTime() - before);
+            first = false;
+            lastTried = t;
+            return true;
+        });
+        if (!framed) {
+            // No frame of the demo draws the part: the one call its first frame would make.
+            engine->call(0.0f, true, renderFunction);
+        }
+        if (notTried >= 0.0f) {
+            LOG_WARNING(component, "\"" << demoFileName << "\": the script " << paths->pathJavascript() + source
+                                        << " (field \"" << sourceField << "\") was tried at its frames to " << lastTried
+                                        << " s; the check's " << DemoFileCheck::scriptTimeBudget.count()
+                                        << " s of processor time for scripts ran out, so its frames from " << notTried
+                                        << " s on were not tried");
         }
     }
 
@@ -404,6 +456,8 @@ private:
         angle = std::move(other.angle);
         alpha = std::move(other.alpha);
         source = std::move(other.source);
+        sourceField = std::move(other.sourceField);
+        demoFileName = std::move(other.demoFileName);
         initialFramebufferSource = std::move(other.initialFramebufferSource);
         resolution = other.resolution;
         transparentColor = other.transparentColor;
@@ -431,6 +485,9 @@ private:
     FloatKeyframes angle;
     FloatKeyframes alpha;
     UString source;
+    // For the lines of a check: the member naming the script, and the demo file.
+    UString sourceField;
+    UString demoFileName;
     UString initialFramebufferSource;
     Vector2i resolution;
     int32_t transparentColor = 256;

@@ -1,6 +1,7 @@
 // The "frostane311.egajs" part: scripts drawing into the indexed framebuffer, the palette read
 // back from the frame, the start image, script and parameter errors, and its production's demo.
 
+#include "CapturedLog.h"
 #include "PartHarness.h"
 #include "frostane2022/ScriptDeadline.h"
 #include "support/ProductionDemo.h"
@@ -9,6 +10,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include <gtest/gtest.h>
 
@@ -408,6 +410,38 @@ TEST_F(EgaJsTest, BadResolutionsAndAMissingSourceAreRefused)
     }
     PartHarness harness;
     EXPECT_THROW(harness.load(entry(R"("resolution": [16, 9])")), IllegalFormatException);
+}
+
+// A check runs the script at each frame a recording draws, within the processor time the check
+// gives all scripts; the first frame is always run, and the frames left untried are told.
+TEST_F(EgaJsTest, ACheckRunsEveryFrameWithinTheTimeForScripts)
+{
+    const std::string late = script("late.js", "function (t, fb, first) { if (t >= 0.5) throw new Error('late'); }");
+    const std::string early = script("early.js", "function (t, fb, first) { if (first) throw new Error('early'); }");
+    const DemoFileCheck check;
+    DemoFileCheck::setDemoFrames(10, 10);
+    {
+        PartHarness harness;
+        harness.load(sixteenByNine(late));
+        EXPECT_THROW(harness.create(), IllegalFormatException) << "the frame at 0.5 s";
+    }
+    DemoFileCheck::spendScriptTime(DemoFileCheck::scriptTimeBudget);
+    {
+        PartHarness harness;
+        harness.load(sixteenByNine(late));
+        HalixTest::captureLog();
+        harness.create();
+        const std::string log = HalixTest::capturedLog();
+        EXPECT_NE(log.find(": the script " + (dataFolder() / "js" / late).string() +
+                           " (field \"demoparts[0].params.source\") was tried at its frames to 0 s; the check's 20 s "
+                           "of processor time for scripts ran out, so its frames from 0.1 s on were not tried"),
+                  std::string::npos)
+            << log;
+        EXPECT_TRUE(harness.part().isCreated());
+    }
+    PartHarness harness;
+    harness.load(sixteenByNine(early));
+    EXPECT_THROW(harness.create(), IllegalFormatException) << "the first frame, with no time left";
 }
 
 TEST_F(EgaJsTest, TheProductionDemoRecordsThirtyFrames)

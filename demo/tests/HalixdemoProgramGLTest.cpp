@@ -1591,10 +1591,9 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          withPart(R"({ "type": "halix.shadertoy", "duration": 1,
                        "params": { "channel": ["fallback.png", "fallback.png", "fallback.png",
                                                "fallback.png", "fallback.png"] } })"),
-         {"Error: IllegalFormatException: Invalid data in field \"root.demoparts[0].params.channel\"! It names 5 "
-          "pictures; a shader part takes up to 4." +
-          demoFile},
-         "1 mistake", 1, 1},
+         {"WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].params.channel names 5 pictures; each is "
+          "bound (iChannel0 to iChannel4), but iChannelResolution and iChannelTime cover the first 4"},
+         "no mistakes, 1 warning", 0, 0},
         {"a text line that is a number",
          withPart(R"({ "type": "halix.text", "duration": 1, "params": { "text": ["HI", 5] } })"),
          {"WARNING [halix-base] \"{dir}/demo.json\": root.demoparts[0].params.text[1] is a number, expected a "
@@ -1667,6 +1666,34 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          withPart(R"({ "type": "halix.shadertoy", "duration": 1, "params": {} })"),
          {"Error: IllegalFormatException: Cannot read required field \"root.demoparts[0].params.channel\"!" + demoFile},
          "1 mistake", 1, 1},
+
+        // A beats file's values every one told, a script tried at every frame a recording draws.
+        {"every mistake of a beats file",
+         withBeats(),
+         {general + "0) in field \"root.frameRate\"! Must be above 0 envelope frames per second. "
+                    "[{dir}/music/edited.beats.json]",
+          general + "0) in field \"root.beatsPerBar\"! Must be 1 or more beats. [{dir}/music/edited.beats.json]",
+          "Error: IllegalFormatException: Invalid data in field \"root.kick\"! It holds 2 frames, fewer than "
+          "\"frameCount\" (3). [{dir}/music/edited.beats.json]"},
+         "3 mistakes", 1, 1,
+         writingBeats(R"("frameRate": 0, "frameCount": 3, "beatsPerBar": 0)")},
+        {"a beats file whose mid and high are shorter than its frames",
+         withBeats(),
+         {"WARNING [halix-tavorin] \"{dir}/music/edited.beats.json\": root.mid holds 2 frames, fewer than "
+          "\"frameCount\" (3): the mid band stays at its last value from 0.1 s on",
+          "WARNING [halix-tavorin] \"{dir}/music/edited.beats.json\": root.high holds 1 frame, fewer than "
+          "\"frameCount\" (3): the high band stays at its last value from 0 s on"},
+         "no mistakes, 2 warnings", 0, 0,
+         writing("music/edited.beats.json", R"({ "bpm": 120, "beatOffset": 0, "frameRate": 10, "frameCount": 3, )"
+                                            R"("kick": [0.5, 0.2, 0.1], "mid": [0.1, 0.1], "high": [0.2] })")},
+        {"a script that throws only from 2.5 s",
+         replaceAll(withPart(R"({ "type": "frostane311.egajs", "duration": 3,
+                                  "params": { "source": "late.js", "resolution": [16, 9] } })"),
+                    "\"duration\": 0.1", "\"duration\": 3"),
+         {"Error: IllegalFormatException: Duktape JavaScript error [{dir}/js/late.js: Error: late] (field "
+          "\"root.demoparts[0].params.source\")" + demoFile},
+         "1 mistake", 1, 1,
+         writing("js/late.js", "function (t, fb, first) { if (t >= 2.5) throw new Error('late'); }")},
     };
     const std::vector<std::string> checkArgs = {"--check", "-i", "demo.json"};
     const std::vector<std::string> recordArgs = {"-k", "-e", "16", "16", "-O", "rec/", "-i", "demo.json"};
@@ -1703,6 +1730,58 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
         const std::string first = replaceAll(m.lines.front(), "{dir}", work);
         EXPECT_TRUE(hasLineStartingWith(recorded.err, first)) << first << "\n" << recorded.err;
     }
+}
+
+// A shader part binds every picture its "channel" lists, the fifth too, which is warned of: the
+// shader draws five stripes, stripe i from iChannel<i>, each picture one plain colour.
+TEST_F(HalixdemoProgramTest, AShaderPartDrawsItsFifthChannelPicture)
+{
+    const std::vector<Rgb> colours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}};
+    const Case c{
+        "five channel pictures",
+        {"-k", "-e", "50", "10", "-O", "rec/", "-i", "demo.json"},
+        0,
+        "WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].params.channel names 5 pictures; each is "
+        "bound (iChannel0 to iChannel4), but iChannelResolution and iChannelTime cover the first 4",
+        frames("rec/", 3),
+        withPart(R"({ "type": "halix.shadertoy", "duration": 1, "params": { "shader": { "fragment": "five.330.frag" },
+                      "channel": ["c0.png", "c1.png", "c2.png", "c3.png", "c4.png"] } })"),
+        [&colours](const std::string& dir) {
+            ownTextures({})(dir);
+            std::string samplers;
+            std::string stripes;
+            for (std::size_t i = 0; i < colours.size(); ++i) {
+                const std::string channel = "iChannel" + std::to_string(i);
+                samplers += "uniform sampler2D " + channel + ";\n";
+                stripes += "if (stripe == " + std::to_string(i) + ") fragColor = texture(" + channel + ", uv);\n";
+                const uint8_t rgb[3] = {static_cast<uint8_t>(colours[i].r), static_cast<uint8_t>(colours[i].g),
+                                        static_cast<uint8_t>(colours[i].b)};
+                std::vector<uint8_t> pixels;
+                for (int p = 0; p < 4 * 4; ++p) {
+                    pixels.insert(pixels.end(), rgb, rgb + 3);
+                }
+                Image picture;
+                picture.createFromMemory(Vector2i(4, 4), false, pixels.data(), AspectRatio());
+                picture.saveToFile((dir + "/textures/c" + std::to_string(i) + ".png").c_str(), ImageSaveFormat::Png,
+                                   false);
+            }
+            writing("shaders/five.330.frag",
+                    "#version 330 core\nuniform vec3 iResolution;\n" + samplers +
+                        "out vec4 fragColor;\nvoid main() {\nvec2 uv = gl_FragCoord.xy / iResolution.xy;\n"
+                        "int stripe = int(uv.x * 5.0);\n" +
+                        stripes + "}\n")(dir);
+        },
+        {},
+        [&colours](const std::string& dir) {
+            Image frame;
+            ASSERT_TRUE(frame.createFromFile((dir + "/rec/frame-00000003.png").c_str(), false, AspectRatio()));
+            for (std::size_t i = 0; i < colours.size(); ++i) {
+                const Rgb shown = pixelAt(frame, 5 + 10 * static_cast<int>(i), 5);
+                EXPECT_TRUE(near(shown, colours[i], 1))
+                    << "stripe " << i << ": " << shown.r << ", " << shown.g << ", " << shown.b;
+            }
+        }};
+    check(c);
 }
 
 // With -v a check shows the INFO lines of the load as well; the help starts no driver.

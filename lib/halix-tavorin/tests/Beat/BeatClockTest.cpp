@@ -1,6 +1,7 @@
 #include <Halix/Tavorin/Beat/BeatClock.h>
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include "support/AllocationCounter.h"
 
@@ -421,6 +422,23 @@ TEST_F(BeatClockTest, FailedLoadThrowsAndLeavesTheClockCleared)
         expectEmptyState(clock().state());
         EXPECT_EQ(clock().sampleEnvelope({0.3f, 0.7f}, 0.015), 0.3f) << "frame rate not cleared";
     }
+}
+
+// A check is told every value out of its range, and the clock stays cleared as after a throw.
+TEST_F(BeatClockTest, ACheckIsToldEveryValueOutOfItsRange)
+{
+    const TempFile file(beatsText({{"frameRate", "0"}, {"beatsPerBar", "0"}, {"frameCount", "3"}}));
+    clock().load(gridFile().c_str());
+    const DemoFileCheck check;
+    clock().load(file.name.c_str());
+    EXPECT_FALSE(clock().isLoaded());
+    const std::string error = "Error: IllegalFormatException: Invalid ";
+    const std::vector<std::string> expected = {
+        error + "value (0) in field \"root.frameRate\"! Must be above 0 envelope frames per second. [" + file.name +
+            "]",
+        error + "value (0) in field \"root.beatsPerBar\"! Must be 1 or more beats. [" + file.name + "]",
+        error + "data in field \"root.kick\"! It holds 2 frames, fewer than \"frameCount\" (3). [" + file.name + "]"};
+    EXPECT_EQ(check.getErrorLines(), expected);
 }
 
 TEST_F(BeatClockTest, ExtremeTimesKeepTheStateInItsRanges)

@@ -217,6 +217,8 @@ void TavorinDemo::create(IWindowOpengl& window)
         });
     }
     if (DemoFileCheck::isRunning()) {
+        // The frames a recording draws, at which a check tries the parts that run scripts.
+        DemoFileCheck::setDemoFrames(player.general.targetFps, player.general.duration);
         // A check lists every part's mistake, as a development run shows each in its strip.
         player.setPartFailureHandler([](const DemoPart&, const std::exception_ptr& failure) {
             try {
@@ -243,8 +245,8 @@ void TavorinDemo::create(IWindowOpengl& window)
     if (!player.general.beatsFileName.isEmpty()) {
         checkedStep([&] {
             const FileReadRecorder::OwnerScope owner(LiveReloader::getBeatsOwner());
-            player.getFileMember("beats").use(
-                [&] { BeatClock::instance().load(paths.pathMusic() + player.general.beatsFileName); });
+            const FileMember beats = player.getFileMember("beats");
+            beats.use([&] { BeatClock::instance().load(paths.pathMusic() + player.general.beatsFileName, beats); });
         });
     }
     checkedStep([&] { player.createDemoParts(window, audio); });

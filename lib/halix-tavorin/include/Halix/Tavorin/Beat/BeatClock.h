@@ -2,6 +2,7 @@
 
 #include <Halix/System/UString.h>
 #include <Halix/Tavorin/Beat/BeatState.h>
+#include <Halix/Tavorin/Settings/FileMember.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
 #include <cstdint>
@@ -27,14 +28,19 @@ public:
 
     // Clears the clock, then reads a beats file (full path). Required: "bpm", "beatOffset",
     // "frameRate" (numbers) and "kick", "mid", "high" (non-empty arrays of numbers, each of any
-    // length); optional: "duration" (0) and "beatsPerBar" (4, floored; below 1 is raised to 1 and
-    // logged). Every other key, the format tag included, is ignored. A missing file throws
+    // length); optional: "duration" (0), "beatsPerBar" (4, floored) and "frameCount". Every other
+    // key, the format tag included, is ignored. A missing file throws
     // FileNotFoundException, unparsable text or a missing or ill-typed required key
     // IllegalFormatException naming the dotted path; the clock then stays cleared. After a
     // successful load the state is still the empty state until the next update(). A "bpm" of 0 or
     // less loads (the envelopes play on) with one WARNING naming the file and the member: beat,
     // phase, bar and pulse then stay 0, and the beat analysis never writes such a tempo.
-    void load(const UString& fileName);
+    // Values out of their range ("frameRate" not above 0, "beatsPerBar" below 1, a "kick" shorter
+    // than the optional "frameCount") throw IllegalFormatException; while a check runs on the
+    // thread (DemoFileCheck) each is noted instead, named as `member` names what it throws, and
+    // the clock stays cleared. A "mid" or "high" shorter than "frameCount" loads with one WARNING
+    // each: that band holds its last value.
+    void load(const UString& fileName, const FileMember& member = FileMember());
 
     bool isLoaded() const;
 

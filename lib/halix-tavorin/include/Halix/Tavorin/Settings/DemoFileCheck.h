@@ -5,6 +5,8 @@
 #include <Halix/System/UString.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,23 @@ public:
     // that overflows): what is found wrong with it afterwards is that mistake again.
     static void noteReplacedField(const std::string& field);
 
+    // What a recording of the checked demo would draw, for a part that runs an author's code every
+    // frame (a script) and tries it at each of those frames: the demo's frame rate ("targetFps")
+    // and length, set once its file is read. Without a check on the thread it does nothing.
+    static void setDemoFrames(double framesPerSecond, double demoSeconds);
+    // Calls `frame` with each demo time (seconds) at which a recording of the checked demo draws a
+    // part over [start, end), in order, until it returns false: from the first frame time at or
+    // after `start` (the demo's start, 0, counts) through the first at or after `end` (the player
+    // draws a part once more on the frame that reaches its end), none past the demo's length.
+    // Returns whether there was such a time: none outside a check, before setDemoFrames, or for a
+    // part that starts after the demo's end.
+    static bool forEachFrameTime(double start, double end, const std::function<bool(double)>& frame);
+    // The processor time that running parts' code at their frame times may still take, shared by
+    // every part of the check (scriptTimeBudget at its start); 0 outside a check.
+    static std::chrono::nanoseconds getScriptTimeLeft();
+    static void spendScriptTime(std::chrono::nanoseconds time);
+    static constexpr std::chrono::seconds scriptTimeBudget{20};
+
     // The "Error:" lines collected, in the order met; the same mistake met twice is listed once.
     const std::vector<std::string>& getErrorLines() const;
 
@@ -73,6 +92,9 @@ public:
 private:
     std::vector<std::string> lines;
     std::vector<std::string> replacedFields;
+    double framesPerSecond = 0.0;
+    double demoSeconds = 0.0;
+    std::chrono::nanoseconds scriptTimeLeft = scriptTimeBudget;
     DemoFileCheck* outer = nullptr;
     JsonMistakes::Collector outerCollector = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <Halix/System/JsonHelper.h>
 #include <Halix/System/JsonPath.h>
 #include <Halix/System/Logger.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +92,7 @@ BeatClock& BeatClock::instance()
     return clock;
 }
 
-void BeatClock::load(const UString& fileName)
+void BeatClock::load(const UString& fileName, const FileMember& member)
 {
     clear();
     LOG_INFO(component, "BeatClock loading beats \"" << fileName << "\"");
@@ -118,23 +119,51 @@ void BeatClock::load(const UString& fileName)
         mid = root.readNumberfArray("mid", true, none);
         high = root.readNumberfArray("high", true, none);
         // A hand-edited file: the envelopes would freeze at their first frame, or the bar would
-        // count wrong, without a word.
+        // count wrong, without a word. A check lists every such mistake; elsewhere the first ends
+        // the load.
+        bool refused = false;
+        const auto refuse = [&refused, &member](const IllegalFormatException& mistake) {
+            if (!DemoFileCheck::isRunning()) {
+                throw mistake;
+            }
+            refused = true;
+            try {
+                member.use([&mistake] { throw mistake; });
+            } catch (const ExceptionInterface& named) {
+                DemoFileCheck::note(named);
+            }
+        };
         if (!(newFrameRate > 0.0 && std::isfinite(newFrameRate))) {
-            throw invalidBeats(fileName, "frameRate", newFrameRate, "above 0 envelope frames per second");
+            refuse(invalidBeats(fileName, "frameRate", newFrameRate, "above 0 envelope frames per second"));
         }
         if (root.isNumber("beatsPerBar") && newBeatsPerBar < 1) {
-            throw invalidBeats(fileName, "beatsPerBar", root.readNumberd("beatsPerBar", false, 4.0), "1 or more beats");
+            refuse(
+                invalidBeats(fileName, "beatsPerBar", root.readNumberd("beatsPerBar", false, 4.0), "1 or more beats"));
         }
         // The kick drives the beat's onset and pulse; the other bands are only sampled, their last
-        // frame held.
+        // frame held, which a hand-edited file is warned of.
         const double frameCount = root.readNumberd("frameCount", false, 0.0);
         if (static_cast<double>(kick.size()) < frameCount) {
-            throw IllegalFormatException(component,
-                                         "Invalid data in field \"root.kick\"! It holds " +
-                                             std::to_string(kick.size()) + " frames, fewer than \"frameCount\" (" +
-                                             numberText(frameCount) + ").",
-                                         __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str());
+            refuse(IllegalFormatException(component,
+                                          "Invalid data in field \"root.kick\"! It holds " +
+                                              std::to_string(kick.size()) + " frames, fewer than \"frameCount\" (" +
+                                              numberText(frameCount) + ").",
+                                          __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str()));
         }
+        if (refused) {
+            return;
+        }
+        const auto warnShort = [&fileName, frameCount, newFrameRate](const char* band, std::size_t frames) {
+            if (static_cast<double>(frames) < frameCount) {
+                LOG_WARNING(component, "\"" << fileName << "\": root." << band << " holds " << frames
+                                            << (frames == 1 ? " frame" : " frames") << ", fewer than \"frameCount\" ("
+                                            << numberText(frameCount) << "): the " << band
+                                            << " band stays at its last value from "
+                                            << numberText(static_cast<double>(frames - 1) / newFrameRate) << " s on");
+            }
+        };
+        warnShort("mid", mid.size());
+        warnShort("high", high.size());
     }
 
     if (!(newBpm > 0.0)) {

@@ -67,16 +67,13 @@ public:
         quad.setId(UString("Tavorin/Shadertoy/") + paths->pathShaders() + shaderParam.fragmentShader);
         channelParam.parse(params.getAttribute("channel", false), false);
         if (channelParam.channels.size() > static_cast<std::size_t>(channelSlots)) {
-            // Shadertoy's uniforms describe four channels: a fifth picture would be a sampler the
-            // shader's iChannelResolution and iChannelTime know nothing of.
-            DemoFileCheck::report(
-                IllegalFormatException("halix-tavorin",
-                                       "Invalid data in field \"" + std::string(params.currentPath.c_str()) +
-                                           ".channel\"! It names " + std::to_string(channelParam.channels.size()) +
-                                           " pictures; a shader part takes up to " + std::to_string(channelSlots) + ".",
-                                       __PRETTY_FUNCTION__, __FILE__, __LINE__, params.fileName.c_str()));
-            // A check reads on with the first four, so that what follows is not this mistake again.
-            channelParam.channels.resize(static_cast<std::size_t>(channelSlots));
+            // Every picture is bound (stored demos sample iChannel4 and on), but the uniform arrays
+            // hold four entries: a shader learns no resolution or time of the fifth picture.
+            LOG_WARNING("halix-tavorin",
+                        "\"" << params.fileName.c_str() << "\": " << params.currentPath.c_str() << ".channel names "
+                             << channelParam.channels.size() << " pictures; each is bound (iChannel0 to iChannel"
+                             << channelParam.channels.size() - 1
+                             << "), but iChannelResolution and iChannelTime cover the first " << channelSlots);
         }
         alpha = params.readFloatKeyframes("alpha", false, FloatKeyframes(1.0f));
         shaderField = params.currentPath + ".shader.fragment";
@@ -355,10 +352,11 @@ bool registerShadertoy()
     };
     defaultClearParam = ClearParam(ClearFlag::ColorDepth, RgbaColorfKeyframes(ColorGenerator::getColor(ColorRgb(0))));
     DemoPartReference::instance().meanings["halix.shadertoy"] = {
-        "a fragment shader over the whole frame with Shadertoy's uniforms and up to four image channels.",
+        "a fragment shader over the whole frame with Shadertoy's uniforms and image channels.",
         {
             {"alpha", "The shader's \"alpha\" uniform, a keyframed number (the sample shaders fade with it)."},
-            {"channel", "Images (textures folder) bound as iChannel0 to iChannel3, up to four; [] for none."},
+            {"channel", "Images (textures folder) bound as iChannel0, iChannel1, ... (iChannelResolution and "
+                        "iChannelTime cover the first four); [] for none."},
         }};
     return true;
 }

@@ -2,8 +2,12 @@
 
 #include <Halix/System/IllegalFormatException.h>
 #include <Halix/System/JsonMistakes.h>
+#include <Halix/Time/RecordFrameTimer.h>
+#include <Halix/Time/Timestamp.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <sstream>
 
 namespace Halix {
@@ -72,6 +76,53 @@ void DemoFileCheck::reportInvalidValue(const UString& path, const char* member, 
             << ".";
     report(IllegalFormatException("halix-tavorin", message.str(), __PRETTY_FUNCTION__, __FILE__, __LINE__,
                                   fileName.c_str()));
+}
+
+void DemoFileCheck::setDemoFrames(double framesPerSecond, double demoSeconds)
+{
+    if (runningCheck != nullptr) {
+        runningCheck->framesPerSecond = framesPerSecond;
+        runningCheck->demoSeconds = demoSeconds;
+    }
+}
+
+bool DemoFileCheck::forEachFrameTime(double start, double end, const std::function<bool(double)>& frame)
+{
+    if (runningCheck == nullptr || !(runningCheck->framesPerSecond > 0.0)) {
+        return false;
+    }
+    // The frame times of a recording from the demo's start, in whole microseconds as the player
+    // moves demo time; a frame past the demo's end shows its end.
+    const RecordFrameTimer frames(runningCheck->framesPerSecond);
+    const Timestamp first = Timestamp::secondsRounded(start);
+    const Timestamp last = Timestamp::secondsRounded(end);
+    const Timestamp demoEnd = Timestamp::secondsRounded(runningCheck->demoSeconds);
+    if (first > demoEnd) {
+        return false;
+    }
+    const double estimate = std::floor(start * runningCheck->framesPerSecond);
+    uint64_t k = estimate > 1.0 ? static_cast<uint64_t>(estimate) - 1 : 0;
+    while (frames.getFrameTime(k) < first) {
+        ++k;
+    }
+    for (;; ++k) {
+        const Timestamp time = std::min(frames.getFrameTime(k), demoEnd);
+        if (!frame(static_cast<double>(time.asMicroseconds()) / 1000000.0) || time >= last || time >= demoEnd) {
+            return true;
+        }
+    }
+}
+
+std::chrono::nanoseconds DemoFileCheck::getScriptTimeLeft()
+{
+    return runningCheck != nullptr ? runningCheck->scriptTimeLeft : std::chrono::nanoseconds(0);
+}
+
+void DemoFileCheck::spendScriptTime(std::chrono::nanoseconds time)
+{
+    if (runningCheck != nullptr) {
+        runningCheck->scriptTimeLeft = std::max(runningCheck->scriptTimeLeft - time, std::chrono::nanoseconds(0));
+    }
 }
 
 const std::vector<std::string>& DemoFileCheck::getErrorLines() const
