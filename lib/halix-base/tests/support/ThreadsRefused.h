@@ -1,9 +1,11 @@
 #pragma once
 
-// For a forked child only: limits the process's address space to what it maps now plus `room`, then
-// starts threads that wait until the system refuses one (no room for its stack). The next thread the
-// code under test starts is then refused as under a tight memory limit (`ulimit -v`, a container),
-// while small allocations still succeed. The waiting threads end when the object goes.
+// For a forked child only: limits the process's address space, then starts threads that wait until
+// the system refuses one (no room for its stack; stacks of threads that ended earlier, kept for
+// reuse, are taken first), then leaves `room` beside what the process maps: less than a thread's
+// stack, so the next thread the code under test starts is refused as under a tight memory limit
+// (`ulimit -v`, a container), while allocations of a few MB still succeed. The waiting threads end
+// when the object goes.
 
 #include "support/MeasuredChild.h"
 
@@ -22,14 +24,11 @@ namespace HalixTest {
 class ThreadsRefused
 {
 public:
-    explicit ThreadsRefused(std::size_t room = std::size_t(64) << 20)
+    explicit ThreadsRefused(std::size_t room = std::size_t(4) << 20)
     {
-        const auto limit = static_cast<rlim_t>(statusKilobytes("VmSize")) * 1024 + room;
-        const rlimit bound{limit, limit};
-        if (setrlimit(RLIMIT_AS, &bound) != 0) {
+        if (!limitTo(std::size_t(64) << 20)) {
             return;
         }
-        // Stacks of threads that ended earlier are kept for reuse: these take them first.
         for (int i = 0; i < 4096 && !refused; ++i) {
             try {
                 parked.emplace_back([this] {
@@ -42,6 +41,7 @@ public:
                 refused = true;
             }
         }
+        refused = refused && limitTo(room);
     }
     ~ThreadsRefused()
     {
@@ -61,6 +61,16 @@ public:
     bool isRefusing() const { return refused; }
 
 private:
+    // What the process maps now plus `room`, as the soft limit (the hard one stays: it could not be
+    // raised again).
+    static bool limitTo(std::size_t room)
+    {
+        rlimit bound{};
+        getrlimit(RLIMIT_AS, &bound);
+        bound.rlim_cur = static_cast<rlim_t>(statusKilobytes("VmSize")) * 1024 + room;
+        return setrlimit(RLIMIT_AS, &bound) == 0;
+    }
+
     std::mutex lock;
     std::condition_variable wake;
     bool released = false;

@@ -1,5 +1,7 @@
 #include <Halix/Tavorin/Editor/MusicWaveform.h>
 
+#include "support/AllocationCounter.h"
+#include "support/MeasuredChild.h"
 #include "support/WavFile.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,44 @@ TEST(MusicWaveformTest, MusicThatCannotBeReadLeavesNoWaveformAndSaysWhy)
     waveform.waitUntilIdle();
     EXPECT_FALSE(waveform.isReady());
     EXPECT_FALSE(waveform.getError().isEmpty());
+}
+
+// Memory running out on a worker (a large table it cannot have) leaves no waveform and says why,
+// while the music decodes as when a zoom level is worked out, never ending the program.
+TEST(MusicWaveformTest, MemoryRunningOutOnAWorkerLeavesNoWaveformAndSaysWhy)
+{
+    const std::size_t large = 64 * 1024;
+    struct Case
+    {
+        const char* name;
+        void (*run)(MusicWaveform& waveform, std::size_t refusedFrom);
+    };
+    const Case cases[] = {
+        {"decoding",
+         [](MusicWaveform& waveform, std::size_t refusedFrom) {
+             DecodedAudio audio = stereo(8000, 400.0, 0.0, 1.0, 0.5f, 0.5f);
+             const HalixTest::AllocationsRefused refused(refusedFrom);
+             waveform.load(std::move(audio));
+             waveform.waitUntilIdle();
+         }},
+        {"a zoom level",
+         [](MusicWaveform& waveform, std::size_t refusedFrom) {
+             waveform.load(stereo(8000, 4.0, 0.0, 1.0, 0.5f, 0.5f));
+             waveform.waitUntilIdle();
+             const HalixTest::AllocationsRefused refused(refusedFrom);
+             waveform.getColumns(1e-5, 2.0);
+             waveform.waitUntilIdle();
+         }},
+    };
+    for (const Case& c : cases) {
+        const HalixTest::MeasuredRun run = HalixTest::runMeasured([&]() -> std::string {
+            MusicWaveform waveform;
+            c.run(waveform, large);
+            return std::string(waveform.getError().c_str()) + " | " +
+                   (waveform.getColumns(1e-5, 2.0) == nullptr ? "no table" : "a table");
+        });
+        EXPECT_EQ(run.outcome, "Not enough memory to show the music's waveform | no table") << c.name;
+    }
 }
 
 // Music files for the waveform's streaming: two minutes at 22.05 kHz, loud (0.4 mixed) from 1 s to

@@ -4,10 +4,16 @@
 
 #include "../src/Halix/Tavorin/Reload/SavedFileJob.cpp"
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
 #include <thread>
 
 #include <sys/resource.h>
@@ -36,6 +42,31 @@ TEST(SavedFileJobTest, TheTaskRunsAtThePriorityOfTheThreadThatStartedIt)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(threadNice(), seen);
+}
+
+// Memory running out on the job's thread outside its task (the file's identity, say) is the job's
+// failure to tell, never a job that seems to have prepared the file.
+TEST(SavedFileJobTest, MemoryRunningOutOnTheJobsThreadIsItsFailure)
+{
+    char name[] = "/tmp/halix-saved-file-job-XXXXXX";
+    const int descriptor = mkstemp(name);
+    ASSERT_GE(descriptor, 0);
+    close(descriptor);
+    bool ran = false;
+    std::exception_ptr failure;
+    {
+        const HalixTest::AllocationsRefused refused;
+        SavedFileJob job(
+            name, [&ran](const UString&) { return ran = true; }, false);
+        while (!job.isDone()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        failure = job.getFailure();
+    }
+    std::remove(name);
+    EXPECT_FALSE(ran);
+    ASSERT_TRUE(failure != nullptr);
+    EXPECT_THROW(std::rethrow_exception(failure), std::bad_alloc);
 }
 
 } // namespace

@@ -10,8 +10,17 @@ std::atomic<std::size_t> allocations{0};
 // Plain data without a constructor, so that reaching it from operator new allocates nothing.
 thread_local std::size_t threadAllocations = 0;
 
+// AllocationsRefused: the thread allowed, and the smallest size refused elsewhere.
+std::atomic<bool> refusing{false};
+std::thread::id allowedThread;
+std::size_t refusedFrom = 0;
+
 void* allocate(std::size_t size)
 {
+    if (refusing.load(std::memory_order_acquire) && size >= refusedFrom &&
+        std::this_thread::get_id() != allowedThread) {
+        throw std::bad_alloc();
+    }
     allocations.fetch_add(1, std::memory_order_relaxed);
     ++threadAllocations;
     // malloc(0) may return null; operator new must not.
@@ -45,6 +54,18 @@ std::size_t AllocationCounter::count() const
 std::size_t AllocationCounter::countOnThisThread() const
 {
     return threadAllocations - threadStart;
+}
+
+AllocationsRefused::AllocationsRefused(std::size_t fromBytes)
+{
+    allowedThread = std::this_thread::get_id();
+    refusedFrom = fromBytes;
+    refusing.store(true, std::memory_order_release);
+}
+
+AllocationsRefused::~AllocationsRefused()
+{
+    refusing.store(false, std::memory_order_release);
 }
 
 } // namespace HalixTest
