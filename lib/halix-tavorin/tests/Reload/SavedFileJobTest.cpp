@@ -5,6 +5,8 @@
 #include "../src/Halix/Tavorin/Reload/SavedFileJob.cpp"
 
 #include "support/AllocationCounter.h"
+#include "support/MeasuredChild.h"
+#include "support/ThreadsRefused.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,34 @@ TEST(SavedFileJobTest, MemoryRunningOutOnTheJobsThreadIsItsFailure)
     ASSERT_TRUE(failure != nullptr);
     EXPECT_THROW(std::rethrow_exception(failure), std::bad_alloc);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// (The address sanitizer reserves terabytes of address space: a limit on it stops the sanitizer.)
+// A job whose thread the system cannot start for want of memory is done, its failure the memory
+// error naming the file.
+TEST(SavedFileJobTest, AJobWithoutAThreadFailsNamingTheFile)
+{
+    const HalixTest::MeasuredRun run = HalixTest::runMeasured([]() -> std::string {
+        const HalixTest::ThreadsRefused refused;
+        if (!refused.isRefusing()) {
+            return "no limit";
+        }
+        try {
+            SavedFileJob job(
+                "saved.png", [](const UString&) { return true; }, false);
+            if (!job.isDone() || job.getFailure() == nullptr) {
+                return "no failure";
+            }
+            std::rethrow_exception(job.getFailure());
+        } catch (const MemoryAllocationFailedException& e) {
+            return e.getMessage() + " | " + e.getResources();
+        } catch (const std::exception& e) {
+            return std::string("std::exception: ") + e.what();
+        }
+    });
+    EXPECT_EQ(run.outcome, "Not enough memory to start the preparation of a saved file | saved.png");
+}
+#endif
 
 } // namespace
 } // namespace Halix
