@@ -12,13 +12,14 @@
 
 namespace Halix {
 
-// Every thread the program starts goes through startThread or startAsync. A start the system
-// refuses for want of memory (no room for the thread's stack under a limit on the address space,
-// or the limit of threads: std::system_error "Resource temporarily unavailable"; no memory for the
-// thread's state: std::bad_alloc) throws MemoryAllocationFailedException with the message
-// "Not enough memory to start <what>" and `resources` (a file name, say), which the program
-// reports as one Error: line. Other refusals (a programming error) propagate unchanged. Where a
-// thread only speeds work up, the caller may catch the exception and do the work itself.
+// Threads are started through startThread or startAsync. A start the system refuses for want of
+// memory (no room for the thread's stack under a limit on the address space, or the limit of
+// threads: std::system_error "Resource temporarily unavailable"; no memory for the thread's state:
+// std::bad_alloc) throws MemoryAllocationFailedException with the message "Not enough memory to
+// start <what>" and `resources` (a file name, say), which the program reports as one Error: line.
+// Other refusals (a programming error) propagate unchanged. Where a thread only speeds work up, the
+// caller catches the exception (or, starting helpers itself, std::system_error and std::bad_alloc)
+// and does the work without it.
 
 // Throws MemoryAllocationFailedException (component, "Not enough memory to <what>", resources).
 // For a thread's body that runs out of memory as for a start.
