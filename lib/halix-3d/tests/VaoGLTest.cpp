@@ -6,6 +6,7 @@
 #include <Halix/Render/VaoGenerator.h>
 #include <Halix/System/Exceptions.h>
 
+#include "RefusedGlAllocation.h"
 #include "support/RenderFixture.h"
 
 #include <epoxy/gl.h>
@@ -180,6 +181,28 @@ TEST_F(VaoTest, UnevenStreamsAndStrayIndicesAreRefused)
     Vao moved(std::move(indexed));
     EXPECT_TRUE(moved.isCreated());
     EXPECT_FALSE(indexed.isCreated());
+    EXPECT_TRUE(harness().expectNoGlError());
+}
+
+// Buffers the driver refuses (GL_OUT_OF_MEMORY) are the memory error naming the vertex array (the
+// model it draws), and nothing is uploaded: the data stays pending, as for a refused shape.
+TEST_F(VaoTest, BuffersTheDriverRefusesAreTheMemoryErrorNamingTheArray)
+{
+    Vao vao("test/model.obj");
+    vao.create(PrimitiveType::Triangles);
+    const float three[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    vao.appendDataf(ShaderAttribute::Position, three, 3, 3);
+    try {
+        const HalixTest::RefusedGlAllocation refused;
+        vao.applyAppendedData();
+        ADD_FAILURE() << "uploaded";
+    } catch (const MemoryAllocationFailedException& e) {
+        EXPECT_EQ(e.getMessage(),
+                  "Not enough memory to make the buffers of 3 vertices (the graphics driver refused it)");
+        EXPECT_EQ(e.getResources(), "test/model.obj");
+    }
+    EXPECT_EQ(vao.getUpload(), nullptr);
+    EXPECT_EQ(vao.getPendingVertexCount(), 3);
     EXPECT_TRUE(harness().expectNoGlError());
 }
 

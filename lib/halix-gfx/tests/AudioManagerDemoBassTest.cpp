@@ -1,5 +1,6 @@
 #include "support/AudioFixtures.h"
 #include "support/MeasuredChild.h"
+#include "support/ThreadsRefused.h"
 
 #include <Halix/Audio/AudioManagerDemoBass.h>
 #include <Halix/System/Exceptions.h>
@@ -321,6 +322,40 @@ TEST_F(AudioManagerDemoBassTest, APrefetchedFileLoadsAsADirectLoadDoes)
     audio.loadAudio("main", tonePath);
     EXPECT_NEAR(audio.getAudioLength("main"), 3.0, 0.030) << "decoded at the output's rate";
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// (The address sanitizer reserves terabytes of address space: a limit on it stops the sanitizer.)
+// Under a memory limit that leaves no room for another thread, music loads as the memory error
+// naming its file: the prefetch's thread is done without, the decoding thread cannot be.
+TEST_F(AudioManagerDemoBassTest, AThreadTheSystemCannotStartIsTheMemoryErrorNamingTheMusic)
+{
+    for (const bool prefetched : {false, true}) {
+        const HalixTest::MeasuredRun run = HalixTest::runMeasured([&]() -> std::string {
+            if (!audio.create(NoSound)) {
+                return "no audio";
+            }
+            const HalixTest::ThreadsRefused refused;
+            if (!refused.isRefusing()) {
+                return "no limit";
+            }
+            try {
+                if (prefetched) {
+                    audio.prefetchAudio(tonePath);
+                }
+                audio.loadAudio("main", tonePath);
+                return "loaded";
+            } catch (const MemoryAllocationFailedException& e) {
+                return e.getMessage() + " | " + e.getResources();
+            } catch (const std::exception& e) {
+                return std::string("std::exception: ") + e.what();
+            }
+        });
+        EXPECT_EQ(run.outcome,
+                  "Not enough memory to start the music's decoding thread | " + std::string(tonePath.c_str()))
+            << (prefetched ? "prefetched" : "loaded");
+    }
+}
+#endif
 
 // The loader's outcome as text: the track's length, or the exception's message.
 std::string loadOutcome(AudioManagerDemoBass& audio, const std::string& path)

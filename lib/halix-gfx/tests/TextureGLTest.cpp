@@ -1,3 +1,4 @@
+#include <Halix/Gpu/Fbo.h>
 #include <Halix/Gpu/GlContext.h>
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Image/Image.h>
@@ -6,6 +7,7 @@
 
 #include "CapturedLog.h"
 #include "GlHarness.h"
+#include "RefusedGlAllocation.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -14,8 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace Halix;
 
@@ -310,6 +314,58 @@ long textureTestStatusKb(const char* key)
         }
     }
     return -1;
+}
+
+// Storage the driver refuses (GL_OUT_OF_MEMORY, as Mesa gives for a picture it cannot hold) is the
+// memory error naming the texture's picture or id, for every way a texture is made, never a texture
+// that draws black.
+TEST_F(TextureTest, StorageTheDriverRefusesIsTheMemoryErrorNamingThePicture)
+{
+    const std::string small = file("small.png");
+    ASSERT_TRUE(corners().saveToFile(small.c_str(), ImageSaveFormat::Png, false));
+    // Wider than the pictures whose levels are built on the CPU: the levels are allocated at once.
+    const std::string wide = file("wide.png");
+    {
+        Image picture;
+        picture.create(4100, 2, true, AspectRatio(), RgbaColorf(1, 0, 0, 1));
+        ASSERT_TRUE(picture.saveToFile(wide.c_str(), ImageSaveFormat::Png, false));
+    }
+    const Image image = corners();
+    WindowOpengl& window = harness().getWindow();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        std::string message;
+        std::string resources;
+    };
+    const std::vector<Case> cases = {
+        {"picture file", [&] { Texture().createFromFile(window, small.c_str(), linear()); },
+         "Not enough memory to make a 2x2 texture (the graphics driver refused it)", small},
+        {"picture file with its levels allocated at once",
+         [&] { Texture().createFromFile(window, wide.c_str(), linear(MinFilter::LinearMipmapLinear)); },
+         "Not enough memory to make a 4100x2 texture (the graphics driver refused it)", wide},
+        {"image", [&] { Texture().createFromImage(window, image, linear()); },
+         "Not enough memory to make a 2x2 texture (the graphics driver refused it)", image.getSourceFileName().c_str()},
+        {"empty",
+         [&] {
+             Texture().createEmpty(window, Vector2i(8, 4), linear(), TexturePixelFormat::Rgba, false, AspectRatio());
+         },
+         "Not enough memory to make a 8x4 texture (the graphics driver refused it)", "test"},
+        {"frame buffer attachment", [&] { Fbo(&window, "test/fbo").createColorTexture(linear(), 0, 0); },
+         "Not enough memory to make a 64x64 texture (the graphics driver refused it)", "test"},
+    };
+    for (const Case& c : cases) {
+        try {
+            const HalixTest::RefusedGlAllocation refused;
+            c.make();
+            ADD_FAILURE() << c.name << ": made";
+        } catch (const MemoryAllocationFailedException& e) {
+            EXPECT_EQ(e.getMessage(), c.message) << c.name;
+            EXPECT_EQ(e.getResources(), c.resources) << c.name;
+        }
+    }
+    EXPECT_TRUE(harness().expectNoGlError());
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include <Halix/Tavorin/Editor/MusicWaveform.h>
 
+#include "support/AllocationCounter.h"
+#include "support/MeasuredChild.h"
+#include "support/ThreadsRefused.h"
 #include "support/WavFile.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +123,58 @@ TEST(MusicWaveformTest, MusicThatCannotBeReadLeavesNoWaveformAndSaysWhy)
     waveform.waitUntilIdle();
     EXPECT_FALSE(waveform.isReady());
     EXPECT_FALSE(waveform.getError().isEmpty());
+}
+
+// Memory running out on a worker (a large table it cannot have) or before it starts leaves no
+// waveform and says why, while the music decodes as when a zoom level is worked out, never ending
+// the program.
+TEST(MusicWaveformTest, MemoryRunningOutOnAWorkerLeavesNoWaveformAndSaysWhy)
+{
+    const std::string outOfMemory = "Not enough memory to show the music's waveform | no table";
+    struct Case
+    {
+        const char* name;
+        void (*run)(MusicWaveform& waveform);
+        std::string outcome;
+    };
+    std::vector<Case> cases = {
+        {"decoding",
+         [](MusicWaveform& waveform) {
+             DecodedAudio audio = stereo(8000, 400.0, 0.0, 1.0, 0.5f, 0.5f);
+             const HalixTest::AllocationsRefused refused(64 * 1024);
+             waveform.load(std::move(audio));
+             waveform.waitUntilIdle();
+         },
+         outOfMemory},
+        {"a zoom level",
+         [](MusicWaveform& waveform) {
+             waveform.load(stereo(8000, 4.0, 0.0, 1.0, 0.5f, 0.5f));
+             waveform.waitUntilIdle();
+             const HalixTest::AllocationsRefused refused(64 * 1024);
+             waveform.getColumns(1e-5, 2.0);
+             waveform.waitUntilIdle();
+         },
+         outOfMemory},
+    };
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The address sanitizer reserves terabytes of address space: a limit on it stops the sanitizer.)
+    cases.push_back({"no thread to be had",
+                     [](MusicWaveform& waveform) {
+                         const HalixTest::ThreadsRefused refused;
+                         waveform.load(stereo(8000, 4.0, 0.0, 1.0, 0.5f, 0.5f));
+                         waveform.waitUntilIdle();
+                     },
+                     "Not enough memory to start the music's waveform | no table"});
+#endif
+    for (const Case& c : cases) {
+        const HalixTest::MeasuredRun run = HalixTest::runMeasured([&]() -> std::string {
+            MusicWaveform waveform;
+            c.run(waveform);
+            return std::string(waveform.getError().c_str()) + " | " +
+                   (waveform.getColumns(1e-5, 2.0) == nullptr ? "no table" : "a table");
+        });
+        EXPECT_EQ(run.outcome, c.outcome) << c.name;
+    }
 }
 
 // Music files for the waveform's streaming: two minutes at 22.05 kHz, loud (0.4 mixed) from 1 s to

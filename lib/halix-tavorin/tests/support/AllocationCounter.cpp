@@ -25,8 +25,17 @@ bool onFailingThread()
     return prctl(PR_GET_NAME, name, 0, 0, 0) == 0 && std::strncmp(name, failingThread, sizeof(name)) == 0;
 }
 
+// AllocationsRefused: the thread allowed, and the smallest size refused elsewhere.
+std::atomic<bool> refusing{false};
+std::thread::id allowedThread;
+std::size_t refusedFrom = 0;
+
 void* allocate(std::size_t size)
 {
+    if (refusing.load(std::memory_order_acquire) && size >= refusedFrom &&
+        std::this_thread::get_id() != allowedThread) {
+        throw std::bad_alloc();
+    }
     allocations.fetch_add(1, std::memory_order_relaxed);
     ++threadAllocations;
     if (onFailingThread()) {
@@ -74,6 +83,18 @@ FailingAllocations::FailingAllocations(const char* threadName)
 FailingAllocations::~FailingAllocations()
 {
     allocationsFail.store(false, std::memory_order_release);
+}
+
+AllocationsRefused::AllocationsRefused(std::size_t fromBytes)
+{
+    allowedThread = std::this_thread::get_id();
+    refusedFrom = fromBytes;
+    refusing.store(true, std::memory_order_release);
+}
+
+AllocationsRefused::~AllocationsRefused()
+{
+    refusing.store(false, std::memory_order_release);
 }
 
 } // namespace HalixTest

@@ -7,6 +7,7 @@
 // linked into every test program of this folder.
 
 #include <cstddef>
+#include <thread>
 
 namespace HalixTest {
 
@@ -36,6 +37,18 @@ public:
     ~FailingAllocations();
     FailingAllocations(const FailingAllocations&) = delete;
     FailingAllocations& operator=(const FailingAllocations&) = delete;
+};
+
+// While one lives, operator new on every thread but the one that made it throws std::bad_alloc for
+// `fromBytes` or more (every allocation with 0), as when memory runs out on a worker thread. One
+// at a time; in a forked child when what it tests may end the process.
+class AllocationsRefused
+{
+public:
+    explicit AllocationsRefused(std::size_t fromBytes = 0);
+    ~AllocationsRefused();
+    AllocationsRefused(const AllocationsRefused&) = delete;
+    AllocationsRefused& operator=(const AllocationsRefused&) = delete;
 };
 
 } // namespace HalixTest

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -296,19 +297,33 @@ bool buildAtlas(const std::vector<uint8_t>& ttf, float pixelHeight, uint32_t fir
             }
         }
     };
+    // Memory running out on any of the threads is the caller's std::bad_alloc, once all have ended.
+    std::atomic<bool> outOfMemory{false};
+    const auto guarded = [&](FreetypeFace* ownFont) {
+        try {
+            work(ownFont);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            failed = true;
+        }
+    };
     std::vector<std::thread> workers;
     const size_t helping = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, jobs.size() / 8 + 1});
     const size_t wanted = threads > 0 ? std::min<size_t>(threads, helping) : helping;
     try {
         while (workers.size() + 1 < wanted) {
-            workers.emplace_back(work, nullptr);
+            workers.emplace_back(guarded, nullptr);
         }
     } catch (const std::system_error&) {
         // No more threads: the ones started and this one do the work.
+    } catch (const std::bad_alloc&) {
     }
-    work(&font);
+    guarded(&font);
     for (std::thread& worker : workers) {
         worker.join();
+    }
+    if (outOfMemory) {
+        throw std::bad_alloc();
     }
     if (failed) {
         error = failedError;

@@ -51,7 +51,8 @@ struct Atlas {
 // pixel inside, less outside; FreeType measures at most 32 pixels, so with a larger padding pixels
 // farther out get 0. atlasWidth 0 picks the smallest power of two from 256 that fits;
 // pixelDistScale 0 means onedgeValue / padding. The glyphs are rendered by at most `threads`
-// threads, the calling one included; 0 takes as many as help (up to 8, no more than the cores).
+// threads, the calling one included; 0 takes as many as help (up to 8, no more than the cores;
+// fewer when the system starts no more). Memory running out on any of them is std::bad_alloc here.
 HALIX_3D_API bool buildAtlas(const std::vector<uint8_t>& ttf, float pixelHeight, uint32_t firstCodepoint,
                              uint32_t count, int padding, uint8_t onedgeValue, float pixelDistScale, int atlasWidth,
                              Atlas& atlas, std::string& error, unsigned threads = 0);

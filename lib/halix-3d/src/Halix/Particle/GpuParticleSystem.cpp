@@ -1,6 +1,7 @@
 #include <Halix/Particle/GpuParticleSystem.h>
 
 #include <Halix/Camera/ICamera.h>
+#include <Halix/Gpu/GlAllocation.h>
 #include <Halix/Gpu/GlContext.h>
 #include <Halix/Gpu/ResourceManager.h>
 #include <Halix/Gpu/Texture.h>
@@ -80,6 +81,7 @@ bool GpuParticleSystem::create(IWindowOpengl& target, const GpuParticleParams& p
         // Births spread over the first life span: a steady fountain from the start.
         posAge[size_t(i) * 4 + 3] = -(float(i) / float(capacity)) * params.lifeMax;
     }
+    GlAllocation::clearErrors();
     glGenBuffers(4, &buffers[0][0]);
     for (auto& pair : buffers) {
         glBindBuffer(GL_ARRAY_BUFFER, pair[0]);
@@ -88,6 +90,7 @@ bool GpuParticleSystem::create(IWindowOpengl& target, const GpuParticleParams& p
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(velLife.size() * sizeof(float)), velLife.data(), GL_DYNAMIC_COPY);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GlAllocation::check("the buffers of " + std::to_string(capacity) + " GPU particles", texturePath.c_str());
     glGenVertexArrays(2, updateVaos);
     glGenVertexArrays(2, drawVaos);
     for (int i = 0; i < 2; ++i) {

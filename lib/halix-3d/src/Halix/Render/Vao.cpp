@@ -1,5 +1,6 @@
 #include <Halix/Render/Vao.h>
 
+#include <Halix/Gpu/GlAllocation.h>
 #include <Halix/Gpu/GlContext.h>
 #include <Halix/Render/RenderStats.h>
 #include <Halix/System/Exceptions.h>
@@ -281,6 +282,7 @@ void Vao::applyAppendedData(uint32_t usage)
     auto next = std::make_shared<VaoUpload>();
     next->contextGeneration = GlContext::getCurrent();
     next->usage = usage;
+    GlAllocation::clearErrors();
     // The element buffer binding is vertex array state: it is made with this array bound.
     glBindVertexArray(vao);
     for (int i = 0; i < 5; ++i) {
@@ -304,6 +306,8 @@ void Vao::applyAppendedData(uint32_t usage)
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(pendingIndices.size() * sizeof(uint32_t)),
                      pendingIndices.data(), usage);
     }
+    // The buffers go with `next`; the data stays pending.
+    GlAllocation::check("the buffers of " + std::to_string(vertices) + " vertices", id.c_str());
 
     const auto keep = [vertices](const Stream& stream, std::vector<Vector3f>& out) {
         if (stream.components == 0) {

@@ -26,7 +26,8 @@ class HALIX_GFX_API GlWorker
 public:
     // Takes the hidden window and context made to share the window's (platform handles), whose
     // objects are those of `generation`, and starts the thread, which makes the context current;
-    // throws ErrorException (having destroyed both) when it cannot.
+    // throws ErrorException (having destroyed both) when it cannot, MemoryAllocationFailedException
+    // when the thread cannot start.
     GlWorker(void* sharedWindow, void* sharedContext, uint64_t generation);
     // Lets the job under way finish, drops those not started (their futures then hold
     // std::future_error), ends the thread and destroys the context and its window.

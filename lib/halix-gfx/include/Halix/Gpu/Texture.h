@@ -30,7 +30,8 @@ enum class TextureOrigin : uint8_t { TopLeft = 0, BottomLeft = 1 };
 // Failures throw (component "halix-3d"): FileNotFoundException "Cannot load texture file" (the
 // path), IllegalFormatException for undecodable files and pictures larger than the GL limit (the
 // path), IllegalParametersException for sizes outside 1..GL_MAX_TEXTURE_SIZE and for parameter
-// values outside their lists.
+// values outside their lists, MemoryAllocationFailedException when the driver refuses the storage
+// ("Not enough memory to make a <w>x<h> texture (the graphics driver refused it)", the path or id).
 class HALIX_GFX_API Texture {
 public:
     Texture();
@@ -112,6 +113,9 @@ private:
     void uploadRows(int level, int firstRow, int rows, const uint8_t* pixels);
     void begin(IWindowOpengl* window, const Vector2i& size, const TextureParameters& parameters,
                TexturePixelFormat format, const AspectRatio& aspectRatioTarget, const UString& source);
+    // After creation's allocation: the driver's refusal is the memory error naming `source`
+    // (GlAllocation). Never on the per-frame path.
+    void checkAllocated() const;
 
     IWindowOpengl* window = nullptr;
     uint32_t handle = 0;

@@ -6,6 +6,7 @@
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
+#include <Halix/System/ThreadStart.h>
 #include <Halix/Window/InitWrapperSdl3.h>
 
 #include <chrono>
@@ -100,11 +101,20 @@ bool AudioManagerDemoBass::isCreated() const
 void AudioManagerDemoBass::prefetchAudio(const UString& file)
 {
     impl->prefetchRate = impl->mixer.getSampleRate();
-    impl->prefetched = std::async(std::launch::async, [file, rate = impl->prefetchRate] {
-        auto stream = std::make_unique<MusicStream>(file, rate);
-        stream->waitReady(0, 2000);
-        return stream;
-    });
+    try {
+        impl->prefetched = startAsync(
+            Component, "the music's prefetch",
+            [file, rate = impl->prefetchRate] {
+                auto stream = std::make_unique<MusicStream>(file, rate);
+                stream->waitReady(0, 2000);
+                return stream;
+            },
+            file.c_str());
+    } catch (const MemoryAllocationFailedException&) {
+        // Without a thread for it, loadAudio opens the file itself and tells what it meets.
+        impl->prefetched = std::future<std::unique_ptr<MusicStream>>();
+        return;
+    }
     impl->prefetchedFile = file;
 }
 
@@ -120,6 +130,9 @@ void AudioManagerDemoBass::loadAudio(const UString& track, const UString& file)
         } else {
             stream = std::make_unique<MusicStream>(file, impl->mixer.getSampleRate());
         }
+    } catch (const std::bad_alloc&) {
+        impl->reported.insert(track);
+        throwNotEnoughMemory(Component, "load the music", file.c_str());
     } catch (...) {
         // The error tells why the track is missing: its later use is not told again.
         impl->reported.insert(track);

@@ -1,6 +1,7 @@
 #include "Halix/Audio/MusicStream.h"
 
 #include <Halix/System/Logger.h>
+#include <Halix/System/ThreadStart.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,7 +20,9 @@ MusicStream::MusicStream(const UString& fileName, int sampleRate)
     frames = static_cast<std::size_t>(std::max<int64_t>(reader.getFrames(), 0));
     capacity = static_cast<std::size_t>(RingSeconds) * static_cast<std::size_t>(sampleRate);
     ring.assign(2 * capacity, 0.0f);
-    worker = std::thread(&MusicStream::run, this);
+    step.assign(2 * StepFrames, 0.0f);
+    worker = startThread(
+        Component, "the music's decoding thread", [this] { run(); }, fileName.c_str());
 }
 
 MusicStream::~MusicStream()
@@ -35,6 +38,8 @@ MusicStream::~MusicStream()
 void MusicStream::requestLocked(std::size_t position)
 {
     // Within the ring's reach of where the worker is, decoding gets there on its own.
+    if (failed)
+        return;
     const std::size_t from = seekRequested ? seekTarget : head;
     if (position >= from && position - from < capacity)
         return;
@@ -53,10 +58,11 @@ bool MusicStream::waitReady(std::size_t position, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(mutex);
     requestLocked(position);
-    return progress.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        return !seekRequested && position >= head &&
-               (ended || count == capacity || position + StepFrames <= head + count);
+    const bool settled = progress.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return failed || (!seekRequested && position >= head &&
+                          (ended || count == capacity || position + StepFrames <= head + count));
     });
+    return settled && !failed;
 }
 
 void MusicStream::mixInto(float* stereoOut, std::size_t position, std::size_t wanted, float volume)
@@ -89,8 +95,27 @@ void MusicStream::mixInto(float* stereoOut, std::size_t position, std::size_t wa
 
 void MusicStream::run()
 {
-    std::vector<float> step(2 * StepFrames);
     std::unique_lock<std::mutex> lock(mutex);
+    try {
+        decode(lock);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out in the decoder: the music goes silent from here, as after a read error.
+        if (!lock.owns_lock())
+            lock.lock();
+        failed = true;
+        ended = true;
+        seekRequested = false;
+        progress.notify_all();
+        lock.unlock();
+        try {
+            LOG_ERROR(Component, "Music stops early: not enough memory to decode it");
+        } catch (const std::bad_alloc&) {
+        }
+    }
+}
+
+void MusicStream::decode(std::unique_lock<std::mutex>& lock)
+{
     for (;;) {
         wake.wait(lock, [&] { return quit || seekRequested || (!ended && capacity - count >= StepFrames); });
         if (quit)

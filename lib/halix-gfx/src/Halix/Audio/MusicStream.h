@@ -26,7 +26,9 @@ class HALIX_GFX_API MusicStream
 public:
     static constexpr int RingSeconds = 4;
 
-    // Opens the music (MusicReader::open's exceptions) and starts decoding from its start.
+    // Opens the music (MusicReader::open's exceptions) and starts decoding from its start; a worker
+    // the system cannot start is MemoryAllocationFailedException naming the file. Memory running
+    // out while the worker decodes ends the music there with an ERROR line.
     MusicStream(const UString& fileName, int sampleRate);
     ~MusicStream();
     MusicStream(const MusicStream&) = delete;
@@ -40,11 +42,14 @@ public:
     // Asks the worker to have `position` ready (after a seek), without waiting for it.
     void prepare(std::size_t position);
     // Waits until the frames from `position` on are decoded (up to the ring's size or the end), or
-    // `timeoutMs` passed; true when they are. For tests and recordings.
+    // `timeoutMs` passed; true when they are (false after the worker ran out of memory). For tests
+    // and recordings.
     bool waitReady(std::size_t position, int timeoutMs);
 
 private:
     void run();
+    // The worker's loop, entered and left holding `lock`; may leave by std::bad_alloc.
+    void decode(std::unique_lock<std::mutex>& lock);
     // Under the lock: sends the worker to `position` unless the ring holds it or will.
     void requestLocked(std::size_t position);
 
@@ -52,6 +57,7 @@ private:
     std::size_t frames = 0;
     std::size_t capacity = 0; // frames the ring holds
     std::vector<float> ring;  // capacity stereo frames
+    std::vector<float> step;  // the worker's decoded frames, before they enter the ring
 
     std::mutex mutex;
     std::condition_variable wake;     // the worker waits on it for room, a seek or the end
@@ -64,6 +70,8 @@ private:
     std::size_t seekTarget = 0;
     // The reader reached the end of the music at head + count.
     bool ended = false;
+    // Memory ran out in the worker, which has ended: the music stays silent from `head + count`.
+    bool failed = false;
     bool quit = false;
     std::thread worker;
 };

@@ -2,6 +2,7 @@
 
 #include <Halix/Gpu/GlContext.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/ThreadStart.h>
 
 #include "platform/sdl3/sdl3_platform.h"
 
@@ -61,7 +62,12 @@ GlWorker::GlWorker(void* sharedWindow, void* sharedContext, uint64_t generation)
     impl->generation = generation;
     std::promise<bool> started;
     std::future<bool> current = started.get_future();
-    impl->thread = std::thread([this, &started] { impl->work(started); });
+    try {
+        impl->thread = startThread("halix-3d", "the OpenGL worker thread", [this, &started] { impl->work(started); });
+    } catch (...) {
+        Sdl3::destroyWindow(impl->window, impl->context);
+        throw;
+    }
     if (!current.get()) {
         impl->thread.join();
         Sdl3::destroyWindow(impl->window, impl->context);

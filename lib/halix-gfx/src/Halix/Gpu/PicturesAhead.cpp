@@ -67,16 +67,18 @@ void work(Run& run)
         }
         entry.state = State::Decoding;
         ++run.busy;
-        const UString path = entry.path;
         const int maxSide = run.maxSide;
-        guard.unlock();
         bool decoded = false;
         try {
+            const UString path = entry.path;
+            guard.unlock();
             decoded = PreparedPictures::prepare(path, maxSide, false);
         } catch (...) {
             // Out of memory, say: the part decodes the picture itself and reports what it meets.
         }
-        guard.lock();
+        if (!guard.owns_lock()) {
+            guard.lock();
+        }
         entry.state = decoded ? State::Ready : State::Failed;
         if (!decoded) {
             --run.busy;

@@ -59,10 +59,11 @@ bool PreparedTextures::beginUpload(const UString& path, FileIdentity& identity, 
     try {
         upload.texture.begin(nullptr, Vector2i(upload.picture.width, upload.picture.height), TextureParameters(),
                              format, AspectRatio(), path);
+        upload.texture.allocateLevels();
     } catch (const std::exception&) {
+        // Storage the driver refuses too: the picture's user makes the texture and tells why not.
         return false;
     }
-    upload.texture.allocateLevels();
     return true;
 }
 

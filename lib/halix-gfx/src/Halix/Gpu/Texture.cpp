@@ -2,6 +2,7 @@
 
 #include "Halix/Gpu/MipmapLevels.h"
 
+#include <Halix/Gpu/GlAllocation.h>
 #include <Halix/Gpu/GlContext.h>
 #include <Halix/Gpu/ImageDecoder.h>
 #include <Halix/Gpu/PreparedTextures.h>
@@ -126,9 +127,16 @@ void Texture::begin(IWindowOpengl* window, const Vector2i& size, const TexturePa
     mipmapsBuilt = false;
     immutable = false;
     contextGeneration = GlContext::getCurrent();
+    GlAllocation::clearErrors();
     GLuint name = 0;
     glGenTextures(1, &name);
     handle = name;
+}
+
+void Texture::checkAllocated() const
+{
+    GlAllocation::check("a " + std::to_string(resolution.x) + "x" + std::to_string(resolution.y) + " texture",
+                        source.c_str());
 }
 
 void Texture::createFromFile(IWindowOpengl& window, const UString& path, const TextureParameters& parameters,
@@ -171,6 +179,7 @@ void Texture::loadFile(IWindowOpengl* window, const UString& path, const Texture
 
     begin(window, Vector2i(decoded.width, decoded.height), parameters, wanted, aspectRatioTarget, path);
     uploadWithLevels(decoded.pixels.get());
+    checkAllocated();
     if (keepCpuCopy) {
         const size_t bytes = static_cast<size_t>(decoded.width) * decoded.height * decoded.channels;
         cpuCopy.reset(new uint8_t[bytes]);
@@ -190,6 +199,7 @@ void Texture::createFromImage(IWindowOpengl& window, const Image& image, const T
     begin(&window, image.getResolutioni(), parameters, format, image.getAspectRatioTarget(),
           image.getSourceFileName());
     uploadWithLevels(source.getPixelData());
+    checkAllocated();
     if (keepCpuCopy) {
         const size_t bytes = static_cast<size_t>(resolution.x) * resolution.y * bytesPerPixel(format);
         cpuCopy.reset(new uint8_t[bytes]);
@@ -211,11 +221,13 @@ void Texture::createEmpty(IWindowOpengl& window, const Vector2i& size, const Tex
     begin(&window, size, parameters, used, aspectRatioTarget, parameters.id);
     if (used == TexturePixelFormat::DepthComponent) {
         upload(nullptr);
+        checkAllocated();
         return;
     }
     const size_t bytes = static_cast<size_t>(size.x) * size.y * bytesPerPixel(used);
     std::unique_ptr<uint8_t[]> zeros(new uint8_t[bytes]());
     uploadWithLevels(zeros.get());
+    checkAllocated();
     if (keepCpuCopy) {
         cpuCopy = std::move(zeros);
     }
@@ -228,6 +240,7 @@ void Texture::createAttachment(IWindowOpengl* window, const Vector2i& size, cons
     begin(window, size, parameters, used, AspectRatio(), parameters.id);
     origin = TextureOrigin::BottomLeft;
     upload(nullptr);
+    checkAllocated();
 }
 
 void Texture::upload(const uint8_t* pixels)
@@ -317,6 +330,7 @@ void Texture::allocateLevels()
     }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     mipmapsBuilt = true;
+    checkAllocated();
 }
 
 void Texture::uploadRows(int level, int firstRow, int rows, const uint8_t* pixels)

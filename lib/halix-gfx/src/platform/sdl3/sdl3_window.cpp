@@ -1,6 +1,7 @@
 #include "platform/sdl3/sdl3_platform.h"
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/ThreadStart.h>
 
 #include <SDL3/SDL.h>
 
@@ -105,6 +106,10 @@ WindowResult createWindow(const WindowRequest& request)
     if (context == nullptr) {
         const std::string error = SDL_GetError();
         SDL_DestroyWindow(window);
+        // EGL and GLX name a driver out of memory so (under a limit on the address space, say).
+        if (error.find("BAD_ALLOC") != std::string::npos || error.find("BadAlloc") != std::string::npos) {
+            throwNotEnoughMemory("halix-3d", "make the OpenGL context (the graphics driver refused it)", error);
+        }
         throw ErrorException("halix-3d", "Cannot create OpenGL context", __PRETTY_FUNCTION__, __FILE__, __LINE__,
                              error);
     }

@@ -10,6 +10,7 @@
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
+#include <Halix/System/ThreadStart.h>
 #include <Halix/Tavorin/Beat/BeatClock.h>
 #include <Halix/Tavorin/Editor/EditorCommands.h>
 #include <Halix/Tavorin/Editor/EscapeKey.h>
@@ -270,7 +271,9 @@ void TavorinDemo::create(IWindowOpengl& window)
                                               false),
                             0);
     if (!fbo->isComplete()) {
-        throw ErrorException("halix-tavorin", "FBO is incomplete", __PRETTY_FUNCTION__, __FILE__, __LINE__, "");
+        // Both attachments were made: what is left for the driver to refuse is memory.
+        throwNotEnoughMemory("halix-tavorin", "make the demo's frame buffer (the graphics driver refused it)",
+                             fbo->getResolution().toString().c_str());
     }
 
     checkedStep([&] {

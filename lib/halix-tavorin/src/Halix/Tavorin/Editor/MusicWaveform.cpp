@@ -1,11 +1,13 @@
 #include <Halix/Tavorin/Editor/MusicWaveform.h>
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/ThreadStart.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace Halix {
@@ -13,6 +15,8 @@ namespace Halix {
 namespace {
 
 constexpr std::int64_t baseBlockFrames = 16;
+// The reason a waveform is not shown when memory ran out on a worker.
+constexpr const char* notEnoughMemory = "Not enough memory to show the music's waveform";
 
 // How often a decoding worker hands out the pyramid so far: the waveform grows in steps this far
 // apart, and each step copies what was decoded (a few milliseconds for ten minutes of music).
@@ -119,7 +123,7 @@ const UString& MusicWaveform::getFileName() const
 
 void MusicWaveform::startPyramid(std::unique_ptr<DecodedAudio> audio, const UString& file)
 {
-    pyramidWorker = std::thread([this, decoded = std::move(audio), file]() {
+    auto work = [this, decoded = std::move(audio), file]() {
         auto built = std::make_shared<Pyramid>();
         UString failure;
         // The first chunk decoded is shown at once: the waveform starts to show in the next frame.
@@ -185,6 +189,9 @@ void MusicWaveform::startPyramid(std::unique_ptr<DecodedAudio> audio, const UStr
             return;
         } catch (const ExceptionInterface& e) {
             failure = UString(e.getMessage().c_str());
+        } catch (const std::bad_alloc&) {
+            built.reset();
+            failure = notEnoughMemory;
         } catch (const std::exception& e) {
             failure = UString(e.what());
         }
@@ -196,7 +203,13 @@ void MusicWaveform::startPyramid(std::unique_ptr<DecodedAudio> audio, const UStr
             pyramid.reset();
             error = failure;
         }
-    });
+    };
+    try {
+        pyramidWorker = startThread("halix-tavorin", "the music's waveform", std::move(work));
+    } catch (const MemoryAllocationFailedException& e) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        error = UString(e.getMessage().c_str());
+    }
 }
 
 void MusicWaveform::reduceInto(Pyramid& built)
@@ -323,16 +336,33 @@ const MusicWaveform::Columns* MusicWaveform::getColumns(double secondsPerColumn,
         askedFirst = static_cast<std::int64_t>(time / secondsPerColumn);
         askedFrames = source->frames;
         columnsBusy = true;
-        columnsWorker = std::thread([this, source, secondsPerColumn, time]() {
-            std::unique_ptr<Columns> built = buildColumns(*source, secondsPerColumn, time);
+        const auto work = [this, source, secondsPerColumn, time]() {
+            std::unique_ptr<Columns> built;
+            try {
+                built = buildColumns(*source, secondsPerColumn, time);
+            } catch (const std::bad_alloc&) {
+                try {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    error = notEnoughMemory;
+                } catch (const std::bad_alloc&) {
+                }
+            }
             {
                 const std::lock_guard<std::mutex> lock(mutex);
-                if (!cancelled) {
+                if (!cancelled && built != nullptr) {
                     finished = std::move(built);
                 }
             }
             columnsBusy = false;
-        });
+        };
+        try {
+            columnsWorker = startThread("halix-tavorin", "the music's waveform", work);
+        } catch (const MemoryAllocationFailedException& e) {
+            // This zoom level is not asked for again: the waveform shows the reason instead.
+            const std::lock_guard<std::mutex> lock(mutex);
+            error = UString(e.getMessage().c_str());
+            columnsBusy = false;
+        }
     }
     return done.get();
 }

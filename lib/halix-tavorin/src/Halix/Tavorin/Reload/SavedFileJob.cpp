@@ -1,7 +1,9 @@
 #include "SavedFileJob.h"
 
 #include <Halix/Gpu/ImageDecoder.h>
+#include <Halix/System/Exceptions.h>
 #include <Halix/System/FileIdentity.h>
+#include <Halix/System/ThreadStart.h>
 
 #include <chrono>
 #include <utility>
@@ -47,7 +49,7 @@ void SavedFileJob::restart()
     const UString name = file;
     const Task run = task;
     const bool decodeFailure = picture;
-    done = std::async(std::launch::async, [result, name, run, decodeFailure] {
+    const auto prepare = [result, name, run, decodeFailure] {
         FileIdentity before;
         const bool existed = FileIdentity::read(name, before);
         bool prepared = false;
@@ -78,7 +80,23 @@ void SavedFileJob::restart()
             result->changed = true;
             result->failure = nullptr;
         }
-    });
+    };
+    try {
+        done = startAsync(
+            "halix-tavorin", "the preparation of a saved file",
+            [result, prepare] {
+                try {
+                    prepare();
+                } catch (...) {
+                    // Memory ran out outside the task: the failure to tell, as the task's own.
+                    result->failure = std::current_exception();
+                }
+            },
+            name.c_str());
+    } catch (const MemoryAllocationFailedException&) {
+        result->failure = std::current_exception();
+        done = std::future<void>();
+    }
 }
 
 void SavedFileJob::setStale()

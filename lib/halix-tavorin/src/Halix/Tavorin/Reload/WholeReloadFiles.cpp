@@ -1,6 +1,8 @@
 #include "Halix/Tavorin/Reload/WholeReloadFiles.h"
 
+#include <Halix/System/Exceptions.h>
 #include <Halix/System/FileIdentity.h>
+#include <Halix/System/ThreadStart.h>
 
 #include <algorithm>
 #include <atomic>
@@ -53,22 +55,35 @@ void WholeReloadFiles::start()
         shared->done[i] = false;
     }
     const size_t count = std::min(workers, shared->files.size());
-    for (size_t i = 0; i < count; ++i) {
-        running.push_back(std::async(std::launch::async, [work = shared] {
-            for (size_t file = work->next++; file < work->files.size(); file = work->next++) {
-                const File& task = work->files[file];
-                for (int read = 0; read < readsOfAFileWritten; ++read) {
-                    FileIdentity before;
-                    const bool existed = FileIdentity::read(task.name, before);
-                    task.task(task.name);
-                    FileIdentity after;
-                    if (!existed || (FileIdentity::read(task.name, after) && after == before)) {
-                        break;
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            running.push_back(startAsync("halix-tavorin", "a reload's file reader", [work = shared] {
+                for (size_t file = work->next++; file < work->files.size(); file = work->next++) {
+                    const File& task = work->files[file];
+                    try {
+                        for (int read = 0; read < readsOfAFileWritten; ++read) {
+                            FileIdentity before;
+                            const bool existed = FileIdentity::read(task.name, before);
+                            task.task(task.name);
+                            FileIdentity after;
+                            if (!existed || (FileIdentity::read(task.name, after) && after == before)) {
+                                break;
+                            }
+                        }
+                    } catch (...) {
+                        // Memory ran out, say: the part reads the file itself and tells what it meets.
                     }
+                    work->done[file] = true;
                 }
-                work->done[file] = true;
+            }));
+        }
+    } catch (const MemoryAllocationFailedException&) {
+        // The workers started share the files; without any, every file is left to its part.
+        if (running.empty()) {
+            for (size_t i = 0; i < shared->files.size(); ++i) {
+                shared->done[i] = true;
             }
-        }));
+        }
     }
 }
 
