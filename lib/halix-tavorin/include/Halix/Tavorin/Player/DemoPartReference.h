@@ -63,8 +63,8 @@ public:
     std::string describeTypes() const;
     // The sentence of `files` for the type, or the one that says it reads only what its params name.
     std::string describeFiles(const std::string& type) const;
-    // The type's line, its files' sentence, and then one block per param: "params.<path>: <kind>, default <text>" (or
-    // "required <kind>") and its meaning indented below.
+    // The type's line, its files' sentence, and then one block per param: "params.<path>: <kind>,
+    // default <text>" (or "required <kind>") and its meaning indented below.
     std::string describeType(const std::string& type) const;
     // The whole reference as Markdown: a section with a table of params per type.
     std::string describeAllAsMarkdown() const;

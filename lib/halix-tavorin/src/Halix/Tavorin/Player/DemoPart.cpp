@@ -33,7 +33,8 @@ UString DemoPart::findFile(DemoPaths::Folder folder, const UString& name) const
     UString production;
     if (settings != nullptr) {
         const std::string type = settings->type.c_str();
-        production = UString(type.substr(0, type.find('.') == std::string::npos ? 0 : type.find('.')).c_str());
+        const std::size_t dot = type.find('.');
+        production = dot == std::string::npos ? UString() : UString(type.substr(0, dot).c_str());
     }
     return paths->findFile(folder, name, production);
 }
