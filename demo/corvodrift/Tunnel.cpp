@@ -72,7 +72,7 @@ void Tunnel::create(IWindowOpengl& window)
 {
     beginCreate(window);
     try {
-        const UString image = paths->pathTextures() + imageFile;
+        const UString image = findFile(DemoPaths::Folder::Textures, imageFile);
         loadTexture(window, texture, image);
         loadTexture(window, meshTexture, image);
         buildCubes();
@@ -183,6 +183,7 @@ bool registerTunnel()
         "rings of turning quads, scattered sprites and spinning textured cubes on pink, seen by a wobbling free-flying "
         "camera.",
         {}};
+    DemoPartReference::instance().files["corvodrift.tunnel"] = "Files it reads: textures `tunnel.png`.";
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <Halix/Math/Matrix4x4f.h>
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/File.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
 
@@ -67,7 +68,8 @@ Obj::~Obj() { Obj::destroy(); }
 void Obj::create(IWindowOpengl& window)
 {
     HALIX_ASSERT_MSG("Obj", isCreated() == false, "Already created!");
-    scene.create(window, *paths, UString("Obj/camera.") + getInstanceStr(), sceneFiles);
+    scene.create(window, *paths, UString("Obj/camera.") + getInstanceStr(), sceneFiles,
+                 [this](DemoPaths::Folder folder, const UString& name) { return findFile(folder, name); });
     loadObj(window);
 
     created = true;
@@ -116,10 +118,11 @@ void Obj::render(IWindowOpengl& window, const FrameTimestamp& time)
 
 void Obj::loadObj(IWindowOpengl& window)
 {
-    const UString folder = paths->pathModels() + "tmp/paatti/";
-    model->createFromFileObj(window, folder + "paatti.obj", folder);
-    modelMaterial->create(window, paths->pathModels() + "tmp/paatti/paatti.jpg", PhongMaterialParam::whiteRubber(),
-                          "", "", "");
+    // The model's materials lie beside it, wherever it was found.
+    const UString modelFile = findFile(DemoPaths::Folder::Models, "tmp/paatti/paatti.obj");
+    model->createFromFileObj(window, modelFile, File::addSlashToPathIfNeeded(File::getFileNamePath(modelFile)));
+    modelMaterial->create(window, findFile(DemoPaths::Folder::Models, "tmp/paatti/paatti.jpg"),
+                          PhongMaterialParam::whiteRubber(), "", "", "");
 }
 
 namespace reg_Obj {
@@ -132,6 +135,12 @@ bool registerObj()
         return new Obj(paths, json, jsonOrder, startOffset, priorityOffset);
     };
     DemoPartReference::instance().meanings["druvo.obj"] = {"a textured OBJ boat over the debug grid on grey.", {}};
+    DemoPartReference::instance().files["druvo.obj"] =
+        "Files it reads: textures `temp/sandstone256.jpg`, `temp/crate-diffuse.png`, "
+        "`temp/crate-specular.png`, `temp/acid.png`, `temp/sand-specular.png`, `temp/dunes.png` and the sky "
+        "box folder `temp/skyboxes/NissiBeach2/`; shaders `temp/linedraw3d.330.vert`, "
+        "`temp/linedraw3d.330.frag`, `temp/universe.330.frag`; models `tmp/paatti/paatti.obj` (its materials "
+        "beside it) and `tmp/paatti/paatti.jpg`.";
     return true;
 }
 

@@ -148,8 +148,8 @@ void Draw2dTest::create(IWindowOpengl& window)
     try {
         for (const char* file : textureFiles) {
             auto texture = std::make_unique<Texture>();
-            texture->createFromFile(window, paths->pathTextures() + file, parameters, TexturePixelFormat::Auto, false,
-                                    AspectRatio());
+            texture->createFromFile(window, findFile(DemoPaths::Folder::Textures, file), parameters,
+                                    TexturePixelFormat::Auto, false, AspectRatio());
             textures.push_back(std::move(texture));
         }
     } catch (...) {
@@ -287,6 +287,9 @@ bool registerDraw2dTest()
         "2D images in the layouts and scales the keyboard cycles through (drawn outside the picture in its default "
         "layout).",
         {}};
+    DemoPartReference::instance().files["experiments.draw2dtest"] =
+        "Files it reads: textures `backgrounds/test/1.png`, `backgrounds/test/2.jpg`, "
+        "`backgrounds/test/7.jpg`, `backgrounds/test/5.jpg`, `backgrounds/test/6.png`.";
     return true;
 }
 

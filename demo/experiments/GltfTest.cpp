@@ -36,11 +36,11 @@ void GltfTest::create(IWindowOpengl& window)
 {
     beginCreate(window);
     try {
-        loadTexture(window, texture, paths->pathTextures() + "Experiments/test/test.png");
-        loadTexture(window, meshTexture, paths->pathTextures() + "Experiments/test/default.jpg");
+        loadTexture(window, texture, findFile(DemoPaths::Folder::Textures, "Experiments/test/test.png"));
+        loadTexture(window, meshTexture, findFile(DemoPaths::Folder::Textures, "Experiments/test/default.jpg"));
         buildCubes();
         // The file name really ends in ".glt"; the loader tells glTF by content.
-        model.createFromFileGltf(window, paths->pathModels() + "tmp/gltf/Cube/Cube.glt");
+        model.createFromFileGltf(window, findFile(DemoPaths::Folder::Models, "tmp/gltf/Cube/Cube.glt"));
         loadProgram();
         cubeVao.bind();
         program.linkProgram();
@@ -72,6 +72,9 @@ bool registerGltfTest()
     };
     DemoPartReference::instance().meanings["experiments.gltftest"] = {"one glTF cube spinning about a tilted axis.",
                                                                       {}};
+    DemoPartReference::instance().files["experiments.gltftest"] =
+        "Files it reads: textures `Experiments/test/test.png`, `Experiments/test/default.jpg`; models "
+        "`tmp/gltf/Cube/Cube.glt`.";
     return true;
 }
 

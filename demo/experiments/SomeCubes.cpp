@@ -36,8 +36,8 @@ void SomeCubes::create(IWindowOpengl& window)
 {
     beginCreate(window);
     try {
-        loadTexture(window, texture, paths->pathTextures() + "test/test.png");
-        loadTexture(window, meshTexture, paths->pathTextures() + "test/default.jpg");
+        loadTexture(window, texture, findFile(DemoPaths::Folder::Textures, "test/test.png"));
+        loadTexture(window, meshTexture, findFile(DemoPaths::Folder::Textures, "test/default.jpg"));
         buildCubes();
         cubeVao.bind();
         loadProgram();
@@ -75,6 +75,8 @@ bool registerSomeCubes()
     };
     DemoPartReference::instance().meanings["experiments.somecubes"] = {
         "ten textured cubes spinning about a tilted axis, seen by a free-flying camera.", {}};
+    DemoPartReference::instance().files["experiments.somecubes"] =
+        "Files it reads: textures `test/test.png`, `test/default.jpg`.";
     return true;
 }
 

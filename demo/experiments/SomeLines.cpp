@@ -70,8 +70,8 @@ void SomeLines::create(IWindowOpengl& window)
         VaoGenerator::cube3d(cubes.back(), Vector3f(size, size, size), Vector3f(0.0f, 0.0f, 0.0f), 31, colour, false);
     }
     cubes.front().bind();
-    const UString fragmentFile = paths->pathShaders() + "simple-color2d.330.frag";
-    const UString vertexFile = paths->pathShaders() + "simple-color2d.330.vert";
+    const UString fragmentFile = findFile(DemoPaths::Folder::Shaders, "simple-color2d.330.frag");
+    const UString vertexFile = findFile(DemoPaths::Folder::Shaders, "simple-color2d.330.vert");
     try {
         program.createFromFiles(vertexFile, fragmentFile, true);
         program.linkProgram();
@@ -150,6 +150,8 @@ bool registerSomeLines()
     };
     DemoPartReference::instance().meanings["experiments.somelines"] = {
         "nested diamonds and cubes drawn as orange outlines, changing every half second.", {}};
+    DemoPartReference::instance().files["experiments.somelines"] =
+        "Files it reads: shaders `simple-color2d.330.vert`, `simple-color2d.330.frag`.";
     return true;
 }
 

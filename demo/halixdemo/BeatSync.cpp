@@ -25,6 +25,8 @@ BeatSync::BeatSync(const DemoPaths* paths, const JsonPath& partJson, int jsonOrd
     : DemoPart(paths, partJson, jsonOrder, startOffset, priorityOffset)
     , quad("tellvik/BeatSync")
 {
+    noteDefaultFile("shaderFrag", fragmentShaderFile);
+    noteDefaultFile("shaderVert", vertexShaderFile);
     const JsonPath params = partJson.getAttribute("params", false);
     beatsFileName = params.readString("beats", false, beatsFileName);
     fragmentShaderFile = params.readString("shaderFrag", false, fragmentShaderFile);
@@ -97,7 +99,7 @@ void BeatSync::create(IWindowOpengl& window)
     BeatClock& clock = BeatClock::instance();
     if (!clock.isLoaded() && !beatsFileName.isEmpty()) {
         LOG_INFO("demo", "BeatSync bootstrapping BeatClock from \"" << beatsFileName << "\"");
-        clock.load(paths->pathMusic() + beatsFileName);
+        clock.load(findFile(DemoPaths::Folder::Music, beatsFileName));
     }
     if (!clock.isLoaded()) {
         LOG_INFO("demo", "BeatSync: no beats loaded (set general.beats or a \"beats\" param) - inert");
@@ -107,7 +109,8 @@ void BeatSync::create(IWindowOpengl& window)
     VaoGenerator::quad2d(quad, r, Vector2f(r.x * 0.5f, r.y * 0.5f), 1, RgbaColorf(1.0f, 0.5f, 0.2f, 1.0f), false);
     quad.bind();
 
-    program.createFromFiles(paths->pathShaders() + vertexShaderFile, paths->pathShaders() + fragmentShaderFile, false);
+    program.createFromFiles(findFile(DemoPaths::Folder::Shaders, vertexShaderFile),
+                            findFile(DemoPaths::Folder::Shaders, fragmentShaderFile), false);
     program.bindAttribLocation(ShaderAttribute::Position);
     program.linkProgram();
 
@@ -213,6 +216,9 @@ bool registerBeatSync()
             {"patternSchedule[].pattern", "The pattern from \"time\" on."},
             {"patternSchedule[].time", "Demo time of the change, seconds."},
         }};
+    DemoPartReference::instance().files["tellvik.beatsync"] =
+        "Files it reads: shaders `beatsync.330.vert` and `beatsync.330.frag` (the defaults of shaderVert and "
+        "shaderFrag).";
     return true;
 }
 

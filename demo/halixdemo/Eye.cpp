@@ -23,6 +23,8 @@ Eye::Eye(const DemoPaths* paths, const JsonPath& json, int jsonOrder, double sta
     : DemoPart(paths, json, jsonOrder, startOffset, priorityOffset)
     , quad("tellvik/Eye")
 {
+    noteDefaultFile("shaderFrag", fragmentShaderFile);
+    noteDefaultFile("shaderVert", vertexShaderFile);
     const JsonPath params = json.getAttribute("params", false);
     fragmentShaderFile = params.readString("shaderFrag", false, fragmentShaderFile);
     vertexShaderFile = params.readString("shaderVert", false, vertexShaderFile);
@@ -87,7 +89,8 @@ void Eye::create(IWindowOpengl& window)
     VaoGenerator::quad2d(quad, r, Vector2f(r.x * 0.5f, r.y * 0.5f), 1, RgbaColorf(1.0f, 0.5f, 0.2f, 1.0f), false);
     quad.bind();
 
-    shader.createFromFiles(paths->pathShaders() + vertexShaderFile, paths->pathShaders() + fragmentShaderFile, false);
+    shader.createFromFiles(findFile(DemoPaths::Folder::Shaders, vertexShaderFile),
+                           findFile(DemoPaths::Folder::Shaders, fragmentShaderFile), false);
     shader.bindAttribLocation(ShaderAttribute::Position);
     shader.linkProgram();
 
@@ -193,6 +196,9 @@ bool registerEye()
             {"fadeOut", "Fade-out at the part's end, seconds; 0 or less: none."},
             {"alpha", "Opacity."},
         }};
+    DemoPartReference::instance().files["tellvik.eye"] =
+        "Files it reads: shaders `beatsync.330.vert` and `eye.330.frag` (the defaults of shaderVert and "
+        "shaderFrag).";
     return true;
 }
 

@@ -47,6 +47,7 @@ Head::Head(const DemoPaths* paths, const JsonPath& json, int jsonOrder, double s
     : DemoPart(paths, json, jsonOrder, startOffset, priorityOffset)
 {
     const JsonPath params = json.getAttribute("params", false);
+    noteDefaultFile("model", modelFile);
     modelFile = params.readString("model", false, modelFile);
     pivot = params.readVector3fArrayFormat("pivot", false, pivot);
     position = params.readVector3fArrayFormat("position", false, position);
@@ -149,14 +150,14 @@ void Head::create(IWindowOpengl& window)
     camera.create(&window, UString("tellvik/Head/camera.") + getInstanceStr(), false);
 
     model = new Model3d(UString("tellvik/Head/model.") + getInstanceStr());
-    const UString modelPath = paths->pathModels() + modelFile;
+    const UString modelPath = findFile(DemoPaths::Folder::Models, modelFile);
     if (!model->createFromFile(window, modelPath)) {
         LOG_INFO("demo", "Head failed to load model \"" << modelPath << "\"");
         delete model;
         model = nullptr;
     } else {
         shader.createFromFiles(paths->pathShadersHalix() + "render/model/modelpbr3d.330.vert",
-                               paths->pathShaders() + "head.330.frag", true);
+                               findFile(DemoPaths::Folder::Shaders, "head.330.frag"), true);
         shader.linkProgram();
     }
 
@@ -304,6 +305,8 @@ bool registerHead()
             {"alpha", "Opacity; below 0.999 the head blends over earlier parts."},
             {"tonemap", "\"none\", \"reinhard\", anything else ACES (letter case ignored)."},
         }};
+    DemoPartReference::instance().files["tellvik.head"] =
+        "Files it reads: models `head.glb` (the default of model); shaders `head.330.frag`.";
     return true;
 }
 

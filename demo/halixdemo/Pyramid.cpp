@@ -33,6 +33,7 @@ Pyramid::Pyramid(const DemoPaths* paths, const JsonPath& json, int jsonOrder, do
     , pyramid("tellvik/Pyramid")
 {
     const JsonPath params = json.getAttribute("params", false);
+    noteDefaultFile("texture", textureFile);
     textureFile = params.readString("texture", false, textureFile);
     cameraStart = params.readVector3fArrayFormat("cameraStart", false, cameraStart);
     cameraEnd = params.readVector3fArrayFormat("cameraEnd", false, cameraEnd);
@@ -124,11 +125,12 @@ void Pyramid::create(IWindowOpengl& window)
     const TextureParameters parameters("tellvik.pyramid.diffuse", TexturePixelFormat::Rgb,
                                        MinFilter::NearestMipmapLinear, MagFilter::Linear, WrapStyle::Repeat,
                                        WrapStyle::Repeat, false);
-    texture.createFromFile(window, paths->pathTextures() + textureFile, parameters, TexturePixelFormat::Auto, false,
-                           AspectRatio());
+    texture.createFromFile(window, findFile(DemoPaths::Folder::Textures, textureFile), parameters,
+                           TexturePixelFormat::Auto, false, AspectRatio());
 
     pyramid.bind();
-    shader.createFromFiles(paths->pathShaders() + "pyramid.330.vert", paths->pathShaders() + "pyramid.330.frag", true);
+    shader.createFromFiles(findFile(DemoPaths::Folder::Shaders, "pyramid.330.vert"),
+                           findFile(DemoPaths::Folder::Shaders, "pyramid.330.frag"), true);
     shader.linkProgram();
     Vao::unbind();
 
@@ -259,6 +261,9 @@ bool registerPyramid()
             {"spinAxis", "Axis of the turn; zero-length: no spin."},
             {"spinTurnFraction", "Share of a step spent turning."},
         }};
+    DemoPartReference::instance().files["tellvik.pyramid"] =
+        "Files it reads: textures `../tellvik/sandstone-bw-256.jpg` (the default of texture); shaders "
+        "`pyramid.330.vert`, `pyramid.330.frag`.";
     return true;
 }
 

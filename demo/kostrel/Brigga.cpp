@@ -111,9 +111,8 @@ void Brigga::create(IWindowOpengl& target)
     const TextureParameters parameters("texture", TexturePixelFormat::Rgba, MinFilter::Linear, MagFilter::Linear,
                                        WrapStyle::ClampToEdge, WrapStyle::ClampToEdge, false);
     ResourceManager& manager = target.getResourceManager();
-    const UString folder = paths->pathTextures();
     for (int slot = 0; slot < TextureCount; ++slot) {
-        textures[slot] = manager.loadTexture(folder + textureFiles[slot], parameters);
+        textures[slot] = manager.loadTexture(findFile(DemoPaths::Folder::Textures, textureFiles[slot]), parameters);
     }
 
     ferrySprite.createFromTexture(textures[Ferry]);
@@ -122,9 +121,10 @@ void Brigga::create(IWindowOpengl& target)
     smokeSprite.createFromTexture(textures[Smoke]);
     ferrySprite.attached.push_back(&smokeSprite);
 
-    seaMaterial->create(target, folder + "kovra/meri-tex.png", folder + "kovra/specular.png",
-                        folder + "kovra/meri-heightmap.png", 50.0f, Vector2f(0.04f, 0.0f), 2.0f,
-                        PhongMaterialParam::obsidian(), "", "", "");
+    seaMaterial->create(target, findFile(DemoPaths::Folder::Textures, "kovra/meri-tex.png"),
+                        findFile(DemoPaths::Folder::Textures, "kovra/specular.png"),
+                        findFile(DemoPaths::Folder::Textures, "kovra/meri-heightmap.png"), 50.0f, Vector2f(0.04f, 0.0f),
+                        2.0f, PhongMaterialParam::obsidian(), "", "", "");
     VaoGenerator::gridPlane3d(seaGrid, Vector2f(2, 2), Vector2i(512, 256), Vector2f(256, 128), Vector3f(0, -13, 0), 31,
                               RgbaColorf(1, 0, 0, 1));
 
@@ -256,6 +256,10 @@ bool registerBrigga()
     };
     DemoPartReference::instance().meanings["kostrel.brigga"] = {
         "ferry sprites on a sine-wave sea with a sun and overlays.", {}};
+    DemoPartReference::instance().files["kostrel.brigga"] =
+        "Files it reads: textures `kovra/aurinko.png`, `kovra/varjo.png`, `kovra/brigga.png`, "
+        "`kovra/kulma.png`, `kovra/pipo.png`, `kovra/savu.png`, `kovra/meri-tex.png`, `kovra/specular.png`, "
+        "`kovra/meri-heightmap.png`.";
     return true;
 }
 

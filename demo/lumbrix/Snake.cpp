@@ -84,8 +84,8 @@ public:
             VaoGenerator::gridPlane3d(vaoBody, Vector2f(0.05f, 0.05f), Vector2i(220, 28), Vector2f(1.0f, 1.0f),
                                       Vector3f(0.0f, 0.0f, 0.0f), 31, RgbaColorf(1.0f, 1.0f, 1.0f, 1.0f));
             vaoBody.bind();
-            program.createFromFiles(paths->pathShaders() + "snake.330.vert", paths->pathShaders() + "snake.330.frag",
-                                    true);
+            program.createFromFiles(findFile(DemoPaths::Folder::Shaders, "snake.330.vert"),
+                                    findFile(DemoPaths::Folder::Shaders, "snake.330.frag"), true);
             program.linkProgram();
             Vao::unbind();
         } catch (...) {
@@ -277,6 +277,8 @@ bool registerSnake()
             {"outlineColor", "Rim colour."},
             {"cameraPosition", "Where the camera stands (it looks at the origin)."},
         }};
+    DemoPartReference::instance().files["lumbrix.snake"] =
+        "Files it reads: shaders `snake.330.vert`, `snake.330.frag`.";
     return true;
 }
 

@@ -63,7 +63,8 @@ QuennetPyramid::~QuennetPyramid() { QuennetPyramid::destroy(); }
 void QuennetPyramid::create(IWindowOpengl& window)
 {
     HALIX_ASSERT_MSG("QuennetPyramid", isCreated() == false, "Already created!");
-    scene.create(window, *paths, UString("QuennetPyramid/camera.") + getInstanceStr(), sceneFiles);
+    scene.create(window, *paths, UString("QuennetPyramid/camera.") + getInstanceStr(), sceneFiles,
+                 [this](DemoPaths::Folder folder, const UString& name) { return findFile(folder, name); });
 
     created = true;
     reset(window);
@@ -145,6 +146,11 @@ bool registerQuennetPyramid()
             {"cameraKeyframes",
              "A camera flight: keys of time, position, direction and up; none: the built-in flight."},
         }};
+    DemoPartReference::instance().files["plintor.quennetpyramid"] =
+        "Files it reads: textures `quennetpyramid/sandstone256.jpg`, `crate/crate-diffuse.png`, "
+        "`crate/crate-specular.png`, `acid.png`, `sand-specular.png`, `heightmaps/dunes.png` and the sky box "
+        "folder `Experiments/skyboxes/NissiBeach2/`; shaders `linedraw3d.330.vert`, `linedraw3d.330.frag`, "
+        "`universe.330.frag`.";
     return true;
 }
 

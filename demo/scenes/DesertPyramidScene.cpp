@@ -84,10 +84,11 @@ void DesertPyramidScene::takeOver(DesertPyramidScene& other)
 }
 
 void DesertPyramidScene::create(IWindowOpengl& window, const DemoPaths& paths, const UString& cameraId,
-                                const DesertPyramidFiles& files)
+                                const DesertPyramidFiles& files,
+                                const std::function<UString(DemoPaths::Folder, const UString&)>& find)
 {
-    const UString textures = paths.pathTextures();
-    const UString shaders = paths.pathShaders();
+    const auto texture = [&find](const char* name) { return find(DemoPaths::Folder::Textures, name); };
+    const auto shader = [&find](const char* name) { return find(DemoPaths::Folder::Shaders, name); };
 
     camera.create(&window, cameraId, false);
     VaoGenerator::cube3d(stone, stoneSize, Vector3f(0, 0, 0), 31, RgbaColorf(1, 0.5f, 0.2f, 1), false);
@@ -97,22 +98,21 @@ void DesertPyramidScene::create(IWindowOpengl& window, const DemoPaths& paths, c
     // The materials and the line shader are built with the stone's vertex array bound.
     stone.bind();
     bronzeMaterial->create(window, PhongMaterialParam::bronze(), "", "", "");
-    sandstoneMaterial->create(window, textures + files.sandstone, PhongMaterialParam::gold(), "", "", "");
-    crateMaterial->create(window, textures + files.crateDiffuse, textures + files.crateSpecular,
-                         PhongMaterialParam::gold(), "", "", "");
-    acidMaterial->create(window, textures + files.acid, PhongMaterialParam::gold(), "", "", "");
-    desertMaterial->create(window, textures + files.sandstone, textures + files.sandSpecular, textures + files.dunes,
-                          50.0f, PhongMaterialParam::gold(), "", "", "");
-    lineShader.createFromFiles(shaders + files.lineVertex, shaders + files.lineFragment, true);
+    sandstoneMaterial->create(window, texture(files.sandstone), PhongMaterialParam::gold(), "", "", "");
+    crateMaterial->create(window, texture(files.crateDiffuse), texture(files.crateSpecular), PhongMaterialParam::gold(),
+                          "", "", "");
+    acidMaterial->create(window, texture(files.acid), PhongMaterialParam::gold(), "", "", "");
+    desertMaterial->create(window, texture(files.sandstone), texture(files.sandSpecular), texture(files.dunes), 50.0f,
+                           PhongMaterialParam::gold(), "", "", "");
+    lineShader.createFromFiles(shader(files.lineVertex), shader(files.lineFragment), true);
     lineShader.linkProgram();
     Vao::unbind();
 
     VaoGenerator::gridPlane3d(desert, Vector2f(1, 1), Vector2i(512, 512), Vector2f(256, 256), Vector3f(0, -13, 0), 31,
                               RgbaColorf(1, 0, 0, 1));
     input = window.getInputController();
-    skybox.createFromPath(window, textures + files.skybox, camera, false, false, true);
-    skybox.changeShaders(paths.pathShadersHalix() + "render/material/texture3d.330.vert",
-                         shaders + files.skyboxFragment);
+    skybox.createFromPath(window, texture(files.skybox), camera, false, false, true);
+    skybox.changeShaders(paths.pathShadersHalix() + "render/material/texture3d.330.vert", shader(files.skyboxFragment));
 }
 
 void DesertPyramidScene::destroy()

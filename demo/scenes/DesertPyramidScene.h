@@ -11,12 +11,13 @@
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/Render/Vao.h>
 #include <Halix/System/UString.h>
+#include <Halix/Tavorin/Settings/DemoPaths.h>
 
+#include <functional>
 #include <memory>
 
 namespace Halix {
 
-class DemoPaths;
 class IWindowOpengl;
 class InputController;
 struct Event;
@@ -55,9 +56,10 @@ public:
 
     // Creates the camera (id `cameraId`), the stone, the sphere, the 50-layer pyramid, the five
     // materials, the line shader, the desert grid and the sky box, and takes the window's input
-    // controller. What a layer call throws (a missing file) is not caught.
-    void create(IWindowOpengl& window, const DemoPaths& paths, const UString& cameraId,
-                const DesertPyramidFiles& files);
+    // controller. Each file is where `find` says (the part's findFile); the engine's sky box
+    // shader comes from `paths`. What a layer call throws (a missing file) is not caught.
+    void create(IWindowOpengl& window, const DemoPaths& paths, const UString& cameraId, const DesertPyramidFiles& files,
+                const std::function<UString(DemoPaths::Folder, const UString&)>& find);
     // Releases what create made, the sky box first and the camera last.
     void destroy();
 

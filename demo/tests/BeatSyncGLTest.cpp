@@ -41,19 +41,15 @@ protected:
     TellvikFolder folder;
 };
 
-TEST_F(BeatSyncTest, WithoutParamsItNamesTheDefaultShadersAndDrawsInert)
+TEST_F(BeatSyncTest, WithoutParamsItTakesTheDefaultShadersAndDrawsInert)
 {
-    // The demo's shader folder of the harness's default demo holds no "beatsync.330.*".
+    // The demo's shader folder of the harness's default demo holds no "beatsync.330.*": the
+    // program's own, in the production's folder of its data, are taken.
     {
         PartHarness h(Vector2i(32, 18));
         h.load(R"({"type": "tellvik.beatsync"})");
-        try {
-            h.create();
-            FAIL() << "created without shader files";
-        } catch (const FileNotFoundException& e) {
-            EXPECT_NE(std::string(e.what()).find("shaders/beatsync.330.vert"), std::string::npos) << e.what();
-        }
-        EXPECT_FALSE(h.part().isCreated());
+        h.create();
+        EXPECT_TRUE(h.part().isCreated());
     }
 
     PartHarness h(Vector2i(32, 18), folder.path());

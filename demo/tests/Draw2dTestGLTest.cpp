@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -195,8 +196,10 @@ TEST(Draw2dTestTest, DestroyAndCreateAgainLoadsFiveImages)
     EXPECT_EQ(part.getTextureCount(), 5u);
 }
 
-// A demo folder whose textures folder holds only the first two test images.
-class Draw2dTestMissingImage : public ::testing::Test {
+// A demo folder whose textures folder holds the first two test images and, in place of the
+// third, a file that is no picture (which wins over the program's picture of that name).
+class Draw2dTestBrokenImage : public ::testing::Test
+{
 protected:
     std::filesystem::path folder;
 
@@ -208,6 +211,7 @@ protected:
         for (const char* file : {"backgrounds/test/1.png", "backgrounds/test/2.jpg", "fallback.png"}) {
             std::filesystem::copy_file(data / "textures" / file, folder / "textures" / file);
         }
+        std::ofstream((folder / "textures" / "backgrounds" / "test" / "7.jpg").string()) << "not a picture\n";
         std::filesystem::create_directory_symlink(data / "shaders", folder / "shaders");
     }
 
@@ -218,12 +222,12 @@ protected:
     }
 };
 
-TEST_F(Draw2dTestMissingImage, FailedCreateReleasesTheImagesLoadedBeforeIt)
+TEST_F(Draw2dTestBrokenImage, FailedCreateReleasesTheImagesLoadedBeforeIt)
 {
     PartHarness h(Vector2i(64, 64), folder.string() + "/");
     Draw2dTest& part = dynamic_cast<Draw2dTest&>(h.load(draw2dTestEntry));
     for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_THROW(h.create(), FileNotFoundException) << "attempt " << attempt;
+        EXPECT_THROW(h.create(), IllegalFormatException) << "attempt " << attempt;
         EXPECT_FALSE(part.isCreated());
         EXPECT_EQ(part.getTextureCount(), 0u);
     }

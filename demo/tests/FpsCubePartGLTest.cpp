@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -350,8 +351,10 @@ TEST(FpsCubePartTest, MovedPartsKeepTheirMeshOnTheirOwnTexture)
 namespace Halix {
 namespace {
 
-// A demo folder with the build's textures and shaders but no models folder.
-class GltfTestWithoutModels : public ::testing::Test {
+// A demo folder with the build's textures and shaders and a glTF cube of its own that is not one
+// (which wins over the program's model of that name).
+class GltfTestWithBrokenModel : public ::testing::Test
+{
 protected:
     std::filesystem::path folder;
 
@@ -362,6 +365,8 @@ protected:
         std::filesystem::create_directories(folder);
         std::filesystem::create_directory_symlink(data / "textures", folder / "textures");
         std::filesystem::create_directory_symlink(data / "shaders", folder / "shaders");
+        std::filesystem::create_directories(folder / "models" / "tmp" / "gltf" / "Cube");
+        std::ofstream((folder / "models" / "tmp" / "gltf" / "Cube" / "Cube.glt").string()) << "not a model\n";
     }
 
     void TearDown() override
@@ -371,12 +376,12 @@ protected:
     }
 };
 
-TEST_F(GltfTestWithoutModels, FailedCreateReleasesWhatItMadeAndMayRunAgain)
+TEST_F(GltfTestWithBrokenModel, FailedCreateReleasesWhatItMadeAndMayRunAgain)
 {
     PartHarness h(Vector2i(64, 64), folder.string() + "/");
     FpsCubePart& part = dynamic_cast<FpsCubePart&>(h.load(gltfEntry));
     for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_THROW(h.create(), FileNotFoundException) << "attempt " << attempt;
+        EXPECT_THROW(h.create(), IllegalFormatException) << "attempt " << attempt;
         EXPECT_FALSE(part.isCreated());
         EXPECT_FALSE(part.getTexture().isCreated());
         EXPECT_FALSE(part.getMeshTexture().isCreated());

@@ -707,6 +707,93 @@ TEST_F(HalixdemoProgramTest, ADemoInAFolderOfTheProgramsDataFindsTheEnginesData)
     EXPECT_EQ(filesBelow(folder), std::vector<std::string>({"01-first.json", "music/song.wav"}));
 }
 
+// Every effect type plays from an author's own folder that holds only the demo file and its music:
+// the files an effect reads by names of its own, and those its members name by default, come from
+// the program's data/. A check says "no mistakes"; a recording of three small frames has no line.
+TEST_F(HalixdemoProgramTest, EveryEffectTypePlaysFromAnAuthorsOwnFolder)
+{
+    struct Row
+    {
+        const char* type;
+        // Names a music file of the demo's own; else the default music is the program's.
+        bool ownMusic = true;
+    };
+    const std::vector<Row> rows = {
+        {"corvodrift.tunnel"},
+        {"druvo.obj"},
+        {"experiments.draw2dtest"},
+        {"experiments.gltftest"},
+        {"experiments.somecubes"},
+        {"experiments.somelines"},
+        {"halix.clearscreen", false},
+        {"halix.gpuparticles"},
+        {"halix.heightmap"},
+        {"halix.imguitest"},
+        {"halix.object3d"},
+        {"halix.particles"},
+        {"halix.simplescroller"},
+        {"halix.text"},
+        {"halix.truetype"},
+        {"kostrel.brigga"},
+        {"lumbrix.snake"},
+        {"plintor.quennetpyramid"},
+        {"tellvik.beatsync"},
+        {"tellvik.eye"},
+        {"tellvik.head"},
+        {"tellvik.pyramid"},
+        {"zarimo.zarimo"},
+    };
+    // Types whose "params" must name something of the author's (their check says which member), and
+    // the background that picks from the demo's own textures folder.
+    const std::vector<std::string> others = {"experiments.testuniforms", "frostane311.egajs", "halix.imageviewer",
+                                             "halix.randombackground",   "halix.shadertoy",   "halix.sprites3d"};
+
+    const std::string listFolder = scratch.file("own-folder-list");
+    fs::create_directories(listFolder);
+    const Outcome listed = runProgram({"--describe"}, listFolder, listFolder);
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    std::istringstream lines(listed.out + listed.err);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string type = line.substr(0, line.find(':'));
+        if (type.find('.') == std::string::npos || type.find(' ') != std::string::npos) {
+            continue;
+        }
+        const bool inRows = std::any_of(rows.begin(), rows.end(), [&](const Row& row) { return type == row.type; });
+        EXPECT_TRUE(inRows || std::find(others.begin(), others.end(), type) != others.end()) << type << " has no row";
+    }
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        const std::string dir = scratch.file(std::string("own-folder-") + row.type);
+        const std::string work = dir + "/work";
+        fs::create_directories(dir + "/streams");
+        fs::create_directories(work);
+        std::string general = R"("targetFps": 30, "duration": 0.1)";
+        if (row.ownMusic) {
+            general += R"(, "music": "short.wav")";
+            fs::create_directories(work + "/music");
+            TestAudio::writeWav(work + "/music/short.wav", std::vector<float>(8820, 0.0f), 1, 44100);
+        }
+        std::ofstream(work + "/demo.json")
+            << R"({ "format": "Tavorin04", "general": { )" << general << R"( }, "demoparts": [ { "type": ")" << row.type
+            << R"(", "duration": 1, "params": {} } ] })";
+
+        const Outcome checked = runProgram({"--check", "-i", "demo.json"}, work, dir + "/streams");
+        ASSERT_FALSE(checked.timedOut);
+        EXPECT_EQ(checked.exitCode, 0) << checked.err;
+        EXPECT_EQ(checked.err, "demo.json: no mistakes\n");
+
+        const Outcome recorded =
+            runProgram({"-k", "-e", "160", "90", "-O", "rec/", "-i", "demo.json"}, work, dir + "/streams");
+        ASSERT_FALSE(recorded.timedOut);
+        EXPECT_EQ(recorded.exitCode, 0) << recorded.err;
+        for (const char* problem : {"Error:", "ERROR ", "WARNING "}) {
+            EXPECT_EQ(countLinesContaining(recorded.out + recorded.err, problem), 0u) << recorded.err;
+        }
+        EXPECT_EQ(filesBelow(work + "/rec"), frames("", 3));
+    }
+}
+
 // One recording's log: one pair of banners, one line for the cursors the headless driver lacks,
 // no sound library chatter, the player's description on one line.
 TEST_F(HalixdemoProgramTest, TheLogOfARecordingIsQuiet)
@@ -1209,77 +1296,120 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
     const std::string demoFile = " [{dir}/demo.json]";
     const std::string general = "Error: IllegalFormatException: Invalid value (";
     const std::vector<Mistake> mistakes = {
-        {"a TrueType font that is not there", withFont(R"({ "source": "nosuch.ttf" })"),
+        {"a TrueType font that is not there",
+         withFont(R"({ "source": "nosuch.ttf" })"),
          {"Error: IoErrorException: Cannot read font file \"{dir}/fonts/nosuch.ttf\": not found (field "
-          "\"root.demoparts[0].params.font.source\")" + demoFile},
-         "1 mistake", 1, 1},
-        {"a TrueType font that is a folder", withFont(R"({ "source": "." })"),
+          "\"root.demoparts[0].params.font.source\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
+        {"a TrueType font that is a folder",
+         withFont(R"({ "source": "." })"),
          {"Error: IoErrorException: Cannot read font file \"{dir}/fonts/.\": it is a folder (field "
-          "\"root.demoparts[0].params.font.source\")" + demoFile},
-         "1 mistake", 1, 1, [](const std::string& dir) { fs::create_directories(dir + "/fonts"); }},
+          "\"root.demoparts[0].params.font.source\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         1,
+         [](const std::string& dir) { fs::create_directories(dir + "/fonts"); }},
         {"a font height of 0 and a code point count beyond Unicode",
          withFont(R"({ "pixelHeight": 0, "firstCodepoint": 32, "codepointCount": 1114111 })"),
          {general + "0) in field \"root.demoparts[0].params.font.pixelHeight\"! Must be from 1 to 512 pixels." +
               demoFile,
           general + "1.11411e+06) in field \"root.demoparts[0].params.font.codepointCount\"! Must be from 1 to "
                     "65536 characters"},
-         "2 mistakes", 1, 1},
-        {"a negative font padding", withFont(R"({ "sdfPadding": -8 })"),
+         "2 mistakes",
+         1,
+         1},
+        {"a negative font padding",
+         withFont(R"({ "sdfPadding": -8 })"),
          {general + "-8) in field \"root.demoparts[0].params.font.sdfPadding\"! Must be from 0 to 64 pixels." +
           demoFile},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"every unknown name of one part",
          withPart(R"({ "type": "halix.truetype", "duration": 1, "params": { "blend": "Transparent",
                        "clear": { "flag": "none" }, "refScale": "Viewport" } })"),
          {"Error: IllegalFormatException: Unknown value \"none\" at \"root.demoparts[0].params.clear.flag\"!",
           "Error: IllegalFormatException: Unknown value \"Transparent\" at \"root.demoparts[0].params.blend\"!",
           "Error: IllegalFormatException: Unknown value (Viewport) in field \"root.demoparts[0].params.refScale\"!"},
-         "3 mistakes", 1, 1},
+         "3 mistakes",
+         1,
+         1},
         {"a mistake in \"general\" and one in a part",
          replaceAll(withPart(R"({ "type": "halix.truetype", "duration": 1, "params": { "blend": "Transparent" } })"),
                     "\"targetFps\": 30", "\"targetFps\": 30, \"contentAspectRatio\": \"16/9\""),
          {"Error: IllegalFormatException: Invalid aspect ratio \"16/9\" in field \"root.general.contentAspectRatio\"! "
-          "It is \"w:h\", as \"16:9\"." + demoFile,
+          "It is \"w:h\", as \"16:9\"." +
+              demoFile,
           "Error: IllegalFormatException: Unknown value \"Transparent\" at \"root.demoparts[0].params.blend\"!"},
-         "2 mistakes", 1, 1},
-        {"a frame rate of 0", replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 0"),
+         "2 mistakes",
+         1,
+         1},
+        {"a frame rate of 0",
+         replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 0"),
          {general + "0) in field \"root.general.targetFps\"! Must be from 1 to 1000 frames per second." + demoFile},
-         "1 mistake", 1, 1},
-        {"a frame rate of 1e9", replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 1e9"),
-         {general + "1e+09) in field \"root.general.targetFps\"! Must be from 1 to 1000 frames per second." +
-          demoFile},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
+        {"a frame rate of 1e9",
+         replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 1e9"),
+         {general + "1e+09) in field \"root.general.targetFps\"! Must be from 1 to 1000 frames per second." + demoFile},
+         "1 mistake",
+         1,
+         1},
         // Anywhere in the file, a number beyond the range of doubles is refused as it is read.
-        {"a length that overflows", replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": 1e400"),
+        {"a length that overflows",
+         replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": 1e400"),
          {"Error: IllegalFormatException: Number out of range in field \"root.general.duration\"! A number's size "
-          "is at most about 1.8e308." + demoFile},
-         "1 mistake", 1, 1},
+          "is at most about 1.8e308." +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
         {"a part's number that overflows",
-         withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "color": [-1e400, 0, 0] } } })"),
+         withPart(
+             R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "color": [-1e400, 0, 0] } } })"),
          {"Error: IllegalFormatException: Number out of range in field \"root.demoparts[0].params.clear.color[0]\"! "
-          "A number's size is at most about 1.8e308." + demoFile},
-         "1 mistake", 1, 1},
+          "A number's size is at most about 1.8e308." +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
         {"groups nested too deep",
          withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "_deep": )" + std::string(3000, '[') +
                   std::string(3000, ']') + " } }"),
          {"Error: IllegalFormatException: Failed to parse JSON structure: arrays and objects are nested more than "
           "512 deep! [{dir}/demo.json: line "},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"a key's value of another kind",
          clearTrack("", R"([ { "time": 0, "value": "#ff0000" }, { "time": 1, "value": [0, 1, 0, 1] } ])"),
          {"Error: IllegalFormatException: Cannot read required field "
           "\"root.demoparts[0].params.clear.color.keyframes[0].value\": a string where an array is needed!" +
           demoFile},
-         "1 mistake", 1, 1},
-        {"a track of one key", clearTrack("", R"([ { "time": 0, "value": [1, 0, 0, 1] } ])"),
+         "1 mistake",
+         1,
+         1},
+        {"a track of one key",
+         clearTrack("", R"([ { "time": 0, "value": [1, 0, 0, 1] } ])"),
          {"Error: IllegalFormatException: Invalid data in field \"root.demoparts[0].params.clear.color.keyframes\"! "
-          "It holds one key; a track needs two or more, or a plain value instead of an object." + demoFile},
-         "1 mistake", 1, 1},
-        {"a shader part's uniform that nothing sets", withShader(),
+          "It holds one key; a track needs two or more, or a plain value instead of an object." +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
+        {"a shader part's uniform that nothing sets",
+         withShader(),
          {"WARNING [halix-tavorin] \"{dir}/demo.json\": uniform \"iTme\" of the shader "
           "{dir}/shaders/broken.330.frag (field \"root.demoparts[0].params.shader.fragment\") is set by nothing and "
           "stays 0; the nearest name the part sets is \"iTime\""},
-         "no mistakes, 1 warning", 0, 0,
+         "no mistakes, 1 warning",
+         0,
+         0,
          writing("shaders/broken.330.frag", "#version 330 core\nuniform float iTme;\nuniform float iFrame0;\n"
                                             "out vec4 fragColor;\nvoid main() { fragColor = vec4(iTme); }\n")},
         {"a pass uniform that nothing sets",
@@ -1287,64 +1417,104 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          {"WARNING [halix-tavorin] \"{dir}/demo.json\": uniform \"uBeatPluse\" of the shader "
           "{dir}/shaders/v.330.frag (post-processing node \"v\" (field \"root.postfx.nodes.v.frag\")) is set by "
           "nothing and stays 0; the nearest name the pass sets is \"uBeatPulse\""},
-         "no mistakes, 1 warning", 0, 0,
+         "no mistakes, 1 warning",
+         0,
+         0,
          passShader("uniform float strength;\nuniform float uBeatPluse;",
                     "texture(iChannel0, vUv) * strength * uBeatPluse")},
         {"an output naming no node beside nodes of another kind",
          replaceAll(withPass(""), R"("nodes": { "v": { "frag": "v.330.frag" } })", R"("nodes": [])"),
          {"WARNING [halix-tavorin] \"{dir}/demo.json\": root.postfx.nodes is an array",
           "Error: IllegalFormatException: Unknown buffer \"v\" in field \"root.postfx.output\"! The buffers are "
-          "\"demo\", \"feedback\"." + demoFile},
-         "1 mistake, 1 warning", 1, 1},
+          "\"demo\", \"feedback\"." +
+              demoFile},
+         "1 mistake, 1 warning",
+         1,
+         1},
         {"a model clip the model does not have",
          withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "tri.obj", "clip": "walk" } })"),
          {"Error: IllegalFormatException: Unknown clip \"walk\" in field \"root.demoparts[0].params.clip\"! The "
-          "model {dir}/models/tri.obj has no clips." + demoFile},
-         "1 mistake", 1, 1, writing("models/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")},
+          "model {dir}/models/tri.obj has no clips." +
+          demoFile},
+         "1 mistake",
+         1,
+         1,
+         writing("models/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")},
         // Told once: the track that could not be loaded is not "unknown" afterwards.
-        {"music that is not there", replaceAll(threeFrames, "short.wav", "gone.wav"),
+        {"music that is not there",
+         replaceAll(threeFrames, "short.wav", "gone.wav"),
          {"Error: FileNotFoundException: Cannot load audio file [{dir}/music/gone.wav] (field \"root.general.music\")" +
           demoFile},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         // Every file the demo names is told with the member that names it.
         {"a picture that is not there",
-         withPart(R"({ "type": "halix.imageviewer", "duration": 1, "params": { "texture": { "source": "nosuch.png" } } })"),
+         withPart(
+             R"({ "type": "halix.imageviewer", "duration": 1, "params": { "texture": { "source": "nosuch.png" } } })"),
          {"Error: FileNotFoundException: Cannot load texture file [{dir}/textures/nosuch.png] (field "
-          "\"root.demoparts[0].params.texture.source\")" + demoFile},
-         "1 mistake", 1, 1},
+          "\"root.demoparts[0].params.texture.source\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
         {"a bitmap font that is not there",
-         withPart(R"({ "type": "halix.text", "duration": 1, "params": { "fontFixedWidth": { "source": "nosuch.png" } } })"),
+         withPart(
+             R"({ "type": "halix.text", "duration": 1, "params": { "fontFixedWidth": { "source": "nosuch.png" } } })"),
          {"Error: FileNotFoundException: Cannot load texture file [{dir}/textures/nosuch.png] (field "
-          "\"root.demoparts[0].params.fontFixedWidth.source\")" + demoFile},
-         "1 mistake", 1, 1},
+          "\"root.demoparts[0].params.fontFixedWidth.source\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
         {"a shader part's channel picture that is not there",
          withPart(R"({ "type": "halix.shadertoy", "duration": 1, "params": { "channel": ["nosuch.png"] } })"),
          {"Error: FileNotFoundException: Cannot load texture file [{dir}/textures/nosuch.png] (field "
-          "\"root.demoparts[0].params.channel[0]\")" + demoFile},
-         "1 mistake", 1, 1},
-        {"a shader part's shader that is not there", withShader(),
+          "\"root.demoparts[0].params.channel[0]\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
+        {"a shader part's shader that is not there",
+         withShader(),
          {"Error: FileNotFoundException: Cannot load shader file [{dir}/shaders/broken.330.frag] (field "
-          "\"root.demoparts[0].params.shader.fragment\")" + demoFile},
-         "1 mistake", 1, 1},
-        {"a pass shader that is not there", withPass(R"(, "in": ["demo"])"),
+          "\"root.demoparts[0].params.shader.fragment\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
+        {"a pass shader that is not there",
+         withPass(R"(, "in": ["demo"])"),
          {"Error: FileNotFoundException: Cannot load shader file [{dir}/shaders/v.330.frag] (field "
-          "\"root.postfx.nodes.v.frag\")" + demoFile},
-         "1 mistake", 1, 1},
-        {"a script that is not there", withScript("nosuch.js"),
+          "\"root.postfx.nodes.v.frag\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
+        {"a script that is not there",
+         withScript("nosuch.js"),
          {"Error: FileNotFoundException: Cannot load JavaScript. File not found! [{dir}/js/nosuch.js] (field "
-          "\"root.demoparts[0].params.source\")" + demoFile},
-         "1 mistake", 1, 1},
+          "\"root.demoparts[0].params.source\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
         {"a beats file that is not there",
          replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": 0.1, \"beats\": \"nosuch.beats.json\""),
          {"Error: FileNotFoundException: Cannot find JSON file! [{dir}/music/nosuch.beats.json] (field "
-          "\"root.general.beats\")" + demoFile},
-         "1 mistake", 1, 1},
+          "\"root.general.beats\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
         // The beat analysis never writes a tempo of 0: the file loads, its envelopes play, the beat stands still.
         {"a beats file whose tempo is 0",
          replaceAll(threeFrames, "\"duration\": 0.1", "\"duration\": 0.1, \"beats\": \"still.beats.json\""),
          {"WARNING [halix-tavorin] \"{dir}/music/still.beats.json\": root.bpm is 0: the beat clock's beat, phase, "
           "bar and pulse stay 0 (a tempo is above 0)"},
-         "no mistakes, 1 warning", 0, 0,
+         "no mistakes, 1 warning",
+         0,
+         0,
          writing("music/still.beats.json",
                  R"({ "bpm": 0, "beatOffset": 0, "frameRate": 10, "kick": [0.5], "mid": [0.1], "high": [0.2] })")},
         // The refusal does not hide the file's other mistakes from a check; a stand-in number is
@@ -1354,34 +1524,52 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
                     "\"targetFps\": 30, \"duration\": 0.1",
                     "\"targetFps\": 1e400, \"duration\": 1e400, \"contentAspectRatio\": \"16/9\""),
          {"Error: IllegalFormatException: Number out of range in field \"root.general.duration\"! A number's size "
-          "is at most about 1.8e308." + demoFile,
+          "is at most about 1.8e308." +
+              demoFile,
           "Error: IllegalFormatException: Number out of range in field \"root.general.targetFps\"! A number's size "
-          "is at most about 1.8e308." + demoFile,
+          "is at most about 1.8e308." +
+              demoFile,
           "Error: IllegalFormatException: Invalid aspect ratio \"16/9\" in field \"root.general.contentAspectRatio\"",
           "Error: IllegalFormatException: Unknown value \"Transparent\" at \"root.demoparts[0].params.blend\"!"},
-         "4 mistakes", 1, 1},
-        {"a part of negative length", replaceAll(threeFrames, "\"duration\": 1 }", "\"duration\": -1 }"),
+         "4 mistakes",
+         1,
+         1},
+        {"a part of negative length",
+         replaceAll(threeFrames, "\"duration\": 1 }", "\"duration\": -1 }"),
          {general + "-1) in field \"root.demoparts[0].duration\"! Must be 0 or more seconds." + demoFile},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"a scene that names nothing",
          replaceAll(withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "scene": "stag" } })"),
                     "\"demoparts\"", "\"scenes\": { \"stage\": {} }, \"demoparts\""),
          {"Error: IllegalFormatException: Unknown scene \"stag\" in field \"root.demoparts[0].params.scene\"! The "
-          "scenes are \"stage\"." + demoFile},
-         "1 mistake", 1, 1},
+          "scenes are \"stage\"." +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
         {"a camera that names nothing",
          withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "camera": "orbitt" } })"),
          {"Error: IllegalFormatException: Unknown camera \"orbitt\" in field \"root.demoparts[0].params.camera\"! "
-          "The demo file has no cameras." + demoFile},
-         "1 mistake", 1, 1},
-        {"a shader part's uniforms of other types", withShader(),
+          "The demo file has no cameras." +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
+        {"a shader part's uniforms of other types",
+         withShader(),
          {"Error: IllegalFormatException: Uniform \"iFrame\" is declared float by the shader "
           "{dir}/shaders/broken.330.frag (field \"root.demoparts[0].params.shader.fragment\"), but the part sets it "
-          "as int!" + demoFile,
+          "as int!" +
+              demoFile,
           "Error: IllegalFormatException: Uniform \"iResolution\" is declared vec2 by the shader "
           "{dir}/shaders/broken.330.frag (field \"root.demoparts[0].params.shader.fragment\"), but the part sets it "
-          "as vec3!" + demoFile},
-         "2 mistakes", 1, 1,
+          "as vec3!" +
+              demoFile},
+         "2 mistakes",
+         1,
+         1,
          writing("shaders/broken.330.frag", "#version 330 core\nuniform float iFrame;\nuniform vec2 iResolution;\n"
                                             "out vec4 fragColor;\nvoid main() { fragColor = vec4(iFrame, "
                                             "iResolution, 1.0); }\n")},
@@ -1390,42 +1578,71 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
         {"a model that is not there",
          withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "nosuch.obj" } })"),
          {"ERROR [halix-3d] Cannot load model \"{dir}/models/nosuch.obj\": Cannot load model file (field "
-          "\"root.demoparts[0].params.model\")" + demoFile},
-         "1 mistake", 1, 0},
+          "\"root.demoparts[0].params.model\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         0},
         {"a model that is text",
          withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "text.glb" } })"),
          {"ERROR [halix-3d] Cannot load model \"{dir}/models/text.glb\": Cannot load model file: it holds no mesh "
-          "(field \"root.demoparts[0].params.model\")" + demoFile},
-         "1 mistake", 1, 0, writing("models/text.glb", "hello\n")},
+          "(field \"root.demoparts[0].params.model\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         0,
+         writing("models/text.glb", "hello\n")},
         {"a sprite picture that is not there",
          withPart(R"({ "type": "halix.sprites3d", "duration": 1, "params": { "sprites3d": [{ "texture": )"
                   R"({ "source": "nosuch.png" } }] } })"),
          {"ERROR [halix-3d] Cannot load texture \"{dir}/textures/nosuch.png\", using the fallback texture: Cannot "
-          "load texture file (field \"root.demoparts[0].params.sprites3d[0].texture.source\")" + demoFile},
-         "1 mistake", 1, 0},
+          "load texture file (field \"root.demoparts[0].params.sprites3d[0].texture.source\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         0},
         // Called once by the check, within the call's time limit.
-        {"a script that throws", withScript("throws.js"),
+        {"a script that throws",
+         withScript("throws.js"),
          {"Error: IllegalFormatException: Duktape JavaScript error [{dir}/js/throws.js: Error: boom] (field "
-          "\"root.demoparts[0].params.source\")" + demoFile},
-         "1 mistake", 1, 1, writing("js/throws.js", throwingScript)},
-        {"a script that calls what is not there", withScript("undefined.js"),
+          "\"root.demoparts[0].params.source\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         1,
+         writing("js/throws.js", throwingScript)},
+        {"a script that calls what is not there",
+         withScript("undefined.js"),
          {"Error: IllegalFormatException: Duktape JavaScript error [{dir}/js/undefined.js: ReferenceError: "
-          "identifier 'nosuch' undefined] (field \"root.demoparts[0].params.source\")" + demoFile},
-         "1 mistake", 1, 1, writing("js/undefined.js", "function (t, fb, first) { nosuch(); }")},
+          "identifier 'nosuch' undefined] (field \"root.demoparts[0].params.source\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         1,
+         writing("js/undefined.js", "function (t, fb, first) { nosuch(); }")},
         {"a colour of two numbers",
          withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "color": [0.1, 0.2] } } })"),
          {"Error: IllegalFormatException: Invalid value in field \"root.demoparts[0].params.clear.color\"! A "
-          "colour track is [r, g, b] or [r, g, b, a], or an object with \"keyframes\"." + demoFile},
-         "1 mistake", 1, 1},
-        {"a track without keys", clearTrack("", "[]"),
+          "colour track is [r, g, b] or [r, g, b, a], or an object with \"keyframes\"." +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
+        {"a track without keys",
+         clearTrack("", "[]"),
          {"Error: IllegalFormatException: Invalid data in field \"root.demoparts[0].params.clear.color.keyframes\". "
-          "Cannot be empty!" + demoFile},
-         "1 mistake", 1, 1},
+          "Cannot be empty!" +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
         {"a colour as text",
          withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "color": "#1a3366" } } })"),
          {"WARNING [halix-base] \"{dir}/demo.json\": root.demoparts[0].params.clear.color is a string, expected a "
           "colour track; using the default [0, 0, 0, 1]"},
-         "no mistakes, 1 warning", 0, 0},
+         "no mistakes, 1 warning",
+         0,
+         0},
         // Warned wherever they are: a frame rate spelled otherwise, a part's length and start.
         {"members not read outside params",
          replaceAll(replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 30, \"targetFPS\": 60"),
@@ -1434,40 +1651,61 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
           "nearest known name is \"targetFps\"",
           "WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].strat is not read by the program; the "
           "nearest known name is \"start\""},
-         "no mistakes, 2 warnings", 0, 0},
+         "no mistakes, 2 warnings",
+         0,
+         0},
         {"a member the program does not read",
-         withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "colour": [1, 0, 0, 1] } } })"),
+         withPart(
+             R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": { "colour": [1, 0, 0, 1] } } })"),
          {"WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].params.clear.colour is not read"},
-         "no mistakes, 1 warning", 0, 0},
+         "no mistakes, 1 warning",
+         0,
+         0},
         // What a part reads, a check reads: its own pictures, every picture of its folder, the
         // pictures it swaps in later; every mistake of a part and of every scene is listed once.
         {"a terrain part in a demo whose textures folder has none of its pictures",
          withPart(R"({ "type": "halix.heightmap", "duration": 1, "params": { "gridSize": { "x": 10, "y": 10 } } })"),
-         {}, "no mistakes", 0, 0, ownTextures({})},
+         {},
+         "no mistakes",
+         0,
+         0,
+         ownTextures({})},
         {"a play mode that is not one",
          replaceAll(threeFrames, "\"demoparts\"", "\"debug\": { \"playMode\": \"production\" }, \"demoparts\""),
          {"Error: IllegalFormatException: Unknown value (production) in field \"root.debug.playMode\"! Must be one "
-          "of: \"Production\", \"Development\"." + demoFile},
-         "1 mistake", 1, 1},
+          "of: \"Production\", \"Development\"." +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
         {"an overlay font that is not there",
          replaceAll(threeFrames, "\"demoparts\"", "\"debug\": { \"font\": \"nosuch.ttf\" }, \"demoparts\""),
          {"ERROR [halix-tavorin] Cannot load overlay font \"{dir}/gui/fonts/nosuch.ttf\" (field \"root.debug.font\")" +
           demoFile},
-         "1 mistake", 1, 0},
+         "1 mistake",
+         1,
+         0},
         // Whichever picture is picked: four good ones beside the broken one.
         {"a background folder with a picture that is not one",
          withPart(R"({ "type": "halix.randombackground", "duration": 1, "params": { "sourcePath": "bg" } })"),
          {"Error: IllegalFormatException: Cannot decode texture file. Reason: unknown image type "
           "[{dir}/textures/bg/broken.png] (field "
-          "\"root.demoparts[0].params.sourcePath\")" + demoFile},
-         "1 mistake", 1, 1,
+          "\"root.demoparts[0].params.sourcePath\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         1,
          ownTextures({"bg/a.png", "bg/b.png", "bg/c.png", "bg/d.png"}, "bg/broken.png")},
         {"a model's swapped picture that is not there",
          withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "tri.obj",
                        "textureSwaps": [{ "time": 0.05, "source": "nosuch.png" }] } })"),
          {"ERROR [halix-3d] Cannot load texture \"{dir}/textures/nosuch.png\", using the fallback texture: Cannot "
-          "load texture file (field \"root.demoparts[0].params.textureSwaps[0].source\")" + demoFile},
-         "1 mistake", 1, 0, writing("models/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")},
+          "load texture file (field \"root.demoparts[0].params.textureSwaps[0].source\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         0,
+         writing("models/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")},
         {"every mistake inside a part's texture object and after it",
          withPart(R"({ "type": "halix.imageviewer", "duration": 1, "params": { "texture": { "source": "fallback.png",
                        "wrapS": "REPEAT", "wrapT": "CLAMP" }, "refScale": "Viewport", "alhpa": 0.5 } })"),
@@ -1476,25 +1714,37 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
           "Error: IllegalFormatException: Unknown value (Viewport) in field \"root.demoparts[0].params.refScale\"!",
           "WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].params.alhpa is not read by the program; "
           "the nearest known name is \"alpha\""},
-         "3 mistakes, 1 warning", 1, 1},
+         "3 mistakes, 1 warning",
+         1,
+         1},
         {"a picture that is not there beside a wrong blend",
          withPart(R"({ "type": "halix.imageviewer", "duration": 1, "params": { "blend": "Transparent",
                        "texture": { "source": "nosuch.png" } } })"),
          {"Error: IllegalFormatException: Unknown value \"Transparent\" at \"root.demoparts[0].params.blend\"!",
           "Error: FileNotFoundException: Cannot load texture file [{dir}/textures/nosuch.png] (field "
-          "\"root.demoparts[0].params.texture.source\")" + demoFile},
-         "2 mistakes", 1, 1},
+          "\"root.demoparts[0].params.texture.source\")" +
+              demoFile},
+         "2 mistakes",
+         1,
+         1},
         {"a camera that names nothing in a scene no part uses",
          replaceAll(threeFrames, "\"demoparts\"",
                     "\"scenes\": { \"stage\": { \"camera\": \"orbitt\" } }, \"demoparts\""),
          {"Error: IllegalFormatException: Unknown camera \"orbitt\" in field \"root.scenes.stage.camera\"! The demo "
-          "file has no cameras." + demoFile},
-         "1 mistake", 1, 1},
-        {"a shader part's sample rate of another type", withShader(),
+          "file has no cameras." +
+          demoFile},
+         "1 mistake",
+         1,
+         1},
+        {"a shader part's sample rate of another type",
+         withShader(),
          {"Error: IllegalFormatException: Uniform \"iSampleRate\" is declared int by the shader "
           "{dir}/shaders/broken.330.frag (field \"root.demoparts[0].params.shader.fragment\"), but the part sets it "
-          "as float!" + demoFile},
-         "1 mistake", 1, 1,
+          "as float!" +
+          demoFile},
+         "1 mistake",
+         1,
+         1,
          writing("shaders/broken.330.frag", "#version 330 core\nuniform int iSampleRate;\nout vec4 fragColor;\n"
                                             "void main() { fragColor = vec4(float(iSampleRate)); }\n")},
 
@@ -1504,88 +1754,126 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
         {"a shader given as a file name",
          withPart(R"({ "type": "halix.shadertoy", "duration": 1, "params": { "shader": "x.frag", "channel": [] } })"),
          {notAnObject("demoparts[0].params.shader", "a string")},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"a clear given as a name",
          withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": { "clear": "None" } })"),
          {notAnObject("demoparts[0].params.clear", "a string")},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"a texture given as a file name",
          withPart(R"({ "type": "halix.imageviewer", "duration": 1, "params": { "texture": "picture.jpg" } })"),
          {notAnObject("demoparts[0].params.texture", "a string")},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"a part's camera given as a name",
          withPart(R"({ "type": "halix.imageviewer", "duration": 1,
                        "params": { "texture": { "source": "fallback.png" }, "camera": "orbit" } })"),
          {notAnObject("demoparts[0].params.camera", "a string")},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"post-processing given as a name",
          replaceAll(threeFrames, "\"demoparts\"", "\"postfx\": \"vignette\", \"demoparts\""),
          {notAnObject("postfx", "a string")},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"post-processing given as a list of nodes",
          replaceAll(threeFrames, "\"demoparts\"", "\"postfx\": [ { \"frag\": \"v.330.frag\" } ], \"demoparts\""),
          {notAnObject("postfx", "an array")},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"paths given as a folder",
          replaceAll(threeFrames, "\"demoparts\"", "\"paths\": \"assets\", \"demoparts\""),
          {notAnObject("paths", "a string")},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"debug given as a play mode",
          replaceAll(threeFrames, "\"demoparts\"", "\"debug\": \"Production\", \"demoparts\""),
          {notAnObject("debug", "a string")},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"params given as a colour name",
          withPart(R"({ "type": "halix.clearscreen", "duration": 1, "params": "red" })"),
          {notAnObject("demoparts[0].params", "a string")},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"a TrueType font given as a file name",
          withFont(R"("X.ttf")"),
          {notAnObject("demoparts[0].params.font", "a string")},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"a TrueType font given as a number",
          withFont("5"),
          {notAnObject("demoparts[0].params.font", "a number")},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"a TrueType font given as a list",
          withFont(R"(["a.ttf"])"),
          {notAnObject("demoparts[0].params.font", "an array")},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"a camera member the program does not read",
          replaceAll(threeFrames, "\"demoparts\"", R"("cameras": { "orbit": { "postion": [0, 0, 5] } }, "demoparts")"),
          {notRead("cameras.orbit.postion", "position")},
-         "no mistakes, 1 warning", 0, 0},
+         "no mistakes, 1 warning",
+         0,
+         0},
         {"track members the program does not read",
          clearTrack(R"("easingTyp": "EaseIn", "loopng": true, "interpolaton": "Constant", )", twoKeys),
          {notRead("demoparts[0].params.clear.color.easingTyp", "easingType"),
           notRead("demoparts[0].params.clear.color.loopng", "looping"),
           notRead("demoparts[0].params.clear.color.interpolaton", "interpolationType")},
-         "no mistakes, 3 warnings", 0, 0},
+         "no mistakes, 3 warnings",
+         0,
+         0},
         {"a key member the program does not read",
          clearTrack(
              "", R"([ { "time": 0, "value": [1, 0, 0, 1], "contol1": 0.5 }, { "time": 1, "value": [0, 1, 0, 1] } ])"),
          {notRead("demoparts[0].params.clear.color.keyframes[0].contol1", "control1")},
-         "no mistakes, 1 warning", 0, 0},
+         "no mistakes, 1 warning",
+         0,
+         0},
         {"an alignment member the program does not read",
          withPart(R"({ "type": "halix.imageviewer", "duration": 1, "params": { "texture": { "source": "fallback.png" },
                        "alignFromPosition": { "horizonal": "Left" } } })"),
          {notRead("demoparts[0].params.alignFromPosition.horizonal", "horizontal")},
-         "no mistakes, 1 warning", 0, 0},
+         "no mistakes, 1 warning",
+         0,
+         0},
         {"a beats file whose frame rate is 0",
          withBeats(),
          {general + "0) in field \"root.frameRate\"! Must be above 0 envelope frames per second. "
                     "[{dir}/music/edited.beats.json]"},
-         "1 mistake", 1, 1,
+         "1 mistake",
+         1,
+         1,
          writingBeats(R"("frameRate": 0, "frameCount": 2)")},
         {"a beats file whose kick is shorter than its frames",
          withBeats(),
          {"Error: IllegalFormatException: Invalid data in field \"root.kick\"! It holds 2 frames, fewer than "
           "\"frameCount\" (3). [{dir}/music/edited.beats.json]"},
-         "1 mistake", 1, 1,
+         "1 mistake",
+         1,
+         1,
          writingBeats(R"("frameRate": 10, "frameCount": 3)")},
         {"a beats file with no beats in a bar",
          withBeats(),
          {general + "0) in field \"root.beatsPerBar\"! Must be 1 or more beats. [{dir}/music/edited.beats.json]"},
-         "1 mistake", 1, 1,
+         "1 mistake",
+         1,
+         1,
          writingBeats(R"("frameRate": 10, "frameCount": 2, "beatsPerBar": 0)")},
         {"five channel pictures",
          withPart(R"({ "type": "halix.shadertoy", "duration": 1,
@@ -1598,52 +1886,70 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          withPart(R"({ "type": "halix.text", "duration": 1, "params": { "text": ["HI", 5] } })"),
          {"WARNING [halix-base] \"{dir}/demo.json\": root.demoparts[0].params.text[1] is a number, expected a "
           "string; using the default \"\" (left out)"},
-         "no mistakes, 1 warning", 0, 0},
+         "no mistakes, 1 warning",
+         0,
+         0},
         {"a font tab of 1e9 spaces",
          withFont(R"({ "tabSize": 1e9 })"),
          {general + "1e+09) in field \"root.demoparts[0].params.font.tabSize\"! Must be from 0 to 1024 spaces." +
           demoFile},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"a priority beyond whole numbers",
          replaceAll(threeFrames, "\"duration\": 1 }", "\"duration\": 1, \"priority\": 1e10 }"),
          {general +
           "1e+10) in field \"root.demoparts[0].priority\"! Must be a whole number from -2147483648 to "
           "2147483647." +
           demoFile},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"a negative emitter seed",
          withPart(R"({ "type": "halix.particles", "duration": 1, "params": { "emitter": { "seed": -1 } } })"),
          {"Error: IllegalFormatException: Invalid value in field \"root.demoparts[0].params.emitter.seed\"! Must be a "
           "whole number from 0 to 4294967295" +
           demoFile},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"an emitter seed beyond 32 bits",
          withPart(R"({ "type": "halix.particles", "duration": 1, "params": { "emitter": { "seed": 1e20 } } })"),
          {"Error: IllegalFormatException: Invalid value in field \"root.demoparts[0].params.emitter.seed\"!"},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"a border colour as text",
          replaceAll(threeFrames, "\"targetFps\": 30", "\"targetFps\": 30, \"borderColor\": \"#000000\""),
          {"WARNING [halix-base] \"{dir}/demo.json\": root.general.borderColor is a string, expected a colour [r, g, "
           "b] or [r, g, b, a]; using the default "},
-         "no mistakes, 1 warning", 0, 0},
+         "no mistakes, 1 warning",
+         0,
+         0},
         // Every line names the file and the member.
         {"a negative GPU particle count",
          withPart(R"({ "type": "halix.gpuparticles", "duration": 1, "params": { "maxParticles": -5 } })"),
          {general + "-5) in field \"root.demoparts[0].params.maxParticles\"! Must be from 1 to 1048576 particles." +
           demoFile},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"a background folder that is not there",
          withPart(R"({ "type": "halix.randombackground", "duration": 1, "params": { "sourcePath": "nosuch" } })"),
          {"Error: FileNotFoundException: Cannot open directory [{dir}/textures/nosuch/] (field "
           "\"root.demoparts[0].params.sourcePath\")" +
           demoFile},
-         "1 mistake", 1, 1},
+         "1 mistake",
+         1,
+         1},
         {"an empty background folder",
          withPart(R"({ "type": "halix.randombackground", "duration": 1, "params": { "sourcePath": "empty" } })"),
          {"Error: FileNotFoundException: Cannot find any files in the given path [{dir}/textures/empty/] (field "
           "\"root.demoparts[0].params.sourcePath\")" +
           demoFile},
-         "1 mistake", 1, 1,
+         "1 mistake",
+         1,
+         1,
          [](const std::string& dir) {
              fs::remove(dir + "/textures");
              fs::create_directories(dir + "/textures/empty");
@@ -1651,17 +1957,44 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
         {"a height map grid without cells",
          withPart(R"({ "type": "halix.heightmap", "duration": 1, "params": { "gridSize": { "x": 0, "y": 10 } } })"),
          {general + "0) in field \"root.demoparts[0].params.gridSize.x\"! Must be from 1 to 4096 cells." + demoFile},
-         "1 mistake", 1, 1},
-        {"a default bitmap font that is not there",
+         "1 mistake",
+         1,
+         1},
+        // A file read by a member's default is the demo's own when its folder holds one (else the
+        // program's): what is wrong with it is told with the defaulted member, once.
+        {"a default bitmap font of the demo's own that is not a picture",
          withPart(R"({ "type": "halix.text", "duration": 1, "params": { "text": "HI" } })"),
-         {"Error: FileNotFoundException: Cannot load texture file [{dir}/textures/font-fixed-16x16.png] (field "
-          "\"root.demoparts[0].params.fontFixedWidth.source\")" +
+         {"Error: IllegalFormatException: Cannot decode texture file. Reason: unknown image type "
+          "[{dir}/textures/font-fixed-16x16.png] (field \"root.demoparts[0].params.fontFixedWidth.source\")" +
           demoFile},
-         "1 mistake", 1, 1,
-         [](const std::string& dir) {
-             fs::remove(dir + "/textures");
-             fs::create_directories(dir + "/textures");
-         }},
+         "1 mistake",
+         1,
+         1,
+         ownTextures({}, "font-fixed-16x16.png")},
+        {"a default shader of the demo's own that does not compile",
+         withPart(R"({ "type": "tellvik.eye", "duration": 1, "params": {} })"),
+         {"Error: IllegalFormatException: Shader compilation failed [{dir}/shaders/eye.330.frag (fragment shader): "},
+         "1 mistake",
+         1,
+         1,
+         writing("shaders/eye.330.frag", shaderSyntaxError)},
+        {"a default model of the demo's own that holds no mesh",
+         withPart(R"({ "type": "tellvik.head", "duration": 1, "params": {} })"),
+         {"ERROR [halix-3d] Cannot load model \"{dir}/models/head.glb\": Cannot load model file: it holds no mesh "
+          "(field \"root.demoparts[0].params.model\")" +
+          demoFile},
+         "1 mistake",
+         1,
+         0,
+         writing("models/head.glb", "hello\n")},
+        {"an effect's own picture in the demo's folder that is not one",
+         withPart(R"({ "type": "zarimo.zarimo", "duration": 1, "params": {} })"),
+         {"ERROR [halix-3d] Cannot load texture \"{dir}/textures/zarimo/puu2.png\", using the fallback texture: "
+          "Cannot decode texture file. Reason: unknown image type"},
+         "1 mistake",
+         1,
+         0,
+         ownTextures({}, "zarimo/puu2.png")},
         {"a required member left out",
          withPart(R"({ "type": "halix.shadertoy", "duration": 1, "params": {} })"),
          {"Error: IllegalFormatException: Cannot read required field \"root.demoparts[0].params.channel\"!" + demoFile},

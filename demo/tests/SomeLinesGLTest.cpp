@@ -2,6 +2,7 @@
 // diamonds' vertex counts over time, the shapes, the outline picture and the state left behind.
 
 #include "PartHarness.h"
+#include "support/TestAudio.h"
 
 #include "experiments/SomeLines.h"
 
@@ -16,6 +17,8 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -102,7 +105,7 @@ TEST(SomeLinesTest, DrawsEveryShapeAsOutlinesAndLeavesFillAndNoDepthTest)
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 
-TEST(SomeLinesTest, DestroyEmptiesTheListsAndAMissingShaderLeavesNothing)
+TEST(SomeLinesTest, DestroyEmptiesTheListsAndAShaderThatFailsLeavesNothing)
 {
     PartHarness h;
     useShaderFolder(h, "shaders/experiments");
@@ -116,10 +119,17 @@ TEST(SomeLinesTest, DestroyEmptiesTheListsAndAMissingShaderLeavesNothing)
     EXPECT_TRUE(part.getCubes().empty());
     EXPECT_THROW(part.reset(h.window()), AssertException);
 
-    // Without the production's shader folder the pair is missing.
-    useShaderFolder(h, "shaders");
+    // A shader folder whose own pair does not compile: the pair of that name is the folder's, not
+    // the program's.
+    TestAudio::ScratchFolder scratch;
+    const std::string broken = scratch.file("shaders") + "/";
+    std::filesystem::create_directories(broken);
+    for (const char* name : {"simple-color2d.330.vert", "simple-color2d.330.frag"}) {
+        std::ofstream(broken + name) << "#version 330 core\nvoid main() { nope }\n";
+    }
+    useShaderFolder(h, broken.c_str());
     for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_THROW(h.create(), FileNotFoundException);
+        EXPECT_THROW(h.create(), IllegalFormatException);
         EXPECT_FALSE(part.isCreated());
         EXPECT_TRUE(part.getDiamonds().empty());
         EXPECT_TRUE(part.getCubes().empty());

@@ -65,10 +65,10 @@ public:
 
         try {
             for (SeaMaterial* material : {material1.get(), material2.get()}) {
-                material->create(window, paths->pathTextures() + "zarimo/puu2.png",
-                                 paths->pathTextures() + "zarimo/specular.png",
-                                 paths->pathTextures() + "zarimo/meri-heightmap.png", 150.0f, Vector2f(0.04f, 0.0f),
-                                 2.0f, PhongMaterialParam::obsidian(), "", "", "");
+                material->create(window, findFile(DemoPaths::Folder::Textures, "zarimo/puu2.png"),
+                                 findFile(DemoPaths::Folder::Textures, "zarimo/specular.png"),
+                                 findFile(DemoPaths::Folder::Textures, "zarimo/meri-heightmap.png"), 150.0f,
+                                 Vector2f(0.04f, 0.0f), 2.0f, PhongMaterialParam::obsidian(), "", "", "");
             }
             VaoGenerator::gridPlane3d(vaoSea, Vector2f(2.0f, 2.0f), Vector2i(512, 256), Vector2f(256.0f, 128.0f),
                                       Vector3f(0.0f, -13.0f, 0.0f), 31, RgbaColorf(1.0f, 0.0f, 0.0f, 1.0f));
@@ -167,6 +167,8 @@ bool registerZarimo()
     };
     DemoPartReference::instance().meanings["zarimo.zarimo"] = {
         "a lit sea of heightmap-displaced grids under circling lights.", {}};
+    DemoPartReference::instance().files["zarimo.zarimo"] =
+        "Files it reads: textures `zarimo/puu2.png`, `zarimo/specular.png`, `zarimo/meri-heightmap.png`.";
     return true;
 }
 

@@ -105,3 +105,32 @@ TEST_F(ResourceManagerTest, MissingFilesGiveTheFallback)
     EXPECT_EQ(manager.getDefaultTexture(), nullptr);
     EXPECT_TRUE(harness().expectNoGlError());
 }
+
+// Parts that share a file that cannot be loaded tell it once; once live reload says the file
+// changed, the next load reads it anew.
+TEST_F(ResourceManagerTest, AFileThatFailsIsToldOnceUntilItChanges)
+{
+    ResourceManager manager;
+    manager.setupDefaultTexture(fallbackFile.c_str());
+    Texture* fallback = manager.getDefaultTexture();
+    const std::string late = "resource-manager-" + std::to_string(getpid()) + "-late.png";
+    std::remove(late.c_str());
+
+    HalixTest::captureLog();
+    EXPECT_EQ(manager.loadTexture(late.c_str(), parameters(MinFilter::Linear)), fallback);
+    EXPECT_EQ(manager.loadTexture(late.c_str(), parameters(MinFilter::Nearest)), fallback);
+    std::string log = HalixTest::capturedLog();
+    EXPECT_NE(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), log.rfind("ERROR")) << "told once\n" << log;
+
+    Image image;
+    image.create(4, 4, false, AspectRatio(), RgbaColorf(1, 0, 0, 1));
+    image.saveToFile(late.c_str(), ImageSaveFormat::Png, false);
+    manager.unshareTextures([&late](const UString& path) { return std::string(path.c_str()) == late; });
+    Texture* loaded = manager.loadTexture(late.c_str(), parameters(MinFilter::Linear));
+    EXPECT_NE(loaded, fallback);
+    EXPECT_TRUE(loaded->isCreated());
+    manager.releaseTexture(loaded);
+    std::remove(late.c_str());
+    EXPECT_TRUE(harness().expectNoGlError());
+}

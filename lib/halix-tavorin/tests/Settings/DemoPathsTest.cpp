@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +152,47 @@ TEST(DemoPathsTest, ADemoOutsideTheBasePathFindsTheEnginesDataInTheProgramsFolde
     std::filesystem::create_directories(folder + "textures");
     std::filesystem::copy_file(base() + "data/textures/fallback.png", folder + "textures/fallback.png");
     EXPECT_EQ(str(paths.pathFallbackTexture()), folder + "textures/fallback.png");
+    std::filesystem::remove_all(folder);
+}
+
+// A file read by a name of the program's own is the demo's when its folder holds it, else the
+// program's copy in the same folder of data/ (a shader first in the production's folder there),
+// else the demo's path, which an error then names.
+TEST(DemoPathsTest, AnEffectsFileIsTheDemosOwnElseTheProgramsCopy)
+{
+    char folderTemplate[] = "/tmp/halix-demopaths-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::string folder = std::string(folderTemplate) + "/";
+    DemoPaths paths;
+    paths.importJson(fixture().path("missing"), (folder + "demo.json").c_str());
+    using Folder = DemoPaths::Folder;
+    struct Case
+    {
+        const char* name;
+        Folder folder;
+        const char* file;
+        const char* production;
+        // Behind the base path, or else in the demo's folder.
+        std::string programs;
+        std::string own;
+    };
+    const std::vector<Case> cases = {
+        {"a font", Folder::Fonts, "RobotoCondensed-Regular.ttf", "", "data/fonts/RobotoCondensed-Regular.ttf",
+         "fonts/RobotoCondensed-Regular.ttf"},
+        {"a picture in a subfolder", Folder::Textures, "heightmaps/dunes.png", "", "data/textures/heightmaps/dunes.png",
+         "textures/heightmaps/dunes.png"},
+        {"a shader of a production's folder", Folder::Shaders, "render/font/sdffont.330.vert", "halix",
+         "data/shaders/halix/render/font/sdffont.330.vert", "shaders/render/font/sdffont.330.vert"},
+        {"a file found nowhere", Folder::Models, "nosuch.glb", "", "", "models/nosuch.glb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string programs = c.programs.empty() ? folder + c.own : base() + c.programs;
+        EXPECT_EQ(str(paths.findFile(c.folder, c.file, c.production)), programs);
+        std::filesystem::create_directories(std::filesystem::path(folder + c.own).parent_path());
+        std::ofstream(folder + c.own) << "the demo's own";
+        EXPECT_EQ(str(paths.findFile(c.folder, c.file, c.production)), folder + c.own);
+    }
     std::filesystem::remove_all(folder);
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Halix;
@@ -26,6 +27,8 @@ TEST(FileMemberTest, AnErrorAboutAFileNamesTheMemberThatNamesIt)
         const char* type;
         // Empty: the error passes unchanged.
         std::string message;
+        // The files the part reads by members' defaults (DemoPartSettings::defaultFiles).
+        std::vector<std::pair<UString, UString>> defaults = {};
     };
     const auto missing = [](const char* file) {
         return [file] { throw FileNotFoundException("halix-3d", "Cannot load texture file", "f", "x.cpp", 1, file); };
@@ -35,7 +38,8 @@ TEST(FileMemberTest, AnErrorAboutAFileNamesTheMemberThatNamesIt)
          "FileNotFoundException",
          "Cannot load texture file [/d/textures/sky.png] (field \"root.entry.params.texture.source\")"},
         {"an array's element", R"({ "channel": ["a.png", "b.png"] })", missing("/d/textures/b.png"),
-         "FileNotFoundException", "Cannot load texture file [/d/textures/b.png] (field \"root.entry.params.channel[1]\")"},
+         "FileNotFoundException",
+         "Cannot load texture file [/d/textures/b.png] (field \"root.entry.params.channel[1]\")"},
         {"the longest text that ends the path", R"({ "a": "sky.png", "b": "night/sky.png" })",
          missing("/d/textures/night/sky.png"), "FileNotFoundException",
          "Cannot load texture file [/d/textures/night/sky.png] (field \"root.entry.params.b\")"},
@@ -49,6 +53,19 @@ TEST(FileMemberTest, AnErrorAboutAFileNamesTheMemberThatNamesIt)
          "IllegalFormatException",
          "Shader compilation failed [/d/shaders/a.frag (fragment shader): 0:1: one; 0:2: two] (field "
          "\"root.entry.params.shader.fragment\")"},
+        // A file read by a member's default is told with that member, as if the demo file named it.
+        {"a member's default",
+         "{}",
+         missing("/d/models/head.glb"),
+         "FileNotFoundException",
+         "Cannot load texture file [/d/models/head.glb] (field \"root.entry.params.model\")",
+         {{"model", "head.glb"}}},
+        {"the default of a member beside one given",
+         R"({ "shaderFrag": "mine.frag" })",
+         missing("/d/shaders/beatsync.330.vert"),
+         "FileNotFoundException",
+         "Cannot load texture file [/d/shaders/beatsync.330.vert] (field \"root.entry.params.shaderVert\")",
+         {{"shaderFrag", "eye.330.frag"}, {"shaderVert", "beatsync.330.vert"}}},
         {"a text that only ends another name", R"({ "source": "ky.png" })", missing("/d/textures/sky.png"),
          "FileNotFoundException", ""},
         {"a text member that is no file's name", R"({ "text": "boom" })",
@@ -64,15 +81,15 @@ TEST(FileMemberTest, AnErrorAboutAFileNamesTheMemberThatNamesIt)
          },
          "IllegalFormatException", ""},
         {"a failed assertion", R"({ "s": "x.png" })",
-         [] { throw AssertException("demo", "broken", "f", "x.cpp", 1, "/d/x.png", "false"); }, "AssertException",
-         ""},
+         [] { throw AssertException("demo", "broken", "f", "x.cpp", 1, "/d/x.png", "false"); }, "AssertException", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const JsonDocument document =
             JsonDocument::fromText(std::string(R"({ "entry": { "type": "t", "params": )") + c.params + " } }",
                                    "/d/demo.json");
-        const DemoPartSettings settings(document.path("entry"), 0, 0.0, 0);
+        DemoPartSettings settings(document.path("entry"), 0, 0.0, 0);
+        settings.defaultFiles = c.defaults;
         std::string original;
         std::string originalResources;
         try {

@@ -20,7 +20,8 @@ class Texture;
 //
 // Textures loaded by file name are shared: the same file with the same sampling gives the same
 // texture, counted once per load and freed when the count drops to 0. A file that fails to load
-// gives the fallback texture (setupDefaultTexture) with an ERROR line.
+// gives the fallback texture (setupDefaultTexture) with an ERROR line, told once: a later load of
+// it gives the fallback at once, until unshareTextures picks the file.
 class HALIX_GFX_API ResourceManager {
 public:
     ResourceManager();
@@ -39,8 +40,8 @@ public:
     // when there is no fallback. Never null.
     Texture* loadTexture(const UString& path, const TextureParameters& parameters);
     // Textures of the files `isChanged` picks (by the path they were loaded with) are no longer
-    // shared with later loads, which read the file anew; whoever holds them keeps them until
-    // releasing them as before. Live reload calls it before it rebuilds a file's users.
+    // shared with later loads, which read the file anew (also a file that failed to load); whoever holds them keeps
+    // them until releasing them as before. Live reload calls it before it rebuilds a file's users.
     void unshareTextures(const std::function<bool(const UString& path)>& isChanged);
     // Count - 1, freed at 0. The fallback stays; null is ignored; a pointer this manager did not
     // hand out logs ERROR and is ignored.
@@ -67,6 +68,8 @@ private:
     std::vector<std::unique_ptr<Entry>> textures;
     std::vector<std::unique_ptr<Fbo>> fbos;
     std::unique_ptr<Texture> fallback;
+    // The files that failed to load while there was a fallback.
+    std::vector<UString> failedPaths;
 };
 
 } // namespace Halix

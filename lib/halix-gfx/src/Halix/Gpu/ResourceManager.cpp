@@ -51,6 +51,10 @@ Texture* ResourceManager::loadTexture(const UString& path, const TextureParamete
             return &entry->texture;
         }
     }
+    if (fallback && std::find(failedPaths.begin(), failedPaths.end(), path) != failedPaths.end()) {
+        FileReadRecorder::noteRead(path);
+        return fallback.get();
+    }
     std::unique_ptr<Entry> entry(new Entry());
     entry->path = path;
     entry->parameters = parameters;
@@ -67,6 +71,7 @@ Texture* ResourceManager::loadTexture(const UString& path, const TextureParamete
             return FileReadRecorder::nameFailure(path, UString("Cannot load texture \"") + path + afterPath +
                                                            reason.c_str());
         };
+        failedPaths.push_back(path);
         if (!FileReadRecorder::noteFailure(path, failure("\": "))) {
             LOG_ERROR("halix-3d", failure("\", using the fallback texture: "));
         }
@@ -84,6 +89,7 @@ void ResourceManager::unshareTextures(const std::function<bool(const UString& pa
             entry->unshared = true;
         }
     }
+    failedPaths.erase(std::remove_if(failedPaths.begin(), failedPaths.end(), isChanged), failedPaths.end());
 }
 
 void ResourceManager::releaseTexture(Texture* texture)
@@ -127,6 +133,7 @@ void ResourceManager::destroyAll()
     fbos.clear();
     textures.clear();
     fallback.reset();
+    failedPaths.clear();
 }
 
 int ResourceManager::getTextureReferenceCount(const Texture* texture) const

@@ -237,7 +237,7 @@ void TavorinDemo::create(IWindowOpengl& window)
     audio.create(audioDevice.id, 44100, 0, nullptr);
     audio.setMuted(mute);
     // The music decodes on a worker while the parts are built; createDemoParts loads it.
-    audio.prefetchAudio(paths.pathMusic() + player.general.musicFileName);
+    audio.prefetchAudio(paths.findFile(DemoPaths::Folder::Music, player.general.musicFileName));
 
     checkedStep([&] {
         const FileReadRecorder::OwnerScope owner(LiveReloader::getScenesOwner());

@@ -125,6 +125,15 @@ public:
     bool isIncrementalRender() const;
 
 protected:
+    // DemoPaths::findFile of a file this part reads by a name of its own or a member's default; a
+    // shader is also looked for in its production's folder of the program's data
+    // (data/shaders/<production>/, the production being the first word of the part's type).
+    UString findFile(DemoPaths::Folder folder, const UString& name) const;
+    // Notes that the member `member` of "params" (a path below it, "texture" or "font.source")
+    // names the file `name` when it is left out, so that an error about that file names the
+    // member as it would if the demo file named it.
+    void noteDefaultFile(const UString& member, const UString& name);
+
     const DemoPaths* paths;
     uint64_t instanceId;
     // Owned; null only in a part that was moved from.

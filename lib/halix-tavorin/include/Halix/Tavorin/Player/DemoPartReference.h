@@ -44,6 +44,10 @@ public:
 
     // Keyed by the type string; filled during static initialisation like DemoPartFactory.
     std::map<std::string, Meanings> meanings;
+    // Keyed by the type string, filled the same way: the files the part reads that "params" need
+    // not name (its own fixed names and the defaults of its members), by folder, as one sentence.
+    // A type without one reads only the files its params name.
+    std::map<std::string, std::string> files;
 
     static DemoPartReference& instance();
 
@@ -57,8 +61,10 @@ public:
 
     // "<type>: <summary>" per registered type, sorted.
     std::string describeTypes() const;
-    // The type's line and then one block per param: "params.<path>: <kind>, default <text>" (or
-    // "required <kind>") and its meaning indented below.
+    // The sentence of `files` for the type, or the one that says it reads only what its params name.
+    std::string describeFiles(const std::string& type) const;
+    // The type's line, its files' sentence, and then one block per param: "params.<path>: <kind>,
+    // default <text>" (or "required <kind>") and its meaning indented below.
     std::string describeType(const std::string& type) const;
     // The whole reference as Markdown: a section with a table of params per type.
     std::string describeAllAsMarkdown() const;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Halix {
 
@@ -37,6 +39,9 @@ public:
     // settings made otherwise. An error about a file a member of "params" names names that member.
     UString entryPath;
     UString fileName;
+    // The members of "params" that name a file when left out, with that file's name (the part
+    // notes them): an error about such a file names the member as well.
+    std::vector<std::pair<UString, UString>> defaultFiles;
 
     // Reads the entry (see importJson). A failure leaves the constructor with nothing allocated.
     DemoPartSettings(const JsonPath& partJson, int jsonOrder, double startOffset, int priorityOffset);

@@ -59,13 +59,28 @@ public:
     UString pathGuiIcons() const;
     UString pathGuiStyles() const;
     UString pathJavascript() const;
-    // The engine's fallback texture: "fallback.png" of the textures folder when it is there, else
-    // the program's own (data/textures/fallback.png behind the base path), as for the engine's
-    // shaders, so that a demo kept elsewhere needs no copy of it.
+    // The data folders findFile looks in.
+    enum class Folder
+    {
+        Models,
+        Shaders,
+        Textures,
+        Fonts,
+        Music,
+        Javascript
+    };
+
+    // Where a file the program or an effect reads by a name of its own (a fixed name, or a member's
+    // default) lies: `name` in the demo's `folder` when it is there, so that a demo's own file of
+    // that name wins; else the program's copy behind the base path, in the same folder of its data/
+    // ("data/textures/" + name, ...; for shaders "data/shaders/<production>/" + name first, when
+    // `production` is given, then "data/shaders/" + name); else `name` in the demo's folder, which
+    // an error about the file then names. A demo seldom brings a copy of an effect's own files,
+    // wherever it is kept.
+    UString findFile(Folder folder, const UString& name, const UString& production = UString()) const;
+    // The engine's fallback texture: findFile of "fallback.png" in the textures folder.
     UString pathFallbackTexture() const;
-    // A picture of the engine's own (a built-in part's): `name` in the textures folder when it is
-    // there, else the program's (data/textures/`name` behind the base path), as for the fallback
-    // texture.
+    // A picture of the engine's own (a built-in part's): findFile of `name` in the textures folder.
     UString pathEngineTexture(const UString& name) const;
 
     // Read directly by the editor overlay; written only by importJson and the moves.

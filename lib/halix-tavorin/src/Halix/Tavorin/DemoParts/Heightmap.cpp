@@ -164,14 +164,15 @@ bool registerHeightmap()
     };
     defaultClearParam = ClearParam(ClearFlag::ColorDepth, RgbaColorfKeyframes(ColorGenerator::getColor(ColorRgb(0))));
     DemoPartReference::instance().meanings["halix.heightmap"] = {
-        "builds a heightmap-displaced grid and its material; on screen only its clear. Its pictures are the "
-        "program's own (data/textures/: heightmaps/dunes.png, sand-specular.png, QuennetPyramid/sandstone256.jpg); a "
-        "demo's textures folder holding a file of one of these names gives that one instead.",
+        "builds a heightmap-displaced grid and its material; on screen only its clear.",
         {
             {"unitSize", "Size of one grid cell."},
             {"gridSize", "Cells along x and y, each 1..4096."},
             {"offsetPosition", "Where the grid's corner lies."},
         }};
+    DemoPartReference::instance().files["halix.heightmap"] =
+        "Files it reads: textures `heightmaps/dunes.png`, `sand-specular.png`, "
+        "`QuennetPyramid/sandstone256.jpg`.";
     return true;
 }
 

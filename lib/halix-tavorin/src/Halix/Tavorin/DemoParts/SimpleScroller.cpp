@@ -138,8 +138,10 @@ public:
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
         camera.create(&window, UString("Tavorin/SimpleScroller/camera.") + getInstanceStr(), false);
         try {
-            textWindow::fontMember(settings).use(
-                [&] { font = textWindow::createFont(window, paths->pathTextures(), fontParam); });
+            textWindow::fontMember(settings).use([&] {
+                font = textWindow::createFont(window, findFile(DemoPaths::Folder::Textures, fontParam.texture.source),
+                                              fontParam);
+            });
         } catch (...) {
             camera.destroy();
             throw;
@@ -253,6 +255,8 @@ bool registerSimpleScroller()
                          "its aspect ratio or not (see demo-file.md)."},
             {"angleZ", "Counter-clockwise turn, degrees."},
         }};
+    DemoPartReference::instance().files["halix.simplescroller"] =
+        "Files it reads: textures `font-fixed-16x16.png` (the default of fontFixedWidth.source).";
     return true;
 }
 

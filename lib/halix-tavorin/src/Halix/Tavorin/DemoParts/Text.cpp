@@ -133,8 +133,10 @@ public:
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
         camera.create(&window, UString("Tavorin/Text/camera.") + getInstanceStr(), false);
         try {
-            textWindow::fontMember(settings).use(
-                [&] { font = textWindow::createFont(window, paths->pathTextures(), fontParam); });
+            textWindow::fontMember(settings).use([&] {
+                font = textWindow::createFont(window, findFile(DemoPaths::Folder::Textures, fontParam.texture.source),
+                                              fontParam);
+            });
         } catch (...) {
             camera.destroy();
             throw;
@@ -239,6 +241,8 @@ bool registerText()
             {"angleZ", "Counter-clockwise turn, degrees."},
             {"revealCharactersPerSecond", "Characters shown per second from the part's start; 0: all at once."},
         }};
+    DemoPartReference::instance().files["halix.text"] =
+        "Files it reads: textures `font-fixed-16x16.png` (the default of fontFixedWidth.source).";
     return true;
 }
 

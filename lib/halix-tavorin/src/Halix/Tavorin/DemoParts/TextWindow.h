@@ -117,14 +117,14 @@ inline FileMember fontMember(const DemoPartSettings* settings)
                                : FileMember(settings->entryPath + ".params.fontFixedWidth.source", settings->fileName);
 }
 
-// The bitmap font of a "fontFixedWidth" parameter: its texture from the textures folder, a grid
-// of 16 x 16 cells. Throws what BitmapFontFixedWidth::createFromFile throws.
-inline std::unique_ptr<BitmapFontFixedWidth> createFont(IWindowOpengl& window, const UString& texturesFolder,
+// The bitmap font of a "fontFixedWidth" parameter: its texture `file` (the parameter's source as
+// found), a grid of 16 x 16 cells. Throws what BitmapFontFixedWidth::createFromFile throws.
+inline std::unique_ptr<BitmapFontFixedWidth> createFont(IWindowOpengl& window, const UString& file,
                                                         const FontFixedWidthParam& param)
 {
     auto font = std::make_unique<BitmapFontFixedWidth>();
-    font->createFromFile(window, texturesFolder + param.texture.source, param.texture.minFilter,
-                         param.texture.magFilter, Vector2f(0.0625f, 0.0625f), param.firstCodepoint, param.tabSize);
+    font->createFromFile(window, file, param.texture.minFilter, param.texture.magFilter, Vector2f(0.0625f, 0.0625f),
+                         param.firstCodepoint, param.tabSize);
     return font;
 }
 

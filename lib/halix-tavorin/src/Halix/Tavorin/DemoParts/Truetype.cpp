@@ -279,8 +279,9 @@ public:
             // A font that cannot be used is the demo's mistake, as a picture that cannot be loaded
             // (a live reload's recorder takes the failure and keeps the part as it was instead).
             UString failure;
-            if (!font->createFromFile(window, paths->pathFonts() + fontSource, pixelHeight, firstCodepoint,
-                                      codepointCount, sdfPadding, uint8_t(128), 0.0f, 0, tabSize, &failure) &&
+            if (!font->createFromFile(window, findFile(DemoPaths::Folder::Fonts, fontSource), pixelHeight,
+                                      firstCodepoint, codepointCount, sdfPadding, uint8_t(128), 0.0f, 0, tabSize,
+                                      &failure) &&
                 !failure.isEmpty()) {
                 throw IoErrorException("halix-tavorin",
                                        failure.c_str() + FileMember(fontFieldPath, demoFileName).fieldText(),
@@ -463,6 +464,8 @@ bool registerTruetype()
             {"visibilityShader", "The same for the section that decides which glyphs show."},
             {"revealCharactersPerSecond", "Characters shown per second from the part's start; 0: all at once."},
         }};
+    DemoPartReference::instance().files["halix.truetype"] =
+        "Files it reads: fonts `RobotoCondensed-Regular.ttf` (the default of font.source).";
     return true;
 }
 

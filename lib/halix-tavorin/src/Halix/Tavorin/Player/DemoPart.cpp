@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace Halix {
 
@@ -25,6 +26,24 @@ DemoPart::DemoPart(const DemoPaths* paths, const JsonPath& partJson, int jsonOrd
 {
     // Only now is the construction certain to succeed.
     ++nextInstanceId;
+}
+
+UString DemoPart::findFile(DemoPaths::Folder folder, const UString& name) const
+{
+    UString production;
+    if (settings != nullptr) {
+        const std::string type = settings->type.c_str();
+        const std::size_t dot = type.find('.');
+        production = dot == std::string::npos ? UString() : UString(type.substr(0, dot).c_str());
+    }
+    return paths->findFile(folder, name, production);
+}
+
+void DemoPart::noteDefaultFile(const UString& member, const UString& name)
+{
+    if (settings != nullptr) {
+        settings->defaultFiles.emplace_back(member, name);
+    }
 }
 
 DemoPart::DemoPart(DemoPart&& other)

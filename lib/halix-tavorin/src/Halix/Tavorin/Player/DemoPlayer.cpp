@@ -284,8 +284,9 @@ void DemoPlayer::createDemoParts(IWindowOpengl& window, IAudioManagerDemo& manag
         futureDemoParts.push_back(part);
     }
     sortFutureDemoParts();
-    getFileMember("music").use(
-        [this] { audioManager->loadAudio(mainTrack(), paths.pathMusic() + general.musicFileName); });
+    getFileMember("music").use([this] {
+        audioManager->loadAudio(mainTrack(), paths.findFile(DemoPaths::Folder::Music, general.musicFileName));
+    });
     maxStepSeconds = 1.0 / general.targetFps;
 }
 

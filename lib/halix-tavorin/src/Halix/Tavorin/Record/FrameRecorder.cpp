@@ -117,7 +117,7 @@ bool FrameRecorder::start(const DemoPlayerSettings& demo, uint64_t frames)
             settings.maxEncoderThreads = softwareRasterEncoderThreads;
         }
         if (!demo.general.musicFileName.isEmpty()) {
-            settings.musicFile = demo.paths.pathMusic() + demo.general.musicFileName;
+            settings.musicFile = demo.paths.findFile(DemoPaths::Folder::Music, demo.general.musicFileName);
         }
         // Frame 1 shows the range's start plus one frame: the sound that goes with it begins there.
         settings.musicStart = demo.getPlayedRange().first + 1.0 / fps;

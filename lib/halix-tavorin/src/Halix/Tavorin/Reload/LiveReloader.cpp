@@ -189,7 +189,7 @@ void LiveReloader::watchKnownFiles()
     }
     const DemoPaths& paths = player.paths;
     if (!player.general.musicFileName.isEmpty()) {
-        watch(paths.pathMusic() + player.general.musicFileName);
+        watch(paths.findFile(DemoPaths::Folder::Music, player.general.musicFileName));
     }
     if (!player.general.beatsFileName.isEmpty()) {
         watch(paths.pathMusic() + player.general.beatsFileName);

@@ -55,6 +55,7 @@ DemoPartSettings::DemoPartSettings(DemoPartSettings&& other)
     , params(new JSONValue(*other.params))
     , entryPath(other.entryPath)
     , fileName(other.fileName)
+    , defaultFiles(other.defaultFiles)
 {
 }
 
@@ -72,6 +73,7 @@ DemoPartSettings& DemoPartSettings::operator=(DemoPartSettings&& other)
         jsonOrder = other.jsonOrder;
         entryPath = other.entryPath;
         fileName = other.fileName;
+        defaultFiles = other.defaultFiles;
     }
     return *this;
 }

@@ -165,15 +165,39 @@ UString DemoPaths::pathGuiIcons() const { return fromBasePath(guiIcons); }
 UString DemoPaths::pathGuiStyles() const { return fromBasePath(guiStyles); }
 UString DemoPaths::pathJavascript() const { return fromBasePath(javascript); }
 
+UString DemoPaths::findFile(Folder folder, const UString& name, const UString& production) const
+{
+    // In the order of Folder.
+    struct Place
+    {
+        UString DemoPaths::*member;
+        const char* programFolder;
+    };
+    static const Place places[] = {
+        {&DemoPaths::models, "data/models/"},     {&DemoPaths::shaders, "data/shaders/"},
+        {&DemoPaths::textures, "data/textures/"}, {&DemoPaths::fonts, "data/fonts/"},
+        {&DemoPaths::music, "data/music/"},       {&DemoPaths::javascript, "data/js/"},
+    };
+    const Place& place = places[static_cast<int>(folder)];
+    const UString own = fromBasePath(this->*place.member) + name;
+    if (File::exists(own)) {
+        return own;
+    }
+    const UString program = File::getBasePath() + place.programFolder;
+    if (folder == Folder::Shaders && !production.isEmpty() && File::exists(program + production + "/" + name)) {
+        return program + production + "/" + name;
+    }
+    return File::exists(program + name) ? program + name : own;
+}
+
 UString DemoPaths::pathFallbackTexture() const
 {
-    return pathEngineTexture("fallback.png");
+    return findFile(Folder::Textures, "fallback.png");
 }
 
 UString DemoPaths::pathEngineTexture(const UString& name) const
 {
-    const UString own = pathTextures() + name;
-    return File::exists(own) ? own : File::getBasePath() + "data/textures/" + name;
+    return findFile(Folder::Textures, name);
 }
 
 } // namespace Halix

@@ -100,7 +100,17 @@ FileMember FileMember::findInPart(const DemoPartSettings& settings, const std::s
     }
     std::string path;
     std::string name;
-    findFileMember(*settings.params, std::string(settings.entryPath.c_str()) + ".params", text, path, name);
+    const std::string params = std::string(settings.entryPath.c_str()) + ".params";
+    findFileMember(*settings.params, params, text, path, name);
+    if (path.empty()) {
+        for (const auto& [member, file] : settings.defaultFiles) {
+            const std::string fileName = file.c_str();
+            if (fileName.size() > name.size() && namesFile(text, fileName)) {
+                path = params + "." + member.c_str();
+                name = fileName;
+            }
+        }
+    }
     return path.empty() ? FileMember() : FileMember(UString(path.c_str()), settings.fileName);
 }
 
