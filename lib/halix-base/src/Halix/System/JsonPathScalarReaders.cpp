@@ -1,6 +1,7 @@
 // JsonPath readers of one boolean, number or string member.
 
 #include <Halix/System/JsonPath.h>
+#include <Halix/System/JsonMistakes.h>
 #include <Halix/System/JsonReadRecorder.h>
 
 #include "JsonReadText.h"
@@ -52,6 +53,11 @@ UString otherKindText(const UString& path, const JSONValue& member, const char* 
     const std::string text = std::string("Cannot read field \"") + path.c_str() + "\": " + kindOf(member) + " where " +
                              needed + " is needed!";
     return UString(text.c_str());
+}
+
+void refuseOtherKind(const UString& fileName, const UString& path, const JSONValue& member, const char* needed)
+{
+    JsonMistakes::refuse(HALIX_JSON_FORMAT_ERROR(otherKindText(path, member, needed), fileName));
 }
 
 } // namespace JsonPathWarnings
