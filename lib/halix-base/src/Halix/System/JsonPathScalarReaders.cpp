@@ -57,7 +57,13 @@ UString otherKindText(const UString& path, const JSONValue& member, const char* 
 
 void refuseOtherKind(const UString& fileName, const UString& path, const JSONValue& member, const char* needed)
 {
-    JsonMistakes::refuse(HALIX_JSON_FORMAT_ERROR(otherKindText(path, member, needed), fileName));
+    // The value as written, when it is short enough to read in the line ("an array ([10, 10])").
+    const std::string written = JsonPath::toUString(member.Stringify(false)).c_str();
+    const std::string found =
+        std::string(kindOf(member)) + (written.size() <= 40 ? " (" + written + ")" : std::string());
+    const std::string text = std::string("Cannot read field \"") + path.c_str() + "\": " + found + " where " +
+                             needed + " is needed!";
+    JsonMistakes::refuse(HALIX_JSON_FORMAT_ERROR(UString(text.c_str()), fileName));
 }
 
 } // namespace JsonPathWarnings
