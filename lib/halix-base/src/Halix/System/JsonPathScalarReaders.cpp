@@ -57,10 +57,10 @@ UString otherKindText(const UString& path, const JSONValue& member, const char* 
 
 void refuseOtherKind(const UString& fileName, const UString& path, const JSONValue& member, const char* needed)
 {
-    // The value as written, when it is short enough to read in the line ("an array ([10, 10])").
+    // The value as written, when it is short and on one line ("an array ([10,10])").
     const std::string written = JsonPath::toUString(member.Stringify(false)).c_str();
-    const std::string found =
-        std::string(kindOf(member)) + (written.size() <= 40 ? " (" + written + ")" : std::string());
+    const bool shown = written.size() <= 40 && written.find('\n') == std::string::npos;
+    const std::string found = std::string(kindOf(member)) + (shown ? " (" + written + ")" : std::string());
     const std::string text = std::string("Cannot read field \"") + path.c_str() + "\": " + found + " where " +
                              needed + " is needed!";
     JsonMistakes::refuse(HALIX_JSON_FORMAT_ERROR(UString(text.c_str()), fileName));
