@@ -1748,6 +1748,11 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          withTopLevel(R"("cameras": { "orbit": { "nearFar": { "near": 0.1, "far": 100 } } })"),
          {refusedKind("cameras.orbit.nearFar", "an object", "an array [from, to]")},
          "1 mistake", 1, 1},
+        {"a camera's projection given as a number",
+         withTopLevel(R"("cameras": { "orbit": { "projection": 2 } })"),
+         {"WARNING [halix-base] \"{dir}/demo.json\": root.cameras.orbit.projection is a number, expected a string; "
+          "using the default \"Perspective\""},
+         "no mistakes, 1 warning", 0, 0},
         {"a terrain cell size given as a list",
          withPart(R"({ "type": "halix.heightmap", "duration": 1, "params": { "unitSize": [2, 2] } })"),
          {refusedKind("demoparts[0].params.unitSize", "an array ([2,2])", "an object {\"x\", \"y\"}")},
