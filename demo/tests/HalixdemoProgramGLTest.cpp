@@ -1217,8 +1217,7 @@ std::string withTopLevel(const std::string& members)
 // The three-frame demo drawn by halix.object3d with `params`, its model the triangle models/tri.obj.
 std::string withModelPart(const std::string& params)
 {
-    return withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "tri.obj", )" + params +
-                    " } }");
+    return withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "tri.obj", )" + params + " } }");
 }
 
 // What a recording would find, a check finds too, with the file and the member's path; a check

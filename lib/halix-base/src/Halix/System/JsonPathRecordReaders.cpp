@@ -370,11 +370,10 @@ Vector3f JsonPath::readVector3fArrayFormat(const UString& name, bool required, c
     // Its failures are worded unlike the two-component readers' (lower-case "must", two blanks in the
     // required text); the texts are kept exactly. Like every failure they name the file.
     if (items.empty()) {
-        throw HALIX_JSON_FORMAT_ERROR(required ? "Cannot read required field \"" + memberPath(name) +
-                                                     "\":  must be of type [x, y, z]"
-                                               : "Cannot read value for optional field \"" + memberPath(name) +
-                                                     "\": must be of type [x, y, z]",
-                                      fileName);
+        throw HALIX_JSON_FORMAT_ERROR(
+            required ? "Cannot read required field \"" + memberPath(name) + "\":  must be of type [x, y, z]"
+                     : "Cannot read value for optional field \"" + memberPath(name) + "\": must be of type [x, y, z]",
+            fileName);
     }
     if (items.size() != 3) {
         throw HALIX_JSON_FORMAT_ERROR(

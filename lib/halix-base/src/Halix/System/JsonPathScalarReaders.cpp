@@ -1,7 +1,7 @@
 // JsonPath readers of one boolean, number or string member.
 
-#include <Halix/System/JsonPath.h>
 #include <Halix/System/JsonMistakes.h>
+#include <Halix/System/JsonPath.h>
 #include <Halix/System/JsonReadRecorder.h>
 
 #include "JsonReadText.h"
@@ -61,8 +61,8 @@ void refuseOtherKind(const UString& fileName, const UString& path, const JSONVal
     const std::string written = JsonPath::toUString(member.Stringify(false)).c_str();
     const bool shown = written.size() <= 40 && written.find('\n') == std::string::npos;
     const std::string found = std::string(kindOf(member)) + (shown ? " (" + written + ")" : std::string());
-    const std::string text = std::string("Cannot read field \"") + path.c_str() + "\": " + found + " where " +
-                             needed + " is needed!";
+    const std::string text =
+        std::string("Cannot read field \"") + path.c_str() + "\": " + found + " where " + needed + " is needed!";
     JsonMistakes::refuse(HALIX_JSON_FORMAT_ERROR(UString(text.c_str()), fileName));
 }
 

@@ -369,7 +369,8 @@ private:
         // Each section file is compiled as a source string of its own (1, 2, 3) counted from its
         // own first line, so that the compiler's log gives the author's line; the engine's text
         // after it goes on with its own numbers (source 0).
-        const struct {
+        const struct
+        {
             const char* name;
             const UString& file;
         } sections[] = {{"FILL", fillShader}, {"OUTLINE", outlineShader}, {"VISIBILITY", visibilityShader}};
@@ -382,10 +383,9 @@ private:
             }
             const std::string source = std::to_string(sectionPaths.size());
             const std::size_t end = engine.find(std::string("//END_") + section.name);
-            const std::string after = std::to_string(1 + std::count(engine.begin(), engine.begin() +
-                                                                                       static_cast<std::ptrdiff_t>(
-                                                                                           std::min(end, engine.size())),
-                                                                     '\n'));
+            const std::string after = std::to_string(
+                1 + std::count(engine.begin(),
+                               engine.begin() + static_cast<std::ptrdiff_t>(std::min(end, engine.size())), '\n'));
             fragment = injectSection(fragment, section.name,
                                      "#line 1 " + source + "\n" + readFileToString(path) + "\n#line " + after + " 0");
         }
@@ -417,7 +417,8 @@ private:
                 continue;
             }
             const std::string source = std::to_string(i + 1) + ":";
-            for (std::size_t at = resources.find(source); at != std::string::npos; at = resources.find(source, at + 1)) {
+            for (std::size_t at = resources.find(source); at != std::string::npos;
+                 at = resources.find(source, at + 1)) {
                 const bool startsNumber = at == 0 || !std::isdigit(static_cast<unsigned char>(resources[at - 1]));
                 if (startsNumber && at + source.size() < resources.size() &&
                     std::isdigit(static_cast<unsigned char>(resources[at + source.size()]))) {
@@ -425,8 +426,8 @@ private:
                 }
             }
         }
-        const std::size_t given = static_cast<std::size_t>(
-            std::count_if(sectionPaths.begin(), sectionPaths.end(), [](const UString& path) { return !path.isEmpty(); }));
+        const std::size_t given = static_cast<std::size_t>(std::count_if(
+            sectionPaths.begin(), sectionPaths.end(), [](const UString& path) { return !path.isEmpty(); }));
         if (given == 1) {
             return naming(failure, *std::find_if(sectionPaths.begin(), sectionPaths.end(),
                                                  [](const UString& path) { return !path.isEmpty(); }));
