@@ -1770,6 +1770,11 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          withTopLevel(R"("setupDialog": { "style": "dark" })"),
          {refusedKind("setupDialog.style", "a string (\"dark\")", "an object")},
          "1 mistake", 1, 1},
+        {"a setup window theme's vector and colours of another kind",
+         withTopLevel(R"("setupDialog": { "style": { "WindowPadding": 8, "colors": "dark" } })"),
+         {refusedKind("setupDialog.style.WindowPadding", "a number (8)", "an array"),
+          refusedKind("setupDialog.style.colors", "a string (\"dark\")", "an object")},
+         "2 mistakes", 1, 1},
         // The author's file and line, not the assembled text's.
         {"a TrueType fill shader that does not compile",
          withPart(R"({ "type": "halix.truetype", "duration": 1, "params": { "fillShader": "fill.frag" } })"),
