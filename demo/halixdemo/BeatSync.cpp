@@ -35,15 +35,12 @@ BeatSync::BeatSync(const DemoPaths* paths, const JsonPath& partJson, int jsonOrd
     strobe = params.readNumberf("strobe", false, strobe);
     colorShift = params.readNumberf("colorShift", false, colorShift);
     pattern = params.readInt("pattern", false, pattern);
-    if (params.isArray("patternSchedule")) {
-        const JsonPathArray entries = params.asArray("patternSchedule", -1, -1);
-        for (const JsonPath& entry : entries.array) {
-            const int32_t entryPattern = entry.readInt("pattern", true, 0);
-            const double entryTime = entry.readNumberd("time", true, 0.0);
-            patternSchedule.emplace_back(entryTime, entryPattern);
-        }
-        std::sort(patternSchedule.begin(), patternSchedule.end());
+    for (const JsonPath& entry : params.readItems("patternSchedule").array) {
+        const int32_t entryPattern = entry.readInt("pattern", true, 0);
+        const double entryTime = entry.readNumberd("time", true, 0.0);
+        patternSchedule.emplace_back(entryTime, entryPattern);
     }
+    std::sort(patternSchedule.begin(), patternSchedule.end());
     quad.setId(UString("tellvik/BeatSync/") + fragmentShaderFile);
 }
 

@@ -89,9 +89,6 @@ TEST_F(BeatSyncTest, ScheduleIsSortedByTimeThenPattern)
         {"equal times: the larger pattern wins",
          R"({"patternSchedule": [{"pattern": 5, "time": 4}, {"pattern": 3, "time": 4}, {"pattern": 0, "time": 1}]})",
          {{0.5, 0}, {3.9, 0}, {4.0, 5}, {8.0, 5}}},
-        {"schedule given as an object is ignored", R"({"pattern": 4, "patternSchedule": {"time": 0, "pattern": 9}})",
-         {{0.0, 4}, {10.0, 4}}},
-        {"schedule given as a number is ignored", R"({"patternSchedule": 3})", {{0.0, -1}}},
         {"non-integral pattern is floored", R"({"patternSchedule": [{"pattern": 2.7, "time": 0}]})", {{1.0, 2}}},
     };
     PartHarness h(Vector2i(16, 16), folder.path());
@@ -104,7 +101,7 @@ TEST_F(BeatSyncTest, ScheduleIsSortedByTimeThenPattern)
     }
 }
 
-TEST_F(BeatSyncTest, ScheduleElementWithoutItsKeysNamesThePath)
+TEST_F(BeatSyncTest, MistakesInTheScheduleNameThePath)
 {
     struct Case {
         const char* params;
@@ -117,6 +114,11 @@ TEST_F(BeatSyncTest, ScheduleElementWithoutItsKeysNamesThePath)
          "Cannot read required field \"demoparts[0].params.patternSchedule[0].time\"!"},
         {R"({"patternSchedule": [{"pattern": "one", "time": 0}]})",
          "demoparts[0].params.patternSchedule[0].pattern"},
+        // A schedule of another kind would be dropped.
+        {R"({"pattern": 4, "patternSchedule": {"time": 0, "pattern": 9}})",
+         "Cannot read field \"demoparts[0].params.patternSchedule\": an object where an array is needed!"},
+        {R"({"patternSchedule": 3})",
+         "Cannot read field \"demoparts[0].params.patternSchedule\": a number (3) where an array is needed!"},
     };
     PartHarness h(Vector2i(16, 16), folder.path());
     for (const Case& c : cases) {

@@ -1288,6 +1288,25 @@ std::function<void(const std::string&)> writingBeats(const std::string& members)
                                                   members + " }");
 }
 
+// The error of `member` (below "root.") given as `found` where the reader takes `needed`.
+std::string refusedKind(const std::string& member, const std::string& found, const std::string& needed)
+{
+    return "Error: IllegalFormatException: Cannot read field \"root." + member + "\": " + found + " where " + needed +
+           " is needed! [{dir}/demo.json]";
+}
+
+// The three-frame demo with `members` before its parts.
+std::string withTopLevel(const std::string& members)
+{
+    return replaceAll(threeFrames, "\"demoparts\"", members + ", \"demoparts\"");
+}
+
+// The three-frame demo drawn by halix.object3d with `params`, its model the triangle models/tri.obj.
+std::string withModelPart(const std::string& params)
+{
+    return withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "tri.obj", )" + params + " } }");
+}
+
 // What a recording would find, a check finds too, with the file and the member's path; a check
 // lists every mistake (one part's too) once and ends with one summary line, nothing else on its
 // output; a recording refuses the same demo before it makes a frame.
@@ -2027,6 +2046,128 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
           "\"root.demoparts[0].params.source\")" + demoFile},
          "1 mistake", 1, 1,
          writing("js/late.js", "function (t, fb, first) { if (t >= 2.5) throw new Error('late'); }")},
+        // Every member read as an object, a list, a record or an entry of one, given another kind,
+        // is one mistake naming its path and what was found; lines that named no file or member
+        // name them, and one mistake is told once.
+        {"an alignment given as a name",
+         withPart(R"({ "type": "halix.imageviewer", "duration": 1, "params": { "texture": { "source": "fallback.png" },
+                       "alignFromPosition": "Left" } })"),
+         {refusedKind("demoparts[0].params.alignFromPosition", "a string (\"Left\")",
+                      "an object {\"horizontal\", \"vertical\"}")},
+         "1 mistake", 1, 1},
+        {"an alignment given as a number",
+         withPart(R"({ "type": "halix.imageviewer", "duration": 1, "params": { "texture": { "source": "fallback.png" },
+                       "alignFromPosition": 0 } })"),
+         {refusedKind("demoparts[0].params.alignFromPosition", "a number (0)",
+                      "an object {\"horizontal\", \"vertical\"}")},
+         "1 mistake", 1, 1},
+        // Told once: the part's scene still names it.
+        {"a scene given as a number",
+         replaceAll(withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "scene": "stage" } })"),
+                    "\"demoparts\"", "\"scenes\": { \"stage\": 5 }, \"demoparts\""),
+         {refusedKind("scenes.stage", "a number (5)", "an object")},
+         "1 mistake", 1, 1},
+        {"a scene's lights given as one light",
+         withTopLevel(R"("scenes": { "stage": { "lights": { "type": "point" } } })"),
+         {refusedKind("scenes.stage.lights", "an object ({\"type\": \"point\"})", "an array")},
+         "1 mistake", 1, 1},
+        {"a scene's lights given as a name",
+         withTopLevel(R"("scenes": { "stage": { "lights": "sun" } })"),
+         {refusedKind("scenes.stage.lights", "a string (\"sun\")", "an array")},
+         "1 mistake", 1, 1},
+        {"lights given as a name and as a vector",
+         withTopLevel(R"("scenes": { "stage": { "lights": ["directional", [1, 1, 1]] } })"),
+         {refusedKind("scenes.stage.lights[0]", "a string (\"directional\")", "an object"),
+          refusedKind("scenes.stage.lights[1]", "an array ([1,1,1])", "an object")},
+         "2 mistakes", 1, 1},
+        // Told once: the output still names it.
+        {"a post-processing node given as its shader",
+         withTopLevel(R"("postfx": { "output": "tint", "nodes": { "tint": "tint.330.frag" } })"),
+         {refusedKind("postfx.nodes.tint", "a string (\"tint.330.frag\")", "an object")},
+         "1 mistake", 1, 1},
+        {"a pass's uniforms given as a list",
+         withPass(R"(, "in": ["demo"], "uniforms": [0.5])"),
+         {refusedKind("postfx.nodes.v.uniforms", "an array ([0.5])", "an object")},
+         "1 mistake", 1, 1, passShader("", "texture(iChannel0, vUv)")},
+        {"texture swaps given as picture names",
+         withModelPart(R"("textureSwaps": ["red.png"])"),
+         {refusedKind("demoparts[0].params.textureSwaps[0]", "a string (\"red.png\")", "an object")},
+         "1 mistake", 1, 1, writing("models/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")},
+        {"texture swaps given as one swap",
+         withModelPart(R"("textureSwaps": { "time": 0, "source": "fallback.png" })"),
+         {refusedKind("demoparts[0].params.textureSwaps", "an object", "an array")},
+         "1 mistake", 1, 1, writing("models/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")},
+        // Recorded whole instead of its first second.
+        {"a playback range given as text",
+         withTopLevel(R"("debug": { "playbackRange": "0:1" })"),
+         {refusedKind("debug.playbackRange", "a string (\"0:1\")", "an array [from, to]")},
+         "1 mistake", 1, 1},
+        {"a camera's clipping range given as an object",
+         withTopLevel(R"("cameras": { "orbit": { "nearFar": { "near": 0.1, "far": 100 } } })"),
+         {refusedKind("cameras.orbit.nearFar", "an object", "an array [from, to]")},
+         "1 mistake", 1, 1},
+        {"a camera's projection given as a number",
+         withTopLevel(R"("cameras": { "orbit": { "projection": 2 } })"),
+         {"WARNING [halix-base] \"{dir}/demo.json\": root.cameras.orbit.projection is a number, expected a string; "
+          "using the default \"Perspective\""},
+         "no mistakes, 1 warning", 0, 0},
+        {"a terrain cell size given as a list",
+         withPart(R"({ "type": "halix.heightmap", "duration": 1, "params": { "unitSize": [2, 2] } })"),
+         {refusedKind("demoparts[0].params.unitSize", "an array ([2,2])", "an object {\"x\", \"y\"}")},
+         "1 mistake", 1, 1},
+        {"a pattern schedule given as one entry",
+         withPart(R"({ "type": "tellvik.beatsync", "duration": 1,
+                       "params": { "patternSchedule": { "time": 0, "pattern": 1 } } })"),
+         {refusedKind("demoparts[0].params.patternSchedule", "an object", "an array")},
+         "1 mistake", 1, 1,
+         [](const std::string& dir) {
+             for (const char* shader : {"beatsync.330.vert", "beatsync.330.frag"}) {
+                 fs::copy_file(programFolder() + "data/shaders/tellvik/" + shader, dir + "/shaders/" + shader);
+             }
+         }},
+        {"a setup window theme given as a name",
+         withTopLevel(R"("setupDialog": { "style": "dark" })"),
+         {refusedKind("setupDialog.style", "a string (\"dark\")", "an object")},
+         "1 mistake", 1, 1},
+        {"a setup window theme's vector and colours of another kind",
+         withTopLevel(R"("setupDialog": { "style": { "WindowPadding": 8, "colors": "dark" } })"),
+         {refusedKind("setupDialog.style.WindowPadding", "a number (8)", "an array"),
+          refusedKind("setupDialog.style.colors", "a string (\"dark\")", "an object")},
+         "2 mistakes", 1, 1},
+        // The author's file and line, not the assembled text's.
+        {"a TrueType fill shader that does not compile",
+         withPart(R"({ "type": "halix.truetype", "duration": 1, "params": { "fillShader": "fill.frag" } })"),
+         {"Error: IllegalFormatException: Shader compilation failed [{dir}/shaders/fill.frag (fragment shader): 0:3("},
+         "1 mistake", 1, 1, writing("shaders/fill.frag", "float a = 1.0;\nfloat b = a;\nfloat c = nosuch;\n")},
+        {"a light's attenuation given as a name",
+         withTopLevel(R"("scenes": { "stage": { "lights": [{ "type": "point", "attenuation": "strong" }] } })"),
+         {"Error: IllegalFormatException: Cannot read value for optional field "
+          "\"root.scenes.stage.lights[0].attenuation\": must be of type [x, y, z]" + demoFile},
+         "1 mistake", 1, 1},
+        {"a beats file's frame rate of 0 names the demo's member",
+         withBeats(),
+         {general + "0) in field \"root.frameRate\"! Must be above 0 envelope frames per second. "
+                    "[{dir}/music/edited.beats.json] (field \"root.general.beats\")" + demoFile},
+         "1 mistake", 1, 1, writingBeats(R"("frameRate": 0, "frameCount": 2)")},
+        {"a beats file's short kick names the demo's member",
+         withBeats(),
+         {"Error: IllegalFormatException: Invalid data in field \"root.kick\"! It holds 2 frames, fewer than "
+          "\"frameCount\" (3). [{dir}/music/edited.beats.json] (field \"root.general.beats\")" + demoFile},
+         "1 mistake", 1, 1, writingBeats(R"("frameRate": 10, "frameCount": 3)")},
+        {"a terrain grid given as a list",
+         withPart(R"({ "type": "halix.heightmap", "duration": 1, "params": { "gridSize": [10, 10] } })"),
+         {refusedKind("demoparts[0].params.gridSize", "an array ([10,10])", "an object {\"x\", \"y\"}")},
+         "1 mistake", 1, 1},
+        {"a picture's size given as an object",
+         withPart(R"({ "type": "halix.imageviewer", "duration": 1, "params": { "texture": { "source": "fallback.png" },
+                       "relSize": { "x": 0.5, "y": 0.5 } } })"),
+         {"Error: IllegalFormatException: Invalid value in field \"root.demoparts[0].params.relSize\"! A vector "
+          "[x, y] track is [x, y], or an object with \"keyframes\"." + demoFile},
+         "1 mistake", 1, 1},
+        {"general given as a name",
+         replaceAll(threeFrames, R"({ "music": "short.wav", "targetFps": 30, "duration": 0.1 })", "\"Intro\""),
+         {refusedKind("general", "a string", "an object")},
+         "1 mistake", 1, 1},
     };
     const std::vector<std::string> checkArgs = {"--check", "-i", "demo.json"};
     const std::vector<std::string> recordArgs = {"-k", "-e", "16", "16", "-O", "rec/", "-i", "demo.json"};

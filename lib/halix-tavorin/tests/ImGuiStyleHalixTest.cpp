@@ -6,6 +6,7 @@
 #include "support/DemoFiles.h"
 #include "support/SettingsFixture.h"
 
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -256,11 +257,13 @@ TEST(ImGuiStyleHalixTest, EmptyThemeGivesTheBaseThemeWithItsDerivedColours)
         const char* base;
     };
     // Recomputing the derived colours from a base theme's own colours gives that theme again;
-    // values of the wrong JSON type count as missing.
+    // values of the wrong JSON type count as missing (in a check, which lists the vectors and
+    // colours of another kind; elsewhere those are refused).
     const std::vector<Case> cases = {
         {"empty", "Dark"}, {"classic", "Classic"}, {"light", "Light"}, {"wrongTypes", "Dark"}, {"missing", "Dark"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.section);
+        const DemoFileCheck check;
         ImGuiStyleHalix theme;
         theme.importJson(themes().path(), c.section, false);
         EXPECT_EQ(str(theme.name), "");

@@ -2,6 +2,7 @@
 
 #include "support/SettingsFixture.h"
 
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,7 +34,8 @@ TEST(JsonHelperImguiTest, ReadsVectorsOrTheDefault)
         std::vector<float> vec2;
         std::vector<float> vec4;
     };
-    // Missing, [] and values that are not arrays give the default when optional.
+    // Missing, [] and values that are not arrays give the default when optional (the last in a
+    // check, which lists them; elsewhere they are refused).
     const std::vector<Case> cases = {
         {"vec2", {0.5f, 2}, {}},
         {"vec4", {}, {0.125f, 0.25f, 0.5f, 1}},
@@ -45,6 +47,7 @@ TEST(JsonHelperImguiTest, ReadsVectorsOrTheDefault)
     const JsonPath root = fixture().path();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
+        const DemoFileCheck check;
         if (!c.vec2.empty()) {
             EXPECT_EQ(values(JsonHelper::readImVec2(root, c.field, false, defaultVec2)), c.vec2);
         }

@@ -263,6 +263,8 @@ const std::map<std::string, ReaderCall>& jsonPathReaders()
              const JSONArray& array = p.readArray(n, r);
              return &array == &emptyJsonArray ? std::string("shared empty") : sizeText(array.size()) + " items";
          }},
+        {"readItems", [](P p, N n, bool) { return arrayText(p.readItems(n)); }},
+        {"expectObject", [](P p, N n, bool) { return boolText(p.expectObject(n)); }},
         {"asArray(-1,-1)", asArrayCall(-1, -1)},
         {"asArray(2,4)", asArrayCall(2, 4)},
         {"asArray(1,-1)", asArrayCall(1, -1)},

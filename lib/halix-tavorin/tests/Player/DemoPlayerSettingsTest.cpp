@@ -361,7 +361,8 @@ TEST(DemoPlayerSettingsTest, ReadsCamerasScenesAndPostProcessingByName)
 }
 
 // A section of another kind would drop all it holds: refused, and a check lists each section and
-// reads on with their defaults. Nodes and lights of another kind are skipped (with a WARNING).
+// reads on with their defaults. Nodes given as a list are skipped (with a WARNING); lights given
+// as one light are refused too.
 TEST(DemoPlayerSettingsTest, SectionsOfAnotherKindAreRefused)
 {
     const auto e = HalixTest::caughtException<IllegalFormatException>([] { load("sections_skipped.json"); });
@@ -380,7 +381,12 @@ TEST(DemoPlayerSettingsTest, SectionsOfAnotherKindAreRefused)
         EXPECT_STREQ(skipped->postfx.output.c_str(), "");
     }
 
+    const auto lights = HalixTest::caughtException<IllegalFormatException>([] { load("sections_kinds.json"); });
+    EXPECT_EQ(lights.getMessage(), "Cannot read field \"root.scenes.lightsAsObject.lights\": an object "
+                                   "({\"type\": \"point\"}) where an array is needed!");
+    const DemoFileCheck check;
     const auto kinds = load("sections_kinds.json");
+    EXPECT_EQ(check.getErrorLines().size(), 1u);
     ASSERT_EQ(kinds->scenes.count("lightsAsObject"), 1u);
     EXPECT_STREQ(kinds->scenes.at("lightsAsObject").camera.c_str(), "c");
     EXPECT_TRUE(kinds->scenes.at("lightsAsObject").lights.empty());

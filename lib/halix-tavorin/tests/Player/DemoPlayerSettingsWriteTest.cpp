@@ -6,6 +6,7 @@
 #include "support/SettingsFixture.h"
 #include "support/TestParts.h"
 
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -82,12 +83,14 @@ TEST(DemoPlayerSettingsTest, ExportKeepsTheLoadedCamerasScenesAndPostProcessing)
     } cases[] = {
         {"full.json",
          {"cameras", "debug", "demoparts", "format", "general", "paths", "postfx", "scenes", "setupDialog"}},
-        // Kept as the file had them, also where the loader skipped them.
+        // Kept as the file had them, also where the loader skipped them (a check reads on past
+        // the lights it refuses).
         {"sections_kinds.json",
          {"cameras", "debug", "demoparts", "format", "general", "paths", "postfx", "scenes", "setupDialog"}},
         {"minimal.json", {"debug", "demoparts", "format", "general", "paths", "setupDialog"}},
     };
     for (const auto& c : cases) {
+        const DemoFileCheck check;
         auto settings = load(demoFile(c.file));
         const JsonDocument exported = JsonDocument::adopt(settings->exportJson());
         // Copies: the export outlives the loaded document.

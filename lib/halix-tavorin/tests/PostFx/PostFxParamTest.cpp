@@ -2,6 +2,7 @@
 
 #include "support/SettingsFixture.h"
 
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,7 +64,12 @@ void expectNode(const PostFxNodeParam& node, const ExpectedNode& e)
 
 TEST(PostFxParamTest, ReadsTheOutputAndTheNodesInNameOrder)
 {
+    const DemoFileCheck check;
     const PostFxParam param = postfx("postfx");
+    ASSERT_EQ(check.getErrorLines().size(), 1u);
+    EXPECT_NE(check.getErrorLines()[0].find("Cannot read field \"root.postfx.nodes.uniformsAsNumber.uniforms\": a "
+                                            "number (3) where an object is needed!"),
+              std::string::npos);
     EXPECT_STREQ(param.output.c_str(), "final");
     const std::vector<ExpectedNode> expected = {
         // Upper-case names sort before lower-case ones; null as "in" is one "demo" input.
@@ -74,7 +80,7 @@ TEST(PostFxParamTest, ReadsTheOutputAndTheNodesInNameOrder)
         // An empty "in" array and a missing "in" give no inputs.
         {"mid", "", {}, 0, -1, 1, {}},
         {"noIn", "", {}, 0, -1, 1, {}},
-        // "uniforms" that is not an object is skipped.
+        // "uniforms" that is not an object is refused: a check lists it and reads on without them.
         {"uniformsAsNumber", "", {}, 0, -1, 1, {}},
         // Uniforms in name order: a number gives one value, an array all of them (none for []),
         // anything else 0.
@@ -103,6 +109,7 @@ TEST(PostFxParamTest, SectionsOfAnotherKindAreSkipped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.section);
+        const DemoFileCheck check;
         PostFxParam param = postfx("postfx");
         param.importJson(fixture().path(c.section));
         EXPECT_STREQ(param.output.c_str(), c.output.c_str());

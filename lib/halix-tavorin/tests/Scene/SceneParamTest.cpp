@@ -2,6 +2,7 @@
 
 #include "support/SettingsFixture.h"
 
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,12 +98,15 @@ TEST(SceneParamTest, ReadsTheCameraAndEveryLightInOrder)
 
 TEST(SceneParamTest, MissingOrMistypedFieldsGiveAnEmptyScene)
 {
+    // Lights given as one light are refused: listed by a check, which reads on without them.
     for (const char* name : {"lightsAsObject", "empty", "missing"}) {
         SCOPED_TRACE(name);
+        const DemoFileCheck check;
         SceneParam param = scene("main");
         param.importJson(fixture().path("scenes").getAttribute(name, false));
         EXPECT_STREQ(param.camera.c_str(), "");
         EXPECT_TRUE(param.lights.empty());
+        EXPECT_EQ(check.getErrorLines().size(), std::string(name) == "lightsAsObject" ? 1u : 0u);
     }
 }
 

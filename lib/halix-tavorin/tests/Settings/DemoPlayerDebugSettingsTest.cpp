@@ -89,7 +89,8 @@ TEST(DemoPlayerDebugSettingsTest, ImportReadsEveryKeyOrItsDefault)
     const std::vector<Case> cases = {
         {"missing", readDefaults},
         {"every", {PlayMode::Production, DebugMode::TimeControls, "Mono.ttf", 12.5f, 40, true, 10, 20, true}},
-        // A mode that is a number or "" and every other wrong type give the defaults.
+        // A mode that is a number or "" and every other wrong type give the defaults (in a check,
+        // which lists the range given as text; elsewhere that range is refused).
         {"wrongTypes", readDefaults},
         {"fullscreen", {PlayMode::Development, DebugMode::Fullscreen, "", 18, 28, false, 0, 0, false}},
         // The range is stored as read; only a start strictly before the end enables it.
@@ -100,6 +101,7 @@ TEST(DemoPlayerDebugSettingsTest, ImportReadsEveryKeyOrItsDefault)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.section);
+        const DemoFileCheck check;
         expectFields(imported(c.section), c.expected);
         DemoPlayerDebugSettings reread = imported("every");
         reread.importJson(fixture().path(c.section));

@@ -2,6 +2,7 @@
 
 #include "support/SettingsFixture.h"
 
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -101,7 +102,7 @@ TEST(TavorinSetupDialogSettingsTest, ImportReadsEveryKeyOrItsDefault)
         {"block of a demo file", demoFile().path("setupDialog"), every},
         {"no block", demoFile().path("missing"), importDefaults},
         // Strings of another type, a style that is not an object and a colour that is not an
-        // array give the defaults.
+        // array give the defaults (in a check, which lists the style; elsewhere it is refused).
         {"wrong types", cases().path("wrongTypes"), importDefaults},
         // A present empty string is kept; an empty colour array is the default.
         {"empty strings", cases().path("emptyStrings"), emptyStrings},
@@ -109,6 +110,7 @@ TEST(TavorinSetupDialogSettingsTest, ImportReadsEveryKeyOrItsDefault)
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.name);
+        const DemoFileCheck check;
         expectFields(imported(c.block), c.expected);
         // Importing over a filled block resets every key the second block lacks.
         TavorinSetupDialogSettings reread = imported(demoFile().path("setupDialog"));

@@ -130,6 +130,10 @@ CameraParam CameraParam::parseObject(const JsonPath& camera, const CameraParam& 
         if (camera.isString("projection") &&
             ParamReader::read(camera, "projection", projectionNames, false, projection)) {
             param.projection = static_cast<ProjectionType>(projection);
+        } else {
+            // One of another kind (2 for "Perspective") keeps the default, told as every value of
+            // another kind is.
+            camera.readString("projection", false, projectionName(defaults.projection));
         }
     }
     param.position = camera.readVector3fKeyframes("position", false, defaults.position);

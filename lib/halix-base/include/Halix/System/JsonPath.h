@@ -98,6 +98,15 @@ public:
     // field \"<path>\": a string where an object is needed!"), since every member the author meant
     // inside it would be dropped.
     JsonPath getObjectAttribute(const UString& name) const;
+    // An optional member read as a list of entries: one path per element as asArray gives them.
+    // Absent or null gives none; of another kind it is refused through JsonMistakes ("Cannot read
+    // field \"<path>\": an object where an array is needed!"), giving none where a collector takes
+    // it.
+    JsonPathArray readItems(const UString& name) const;
+    // True when the member (this path's own value for an empty name) is an object. Absent or null
+    // it is false; of another kind (a scene given as 5, a light as "sun") it is refused through
+    // JsonMistakes ("...: a number where an object is needed!") and false where a collector takes it.
+    bool expectObject(const UString& name) const;
     // One path per element ("<path>[i]"). A negative bound means no bound; both are inclusive. A
     // member that is not an array fails as readArray's required read does.
     JsonPathArray asArray(const UString& name, int minLength, int maxLength) const;
@@ -144,9 +153,11 @@ public:
     static JSONValue* writeRangef(const Rangef& value);
     static JSONValue* writeRanged(const Ranged& value);
 
-    // [Fixed-length number arrays] readArray's rule for absent or non-array fields; a present
-    // empty array gives the default when optional and fails when required; a wrong count or a
-    // non-number item fails ("Invalid type of values in field ...").
+    // [Fixed-length number arrays] readArray's rule for absent fields; a present empty array gives
+    // the default when optional and fails when required; a wrong count or a non-number item fails
+    // ("Invalid type of values in field ..."). An optional field of another kind is refused through
+    // JsonMistakes ("Cannot read field \"<path>\": a string where an array [from, to] is needed!",
+    // the default where a collector takes it); a colour's is only warned.
     // [r, g, b] (alpha 1) or [r, g, b, a], not clamped.
     RgbaColorf readColor(const UString& name, bool required, const RgbaColorf& defaultValue) const;
     Rangei readRangei(const UString& name, bool required, const Rangei& defaultValue) const;
@@ -160,7 +171,9 @@ public:
 
     // [Records from objects] A missing required member fails in getAttribute; null, {} and []
     // give the default even when required. Members that are absent or not numbers read 0 (a member
-    // of another kind with its WARNING), and a field of another kind reads as all zeros.
+    // of another kind with its WARNING); a field of another kind (5, "x", [2, 2]) is refused
+    // through JsonMistakes ("...: an array where an object {\"x\", \"y\"} is needed!"), the
+    // default where a collector takes it.
     Rect<float> readRectf(const UString& name, bool required, const Rect<float>& defaultValue) const;
     Vector2f readVector2f(const UString& name, bool required, const Vector2f& defaultValue) const;
     // Members go through float, then floor (-1.5 gives -2).
@@ -172,14 +185,14 @@ public:
     Vector2f readVector2fArrayFormat(const UString& name, bool required, const Vector2f& defaultValue) const;
     // Items go through float, then floor.
     Vector2i readVector2iArrayFormat(const UString& name, bool required, const Vector2i& defaultValue) const;
-    // Its own failures carry no resources text.
     Vector3f readVector3fArrayFormat(const UString& name, bool required, const Vector3f& defaultValue) const;
 
     // [Names and texts] The enumeration readers take exact names only (case matters, no value 0);
     // an empty string is absent when optional and fails when required; an unknown name fails with
     // the list of accepted names.
     // {"horizontal": "Left"|"Center"|"Right", "vertical": "Top"|"Center"|"Bottom"}; a member that is
-    // absent, not a string or "" keeps the default's value.
+    // absent, not a string or "" keeps the default's value. A field of another kind ("Left") is
+    // refused through JsonMistakes, the default where a collector takes it.
     Align readAlign(const UString& name, bool required, const Align& defaultValue) const;
     RefScale readRefScale(const UString& name, bool required, const RefScale& defaultValue) const;
     EasingType readEasingType(const UString& name, bool required, const EasingType& defaultValue) const;
@@ -196,7 +209,8 @@ public:
     // [Keyframe tracks] A plain value gives the one-key track; an object
     // {"easingType", "interpolationType", "looping", "keyframes": [{"time", "value", "control1",
     // "control2"}, ...]} the full track (easing and interpolation default to Linear). An object
-    // without a "keyframes" array gives the default; [] gives the default when optional; a single
+    // without a "keyframes" array gives the default, but one holding none of a track's members
+    // ({"x": 1, "y": 2}) is refused through JsonMistakes; [] gives the default when optional; a single
     // key always fails. Keys must be in strictly ascending time.
     FloatKeyframes readFloatKeyframes(const UString& name, bool required, const FloatKeyframes& defaultValue) const;
     // "value" and controls are truncated toward zero; "time" stays a float.

@@ -267,6 +267,36 @@ const JSONArray& JsonPath::readArray(const UString& name, bool required) const
     return emptyJsonArray;
 }
 
+JsonPathArray JsonPath::readItems(const UString& name) const
+{
+    const JsonReadRecorder::Scope noted(
+        *this, name, false, "array", [] { return std::string("[]"); }, JsonReadRecorder::Shape::Array);
+    const JSONValue* member = readValue(name, false);
+    if (member == nullptr || member->IsNull()) {
+        return JsonPathArray(getAttribute(name, false), {});
+    }
+    if (!member->IsArray()) {
+        JsonPathWarnings::refuseOtherKind(fileName, name.isEmpty() ? currentPath : memberPath(name), *member,
+                                          "an array");
+        return JsonPathArray(getAttribute(name, false), {});
+    }
+    return asArray(name, -1, -1);
+}
+
+bool JsonPath::expectObject(const UString& name) const
+{
+    const JSONValue* member = readValue(name, false);
+    if (member == nullptr || member->IsNull()) {
+        return false;
+    }
+    if (!member->IsObject()) {
+        JsonPathWarnings::refuseOtherKind(fileName, name.isEmpty() ? currentPath : memberPath(name), *member,
+                                          "an object");
+        return false;
+    }
+    return true;
+}
+
 JsonPathArray JsonPath::asArray(const UString& name, int minLength, int maxLength) const
 {
     const JsonReadRecorder::Scope noted(

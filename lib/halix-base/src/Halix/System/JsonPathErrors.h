@@ -32,6 +32,11 @@ UString requiredFieldText(const UString& path, const JSONValue* member, const ch
 // object is needed!".
 UString otherKindText(const UString& path, const JSONValue& member, const char* needed);
 
+// A member that is there (not null) but of another kind than `needed`, where the reader gives its
+// default: the failure of otherKindText, with the value as written when it is short and on one
+// line ("an array ([10,10]) where ..."), goes to JsonMistakes::refuse (thrown without a collector).
+void refuseOtherKind(const UString& fileName, const UString& path, const JSONValue& member, const char* needed);
+
 } // namespace JsonPathWarnings
 } // namespace Halix
 

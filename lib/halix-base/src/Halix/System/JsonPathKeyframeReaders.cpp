@@ -22,6 +22,9 @@ namespace {
 
 // What distinguishes the five readers of the plain-or-object form.
 struct FloatTrackForm {
+    // What the track is and its plain value, as a refusal says.
+    static constexpr const char* kind = "number track";
+    static constexpr const char* plain = "a number";
     using Track = FloatKeyframes;
     using Element = FloatKeyframeElement;
     using Value = float;
@@ -39,6 +42,9 @@ struct FloatTrackForm {
 };
 
 struct IntTrackForm {
+    // What the track is and its plain value, as a refusal says.
+    static constexpr const char* kind = "integer track";
+    static constexpr const char* plain = "a number";
     using Track = IntKeyframes;
     using Element = IntKeyframeElement;
     using Value = int;
@@ -56,6 +62,9 @@ struct IntTrackForm {
 };
 
 struct RgbaColorfTrackForm {
+    // What the track is and its plain value, as a refusal says.
+    static constexpr const char* kind = "colour track";
+    static constexpr const char* plain = "[r, g, b] or [r, g, b, a]";
     using Track = RgbaColorfKeyframes;
     using Element = RgbaColorfKeyframeElement;
     using Value = RgbaColorf;
@@ -73,6 +82,9 @@ struct RgbaColorfTrackForm {
 };
 
 struct Vector2fTrackForm {
+    // What the track is and its plain value, as a refusal says.
+    static constexpr const char* kind = "vector [x, y] track";
+    static constexpr const char* plain = "[x, y]";
     using Track = Vector2fKeyframes;
     using Element = Vector2KeyframeElement<float>;
     using Value = Vector2f;
@@ -90,6 +102,9 @@ struct Vector2fTrackForm {
 };
 
 struct Vector3fTrackForm {
+    // What the track is and its plain value, as a refusal says.
+    static constexpr const char* kind = "vector [x, y, z] track";
+    static constexpr const char* plain = "[x, y, z]";
     using Track = Vector3fKeyframes;
     using Element = Vector3KeyframeElement<float>;
     using Value = Vector3f;
@@ -150,9 +165,25 @@ void otherKindOfTrack(const JsonPath& path, const UString& name, const char* kin
     JsonPathWarnings::warnWrongKind(path.fileName, memberPath, *member, (article + kind).c_str(), defaultText);
 }
 
+// True when `object` holds members, none of them a track's own or a note ("_..."): it was
+// meant as some other value. A track object without keys keeps its default.
+bool holdsNoTrackMember(const JsonPath& object)
+{
+    bool holdsMembers = false;
+    for (const auto& member : object.value->AsObject()) {
+        const UString key = JsonPath::toUString(member.first);
+        if (key == "easingType" || key == "interpolationType" || key == "looping" || key == "keyframes" ||
+            key.c_str()[0] == '_') {
+            return false;
+        }
+        holdsMembers = true;
+    }
+    return holdsMembers;
+}
+
 // The object form, shared by the five readers; `function` is the calling reader's signature, which
 // its failures name. An object without a "keyframes" array gives the default (only the int reader,
-// when required, fails instead).
+// when required, fails instead); one that holds only other members is refused through JsonMistakes.
 template <typename Form>
 typename Form::Track readTrackObject(const JsonPath& path, const UString& name, bool required,
                                      const typename Form::Track& defaultValue, const char* function)
@@ -182,6 +213,13 @@ typename Form::Track readTrackObject(const JsonPath& path, const UString& name, 
         if (keysMember != nullptr && !keysMember->IsNull()) {
             JsonPathWarnings::warnWrongKind(path.fileName, arrayPath, *keysMember, "an array of keys",
                                             JsonReadText::track(defaultValue));
+        } else if (holdsNoTrackMember(object)) {
+            // An object of other members only ({"x": 1, "y": 2} for [1, 2]) is no track: all of it
+            // would be dropped.
+            JsonMistakes::refuse(HALIX_JSON_FORMAT_ERROR("Invalid value in field \"" + object.currentPath + "\"! A " +
+                                                             Form::kind + " is " + Form::plain +
+                                                             ", or an object with \"keyframes\".",
+                                                         path.fileName));
         }
         return defaultValue;
     }

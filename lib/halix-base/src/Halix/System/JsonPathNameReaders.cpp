@@ -183,6 +183,11 @@ Align JsonPath::readAlign(const UString& name, bool required, const Align& defau
         if (required) {
             throw HALIX_JSON_FORMAT_ERROR("Cannot read required field \"" + memberPath(name) + "\"!", fileName);
         }
+        const JSONValue* member = readValue(name, false);
+        if (member != nullptr && !member->IsNull()) {
+            JsonPathWarnings::refuseOtherKind(fileName, name.isEmpty() ? currentPath : memberPath(name), *member,
+                                              "an object {\"horizontal\", \"vertical\"}");
+        }
         return defaultValue;
     }
     const JsonPath child = getAttribute(name, required);

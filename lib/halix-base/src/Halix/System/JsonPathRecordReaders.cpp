@@ -2,11 +2,12 @@
 //
 // Four families, each with its own rule for absent, empty and malformed fields (kept as files in
 // use rely on them):
-// - fixed-length number arrays (colour, ranges) and the number list: absent or not an array follows
-//   readArray; a present [] gives the default when optional and fails when required; any other
-//   mismatch fails;
-// - records from objects: null, {} and [] give the default even when required; members that are
-//   absent or not numbers read 0;
+// - fixed-length number arrays (colour, ranges) and the number list: absent follows readArray; a
+//   present [] gives the default when optional and fails when required; any other mismatch fails
+//   (another kind than an array is refused through JsonMistakes; a colour's only warned);
+// - records from objects: null, {} and [] give the default even when required; another kind is
+//   refused through JsonMistakes (the default in a check); members that are absent or not numbers
+//   read 0;
 // - vectors in array form: absent gives the default even when required; anything present that is
 //   not the right array fails even when optional.
 
@@ -47,6 +48,28 @@ void warnIfNotArray(const JsonPath& at, const UString& name, bool required, cons
     }
 }
 
+// An optional field that is there but no array holds numbers the reader would drop: refused
+// (JsonMistakes), the reader then giving its default. A required one fails in readArray.
+void refuseIfNotArray(const JsonPath& at, const UString& name, bool required, const char* needed)
+{
+    const JSONValue* member = at.readValue(name, false);
+    if (!required && member != nullptr && !member->IsNull() && !member->IsArray()) {
+        JsonPathWarnings::refuseOtherKind(at.fileName, name.isEmpty() ? at.currentPath : at.currentPath + "." + name,
+                                          *member, needed);
+    }
+}
+
+// A record's field that holds something other than an object (a number, a text, [x, y]): refused
+// (JsonMistakes), the reader then giving its default. Null, {} and [] stay the default.
+bool isRefusedRecord(const JsonPath& child, const char* needed)
+{
+    if (child.isNullOrEmpty() || child.value->IsObject()) {
+        return false;
+    }
+    JsonPathWarnings::refuseOtherKind(child.fileName, child.currentPath, *child.value, needed);
+    return true;
+}
+
 } // namespace
 
 // [Fixed-length number arrays]
@@ -82,6 +105,7 @@ Rangei JsonPath::readRangei(const UString& name, bool required, const Rangei& de
 {
     const JsonReadRecorder::Scope noted(*this, name, required, "range [from, to]",
                                         [&] { return JsonReadText::value(defaultValue); });
+    refuseIfNotArray(*this, name, required, "an array [from, to]");
     const JSONArray& items = readArray(name, required);
     if (items.empty()) {
         if (required) {
@@ -106,6 +130,7 @@ Rangeu JsonPath::readRangeu(const UString& name, bool required, const Rangeu& de
 {
     const JsonReadRecorder::Scope noted(*this, name, required, "range [from, to]",
                                         [&] { return JsonReadText::value(defaultValue); });
+    refuseIfNotArray(*this, name, required, "an array [from, to]");
     const JSONArray& items = readArray(name, required);
     if (items.empty()) {
         if (required) {
@@ -135,6 +160,7 @@ Rangef JsonPath::readRangef(const UString& name, bool required, const Rangef& de
 {
     const JsonReadRecorder::Scope noted(*this, name, required, "range [from, to]",
                                         [&] { return JsonReadText::value(defaultValue); });
+    refuseIfNotArray(*this, name, required, "an array [from, to]");
     const JSONArray& items = readArray(name, required);
     if (items.empty()) {
         if (required) {
@@ -159,6 +185,7 @@ Ranged JsonPath::readRanged(const UString& name, bool required, const Ranged& de
 {
     const JsonReadRecorder::Scope noted(*this, name, required, "range [from, to]",
                                         [&] { return JsonReadText::value(defaultValue); });
+    refuseIfNotArray(*this, name, required, "an array [from, to]");
     const JSONArray& items = readArray(name, required);
     if (items.empty()) {
         if (required) {
@@ -186,6 +213,7 @@ std::vector<float> JsonPath::readNumberfArray(const UString& name, bool required
 {
     const JsonReadRecorder::Scope noted(*this, name, required, "number array",
                                         [&] { return JsonReadText::numbers(defaultValue); });
+    refuseIfNotArray(*this, name, required, "an array of numbers");
     const JSONArray& items = readArray(name, required);
     if (items.empty()) {
         if (required) {
@@ -213,7 +241,7 @@ Rect<float> JsonPath::readRectf(const UString& name, bool required, const Rect<f
     const JsonReadRecorder::Scope noted(*this, name, required, "rectangle {x, y, width, height}",
                                         [&] { return JsonReadText::rect(defaultValue); });
     const JsonPath child = getAttribute(name, required);
-    if (child.isNullOrEmpty()) {
+    if (child.isNullOrEmpty() || isRefusedRecord(child, "an object {\"x\", \"y\", \"width\", \"height\"}")) {
         return defaultValue;
     }
     Rect<float> rect = defaultValue;
@@ -231,7 +259,7 @@ Vector2f JsonPath::readVector2f(const UString& name, bool required, const Vector
                "}";
     });
     const JsonPath child = getAttribute(name, required);
-    if (child.isNullOrEmpty()) {
+    if (child.isNullOrEmpty() || isRefusedRecord(child, "an object {\"x\", \"y\"}")) {
         return defaultValue;
     }
     Vector2f vector = defaultValue;
@@ -247,7 +275,7 @@ Vector2i JsonPath::readVector2i(const UString& name, bool required, const Vector
                "}";
     });
     const JsonPath child = getAttribute(name, required);
-    if (child.isNullOrEmpty()) {
+    if (child.isNullOrEmpty() || isRefusedRecord(child, "an object {\"x\", \"y\"}")) {
         return defaultValue;
     }
     Vector2i vector = defaultValue;
@@ -263,7 +291,7 @@ Vector3f JsonPath::readVector3f(const UString& name, bool required, const Vector
                ", \"z\": " + JsonReadText::number(defaultValue.z) + "}";
     });
     const JsonPath child = getAttribute(name, required);
-    if (child.isNullOrEmpty()) {
+    if (child.isNullOrEmpty() || isRefusedRecord(child, "an object {\"x\", \"y\", \"z\"}")) {
         return defaultValue;
     }
     Vector3f vector = defaultValue;
@@ -339,23 +367,22 @@ Vector3f JsonPath::readVector3fArrayFormat(const UString& name, bool required, c
         return defaultValue;
     }
     const JSONArray& items = readArray(name, required);
-    // Its own failures carry no resources text and are worded unlike the two-component readers'
-    // (lower-case "must", two blanks in the required text); the texts are kept exactly.
+    // Its failures are worded unlike the two-component readers' (lower-case "must", two blanks in the
+    // required text); the texts are kept exactly. Like every failure they name the file.
     if (items.empty()) {
-        throw HALIX_JSON_FORMAT_ERROR(required ? "Cannot read required field \"" + memberPath(name) +
-                                                     "\":  must be of type [x, y, z]"
-                                               : "Cannot read value for optional field \"" + memberPath(name) +
-                                                     "\": must be of type [x, y, z]",
-                                      "");
+        throw HALIX_JSON_FORMAT_ERROR(
+            required ? "Cannot read required field \"" + memberPath(name) + "\":  must be of type [x, y, z]"
+                     : "Cannot read value for optional field \"" + memberPath(name) + "\": must be of type [x, y, z]",
+            fileName);
     }
     if (items.size() != 3) {
         throw HALIX_JSON_FORMAT_ERROR(
-            "Invalid type of values in field \"" + memberPath(name) + "\": must be of type [x, y, z]", "");
+            "Invalid type of values in field \"" + memberPath(name) + "\": must be of type [x, y, z]", fileName);
     }
     if (firstNonNumber(items) != items.size()) {
         throw HALIX_JSON_FORMAT_ERROR("Invalid type of values in field \"" + memberPath(name) +
                                           "\"! Vector3f array must contain only number values.",
-                                      "");
+                                      fileName);
     }
     Vector3f vector = defaultValue;
     vector.x = static_cast<float>(items[0]->AsNumber());

@@ -1,5 +1,6 @@
 // JsonPath readers of one boolean, number or string member.
 
+#include <Halix/System/JsonMistakes.h>
 #include <Halix/System/JsonPath.h>
 #include <Halix/System/JsonReadRecorder.h>
 
@@ -52,6 +53,17 @@ UString otherKindText(const UString& path, const JSONValue& member, const char* 
     const std::string text = std::string("Cannot read field \"") + path.c_str() + "\": " + kindOf(member) + " where " +
                              needed + " is needed!";
     return UString(text.c_str());
+}
+
+void refuseOtherKind(const UString& fileName, const UString& path, const JSONValue& member, const char* needed)
+{
+    // The value as written, when it is short and on one line ("an array ([10,10])").
+    const std::string written = JsonPath::toUString(member.Stringify(false)).c_str();
+    const bool shown = written.size() <= 40 && written.find('\n') == std::string::npos;
+    const std::string found = std::string(kindOf(member)) + (shown ? " (" + written + ")" : std::string());
+    const std::string text =
+        std::string("Cannot read field \"") + path.c_str() + "\": " + found + " where " + needed + " is needed!";
+    JsonMistakes::refuse(HALIX_JSON_FORMAT_ERROR(UString(text.c_str()), fileName));
 }
 
 } // namespace JsonPathWarnings

@@ -246,6 +246,9 @@ ImGuiStyleHalix::~ImGuiStyleHalix() = default;
 void ImGuiStyleHalix::importJson(const JsonPath& json, const UString& key, bool required)
 {
     const JsonPath theme = json.getAttribute(key, required);
+    // Of another kind ("dark") it is refused (thrown outside a check) and the theme keeps its
+    // defaults; so are the colours.
+    json.expectObject(key);
     name = theme.readString("name", false, "");
     defaultTheme = theme.readString("defaultTheme", false, "Dark");
     if (!(defaultTheme == "Dark" || defaultTheme == "Classic" || defaultTheme == "Light")) {
@@ -276,6 +279,7 @@ void ImGuiStyleHalix::importJson(const JsonPath& json, const UString& key, bool 
     }
 
     const JsonPath colors = theme.getAttribute("colors", false);
+    theme.expectObject("colors");
     for (const auto& color : colorsNames) {
         style.Colors[color.second] = JsonHelper::readImVec4(colors, color.first, false, base.Colors[color.second]);
     }

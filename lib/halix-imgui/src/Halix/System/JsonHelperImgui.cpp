@@ -21,9 +21,15 @@ std::string fieldPath(const JsonPath& json, const UString& name)
 }
 
 // The numbers of a fixed-length array field; false when the field is absent (or []) and optional.
+// An optional field of another kind is refused as JsonPath::readItems refuses it, then false.
 bool readNumbers(const JsonPath& json, const UString& name, bool required, float* numbers, size_t count,
                  const char* typeName, const char* function)
 {
+    const JSONValue* given = json.readValue(name, false);
+    if (!required && given != nullptr && !given->IsNull() && !given->IsArray()) {
+        json.readItems(name);
+        return false;
+    }
     const JSONArray& items = json.readArray(name, required);
     if (items.empty()) {
         if (required) {

@@ -16,6 +16,9 @@ public:
     // In the order of their names, whatever their order in the file.
     std::vector<PostFxNodeParam> nodes;
     UString output;
+    // The nodes refused for being of another kind than an object (their mistake told in a check):
+    // a name that names one is not told again as naming no buffer.
+    std::vector<UString> refusedNodes;
     // Where the section was read ("root.postfx") and its file, for the messages of the graph.
     UString path;
     UString fileName;
@@ -27,7 +30,8 @@ public:
     ~PostFxParam();
 
     // Resets to empty, then reads `postfx` when it is an object; a section that is missing or of
-    // another kind leaves it empty, silently, and so does "nodes" when it is not an object.
+    // another kind leaves it empty, silently; "nodes" that is not an object leaves it empty with a
+    // WARNING, and a node that is not an object ("tint.330.frag") is refused (JsonMistakes).
     // The members of each node that are not read are told as DemoMemberCheck says.
     void importJson(const JsonPath& postfx);
 };

@@ -58,7 +58,8 @@ public:
     // A mistake whose message names a replaced field (below) is not noted.
     static void note(const ExceptionInterface& mistake);
     // The value at the dotted path `field` was noted as a mistake and replaced to read on (a number
-    // that overflows): what is found wrong with it afterwards is that mistake again.
+    // that overflows, a block of another kind): what is found wrong with it or inside it afterwards
+    // is that mistake again.
     static void noteReplacedField(const std::string& field);
 
     // What a recording of the checked demo would draw, for a part that runs an author's code every

@@ -38,7 +38,7 @@ public:
         try {
             use();
         } catch (const ExceptionInterface& error) {
-            if (!isSet() || !isNameable(error)) {
+            if (!isSet() || !(isNameable(error) || isAboutMembersOfTheFile(error))) {
                 throw;
             }
             throwNamed(error);
@@ -96,6 +96,9 @@ public:
     // False for a failed assertion (a fault of the program, not of a file) and for an error that
     // names a member of the demo file already ("in field \"", "(field \"", "at \"root.").
     static bool isNameable(const ExceptionInterface& error);
+    // True when `error` names a member inside the file this member names (a beats file's
+    // "root.frameRate"), not one of the demo file: its resources are that other file.
+    bool isAboutMembersOfTheFile(const ExceptionInterface& error) const;
 
 private:
     UString field;

@@ -144,9 +144,8 @@ public:
         tonemap = equalsIgnoringAsciiCase(tonemapText, "none")       ? Tonemap::None
                   : equalsIgnoringAsciiCase(tonemapText, "reinhard") ? Tonemap::Reinhard
                                                                      : Tonemap::Aces;
-        if (params.isArray("textureSwaps")) {
-            const JsonPathArray swaps = params.asArray("textureSwaps", -1, -1);
-            for (const JsonPath& swap : swaps.array) {
+        for (const JsonPath& swap : params.readItems("textureSwaps").array) {
+            if (swap.expectObject("")) {
                 swapTimes.push_back(swap.readNumberf("time", false, 0.0f));
                 swapSources.push_back(swap.readString("source", false, ""));
             }

@@ -28,12 +28,14 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Halix {
 
@@ -363,21 +365,83 @@ private:
         using truetypeShader::injectSection;
         using truetypeShader::readFileToString;
         const std::string vertex = readFileToString(paths->pathShadersHalix() + "render/font/sdffont.330.vert");
-        std::string fragment = readFileToString(paths->pathShadersHalix() + "render/font/sdffont.330.frag");
-        if (!fillShader.isEmpty()) {
-            fragment = injectSection(fragment, "FILL", readFileToString(paths->pathShaders() + fillShader));
-        }
-        if (!outlineShader.isEmpty()) {
-            fragment = injectSection(fragment, "OUTLINE", readFileToString(paths->pathShaders() + outlineShader));
-        }
-        if (!visibilityShader.isEmpty()) {
-            fragment = injectSection(fragment, "VISIBILITY", readFileToString(paths->pathShaders() + visibilityShader));
+        const std::string engine = readFileToString(paths->pathShadersHalix() + "render/font/sdffont.330.frag");
+        std::string fragment = engine;
+        // Each section file is compiled as a source string of its own (1, 2, 3) counted from its
+        // own first line, so that the compiler's log gives the author's line; the engine's text
+        // after it goes on with its own numbers (source 0).
+        const struct
+        {
+            const char* name;
+            const UString& file;
+        } sections[] = {{"FILL", fillShader}, {"OUTLINE", outlineShader}, {"VISIBILITY", visibilityShader}};
+        std::vector<UString> sectionPaths;
+        for (const auto& section : sections) {
+            const UString path = section.file.isEmpty() ? UString() : paths->pathShaders() + section.file;
+            sectionPaths.push_back(path);
+            if (section.file.isEmpty()) {
+                continue;
+            }
+            const std::string source = std::to_string(sectionPaths.size());
+            const std::size_t end = engine.find(std::string("//END_") + section.name);
+            const std::string after = std::to_string(
+                1 + std::count(engine.begin(),
+                               engine.begin() + static_cast<std::ptrdiff_t>(std::min(end, engine.size())), '\n'));
+            fragment = injectSection(fragment, section.name,
+                                     "#line 1 " + source + "\n" + readFileToString(path) + "\n#line " + after + " 0");
         }
         glyphPrograms().release(program);
-        program = glyphPrograms().take(window, vertex, fragment, [&](ShaderProgram& made) {
-            made.createFromStrings(vertex, fragment, true);
-            made.linkProgram();
-        });
+        try {
+            program = glyphPrograms().take(window, vertex, fragment, [&](ShaderProgram& made) {
+                made.createFromStrings(vertex, fragment, true);
+                made.linkProgram();
+            });
+        } catch (const IllegalFormatException& failure) {
+            throw namingSectionFile(failure, sectionPaths);
+        }
+    }
+
+    // A compile failure names the section file it lies in, in place of the assembled text, as a
+    // failure of a part's own shader file does: the one whose source string the log points into
+    // ("1:3(18): ..."), or, where the driver's log gives no source number, the only one given.
+    // Otherwise the failure is left as it is.
+    static IllegalFormatException namingSectionFile(const IllegalFormatException& failure,
+                                                    const std::vector<UString>& sectionPaths)
+    {
+        const std::string assembled = "<fragment shader text>";
+        const std::string& resources = failure.getResources();
+        if (resources.compare(0, assembled.size(), assembled) != 0) {
+            return failure;
+        }
+        for (std::size_t i = 0; i < sectionPaths.size(); ++i) {
+            if (sectionPaths[i].isEmpty()) {
+                continue;
+            }
+            const std::string source = std::to_string(i + 1) + ":";
+            for (std::size_t at = resources.find(source); at != std::string::npos;
+                 at = resources.find(source, at + 1)) {
+                const bool startsNumber = at == 0 || !std::isdigit(static_cast<unsigned char>(resources[at - 1]));
+                if (startsNumber && at + source.size() < resources.size() &&
+                    std::isdigit(static_cast<unsigned char>(resources[at + source.size()]))) {
+                    return naming(failure, sectionPaths[i]);
+                }
+            }
+        }
+        const std::size_t given = static_cast<std::size_t>(std::count_if(
+            sectionPaths.begin(), sectionPaths.end(), [](const UString& path) { return !path.isEmpty(); }));
+        if (given == 1) {
+            return naming(failure, *std::find_if(sectionPaths.begin(), sectionPaths.end(),
+                                                 [](const UString& path) { return !path.isEmpty(); }));
+        }
+        return failure;
+    }
+
+    static IllegalFormatException naming(const IllegalFormatException& failure, const UString& file)
+    {
+        const std::string& resources = failure.getResources();
+        return IllegalFormatException(failure.getComponent(), failure.getMessage(), failure.getFunction(),
+                                      failure.getFileName(), failure.getLine(),
+                                      file.c_str() + resources.substr(std::string("<fragment shader text>").size()));
     }
 
     ClearParam clearParam;

@@ -167,6 +167,8 @@ void readBlock(const JsonPath& root, const char* name, Read read, const char* le
     DemoFileCheck::attempt([&] { root.getObjectAttribute(name); });
     if (block.value != nullptr && !block.value->IsNull() && !block.value->IsObject()) {
         block.value = nullptr;
+        // What its defaults name (the default music) is not the author's mistake.
+        DemoFileCheck::noteReplacedField(block.currentPath.c_str());
     }
     DemoFileCheck::attempt([&] { read(block); });
     if (block.value != nullptr && block.value->IsObject()) {
@@ -280,6 +282,12 @@ void DemoPlayerSettings::importJson(const JsonPath& root)
                 const UString name = JsonPath::toUString(member.first);
                 CameraParam camera;
                 const JsonPath cameraPath = memberPath(camerasPath, member, name);
+                // One of another kind is told once; its name stays known, so that what names it
+                // is not told again.
+                if (!cameraPath.expectObject("")) {
+                    cameras[name] = camera;
+                    continue;
+                }
                 const JsonReadRecorder reads;
                 DemoFileCheck::attempt([&] { camera = CameraParam::parseObject(cameraPath, CameraParam()); });
                 DemoMemberCheck::warnUnknownMembers(cameraPath,
@@ -295,6 +303,10 @@ void DemoPlayerSettings::importJson(const JsonPath& root)
                 const UString name = JsonPath::toUString(member.first);
                 SceneParam scene;
                 const JsonPath scenePath = memberPath(scenesPath, member, name);
+                if (!scenePath.expectObject("")) {
+                    scenes[name] = scene;
+                    continue;
+                }
                 const JsonReadRecorder reads;
                 DemoFileCheck::attempt([&] { scene.importJson(scenePath); });
                 DemoMemberCheck::warnUnknownMembers(scenePath,

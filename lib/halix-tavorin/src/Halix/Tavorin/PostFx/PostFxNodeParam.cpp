@@ -50,7 +50,7 @@ void PostFxNodeParam::importJson(const JsonPath& node, const UString& nodeName)
     uniforms.clear();
     const JsonReadRecorder::Scope notedUniforms(node, "uniforms", false, "uniforms", [] { return std::string("{}"); },
                                                 JsonReadRecorder::Shape::Object);
-    if (!node.isObject("uniforms")) {
+    if (!node.expectObject("uniforms")) {
         return;
     }
     const JsonPath uniformsPath = node.getAttribute("uniforms", false);

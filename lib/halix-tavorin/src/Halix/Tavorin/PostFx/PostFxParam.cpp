@@ -19,6 +19,7 @@ PostFxParam::~PostFxParam() = default;
 void PostFxParam::importJson(const JsonPath& postfx)
 {
     nodes.clear();
+    refusedNodes.clear();
     output = UString();
     path = UString();
     fileName = UString();
@@ -44,6 +45,10 @@ void PostFxParam::importJson(const JsonPath& postfx)
         const UString nodeName = JsonPath::toUString(member.first);
         PostFxNodeParam node;
         const JsonPath nodePath = memberPath(nodesPath, member, nodeName);
+        if (!nodePath.expectObject("")) {
+            refusedNodes.push_back(nodeName);
+            continue;
+        }
         const JsonReadRecorder reads;
         node.importJson(nodePath, nodeName);
         DemoMemberCheck::warnUnknownMembers(nodePath, DemoMemberCheck::relativePaths(reads.getReads(), nodePath));

@@ -287,7 +287,8 @@ void PostProcessGraph::checkBufferNames(const PostFxParam& param)
         buffers.push_back(node.name);
     }
     const auto check = [&buffers, &param](const UString& name, const UString& path) {
-        if (std::find(buffers.begin(), buffers.end(), name) != buffers.end()) {
+        if (std::find(buffers.begin(), buffers.end(), name) != buffers.end() ||
+            std::find(param.refusedNodes.begin(), param.refusedNodes.end(), name) != param.refusedNodes.end()) {
             return;
         }
         std::string known;

@@ -21,10 +21,10 @@ void SceneParam::importJson(const JsonPath& scene)
     // Noted as read also when absent, so that a misspelt "lights" is told which name it missed.
     const JsonReadRecorder::Scope noted(scene, "lights", false, "array of lights", [] { return std::string("[]"); },
                                         JsonReadRecorder::Shape::Array);
-    if (!scene.isArray("lights")) {
-        return;
-    }
-    for (const JsonPath& element : scene.asArray("lights", -1, -1).array) {
+    for (const JsonPath& element : scene.readItems("lights").array) {
+        if (!element.expectObject("")) {
+            continue;
+        }
         SceneLightParam light;
         light.importJson(element);
         lights.push_back(light);

@@ -48,10 +48,14 @@ void DemoFileCheck::note(const ExceptionInterface& mistake)
     if (runningCheck == nullptr) {
         return;
     }
-    // A value replaced after its mistake was noted is wrong only once.
+    // A value replaced after its mistake was noted is wrong only once; so is what lies inside it
+    // (a refused block's defaults).
+    const std::string& message = mistake.getMessage();
     for (const std::string& field : runningCheck->replacedFields) {
-        if (mistake.getMessage().find("\"" + field + "\"") != std::string::npos) {
-            return;
+        for (const char* end : {"\"", ".", "["}) {
+            if (message.find("\"" + field + end) != std::string::npos) {
+                return;
+            }
         }
     }
     std::vector<std::string>& lines = runningCheck->lines;

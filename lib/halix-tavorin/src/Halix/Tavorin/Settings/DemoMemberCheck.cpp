@@ -53,6 +53,20 @@ bool hasInside(const std::vector<std::string>& known, const std::string& prefix)
                        [&prefix](const std::string& path) { return path.size() > prefix.size() && startsWith(path, prefix); });
 }
 
+// As the track readers decide it: an object that holds members, none of them a track's own or a
+// note, is not a track.
+bool holdsNoTrackMember(const JSONObject& object)
+{
+    for (const auto& member : object) {
+        const std::string key = JsonPath::toUString(member.first).c_str();
+        if (key == "easingType" || key == "interpolationType" || key == "looping" || key == "keyframes" ||
+            (!key.empty() && key[0] == '_')) {
+            return false;
+        }
+    }
+    return !object.empty();
+}
+
 void walk(const JsonPath& object, const std::string& prefix, const std::vector<std::string>& known)
 {
     if (object.value == nullptr || !object.value->IsObject()) {
@@ -77,6 +91,12 @@ void walk(const JsonPath& object, const std::string& prefix, const std::vector<s
             continue;
         }
         const std::string inside = prefix + name;
+        if (member.second->IsObject() && hasInside(known, inside + ".keyframes[].") &&
+            holdsNoTrackMember(member.second->AsObject())) {
+            // Refused whole by the track reader (meant as another value): its members are not
+            // told one by one.
+            continue;
+        }
         if (member.second->IsObject() && hasInside(known, inside + ".")) {
             walk(at, inside + ".", known);
         } else if (member.second->IsArray() && hasInside(known, inside + "[].")) {

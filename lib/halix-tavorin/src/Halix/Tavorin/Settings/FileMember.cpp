@@ -140,6 +140,16 @@ bool FileMember::isNameable(const ExceptionInterface& error)
            message.find("at \"root.") == std::string::npos;
 }
 
+bool FileMember::isAboutMembersOfTheFile(const ExceptionInterface& error) const
+{
+    if (dynamic_cast<const AssertException*>(&error) != nullptr ||
+        error.getMessage().find("(field \"") != std::string::npos) {
+        return false;
+    }
+    const std::string resources = oneLine(error.getResources());
+    return !resources.empty() && resources != demoFile.c_str();
+}
+
 void FileMember::throwNamed(const ExceptionInterface& error) const
 {
     const std::string resources = oneLine(error.getResources());
