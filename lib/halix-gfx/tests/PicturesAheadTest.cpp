@@ -9,10 +9,13 @@
 #include <Halix/Image/PictureDecoder.h>
 #include <Halix/System/Exceptions.h>
 
+#include "support/PinnedThread.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -126,4 +129,17 @@ TEST_F(PicturesAheadTest, ABrokenPictureIsReportedWhereItIsUsed)
     EXPECT_EQ(ImageDecoder::decode(good.c_str(), 0, 16384).width, 47);
     PicturesAhead::stop();
     EXPECT_EQ(PictureDecoder::getPixelsInUse(), 0);
+}
+
+// Decoding ahead takes the processors the program may use but the one making the demo: pinned to
+// one, none is started beside it (a thread there would only take turns with it).
+TEST(PicturesAheadThreadsTest, OnlyWhereAProcessorIsFree)
+{
+    const int allowed = HalixTest::allowedProcessorCount();
+    EXPECT_EQ(PicturesAhead::getThreadsBeside(), std::clamp(allowed - 1, 0, 3));
+    for (const int pinned : {1, 2}) {
+        int threads = -1;
+        ASSERT_TRUE(HalixTest::runPinned(pinned, [&] { threads = PicturesAhead::getThreadsBeside(); }));
+        EXPECT_EQ(threads, std::min(pinned, allowed) - 1) << "pinned to " << pinned;
+    }
 }

@@ -37,9 +37,6 @@ public:
     bool addFrame(Image& image, uint64_t frame, std::string& error) override;
     bool close(uint64_t frames, std::string& error) override;
 
-    // The cores this process may run on (its affinity), at least 1.
-    static int getUsableCores();
-
 private:
     bool openVideo(const VideoFileSettings& settings, std::string& error);
     // The scaler that turns the frames into H.264's yuv420p.
