@@ -189,8 +189,8 @@ private:
     }
 
     // A check finds a picture that cannot be read whichever is picked: every picture of the folder
-    // is decoded (on the processors the program may use, none uploaded) while the pick is made
-    // into the texture. Each that fails is a mistake; when the pick is one, the first that reads
+    // is verified (decoded on the processors the program may use, none kept or uploaded) while the
+    // pick is made into the texture. Each that fails is a mistake; when the pick is one, the first that reads
     // is shown.
     void createCheckingEveryPicture(IWindowOpengl& window, const std::vector<UString>& pictures)
     {
@@ -204,7 +204,7 @@ private:
         const auto decodeRest = [&] {
             for (std::size_t i = next++; i < pictures.size(); i = next++) {
                 try {
-                    ImageDecoder::decode(pictures[i], 0, side);
+                    ImageDecoder::verify(pictures[i], side);
                     decoded[i] = 1;
                 } catch (...) {
                     // Decoded again below, alone, to report why.
@@ -232,7 +232,7 @@ private:
             if (!decoded[i]) {
                 DemoFileCheck::attempt([&] {
                     sourceMember.use([&] {
-                        ImageDecoder::decode(pictures[i], 0, side);
+                        ImageDecoder::verify(pictures[i], side);
                         decoded[i] = 1;
                     });
                 });
