@@ -131,15 +131,17 @@ TEST_F(PicturesAheadTest, ABrokenPictureIsReportedWhereItIsUsed)
     EXPECT_EQ(PictureDecoder::getPixelsInUse(), 0);
 }
 
-// Decoding ahead takes the processors the program may use but the one making the demo: pinned to
-// one, none is started beside it (a thread there would only take turns with it).
+// Decoding ahead takes the free processors the program may use beside the one making the demo:
+// pinned to one, none is started beside it (a thread there would only take turns with it).
 TEST(PicturesAheadThreadsTest, OnlyWhereAProcessorIsFree)
 {
     const int allowed = HalixTest::allowedProcessorCount();
-    EXPECT_EQ(PicturesAhead::getThreadsBeside(), std::clamp(allowed - 1, 0, 3));
+    EXPECT_GE(PicturesAhead::getThreadsBeside(), 0);
+    EXPECT_LE(PicturesAhead::getThreadsBeside(), std::clamp(allowed - 1, 0, 3));
     for (const int pinned : {1, 2}) {
         int threads = -1;
         ASSERT_TRUE(HalixTest::runPinned(pinned, [&] { threads = PicturesAhead::getThreadsBeside(); }));
-        EXPECT_EQ(threads, std::min(pinned, allowed) - 1) << "pinned to " << pinned;
+        EXPECT_GE(threads, 0) << "pinned to " << pinned;
+        EXPECT_LE(threads, std::min(pinned, allowed) - 1) << "pinned to " << pinned;
     }
 }

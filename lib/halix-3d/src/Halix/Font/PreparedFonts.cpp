@@ -67,17 +67,8 @@ std::map<std::string, std::vector<PreparedFonts::Settings>> remembered;
 // its processors); the threads never outnumber the processors this process may use.
 unsigned buildThreadsForTheLoad()
 {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    unsigned running = 0;
-    if (FILE* stat = std::fopen("/proc/stat", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof(line), stat) != nullptr) {
-            if (std::sscanf(line, "procs_running %u", &running) == 1) {
-                break;
-            }
-        }
-        std::fclose(stat);
-    }
+    const unsigned cores = unsigned(UsableCores::getMachine());
+    const unsigned running = unsigned(UsableCores::getRunningThreads());
     return std::clamp(running / cores, 1u, std::min(8u, unsigned(UsableCores::get())));
 }
 

@@ -13,6 +13,15 @@ public:
     // At least 1; the machine's count when the affinity cannot be read (more processors than the
     // affinity mask holds).
     static int get();
+    // The machine's processors, whatever this process may use; at least 1.
+    static int getMachine();
+    // The threads running or waiting for a processor on the whole machine now, the caller among
+    // them; 0 when the system does not tell.
+    static int getRunningThreads();
+    // Of get(), how many run nothing now besides the caller, as far as the machine's count of
+    // running threads tells (it does not say on which processors they run): work that only helps
+    // on a free processor starts this many threads at most. Unknown counts as free.
+    static int getIdle();
 };
 
 } // namespace Halix

@@ -189,7 +189,7 @@ bool PicturesAhead::stop()
 
 int PicturesAhead::getThreadsBeside()
 {
-    return std::clamp(UsableCores::get() - 1, 0, 3);
+    return std::min(UsableCores::getIdle(), 3);
 }
 
 } // namespace Halix
