@@ -190,8 +190,8 @@ private:
 
     // A check finds a picture that cannot be read whichever is picked: every picture of the folder
     // is verified (decoded on the processors the program may use, none kept or uploaded) while the
-    // pick is made into the texture. Each that fails is a mistake; when the pick is one, the first that reads
-    // is shown.
+    // pick is made into the texture. Each that fails is a mistake; when the pick is one, the first
+    // that reads is shown.
     void createCheckingEveryPicture(IWindowOpengl& window, const std::vector<UString>& pictures)
     {
         GLint maxSide = 0;
@@ -211,21 +211,36 @@ private:
                 }
             }
         };
-        std::vector<std::thread> helpers;
+        // Joined however this ends (an error other than a mistake leaves at once): the helpers
+        // take no more pictures and finish the one in hand.
+        struct Helpers
+        {
+            std::atomic<std::size_t>& next;
+            std::size_t end;
+            std::vector<std::thread> threads;
+            ~Helpers()
+            {
+                next = end;
+                for (std::thread& thread : threads) {
+                    thread.join();
+                }
+            }
+        } helpers{next, pictures.size(), {}};
         const std::size_t wanted =
             std::min<std::size_t>({static_cast<std::size_t>(UsableCores::get() - 1), pictures.size() - 1, 7});
         try {
-            while (helpers.size() < wanted) {
-                helpers.emplace_back(decodeRest);
+            while (helpers.threads.size() < wanted) {
+                helpers.threads.emplace_back(decodeRest);
             }
         } catch (...) {
             // No more threads: the ones started and this one decode them.
         }
         DemoFileCheck::attempt([&] { sourceMember.use([&] { createTexture(window, pictures.front()); }); });
         decodeRest();
-        for (std::thread& helper : helpers) {
+        for (std::thread& helper : helpers.threads) {
             helper.join();
         }
+        helpers.threads.clear();
         // Those that failed beside others (which may have held the memory or the decoder's budget
         // they needed) are decoded once more on their own: the reason is this decode's.
         for (std::size_t i = 1; i < pictures.size(); ++i) {
