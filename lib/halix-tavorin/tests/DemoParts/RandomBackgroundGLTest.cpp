@@ -122,8 +122,10 @@ TEST(RandomBackgroundTest, ACheckFindsEveryBrokenPictureWhateverThePick)
     EXPECT_TRUE(h.gl().expectPixel(16, 16, Pixel{0, 255, 0}, 2));
     const std::vector<std::string>& lines = check.getErrorLines();
     ASSERT_EQ(lines.size(), 3u) << (lines.empty() ? "" : lines.front());
+    // The folder as the part names it, below the textures folder.
+    const std::string folderName = std::filesystem::path(folder.path()).parent_path().filename().string();
     for (const char* broken : {"a-broken.png", "c-broken.jpg", "d-broken.png"}) {
-        const std::string named = folder.path(broken) + "] (field \"demoparts[0].params.sourcePath\")";
+        const std::string named = "/" + folderName + "/" + broken + "] (field \"demoparts[0].params.sourcePath\")";
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [&](const std::string& line) {
                                     return line.rfind("Error: IllegalFormatException: Cannot decode texture file. ",
