@@ -1232,9 +1232,13 @@ struct Mistake {
     // The check's last line, after "demo.json: ".
     std::string summary;
     int checkExit;
+    // Or pickDecides: the recording shows one picture of a folder picked at random, and stops
+    // (exit 1, the first line) only when it picks the broken one.
     int recordExit;
     std::function<void(const std::string&)> arrange = nullptr;
 };
+
+constexpr int pickDecides = -1;
 
 // The three-frame demo drawn by a TrueType text part whose "font" is `font`.
 std::string withFont(const std::string& font)
@@ -1701,19 +1705,14 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          replaceAll(threeFrames, "\"demoparts\"", "\"debug\": { \"font\": \"nosuch.ttf\" }, \"demoparts\""),
          {"ERROR [halix-tavorin] Cannot load overlay font \"{dir}/gui/fonts/nosuch.ttf\" (field \"root.debug.font\")" +
           demoFile},
-         "1 mistake",
-         1,
-         0},
-        // Whichever picture is picked: four good ones beside the broken one.
+         "1 mistake", 1, 0},
+        // The check finds it whichever picture is picked: four good ones beside the broken one.
         {"a background folder with a picture that is not one",
          withPart(R"({ "type": "halix.randombackground", "duration": 1, "params": { "sourcePath": "bg" } })"),
          {"Error: IllegalFormatException: Cannot decode texture file. Reason: unknown image type "
           "[{dir}/textures/bg/broken.png] (field "
-          "\"root.demoparts[0].params.sourcePath\")" +
-          demoFile},
-         "1 mistake",
-         1,
-         1,
+          "\"root.demoparts[0].params.sourcePath\")" + demoFile},
+         "1 mistake", 1, pickDecides,
          ownTextures({"bg/a.png", "bg/b.png", "bg/c.png", "bg/d.png"}, "bg/broken.png")},
         {"a model's swapped picture that is not there",
          withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "tri.obj",
@@ -2195,8 +2194,9 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
 
         const Outcome recorded = runProgram(recordArgs, work, dir + "/streams");
         ASSERT_FALSE(recorded.timedOut);
-        EXPECT_EQ(recorded.exitCode, m.recordExit) << recorded.err;
-        if (m.lines.empty()) {
+        const bool pickedGood = m.recordExit == pickDecides && recorded.exitCode == 0;
+        EXPECT_EQ(recorded.exitCode, m.recordExit == pickDecides ? (pickedGood ? 0 : 1) : m.recordExit) << recorded.err;
+        if (m.lines.empty() || pickedGood) {
             EXPECT_EQ(countLinesContaining(recorded.err, "Error:") + countLinesContaining(recorded.err, "ERROR "), 0u)
                 << recorded.err;
             continue;

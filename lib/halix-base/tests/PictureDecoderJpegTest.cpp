@@ -156,6 +156,14 @@ TEST(PictureDecoderTest, JpegsWithCorruptImageDataAreRefusedWithTheirReason)
         EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason) << reason;
         EXPECT_EQ(picture.pixels, nullptr);
         EXPECT_EQ(PictureDecoder::getPixelsInUse(), 0);
+        // A verification reads every coefficient: it refuses the file for the same reason.
+        int width = 0;
+        int height = 0;
+        std::string verified;
+        EXPECT_EQ(PictureDecoder::verify(c.bytes.data(), c.bytes.size(), 16384, width, height, verified),
+                  PictureDecoder::Result::Refused);
+        EXPECT_EQ(verified, reason);
+        EXPECT_EQ(PictureDecoder::getPixelsInUse(), 0);
     }
 }
 
@@ -186,5 +194,13 @@ TEST(PictureDecoderTest, AJpegMissingOnlyItsEndMarkerDecodesWhole)
             << reason;
         ASSERT_EQ(picture.width * picture.height, 64 * 48);
         EXPECT_EQ(std::memcmp(picture.pixels.get(), expected.pixels.get(), size_t(64 * 48 * 3)), 0);
+        for (const JpegFiles::Bytes& file : {whole, JpegFiles::cut(whole, whole.size() - 2)}) {
+            int width = 0;
+            int height = 0;
+            EXPECT_EQ(PictureDecoder::verify(file.data(), file.size(), 16384, width, height, reason),
+                      PictureDecoder::Result::Decoded)
+                << reason;
+            EXPECT_EQ(width * height, 64 * 48);
+        }
     }
 }

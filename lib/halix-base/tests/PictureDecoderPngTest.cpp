@@ -344,6 +344,10 @@ TEST(PictureDecoderTest, BrokenPngsAreRefusedWithTheirFault)
     badZlibHeader[1] ^= 1;
     PngFiles::Picture badFilter = base;
     badFilter.badFilterRow = 3;
+    // Its rows after the fourth cut off: the rows are inflated many at a time, and the first
+    // fault in row order is the one named.
+    const PngFiles::Encoded badFilterRows = PngFiles::encode(badFilter);
+    const PngFiles::Bytes badFilterStream = PngFiles::deflated(badFilterRows.rows, true);
     PngFiles::Picture rgbOf4Bits = base;
     rgbOf4Bits.colourType = 2;
     rgbOf4Bits.depth = 4;
@@ -376,6 +380,10 @@ TEST(PictureDecoderTest, BrokenPngsAreRefusedWithTheirFault)
          "the PNG cannot be decoded (IDAT stream error)"},
         {"bad zlib header", withData(badZlibHeader), "the PNG cannot be decoded (IDAT stream error)"},
         {"filter type 5", PngFiles::file(badFilter), "the PNG cannot be decoded (invalid scanline filter)"},
+        {"filter type 5, then the stream cut short",
+         badFilterRows.header + PngFiles::imageData(badFilterStream.substr(0, badFilterStream.size() * 3 / 4), 64) +
+             end,
+         "the PNG cannot be decoded (invalid scanline filter)"},
         {"RGB of 4 bits", PngFiles::file(rgbOf4Bits), "the PNG cannot be decoded (invalid bit depth)"},
         {"unknown critical chunk",
          encoded.header + PngFiles::chunk("ABCD", "x") + PngFiles::imageData(stream, 64) + end,

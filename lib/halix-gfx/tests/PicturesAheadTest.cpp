@@ -10,10 +10,13 @@
 #include <Halix/Image/PictureDecoder.h>
 #include <Halix/System/Exceptions.h>
 
+#include "support/PinnedThread.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -119,6 +122,21 @@ TEST_F(PicturesAheadTest, EachPictureIsDecodedOnceElsewhereWithItsPixels)
     EXPECT_TRUE(PicturesAhead::stop());
     EXPECT_EQ(PictureDecoder::getPixelsInUse(), pixels);
     EXPECT_FALSE(PicturesAhead::stop());
+}
+
+// Decoding ahead takes the free processors the program may use beside the one making the demo:
+// pinned to one, none is started beside it (a thread there would only take turns with it).
+TEST(PicturesAheadThreadsTest, OnlyWhereAProcessorIsFree)
+{
+    const int allowed = HalixTest::allowedProcessorCount();
+    EXPECT_GE(PicturesAhead::getThreadsBeside(), 0);
+    EXPECT_LE(PicturesAhead::getThreadsBeside(), std::clamp(allowed - 1, 0, 3));
+    for (const int pinned : {1, 2}) {
+        int threads = -1;
+        ASSERT_TRUE(HalixTest::runPinned(pinned, [&] { threads = PicturesAhead::getThreadsBeside(); }));
+        EXPECT_GE(threads, 0) << "pinned to " << pinned;
+        EXPECT_LE(threads, std::min(pinned, allowed) - 1) << "pinned to " << pinned;
+    }
 }
 
 TEST_F(PicturesAheadTest, ABrokenPictureIsReportedWhereItIsUsed)

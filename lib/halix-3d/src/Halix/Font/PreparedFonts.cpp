@@ -7,6 +7,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/FileIdentity.h>
 #include <Halix/System/PreparedFiles.h>
+#include <Halix/System/UsableCores.h>
 
 #include "Halix/Font/AtlasTexture.h"
 #include "Halix/Font/SdfAtlas.h"
@@ -62,21 +63,13 @@ std::map<std::string, std::vector<PreparedFonts::Settings>> remembered;
 // frame drawn meanwhile waits for the slowest of them. Where every core already runs L threads,
 // L of them: each gets about 1/L of a core, so the build still takes about one core (one thread
 // alone would take L times as long), and the frame, one of many there, loses no more than one
-// thread's share would take on a free machine.
+// thread's share would take on a free machine. The load is the machine's (its running threads over
+// its processors); the threads never outnumber the processors this process may use.
 unsigned buildThreadsForTheLoad()
 {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    unsigned running = 0;
-    if (FILE* stat = std::fopen("/proc/stat", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof(line), stat) != nullptr) {
-            if (std::sscanf(line, "procs_running %u", &running) == 1) {
-                break;
-            }
-        }
-        std::fclose(stat);
-    }
-    return std::clamp(running / cores, 1u, 8u);
+    const unsigned cores = unsigned(UsableCores::getMachine());
+    const unsigned running = unsigned(UsableCores::getRunningThreads());
+    return std::clamp(running / cores, 1u, std::min(8u, unsigned(UsableCores::get())));
 }
 
 // A failure as the font's users report it.

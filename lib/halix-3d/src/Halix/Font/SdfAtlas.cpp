@@ -3,6 +3,7 @@
 #include "Halix/Font/NextCodepoint.h"
 
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/UsableCores.h>
 
 #include <algorithm>
 #include <atomic>
@@ -308,7 +309,7 @@ bool buildAtlas(const std::vector<uint8_t>& ttf, float pixelHeight, uint32_t fir
         }
     };
     std::vector<std::thread> workers;
-    const size_t helping = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, jobs.size() / 8 + 1});
+    const size_t helping = std::min<size_t>({size_t(UsableCores::get()), 8, jobs.size() / 8 + 1});
     const size_t wanted = threads > 0 ? std::min<size_t>(threads, helping) : helping;
     try {
         while (workers.size() + 1 < wanted) {

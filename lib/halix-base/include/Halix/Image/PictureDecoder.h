@@ -58,6 +58,10 @@ public:
     // own reason, or "the file is too small for its declared WxH picture", or the budget's).
     static Result decode(const uint8_t* bytes, size_t size, int channels, int maxSide, Picture& picture,
                          std::string& reason);
+    // Whether decode() would decode the file, and else why not (the same result and reason; the
+    // declared size in width and height), keeping no pixels: a JPEG's data is read and checked
+    // whole but only an eighth of each side is made of it, about half a decode's work.
+    static Result verify(const uint8_t* bytes, size_t size, int maxSide, int& width, int& height, std::string& reason);
 
     // Pixels of the decoded pictures not yet released.
     static int64_t getPixelsInUse();
@@ -82,6 +86,10 @@ public:
     static constexpr int64_t headBytes = int64_t(16) << 20;
     static constexpr int64_t metadataBytes = int64_t(64) << 20;
     static FileReader::Limit getFileLimit();
+
+private:
+    static Result run(const uint8_t* bytes, size_t size, int channels, int maxSide, Picture& picture,
+                      std::string& reason, bool verifying);
 };
 
 } // namespace Halix

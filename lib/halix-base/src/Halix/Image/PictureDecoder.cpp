@@ -296,6 +296,9 @@ struct JpegReader {
     const uint8_t* bytes;
     size_t size;
     uint8_t* cmykRow = nullptr; // malloc'd; freed by the caller
+    // 8 to verify a file: every coefficient is read and checked as for the whole picture, and an
+    // eighth of each side is made of them (no full inverse transform, upsampling or colours).
+    unsigned scaleDenominator = 1;
 };
 
 // Whether a file that ended without its end marker brought the whole picture: every component
@@ -372,6 +375,8 @@ bool runJpeg(JpegReader& reader, int* width, int* height, int* fileChannels, int
         // The accurate inverse DCT and the smooth chroma upsampling, nearest to stb_image's output.
         reader.jpeg.dct_method = JDCT_ISLOW;
         reader.jpeg.do_fancy_upsampling = TRUE;
+        reader.jpeg.scale_num = 1;
+        reader.jpeg.scale_denom = reader.scaleDenominator;
         jpeg_start_decompress(&reader.jpeg);
         const size_t stride = size_t(reader.jpeg.output_width) * size_t(channels);
         if (cmyk) {
@@ -635,8 +640,9 @@ bool isOutOfMemory(const std::string& reason)
 }
 
 // Decodes a file that passed the checks into `picture` (its size and channels set). The pixels
-// come from malloc and are freed by PixelRelease.
-uint8_t* decodePixels(const uint8_t* bytes, size_t size, PictureDecoder::Picture& picture, std::string& reason)
+// come from malloc and are freed by PixelRelease. `verifying`: only whether it decodes matters.
+uint8_t* decodePixels(const uint8_t* bytes, size_t size, PictureDecoder::Picture& picture, std::string& reason,
+                      bool verifying)
 {
     const size_t pictureBytes = size_t(picture.width) * size_t(picture.height) * size_t(picture.channels);
     if (isPng(bytes, size)) {
@@ -690,6 +696,7 @@ uint8_t* decodePixels(const uint8_t* bytes, size_t size, PictureDecoder::Picture
         JpegReader reader;
         reader.bytes = bytes;
         reader.size = size;
+        reader.scaleDenominator = verifying ? 8 : 1;
         // Beside the picture: a progressive file's coefficients (2 bytes a stored sample, at most 3
         // samples a pixel) and the decoder's rows and tables.
         const int64_t coefficients = int64_t(picture.width + 15) * int64_t(picture.height + 15) * 3 * 2;
@@ -754,6 +761,22 @@ FileReader::Limit PictureDecoder::getFileLimit()
 PictureDecoder::Result PictureDecoder::decode(const uint8_t* bytes, size_t size, int channels, int maxSide,
                                               Picture& picture, std::string& reason)
 {
+    return run(bytes, size, channels, maxSide, picture, reason, false);
+}
+
+PictureDecoder::Result PictureDecoder::verify(const uint8_t* bytes, size_t size, int maxSide, int& width, int& height,
+                                              std::string& reason)
+{
+    Picture picture;
+    const Result result = run(bytes, size, 0, maxSide, picture, reason, true);
+    width = picture.width;
+    height = picture.height;
+    return result;
+}
+
+PictureDecoder::Result PictureDecoder::run(const uint8_t* bytes, size_t size, int channels, int maxSide,
+                                           Picture& picture, std::string& reason, bool verifying)
+{
     picture = Picture();
     reason.clear();
     if (size == 0 || size > size_t(INT_MAX)) {
@@ -784,9 +807,9 @@ PictureDecoder::Result PictureDecoder::decode(const uint8_t* bytes, size_t size,
                  std::to_string(getPixelsInUse()) + " pixels in use)";
         return Result::Refused;
     }
-    uint8_t* decoded = decodePixels(bytes, size, picture, reason);
+    uint8_t* decoded = decodePixels(bytes, size, picture, reason, verifying);
     if (decoded == nullptr && isOutOfMemory(reason) && releaseAhead()) {
-        decoded = decodePixels(bytes, size, picture, reason);
+        decoded = decodePixels(bytes, size, picture, reason, verifying);
     }
     if (decoded == nullptr) {
         pixelsInUse -= pixels;

@@ -3,6 +3,7 @@
 #include <spng.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -228,39 +229,61 @@ bool unfilter(uint8_t* row, const uint8_t* prior, size_t count)
     }
 }
 
+// Rows are inflated this many bytes at a time (at least a row): each call of inflate costs its
+// setup, its slow path near the end of the output and a copy of the output into its window (of
+// the last 32 KB at most), which a narrow row paid again and again.
+constexpr size_t inflatedBlock = size_t(128) << 10;
+
+// Copies an unfiltered row into the picture's row, `channels` a pixel.
+template <int fileChannels>
+void copyRow(const uint8_t* samples, uint32_t width, int channels, uint8_t* target)
+{
+    if (channels == fileChannels) {
+        std::memcpy(target, samples, size_t(width) * fileChannels);
+        return;
+    }
+    for (uint32_t x = 0; x < width; ++x) {
+        std::memcpy(target + size_t(x) * size_t(channels), samples + size_t(x) * fileChannels, 3);
+        if (channels == 4) {
+            target[size_t(x) * 4 + 3] = 255;
+        }
+    }
+}
+
 template <int fileChannels>
 int decodeRows(Inflater& inflater, ImageData& data, uint32_t width, uint32_t height, int channels, uint8_t* out)
 {
     const size_t count = size_t(width) * fileChannels;
-    // Two rows after their filter byte; the first is unfiltered against a row of zeros.
-    std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[2 * (count + 1)]);
+    const size_t rowBytes = count + 1; // the filter type, then the samples
+    const size_t blockRows = std::min<size_t>(std::max<size_t>(inflatedBlock / rowBytes, 1), height);
+    // The row before the block (zeros before the first row), then the block's rows.
+    std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[(blockRows + 1) * rowBytes]);
     if (!rows) {
         return SPNG_EMEM;
     }
-    uint8_t* current = rows.get();
-    uint8_t* previous = rows.get() + count + 1;
-    std::memset(previous, 0, count + 1);
+    uint8_t* before = rows.get();
+    uint8_t* block = before + rowBytes;
+    std::memset(before, 0, rowBytes);
     const size_t outStride = size_t(width) * size_t(channels);
-    for (uint32_t y = 0; y < height; ++y) {
-        if (const int error = fill(inflater, data, current, count + 1)) {
+    for (uint32_t y = 0; y < height;) {
+        const size_t blockCount = std::min<size_t>(blockRows, height - y);
+        const int error = fill(inflater, data, block, blockCount * rowBytes);
+        // Rows whole before a stream that fails are unfiltered first: a filter type PNG does not
+        // define is named before the fault of a later row, as when a row was inflated at a time.
+        const size_t whole = error != 0 ? size_t(inflater.stream.next_out - block) / rowBytes : blockCount;
+        const uint8_t* prior = before + 1;
+        for (size_t k = 0; k < whole; ++k, ++y) {
+            uint8_t* row = block + k * rowBytes;
+            if (!unfilter<fileChannels>(row, prior, count)) {
+                return SPNG_EFILTER;
+            }
+            copyRow<fileChannels>(row + 1, width, channels, out + size_t(y) * outStride);
+            prior = row + 1;
+        }
+        if (error != 0) {
             return error;
         }
-        if (!unfilter<fileChannels>(current, previous + 1, count)) {
-            return SPNG_EFILTER;
-        }
-        const uint8_t* samples = current + 1;
-        uint8_t* target = out + size_t(y) * outStride;
-        if (channels == fileChannels) {
-            std::memcpy(target, samples, count);
-        } else {
-            for (uint32_t x = 0; x < width; ++x) {
-                std::memcpy(target + size_t(x) * size_t(channels), samples + size_t(x) * fileChannels, 3);
-                if (channels == 4) {
-                    target[size_t(x) * 4 + 3] = 255;
-                }
-            }
-        }
-        std::swap(current, previous);
+        std::memcpy(before + 1, prior, count);
     }
     return checkEnd(inflater, data);
 }

@@ -26,6 +26,10 @@ public:
     // The same for the encoded picture `encoded`; `name` stands for it in the exceptions, cut to a
     // readable length (an empty or over-long buffer cannot be decoded).
     static Decoded decode(const std::vector<uint8_t>& encoded, const UString& name, int channels, int maxSide);
+    // Throws what decode(path, 0, maxSide) throws for the file, without keeping its pixels (and at
+    // about half the work for a JPEG: PictureDecoder::verify). Reads the file itself, never a
+    // picture decoded ahead.
+    static void verify(const UString& path, int maxSide);
     // How many files the calling thread read and decoded itself (decode by path, the picture not
     // prepared ahead), for checks that a thread (a frame's) decodes none.
     static uint64_t getFileDecodesOnThisThread();

@@ -25,9 +25,11 @@ public:
     // pictures nobody asked for are dropped. False when nothing ran.
     static bool stop();
 
-    // The threads to decode on beside the calling one: the processors but one, at most 3 (the
-    // thread making the demo uploads about as fast as three decode; each thread takes address
-    // space for its stack and its allocator's arena).
+    // The threads to decode on beside the calling one: the processors this process may use that
+    // run nothing now besides it (UsableCores::getIdle), at most 3 (the thread making the demo
+    // uploads about as fast as three decode; each thread takes address space for its stack and
+    // its allocator's arena). 0 on one processor or a busy machine: a thread beside would only
+    // take turns with the one making the demo.
     static int getThreadsBeside();
 };
 

@@ -29,15 +29,36 @@ std::string resourcesOf(const UString& name)
                                  __FILE__, __LINE__, resourcesOf(name));
 }
 
-} // namespace
-
-ImageDecoder::Decoded ImageDecoder::decode(const UString& path, int channels, int maxSide)
+[[noreturn]] void outOfRange(int width, int height, int maxSide, const UString& name)
 {
-    // Only a missing file goes without a reason; one that cannot be read says why.
+    throw IllegalFormatException("halix-3d",
+                                 "Texture file size out of range: " + std::to_string(width) + "x" +
+                                     std::to_string(height) + " (largest side " + std::to_string(maxSide) + ")",
+                                 __PRETTY_FUNCTION__, __FILE__, __LINE__, resourcesOf(name));
+}
+
+// Only a missing file goes without a reason; one that cannot be read says why.
+void refuseMissing(const UString& path)
+{
     if (FileReader::getKind(path) == FileReader::Kind::Missing) {
         throw FileNotFoundException("halix-3d", "Cannot load texture file", __PRETTY_FUNCTION__, __FILE__, __LINE__,
                                     resourcesOf(path));
     }
+}
+
+void readPictureFile(const UString& path, std::vector<uint8_t>& encoded)
+{
+    std::string reason;
+    if (!FileReader::read(path, encoded, reason, PictureDecoder::getFileLimit())) {
+        cannotDecode(reason, path);
+    }
+}
+
+} // namespace
+
+ImageDecoder::Decoded ImageDecoder::decode(const UString& path, int channels, int maxSide)
+{
+    refuseMissing(path);
     PicturesAhead::waitFor(path);
     Decoded prepared;
     if (PreparedPictures::take(path, channels, maxSide, prepared)) {
@@ -47,11 +68,26 @@ ImageDecoder::Decoded ImageDecoder::decode(const UString& path, int channels, in
     }
     ++fileDecodes;
     std::vector<uint8_t> encoded;
+    readPictureFile(path, encoded);
+    return decode(encoded, path, channels, maxSide);
+}
+
+void ImageDecoder::verify(const UString& path, int maxSide)
+{
+    refuseMissing(path);
+    std::vector<uint8_t> encoded;
+    readPictureFile(path, encoded);
+    int width = 0;
+    int height = 0;
     std::string reason;
-    if (!FileReader::read(path, encoded, reason, PictureDecoder::getFileLimit())) {
+    switch (PictureDecoder::verify(encoded.data(), encoded.size(), maxSide, width, height, reason)) {
+    case PictureDecoder::Result::Decoded:
+        return;
+    case PictureDecoder::Result::SideOutOfRange:
+        outOfRange(width, height, maxSide, path);
+    default:
         cannotDecode(reason, path);
     }
-    return decode(encoded, path, channels, maxSide);
 }
 
 ImageDecoder::Decoded ImageDecoder::decode(const std::vector<uint8_t>& encoded, const UString& name, int channels,
@@ -63,11 +99,7 @@ ImageDecoder::Decoded ImageDecoder::decode(const std::vector<uint8_t>& encoded, 
     case PictureDecoder::Result::Decoded:
         return result;
     case PictureDecoder::Result::SideOutOfRange:
-        throw IllegalFormatException("halix-3d",
-                                     "Texture file size out of range: " + std::to_string(result.width) + "x" +
-                                         std::to_string(result.height) + " (largest side " + std::to_string(maxSide) +
-                                         ")",
-                                     __PRETTY_FUNCTION__, __FILE__, __LINE__, resourcesOf(name));
+        outOfRange(result.width, result.height, maxSide, name);
     default:
         cannotDecode(reason, name);
     }

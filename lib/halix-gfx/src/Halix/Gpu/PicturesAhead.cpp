@@ -4,6 +4,7 @@
 #include <Halix/Image/PictureDecoder.h>
 #include <Halix/System/FileIdentity.h>
 #include <Halix/System/FileReader.h>
+#include <Halix/System/UsableCores.h>
 
 #include <algorithm>
 #include <atomic>
@@ -190,8 +191,7 @@ bool PicturesAhead::stop()
 
 int PicturesAhead::getThreadsBeside()
 {
-    const int processors = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(processors - 1, 1, 3);
+    return std::min(UsableCores::getIdle(), 3);
 }
 
 } // namespace Halix

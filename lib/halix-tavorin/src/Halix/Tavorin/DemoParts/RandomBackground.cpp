@@ -1,6 +1,7 @@
 // "halix.randombackground": one image picked at random from a folder of the demo's textures when
 // the part is created, drawn over the whole view on every frame.
 #include <Halix/Camera/CameraTarget.h>
+#include <Halix/Gpu/ImageDecoder.h>
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Gpu/TextureParameters.h>
 #include <Halix/Image/ColorGenerator.h>
@@ -13,6 +14,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 #include <Halix/System/JsonHelper3d.h>
+#include <Halix/System/UsableCores.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
@@ -23,9 +25,12 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -116,26 +121,16 @@ public:
             });
         }
         std::srand(static_cast<unsigned int>(std::time(nullptr)));
-        const std::size_t count = pictures.size();
-        const std::size_t picked = count == 1 ? 0 : static_cast<std::size_t>(std::rand()) % count;
-        // Every picture the folder offers is read, whichever is picked: one that cannot be is a
-        // mistake of every run (a check lists each), not of the runs that happen to pick it.
-        const TextureParameters loading("texture", TexturePixelFormat::Auto, MinFilter::NearestMipmapLinear,
-                                        MagFilter::Linear, WrapStyle::Repeat, WrapStyle::Repeat, false);
+        const std::size_t picked = pictures.size() == 1 ? 0 : static_cast<std::size_t>(std::rand()) % pictures.size();
+        // Pictures in the order a check tells them: the pick first, then the folder's from there.
+        std::rotate(pictures.begin(), pictures.begin() + static_cast<std::ptrdiff_t>(picked), pictures.end());
         try {
-            for (std::size_t i = 0; i < count; ++i) {
-                const UString& picture = pictures[(picked + i) % count];
-                Texture candidate;
-                DemoFileCheck::attempt([&] {
-                    sourceMember.use([&] {
-                        candidate.createFromFile(window, picture, loading, TexturePixelFormat::Auto, false,
-                                                 AspectRatio());
-                    });
-                });
-                // The pick, or in a check whose pick failed the next that loads.
-                if (candidate.isCreated() && !texture.isCreated()) {
-                    texture = std::move(candidate);
-                }
+            if (DemoFileCheck::isRunning()) {
+                createCheckingEveryPicture(window, pictures);
+            } else {
+                // A play or a recording reads the picture it shows and no other: one it does not
+                // pick changes none of its frames.
+                sourceMember.use([&] { createTexture(window, pictures.front()); });
             }
         } catch (...) {
             // A failed create leaves nothing behind.
@@ -184,6 +179,87 @@ public:
     }
 
 private:
+    void createTexture(IWindowOpengl& window, const UString& picture)
+    {
+        const TextureParameters loading("texture", TexturePixelFormat::Auto, MinFilter::NearestMipmapLinear,
+                                        MagFilter::Linear, WrapStyle::Repeat, WrapStyle::Repeat, false);
+        Texture made;
+        made.createFromFile(window, picture, loading, TexturePixelFormat::Auto, false, AspectRatio());
+        texture = std::move(made);
+    }
+
+    // A check finds a picture that cannot be read whichever is picked: every picture of the folder
+    // is verified (decoded on the processors the program may use, none kept or uploaded) while the
+    // pick is made into the texture. Each that fails is a mistake; when the pick is one, the first
+    // that reads is shown.
+    void createCheckingEveryPicture(IWindowOpengl& window, const std::vector<UString>& pictures)
+    {
+        GLint maxSide = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+        const int side = maxSide > 0 ? maxSide : 1;
+        // [0] is the pick: its texture is made here, the others are decoded by whichever thread
+        // comes to them first.
+        std::vector<char> decoded(pictures.size(), 0);
+        std::atomic<std::size_t> next{1};
+        const auto decodeRest = [&] {
+            for (std::size_t i = next++; i < pictures.size(); i = next++) {
+                try {
+                    ImageDecoder::verify(pictures[i], side);
+                    decoded[i] = 1;
+                } catch (...) {
+                    // Decoded again below, alone, to report why.
+                }
+            }
+        };
+        // Joined however this ends (an error other than a mistake leaves at once): the helpers
+        // take no more pictures and finish the one in hand.
+        struct Helpers
+        {
+            std::atomic<std::size_t>& next;
+            std::size_t end;
+            std::vector<std::thread> threads;
+            ~Helpers()
+            {
+                next = end;
+                for (std::thread& thread : threads) {
+                    thread.join();
+                }
+            }
+        } helpers{next, pictures.size(), {}};
+        const std::size_t wanted =
+            std::min<std::size_t>({static_cast<std::size_t>(UsableCores::get() - 1), pictures.size() - 1, 7});
+        try {
+            while (helpers.threads.size() < wanted) {
+                helpers.threads.emplace_back(decodeRest);
+            }
+        } catch (...) {
+            // No more threads: the ones started and this one decode them.
+        }
+        DemoFileCheck::attempt([&] { sourceMember.use([&] { createTexture(window, pictures.front()); }); });
+        decodeRest();
+        for (std::thread& helper : helpers.threads) {
+            helper.join();
+        }
+        helpers.threads.clear();
+        // Those that failed beside others (which may have held the memory or the decoder's budget
+        // they needed) are decoded once more on their own: the reason is this decode's.
+        for (std::size_t i = 1; i < pictures.size(); ++i) {
+            if (!decoded[i]) {
+                DemoFileCheck::attempt([&] {
+                    sourceMember.use([&] {
+                        ImageDecoder::verify(pictures[i], side);
+                        decoded[i] = 1;
+                    });
+                });
+            }
+        }
+        for (std::size_t i = 1; i < pictures.size() && !texture.isCreated(); ++i) {
+            if (decoded[i]) {
+                DemoFileCheck::attempt([&] { sourceMember.use([&] { createTexture(window, pictures[i]); }); });
+            }
+        }
+    }
+
     ClearParam clearParam;
     DepthParam depthParam;
     BlendMode blendMode;
@@ -207,8 +283,9 @@ bool registerRandomBackground()
     };
     defaultClearParam = ClearParam(ClearFlag::ColorDepth, RgbaColorfKeyframes(ColorGenerator::getColor(ColorRgb(0))));
     DemoPartReference::instance().meanings["halix.randombackground"] = {
-        "one image picked at random from a textures folder, over the whole view. Every picture the folder "
-        "offers is read when the part is made: one that cannot be is a mistake, whichever is picked.",
+        "one image picked at random from a textures folder, over the whole view. A play or a recording "
+        "reads the picture it picks; a check reads every picture the folder offers: one that cannot be is "
+        "a mistake, whichever is picked.",
         {
             {"sourcePath",
              "The folder, inside the textures folder, whose images are picked from (\"\": the textures folder)."},

@@ -78,8 +78,8 @@ public:
         for (const DemoPart* part : parts) {
             collectPictures(*part->getSettings().params, paths.pathTextures(), pictures);
         }
-        if (!pictures.empty()) {
-            const int threads = PicturesAhead::getThreadsBeside();
+        const int threads = PicturesAhead::getThreadsBeside();
+        if (!pictures.empty() && threads > 0) {
             PicturesAhead::start(pictures, largestPictureSide, threads, threads);
         }
     }

@@ -2,9 +2,9 @@
 
 #include <Halix/Image/ImageFileWriter.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/UsableCores.h>
 #include <Halix/Tavorin/Record/InterruptSignals.h>
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -148,12 +148,7 @@ uint64_t RecordFrameSaver::getAvailableMemory()
 
 unsigned RecordFrameSaver::defaultWorkerCount()
 {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    int cores = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
-    if (cores <= 0) {
-        cores = static_cast<int>(std::thread::hardware_concurrency());
-    }
+    const int cores = UsableCores::get();
     return cores > 2 ? static_cast<unsigned>(cores - 1) : 1u;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Halix/Tavorin/Record/FfmpegOutput.h"
 
+#include <Halix/System/UsableCores.h>
 #include <Halix/Tavorin/Record/InterruptSignals.h>
 
 extern "C" {
@@ -12,7 +13,6 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include <sched.h>
 #include <sys/prctl.h>
 
 #include <algorithm>
@@ -56,16 +56,6 @@ constexpr int h264Lookahead = 3;
 constexpr const char* ffv1Slices = "24";
 
 } // namespace
-
-int VideoEncoder::getUsableCores()
-{
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (sched_getaffinity(0, sizeof(cores), &cores) == 0) {
-        return std::max(1, CPU_COUNT(&cores));
-    }
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 void setMovieTimescale(AVDictionary*& options, int sampleRate)
 {
@@ -206,7 +196,7 @@ bool VideoEncoder::openVideo(const VideoFileSettings& settings, std::string& err
     codec->time_base = av_inv_q(frameRate);
     codec->framerate = frameRate;
     // FFV1: as many threads as the codec finds cores.
-    codec->thread_count = mp4 ? VideoFileWriter::getH264Threads(getUsableCores(), settings.maxEncoderThreads) : 0;
+    codec->thread_count = mp4 ? VideoFileWriter::getH264Threads(UsableCores::get(), settings.maxEncoderThreads) : 0;
     AVDictionary* options = nullptr;
     if (mp4) {
         codec->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -275,7 +265,7 @@ bool VideoEncoder::prepareConversion(int bytesPerPixel, std::string& error)
     if (conversion.isCreated() && conversion.getSourceFormat() == source) {
         return true;
     }
-    return conversion.create(width, height, source, codec->pix_fmt, getUsableCores(), error);
+    return conversion.create(width, height, source, codec->pix_fmt, UsableCores::get(), error);
 }
 
 void VideoEncoder::copyToBgr0(const uint8_t* source, int bytesPerPixel, uint8_t* target, int targetStride) const

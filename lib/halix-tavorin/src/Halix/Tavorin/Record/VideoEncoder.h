@@ -38,9 +38,6 @@ public:
     bool close(uint64_t frames, std::string& error) override;
     int64_t getWholeBytes() const override { return wholeBytes; }
 
-    // The cores this process may run on (its affinity), at least 1.
-    static int getUsableCores();
-
 private:
     bool openVideo(const VideoFileSettings& settings, std::string& error);
     // The scaler that turns the frames into H.264's yuv420p.

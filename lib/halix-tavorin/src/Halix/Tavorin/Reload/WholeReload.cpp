@@ -11,6 +11,7 @@
 #include <Halix/Render/LiveShaderPrograms.h>
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/System/Logger.h>
+#include <Halix/System/UsableCores.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPlayer.h>
 #include <Halix/Window/IWindowOpengl.h>
@@ -158,7 +159,7 @@ void WholeReload::prepareWholeReloadFiles()
             files.push_back(WholeReloadFiles::File{file, std::move(preparation)});
         }
     }
-    wholeReloadFiles = std::make_unique<WholeReloadFiles>(std::move(files), std::thread::hardware_concurrency());
+    wholeReloadFiles = std::make_unique<WholeReloadFiles>(std::move(files), size_t(UsableCores::get()));
 }
 
 bool WholeReload::arePreparedFor(const DemoPart& part) const
