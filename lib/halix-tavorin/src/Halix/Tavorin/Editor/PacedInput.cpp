@@ -17,6 +17,8 @@ constexpr int maxSettlingFrames = 4;
 // (entered, left, focus gained, focus lost).
 constexpr uint8_t pointerEntered = 11;
 constexpr uint8_t focusLost = 14;
+constexpr uint8_t closeRequest = 15;
+constexpr KeyCode keyEscape = 27;
 
 // SDL3's Ctrl, Shift, Alt and GUI keys, left and right.
 constexpr KeyCode firstModifierKey = 0x400000E0;
@@ -65,12 +67,17 @@ PacedInput::PacedInput()
     events.reserve(capacity);
 }
 
-bool PacedInput::keep(const Event& event, ImGuiHelper& helper, const IWindowOpengl& window)
+bool PacedInput::isOverlayInput(const Event& event)
 {
     // The pointer's entering and leaving and the window's focus stay in order with the input.
     const bool pointerOrFocus = event.type == Event::Window && event.window.kind >= pointerEntered &&
                                 event.window.kind <= focusLost;
-    if (event.type != Event::Keyboard && event.type != Event::Mouse && !pointerOrFocus) {
+    return event.type == Event::Keyboard || event.type == Event::Mouse || pointerOrFocus;
+}
+
+bool PacedInput::keep(const Event& event, ImGuiHelper& helper, const IWindowOpengl& window)
+{
+    if (!isOverlayInput(event)) {
         return false;
     }
     // ImGui takes the pointer where the last move left it: moves in a row are one.
@@ -91,26 +98,55 @@ bool PacedInput::keep(const Event& event, ImGuiHelper& helper, const IWindowOpen
     return true;
 }
 
+void PacedInput::keepTurn(const Event& event)
+{
+    // Kept past the capacity rather than lost (it only grows when a thousand turns wait).
+    if (events.size() == capacity) {
+        events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+    }
+    events.push_back(event);
+}
+
+bool PacedInput::isTurn(const Event& event)
+{
+    return event.type == Event::Quit || (event.type == Event::Window && event.window.kind == closeRequest) ||
+           (isKeyEvent(event) && event.keyboard.key == keyEscape && event.keyboard.pressed);
+}
+
+bool PacedInput::isQuiet(const ImGuiContext* context) const
+{
+    return head == events.size() && !hasTurn && (context == nullptr || context->InputEventsQueue.empty());
+}
+
 void PacedInput::beforeFrame(ImGuiHelper& helper, const IWindowOpengl& window)
 {
     // ImGui takes one change of a key a frame and keeps what follows it for the next frame: while
     // it still holds events handed on earlier, nothing more goes, so that a keystroke never reaches
     // it in one frame with a later change of the modifiers.
     const ImGuiContext* context = helper.getContext();
-    if (settling || (context != nullptr && !context->InputEventsQueue.empty())) {
+    if (settling || held || hasTurn || (context != nullptr && !context->InputEventsQueue.empty())) {
         return;
     }
     bool stroke = false;
     while (head < events.size()) {
         const Event& event = events[head];
+        const bool turnEvent = isTurn(event);
         // ImGui reads the modifiers once a frame: after a keystroke, a key event with other
         // modifiers (a modifier's release, even before the key's own) waits for the next frame.
-        if (stroke &&
-            (isKeystroke(event) || (isKeyEvent(event) && heldModifiers(event.keyboard) != handedModifiers))) {
+        if (stroke && (turnEvent || isKeystroke(event) ||
+                       (isKeyEvent(event) && heldModifiers(event.keyboard) != handedModifiers))) {
             break;
         }
-        stroke = stroke || isKeystroke(event);
-        hand(helper, window, event);
+        if (turnEvent) {
+            // Decided after this frame's widgets, on what the keystrokes before it left.
+            turn = event;
+            hasTurn = true;
+            stroke = true;
+        } else {
+            stroke = stroke || isKeystroke(event);
+            hand(helper, window, event);
+        }
         ++head;
     }
     if (head == events.size()) {
@@ -119,8 +155,27 @@ void PacedInput::beforeFrame(ImGuiHelper& helper, const IWindowOpengl& window)
     }
 }
 
+bool PacedInput::takeTurn(Event& event)
+{
+    if (!hasTurn) {
+        return false;
+    }
+    event = turn;
+    hasTurn = false;
+    turnThisFrame = true;
+    return true;
+}
+
+void PacedInput::holdNextFrame()
+{
+    held = true;
+}
+
 void PacedInput::afterFrame(ImGuiContext* context)
 {
+    held = false;
+    const bool turnTaken = turnThisFrame;
+    turnThisFrame = false;
     if (context == nullptr) {
         return;
     }
@@ -133,18 +188,38 @@ void PacedInput::afterFrame(ImGuiContext* context)
     const bool changed = !(now == last);
     last = now;
     settledFrames = changed && settledFrames < maxSettlingFrames ? settledFrames + 1 : 0;
+    // What a turn does (a popup closed, the question asked) shows in the next frame.
+    if (turnTaken) {
+        settledFrames = std::max(settledFrames, 1);
+    }
     settling = settledFrames > 0;
 }
 
 void PacedInput::flush(ImGuiHelper& helper, const IWindowOpengl& window)
 {
+    // The turns are not ImGui's: they stay, in their order.
+    std::size_t kept = 0;
     for (; head < events.size(); ++head) {
-        hand(helper, window, events[head]);
+        if (isTurn(events[head])) {
+            events[kept++] = events[head];
+        } else {
+            hand(helper, window, events[head]);
+        }
     }
+    events.resize(kept);
+    head = 0;
+    settling = false;
+    settledFrames = 0;
+}
+
+void PacedInput::reset()
+{
     events.clear();
     head = 0;
     settling = false;
     settledFrames = 0;
+    held = false;
+    turnThisFrame = false;
 }
 
 void PacedInput::hand(ImGuiHelper& helper, const IWindowOpengl& window, const Event& event)
@@ -157,7 +232,7 @@ void PacedInput::hand(ImGuiHelper& helper, const IWindowOpengl& window, const Ev
 
 bool PacedInput::hasPending() const
 {
-    return head < events.size() || settling;
+    return head < events.size() || settling || held || hasTurn;
 }
 
 } // namespace Halix
