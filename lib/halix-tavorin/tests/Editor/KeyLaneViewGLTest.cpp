@@ -423,12 +423,19 @@ struct TypingPace
     std::size_t perFrame;
     // A key's release is read in the frame after its press, with the next key's press.
     bool releaseLate;
+    // As an X11 client typing with no gap is read: a key typed again comes as a repeat of its
+    // first press, whose release comes only after it.
+    bool lostReleases = false;
 };
 
 const TypingPace typingPaces[] = {
-    {"one key a frame", 1, false},   {"one key a frame, released in the next", 1, true},
-    {"two keys a frame", 2, false},  {"three keys a frame, released in the next", 3, true},
-    {"five keys a frame", 5, false}, {"the whole task before one frame", 0, false},
+    {"one key a frame", 1, false},
+    {"one key a frame, released in the next", 1, true},
+    {"two keys a frame", 2, false},
+    {"three keys a frame, released in the next", 3, true},
+    {"five keys a frame", 5, false},
+    {"the whole task before one frame", 0, false},
+    {"the whole task before one frame, a key typed again read as a repeat", 0, false, true},
 };
 
 // The demo file with a key of the flash inserted before its last one, as the editor writes it.
@@ -681,6 +688,8 @@ protected:
         const uint32_t window = harness().getWindow().getWindowId();
         const std::size_t perFrame = pace.perFrame == 0 ? task.size() : pace.perFrame;
         std::vector<const TypedKey*> unreleased;
+        // Keys whose release is withheld until they are typed again.
+        std::vector<KeyCode> withheld;
         const auto release = [&] {
             for (const TypedKey* typed : unreleased) {
                 injector.pushKey(window, typed->key, typed->ctrl ? modLeftCtrl : 0, false);
@@ -695,8 +704,21 @@ protected:
             if (pace.releaseLate) {
                 release();
             }
+            const auto again = std::find_if(task.begin() + static_cast<std::ptrdiff_t>(i) + 1, task.end(),
+                                            [&typed](const TypedKey& later) { return later.key == typed.key; });
             if (typed.close) {
                 injector.push(Event::windowEvent(15, window, 0, 0));
+            } else if (pace.lostReleases && !typed.ctrl &&
+                       std::find(withheld.begin(), withheld.end(), typed.key) != withheld.end()) {
+                injector.pushKey(window, typed.key, 0, true, true);
+                if (typed.text[0] != '\0') {
+                    injector.push(Event::text(window, typed.text));
+                }
+                injector.pushKey(window, typed.key, 0, false);
+                withheld.erase(std::find(withheld.begin(), withheld.end(), typed.key));
+            } else if (pace.lostReleases && !typed.ctrl && again != task.end()) {
+                injector.pushTypedKey(window, typed.key, 0, typed.text);
+                withheld.push_back(typed.key);
             } else {
                 if (typed.ctrl) {
                     injector.pushKey(window, keyLeftCtrl, modLeftCtrl, true);

@@ -44,6 +44,11 @@ public:
 
     // Keyboard and mouse events, the pointer entering or leaving the window and its focus.
     static bool isOverlayInput(const Event& event);
+    // Notes a key event before it is kept. X11 clients typing with no gap lose releases: a key
+    // comes down again as a repeat of its first press, its release after that. Only the key
+    // pressed last repeats while held, so a key's press releases any other key still held (the
+    // release kept first), and a press marked a repeat of a key so released is a new keystroke.
+    void notePress(Event& event, ImGuiHelper& helper, const IWindowOpengl& window);
     // True when the event was kept (keyboard and mouse events, the pointer entering or leaving the
     // window and its focus); any other goes to ImGui at once.
     bool keep(const Event& event, ImGuiHelper& helper, const IWindowOpengl& window);
@@ -94,6 +99,7 @@ private:
     };
 
     static bool isTurn(const Event& event);
+    void add(const Event& event, ImGuiHelper& helper, const IWindowOpengl& window);
     void hand(ImGuiHelper& helper, const IWindowOpengl& window, const Event& event);
     void reset();
 
@@ -102,6 +108,14 @@ private:
     State last;
     // Shift, Ctrl, Alt and GUI as the last key event handed to ImGui held them.
     std::uint32_t handedModifiers = 0;
+    // Keys pressed and not released yet, as the events noted say, and the key pressed last.
+    static constexpr int maxHeldKeys = 16;
+    KeyCode heldKeys[maxHeldKeys] = {};
+    int heldCount = 0;
+    // Keys released here whose own release has not come yet.
+    KeyCode cutKeys[maxHeldKeys] = {};
+    int cutCount = 0;
+    KeyCode lastPressedKey = 0;
     bool settling = false;
     int settledFrames = 0;
     // This frame's turn, taken out of the queue by beforeFrame.

@@ -190,6 +190,8 @@ private:
     bool viewByEvents = false;
     bool eventShown = false;
     bool eventPanels = false;
+    // The window of the events, for an Escape press kept among them.
+    const IWindowOpengl* inputWindow = nullptr;
     // Input went past ImGui while the overlay was hidden: its held keys and buttons are stale.
     bool imguiInputStale = false;
     InputController* inputController = nullptr;

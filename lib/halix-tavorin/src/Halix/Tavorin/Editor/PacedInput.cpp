@@ -75,17 +75,76 @@ bool PacedInput::isOverlayInput(const Event& event)
     return event.type == Event::Keyboard || event.type == Event::Mouse || pointerOrFocus;
 }
 
-bool PacedInput::keep(const Event& event, ImGuiHelper& helper, const IWindowOpengl& window)
+void PacedInput::notePress(Event& event, ImGuiHelper& helper, const IWindowOpengl& window)
 {
-    if (!isOverlayInput(event)) {
+    if (!isKeyEvent(event)) {
+        return;
+    }
+    Event::KeyboardEvent& key = event.keyboard;
+    const auto forget = [](KeyCode* keys, int& count, KeyCode code) {
+        KeyCode* const found = std::find(keys, keys + count, code);
+        const bool had = found != keys + count;
+        if (had) {
+            *found = keys[--count];
+        }
+        return had;
+    };
+    if (!key.pressed) {
+        forget(heldKeys, heldCount, key.key);
+        forget(cutKeys, cutCount, key.key);
+        return;
+    }
+    const bool modifier = key.key >= firstModifierKey && key.key <= lastModifierKey;
+    if (modifier) {
+        return;
+    }
+    // Only the key pressed last repeats: a key still held when another is pressed is taken as
+    // released, and a press of it marked a repeat after that is a new keystroke.
+    const bool held = std::find(heldKeys, heldKeys + heldCount, key.key) != heldKeys + heldCount;
+    if (key.repeat && ((held && key.key != lastPressedKey) || forget(cutKeys, cutCount, key.key))) {
+        key.repeat = false;
+    }
+    for (int i = heldCount - 1; i >= 0; --i) {
+        const KeyCode other = heldKeys[i];
+        if (other == key.key) {
+            continue;
+        }
+        Event release = event;
+        release.keyboard.key = other;
+        release.keyboard.scancode = 0;
+        release.keyboard.pressed = false;
+        release.keyboard.repeat = false;
+        add(release, helper, window);
+        forget(heldKeys, heldCount, other);
+        if (cutCount < maxHeldKeys) {
+            cutKeys[cutCount++] = other;
+        }
+    }
+    if (!held && heldCount < maxHeldKeys) {
+        heldKeys[heldCount++] = key.key;
+    }
+    lastPressedKey = key.key;
+}
+
+bool PacedInput::keep(const Event& given, ImGuiHelper& helper, const IWindowOpengl& window)
+{
+    if (!isOverlayInput(given)) {
         return false;
     }
+    Event event = given;
+    notePress(event, helper, window);
+    add(event, helper, window);
+    return true;
+}
+
+void PacedInput::add(const Event& event, ImGuiHelper& helper, const IWindowOpengl& window)
+{
     // ImGui takes the pointer where the last move left it: moves in a row are one.
     if (event.type == Event::Mouse && event.mouse.kind == 1 && head < events.size() &&
         events.back().type == Event::Mouse && events.back().mouse.kind == 1 &&
         events.back().mouse.windowId == event.mouse.windowId) {
         events.back() = event;
-        return true;
+        return;
     }
     if (events.size() == capacity) {
         events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(head));
@@ -95,7 +154,6 @@ bool PacedInput::keep(const Event& event, ImGuiHelper& helper, const IWindowOpen
         }
     }
     events.push_back(event);
-    return true;
 }
 
 void PacedInput::keepTurn(const Event& event)

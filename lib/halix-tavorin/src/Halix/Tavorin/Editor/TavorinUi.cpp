@@ -412,6 +412,7 @@ void TavorinUi::setSelectedDemoPart(DemoPart* part)
 
 void TavorinUi::handleEvent(IWindowOpengl& window, const FrameTimestamp& time, const Event& event)
 {
+    inputWindow = &window;
     const bool shown = viewKey(event) && created;
     // Paced while the overlay draws its frames; hidden, it takes no keystrokes of its own, then or
     // when it shows again.
@@ -609,13 +610,17 @@ EscapeKey::Action TavorinUi::handleEscape(const Event& event)
         }
         return action;
     }
+    Event key = event;
+    if (inputWindow != nullptr && created && (viewByEvents ? eventShown : enableUi)) {
+        pacedInput.notePress(key, imguiHelper, *inputWindow);
+    }
     // A press waits for the keys typed before it, and then acts on what they left.
-    if (EscapeKey::isEscape(event) && event.keyboard.pressed && !event.keyboard.repeat && waitsItsTurn()) {
-        pacedInput.keepTurn(event);
+    if (EscapeKey::isEscape(key) && key.keyboard.pressed && !key.keyboard.repeat && waitsItsTurn()) {
+        pacedInput.keepTurn(key);
         return EscapeKey::Action::None;
     }
     ImGui::SetCurrentContext(imguiHelper.getContext());
-    const EscapeKey::Action action = commands->handleEscape(event);
+    const EscapeKey::Action action = commands->handleEscape(key);
     enableUi = enableUi || action == EscapeKey::Action::Ask;
     if (action == EscapeKey::Action::Close || action == EscapeKey::Action::Ask) {
         // A key typed right after it reaches what it leaves open.
