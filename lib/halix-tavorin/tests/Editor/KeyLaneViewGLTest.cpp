@@ -373,6 +373,84 @@ TEST_F(KeyLaneViewTest, ACurveIsTheTrackAsItPlaysEasingIncluded)
     }
 }
 
+// An author's keystrokes as the platform reads them, named as in the docs: "F6", "PageUp", "Enter",
+// "Tab", "Escape", "Ctrl+Left", "Ctrl+s", or a character typed ("g", "1", ".", "["); "Close" is the
+// window's close button.
+struct TypedKey
+{
+    KeyCode key = 0;
+    bool ctrl = false;
+    bool close = false;
+    char text[2] = {0, 0};
+};
+
+std::vector<TypedKey> typedKeys(const std::string& keys)
+{
+    const std::pair<const char*, KeyCode> named[] = {{"F6", 0x4000003F},   {"F12", 0x40000045},  {"PageUp", 0x4000004B},
+                                                     {"Enter", 0x0D},      {"Tab", 0x09},        {"Escape", 0x1B},
+                                                     {"Left", 0x40000050}, {"Right", 0x4000004F}};
+    std::vector<TypedKey> result;
+    std::size_t at = 0;
+    while (at < keys.size()) {
+        const std::size_t end = std::min(keys.find(' ', at), keys.size());
+        std::string name = keys.substr(at, end - at);
+        at = end + 1;
+        TypedKey typed;
+        if (name.rfind("Ctrl+", 0) == 0) {
+            typed.ctrl = true;
+            name.erase(0, 5);
+        }
+        typed.close = name == "Close";
+        for (const auto& [label, code] : named) {
+            if (name == label) {
+                typed.key = code;
+            }
+        }
+        if (typed.key == 0 && !typed.close) {
+            typed.key = static_cast<KeyCode>(name.at(0));
+            typed.text[0] = typed.ctrl ? '\0' : name.at(0);
+        }
+        result.push_back(typed);
+    }
+    return result;
+}
+
+// How an author's keys reach a program drawing a few frames a second.
+struct TypingPace
+{
+    const char* name;
+    // Keystrokes the program reads between two of its frames; 0: the whole task before one frame.
+    std::size_t perFrame;
+    // A key's release is read in the frame after its press, with the next key's press.
+    bool releaseLate;
+    // As an X11 client typing with no gap is read: a key typed again comes as a repeat of its
+    // first press, whose release comes only after it.
+    bool lostReleases = false;
+};
+
+const TypingPace typingPaces[] = {
+    {"one key a frame", 1, false},
+    {"one key a frame, released in the next", 1, true},
+    {"two keys a frame", 2, false},
+    {"three keys a frame, released in the next", 3, true},
+    {"five keys a frame", 5, false},
+    {"the whole task before one frame", 0, false},
+    {"the whole task before one frame, a key typed again read as a repeat", 0, false, true},
+};
+
+// The demo file with a key of the flash inserted before its last one, as the editor writes it.
+std::string syncDemoWithKeys(const std::vector<const char*>& keys)
+{
+    std::string text = HalixTest::syncDemoText();
+    const std::string lastKey = R"({ "time": 4, "value": [0, 0, 0, 1] } ])";
+    std::string inserted;
+    for (const char* key : keys) {
+        inserted += std::string(key) + ",\n" + std::string(31, ' ');
+    }
+    text.replace(text.find(lastKey), 0, inserted);
+    return text;
+}
+
 // The overlay's input as the platform queues it: key presses and typed text through the event
 // queue, each followed by a frame.
 class KeyLaneViewPlatformTest : public KeyLaneViewTest
@@ -467,17 +545,27 @@ protected:
     }
 
     // The application's frames at a low frame rate: everything queued is polled before the
-    // first of `frames` frames is drawn, as a frame that took a second or more finds it.
+    // first of `frames` frames is drawn, as a frame that took a second or more finds it. Escape,
+    // a quit and the window's close button go where the program's main loop sends them.
     void slowFrames(int frames)
     {
         WindowOpengl& window = harness().getWindow();
         for (int i = 0; i < frames; ++i) {
             Event event;
             while (window.pollEvent(event)) {
-                ui->handleEvent(window, FrameTimestamp(), event);
+                if (event.type == Event::Quit || (event.type == Event::Window && event.window.kind == 15)) {
+                    ui->requestQuit(false);
+                } else if (EscapeKey::isEscape(event)) {
+                    ui->handleEscape(event);
+                } else {
+                    ui->handleEvent(window, FrameTimestamp(), event);
+                }
             }
             ui->handleInput(window, FrameTimestamp());
-            renderFrame();
+            // Hidden, the program draws no overlay frame.
+            if (ui->getEnableUi()) {
+                renderFrame();
+            }
         }
     }
 
@@ -591,6 +679,95 @@ protected:
         const std::string params = documentParams();
         const std::size_t key = params.find(R"({"time":4,"value":)");
         return key == std::string::npos ? "no key at 4 s" : params.substr(key + 18, params.find(']', key) - key - 17);
+    }
+
+    // Types `task` at `pace`, then draws frames until neither the overlay nor ImGui holds input
+    // back, and one for what the last keystroke started.
+    void typeTask(const std::vector<TypedKey>& task, const TypingPace& pace)
+    {
+        const uint32_t window = harness().getWindow().getWindowId();
+        const std::size_t perFrame = pace.perFrame == 0 ? task.size() : pace.perFrame;
+        std::vector<const TypedKey*> unreleased;
+        // Keys whose release is withheld until they are typed again.
+        std::vector<KeyCode> withheld;
+        const auto release = [&] {
+            for (const TypedKey* typed : unreleased) {
+                injector.pushKey(window, typed->key, typed->ctrl ? modLeftCtrl : 0, false);
+                if (typed->ctrl) {
+                    injector.pushKey(window, keyLeftCtrl, 0, false);
+                }
+            }
+            unreleased.clear();
+        };
+        for (std::size_t i = 0; i < task.size(); ++i) {
+            const TypedKey& typed = task[i];
+            if (pace.releaseLate) {
+                release();
+            }
+            const auto again = std::find_if(task.begin() + static_cast<std::ptrdiff_t>(i) + 1, task.end(),
+                                            [&typed](const TypedKey& later) { return later.key == typed.key; });
+            if (typed.close) {
+                injector.push(Event::windowEvent(15, window, 0, 0));
+            } else if (pace.lostReleases && !typed.ctrl &&
+                       std::find(withheld.begin(), withheld.end(), typed.key) != withheld.end()) {
+                injector.pushKey(window, typed.key, 0, true, true);
+                if (typed.text[0] != '\0') {
+                    injector.push(Event::text(window, typed.text));
+                }
+                injector.pushKey(window, typed.key, 0, false);
+                withheld.erase(std::find(withheld.begin(), withheld.end(), typed.key));
+            } else if (pace.lostReleases && !typed.ctrl && again != task.end()) {
+                injector.pushTypedKey(window, typed.key, 0, typed.text);
+                withheld.push_back(typed.key);
+            } else {
+                if (typed.ctrl) {
+                    injector.pushKey(window, keyLeftCtrl, modLeftCtrl, true);
+                }
+                injector.pushTypedKey(window, typed.key, typed.ctrl ? modLeftCtrl : 0, typed.text);
+                unreleased.push_back(&typed);
+            }
+            if (!pace.releaseLate) {
+                release();
+            }
+            if ((i + 1) % perFrame == 0 || i + 1 == task.size()) {
+                slowFrames(1);
+            }
+        }
+        release();
+        for (int frame = 0; frame < 400 && (ui->hasPendingInput() || !io().Ctx->InputEventsQueue.empty()); ++frame) {
+            slowFrames(1);
+        }
+        slowFrames(1);
+    }
+
+    // Back to the demo as loaded, the file included, with the overlay shown, nothing open, no part
+    // selected and the playhead at 0 s.
+    void startOver()
+    {
+        WindowOpengl& platformWindow = harness().getWindow();
+        ui->enableUi = true;
+        if (io().Ctx->OpenPopupStack.Size > 0) {
+            ImGui::ClosePopupToLevel(0, false);
+        }
+        renderFrame();
+        DemoPart* selection = ui->selectedDemoPart;
+        while (ui->getCommands()->getEditor().undo(platformWindow, selection)) {
+        }
+        ui->selectedDemoPart = nullptr;
+        renderFrame();
+        ASSERT_EQ(documentParams(), originalParams);
+        if (ui->getCommands()->getEditor().isModified()) {
+            ASSERT_TRUE(ui->getCommands()->getEditor().save());
+        }
+        app.quitting = false;
+        player.gotoAbsolute(platformWindow, 0.0);
+        renderFrame();
+    }
+
+    std::string topPopup()
+    {
+        const ImGuiContext& context = *io().Ctx;
+        return context.OpenPopupStack.Size > 0 ? context.OpenPopupStack.back().Window->Name : "";
     }
 };
 
@@ -904,44 +1081,6 @@ TEST_F(KeyLaneViewPlatformTest, AChordTakesTheModifiersItsKeyWasPressedWith)
     }
 }
 
-// An author's keystrokes as the platform reads them, named as in the docs: "F6", "PageUp", "Enter",
-// "Tab", "Ctrl+Left", "Ctrl+s", or a character typed ("g", "1", ".", "[").
-struct TypedKey
-{
-    KeyCode key = 0;
-    bool ctrl = false;
-    char text[2] = {0, 0};
-};
-
-std::vector<TypedKey> typedKeys(const std::string& keys)
-{
-    const std::pair<const char*, KeyCode> named[] = {{"F6", 0x4000003F}, {"PageUp", 0x4000004B}, {"Enter", 0x0D},
-                                                     {"Tab", 0x09},      {"Left", 0x40000050},   {"Right", 0x4000004F}};
-    std::vector<TypedKey> result;
-    std::size_t at = 0;
-    while (at < keys.size()) {
-        const std::size_t end = std::min(keys.find(' ', at), keys.size());
-        std::string name = keys.substr(at, end - at);
-        at = end + 1;
-        TypedKey typed;
-        if (name.rfind("Ctrl+", 0) == 0) {
-            typed.ctrl = true;
-            name.erase(0, 5);
-        }
-        for (const auto& [label, code] : named) {
-            if (name == label) {
-                typed.key = code;
-            }
-        }
-        if (typed.key == 0) {
-            typed.key = static_cast<KeyCode>(name.at(0));
-            typed.text[0] = typed.ctrl ? '\0' : name.at(0);
-        }
-        result.push_back(typed);
-    }
-    return result;
-}
-
 // The flash timed to a beat with the keyboard alone, typed while the overlay draws a few frames a
 // second: the keys of several keystrokes reach the program between two frames, and a key pressed
 // while no field takes text comes without its text, as the platform sends it. Whatever the pace,
@@ -952,76 +1091,84 @@ TEST_F(KeyLaneViewPlatformTest, TheKeysOfATimedTaskReachTheirFieldsAndTheFileAtA
 {
     const std::vector<TypedKey> task =
         typedKeys("F6 PageUp g 1 . 4 Enter k [ k Ctrl+Left ] k Enter 1 Tab 1 Tab 1 Enter t 1 . 2 5 s Enter Ctrl+s");
-    std::string expected = HalixTest::syncDemoText();
-    const std::string lastKey = R"({ "time": 4, "value": [0, 0, 0, 1] } ])";
-    expected.replace(expected.find(lastKey), 0,
-                     std::string(R"({ "time": 0.966667, "value": [0, 0, 0, 1] },)") + "\n" + std::string(31, ' ') +
-                         R"({ "time": 1.25, "value": [1, 1, 1, 1] },)" + "\n" + std::string(31, ' ') +
-                         R"({ "time": 1.5, "value": [0, 0, 0, 1] },)" + "\n" + std::string(31, ' '));
-    struct Case
-    {
-        const char* name;
-        // Keystrokes the program reads between two of its frames.
-        std::size_t perFrame;
-        // A key's release is read in the frame after its press, with the next key's press.
-        bool releaseLate;
-    };
-    const Case cases[] = {
-        {"one key a frame", 1, false},   {"one key a frame, released in the next", 1, true},
-        {"two keys a frame", 2, false},  {"three keys a frame, released in the next", 3, true},
-        {"five keys a frame", 5, false}, {"the whole task before one frame", task.size(), false},
-    };
-    const uint32_t window = harness().getWindow().getWindowId();
-    WindowOpengl& platformWindow = harness().getWindow();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ui->selectedDemoPart = nullptr;
-        player.gotoAbsolute(platformWindow, 0.0);
-        renderFrame();
-        std::vector<const TypedKey*> unreleased;
-        const auto release = [&] {
-            for (const TypedKey* typed : unreleased) {
-                injector.pushKey(window, typed->key, typed->ctrl ? modLeftCtrl : 0, false);
-                if (typed->ctrl) {
-                    injector.pushKey(window, keyLeftCtrl, 0, false);
-                }
-            }
-            unreleased.clear();
-        };
-        for (std::size_t i = 0; i < task.size(); ++i) {
-            const TypedKey& typed = task[i];
-            if (c.releaseLate) {
-                release();
-            }
-            if (typed.ctrl) {
-                injector.pushKey(window, keyLeftCtrl, modLeftCtrl, true);
-            }
-            injector.pushTypedKey(window, typed.key, typed.ctrl ? modLeftCtrl : 0, typed.text);
-            unreleased.push_back(&typed);
-            if (!c.releaseLate) {
-                release();
-            }
-            if ((i + 1) % c.perFrame == 0 || i + 1 == task.size()) {
-                slowFrames(1);
-            }
-        }
-        release();
-        // Frames until neither the overlay nor ImGui holds input back, and one for what the last
-        // keystroke started.
-        for (int frame = 0; frame < 400 && (ui->hasPendingInput() || !io().Ctx->InputEventsQueue.empty()); ++frame) {
-            slowFrames(1);
-        }
-        slowFrames(1);
+    const std::string expected =
+        syncDemoWithKeys({R"({ "time": 0.966667, "value": [0, 0, 0, 1] })",
+                          R"({ "time": 1.25, "value": [1, 1, 1, 1] })", R"({ "time": 1.5, "value": [0, 0, 0, 1] })"});
+    for (const TypingPace& pace : typingPaces) {
+        SCOPED_TRACE(pace.name);
+        startOver();
+        typeTask(task, pace);
         EXPECT_FALSE(ui->getCommands()->getEditor().isModified()) << "not saved";
         EXPECT_EQ(HalixTest::changedLines(expected, HalixTest::readBytes(folder.path("sync.json"))),
                   std::vector<std::string>());
         EXPECT_FALSE(io().WantTextInput) << "a popup is left open";
-        DemoPart* selection = ui->selectedDemoPart;
-        while (ui->getCommands()->getEditor().undo(platformWindow, selection)) {
+    }
+}
+
+// Escape, the window's close button, a key typed while the overlay is hidden and the value
+// popup's fields, each typed with the keys around it at every pace: each acts in its turn, on
+// what the keys before it left. Escape closes the popup or dialog they opened and asks about the
+// edit they made; the program never ends with that edit unsaved and unasked.
+TEST_F(KeyLaneViewPlatformTest, EscapeAndEveryOtherKeyActInTheirTurnAtAnyPace)
+{
+    const char* const keyAtHalf = R"({ "time": 0.5, "value": [0, 0, 0, 1] })";
+    const char* const keyOnBeat = R"({ "time": 1.5, "value": [0, 0, 0, 1] })";
+    struct Case
+    {
+        const char* name;
+        // Typed one key a frame before the task.
+        const char* before;
+        const char* task;
+        // The keys the file holds afterwards, the original's but for them.
+        std::vector<const char*> fileKeys;
+        // The dialog left on top ("" when none is open); with it, the edits are left unsaved.
+        const char* dialog;
+    };
+    const Case cases[] = {
+        {"Escape cancels Go to, then a key on the next beat is saved",
+         "F6 PageUp",
+         "g 1 . 4 Escape ] k Ctrl+s",
+         {keyAtHalf},
+         ""},
+        {"Escape cancels the key's value, then the key is saved",
+         "F6 PageUp",
+         "g 1 . 4 Enter k Enter 1 Escape Ctrl+s",
+         {keyOnBeat},
+         ""},
+        {"Escape after a key asks about it", "F6 PageUp", "g 1 . 4 Enter k Escape", {}, "Unsaved changes"},
+        {"the close button after a key asks about it", "F6 PageUp", "g 1 . 4 Enter k Close", {}, "Unsaved changes"},
+        {"Escape closes the Open dialog", "F6 PageUp", "Ctrl+o x Escape", {}, ""},
+        {"keys typed while hidden never reach the overlay",
+         "F6 PageUp F12",
+         "] k Enter 1 Tab 1 Enter F12 Ctrl+s",
+         {},
+         ""},
+        {"the value's fields after Go to",
+         "F6 PageUp",
+         "g 1 . 4 Enter k Enter 1 Tab 1 Tab 1 Enter Ctrl+s",
+         {R"({ "time": 1.5, "value": [1, 1, 1, 1] })"},
+         ""},
+        {"the value's fields",
+         "F6 PageUp",
+         "] k Enter 2 Tab 3 Tab 4 Enter Ctrl+s",
+         {R"({ "time": 0.5, "value": [2, 3, 4, 1] })"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        const std::string expected = syncDemoWithKeys(c.fileKeys);
+        for (const TypingPace& pace : typingPaces) {
+            SCOPED_TRACE(std::string(c.name) + ", " + pace.name);
+            startOver();
+            typeTask(typedKeys(c.before), typingPaces[0]);
+            typeTask(typedKeys(c.task), pace);
+            EXPECT_FALSE(app.quitting);
+            EXPECT_TRUE(ui->getEnableUi());
+            EXPECT_EQ(topPopup(), c.dialog);
+            EXPECT_EQ(io().Ctx->OpenPopupStack.Size, c.dialog[0] == '\0' ? 0 : 1);
+            EXPECT_EQ(ui->getCommands()->getEditor().isModified(), c.dialog[0] != '\0');
+            EXPECT_EQ(HalixTest::changedLines(expected, HalixTest::readBytes(folder.path("sync.json"))),
+                      std::vector<std::string>());
         }
-        ui->selectedDemoPart = selection;
-        renderFrame();
-        ASSERT_EQ(documentParams(), originalParams);
     }
 }
 

@@ -110,6 +110,8 @@ private:
     void menu(const Context& context);
     void keyboard(const Context& context, DemoPart*& selection);
     void valuePopup(const Context& context);
+    // Opens the value popup on the selected key's values (in the timeline window's ID scope).
+    void openValueEntry();
     // Lane geometry of the curve lanes: the value range shown.
     void valueRange(const KeyTrackSet::Track& track, float& low, float& high) const;
     float yOf(const ImRect& lane, float low, float high, float value) const;

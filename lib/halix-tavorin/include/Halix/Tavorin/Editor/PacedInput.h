@@ -28,6 +28,11 @@ class IWindowOpengl;
 // that a state that keeps changing holds nothing back for long). Each key event carries its own
 // modifiers to ImGui.
 //
+// Escape, a quit and the window's close button take their turn in the same order (keepTurn): they
+// are not ImGui's; the overlay decides each in the frame whose keystroke it is, once the frames
+// before have run every keystroke typed ahead of it, and the keystroke after it waits for what it
+// changed.
+//
 // Keeps up to `capacity` events without allocating (pointer moves in a row kept as the last of
 // them); past that, everything kept goes to ImGui at once, as it would without pacing.
 class HALIX_TAVORIN_API PacedInput
@@ -37,15 +42,47 @@ public:
 
     PacedInput();
 
+    // Keyboard and mouse events, the pointer entering or leaving the window and its focus.
+    static bool isOverlayInput(const Event& event);
+    // Notes a key event before it is kept. X11 clients typing with no gap lose releases: a key
+    // comes down again as a repeat of its first press, its release after that. Only the key
+    // pressed last repeats while held, so a key's press releases any other key still held (the
+    // release kept first), and a press marked a repeat of a key so released is a new keystroke.
+    void notePress(Event& event, ImGuiHelper& helper, const IWindowOpengl& window);
     // True when the event was kept (keyboard and mouse events, the pointer entering or leaving the
     // window and its focus); any other goes to ImGui at once.
     bool keep(const Event& event, ImGuiHelper& helper, const IWindowOpengl& window);
+    // Keeps an Escape press, a quit or a close request to be decided in its turn (takeTurn).
+    void keepTurn(const Event& event);
+    // True when a turn could be decided at once: every keystroke kept has been handed on and ImGui
+    // has taken it in a frame.
+    bool isQuiet(const ImGuiContext* context) const;
     // Before the frame's NewFrame: hands the next keystroke and what goes with it to ImGui.
     void beforeFrame(ImGuiHelper& helper, const IWindowOpengl& window);
+    // In the frame, after its widgets: the turn that is this frame's keystroke, once.
+    bool takeTurn(Event& event);
     // After the frame: notes whether it changed what the next keystroke reaches.
     void afterFrame(ImGuiContext* context);
-    // Hands everything kept to ImGui at once (the overlay stops drawing frames).
+    // The next frame hands nothing on: a turn decided outside a frame changes the overlay in it.
+    void holdNextFrame();
+    // Hands everything kept to ImGui at once.
     void flush(ImGuiHelper& helper, const IWindowOpengl& window);
+    // Drops every event kept but the turns, which `decide` gets in their order (the overlay is
+    // hidden: what was typed for it goes nowhere, a quit still counts).
+    template <typename Decide>
+    void dropKeepingTurns(Decide&& decide)
+    {
+        for (; head < events.size(); ++head) {
+            if (isTurn(events[head])) {
+                decide(events[head]);
+            }
+        }
+        if (hasTurn) {
+            hasTurn = false;
+            decide(turn);
+        }
+        reset();
+    }
     // Events kept, or a frame to wait before the next is handed on.
     bool hasPending() const;
 
@@ -61,15 +98,31 @@ private:
         bool operator==(const State& other) const;
     };
 
+    static bool isTurn(const Event& event);
+    void add(const Event& event, ImGuiHelper& helper, const IWindowOpengl& window);
     void hand(ImGuiHelper& helper, const IWindowOpengl& window, const Event& event);
+    void reset();
 
     std::vector<Event> events;
     std::size_t head = 0;
     State last;
     // Shift, Ctrl, Alt and GUI as the last key event handed to ImGui held them.
     std::uint32_t handedModifiers = 0;
+    // Keys pressed and not released yet, as the events noted say, and the key pressed last.
+    static constexpr int maxHeldKeys = 16;
+    KeyCode heldKeys[maxHeldKeys] = {};
+    int heldCount = 0;
+    // Keys released here whose own release has not come yet.
+    KeyCode cutKeys[maxHeldKeys] = {};
+    int cutCount = 0;
+    KeyCode lastPressedKey = 0;
     bool settling = false;
     int settledFrames = 0;
+    // This frame's turn, taken out of the queue by beforeFrame.
+    Event turn;
+    bool hasTurn = false;
+    bool turnThisFrame = false;
+    bool held = false;
 };
 
 } // namespace Halix

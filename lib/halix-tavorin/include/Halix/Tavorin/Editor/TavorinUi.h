@@ -74,7 +74,8 @@ public:
     // edits) brings the overlay up.
     void handleInput(IWindowOpengl& window, const FrameTimestamp& time) override;
     // While the overlay is shown, its keyboard and mouse events reach it a keystroke a frame
-    // (PacedInput).
+    // (PacedInput). Those that find it hidden (an F11 or F12 before them in the same poll counts)
+    // never reach it; what was still waiting when it hid is dropped.
     void handleEvent(IWindowOpengl& window, const FrameTimestamp& time, const Event& event) override;
     // Events still to reach the overlay's frames.
     bool hasPendingInput() const;
@@ -99,11 +100,15 @@ public:
     void actionToggleFullscreen(IWindowOpengl& window);
     void actionToggleEditor(IWindowOpengl& window);
     // Quit, window close or Escape, as EditorCommands::requestQuit; without the overlay's commands
-    // (not created) the application quits. True when it was told to.
+    // (not created) the application quits. True when it was told to. While keys typed before it
+    // still wait for the shown overlay's frames, it waits its turn behind them (false).
     bool requestQuit(bool escape);
     // An Escape key event, as EditorCommands::handleEscape (the overlay comes up for the quit
-    // question); without the overlay's commands a press quits.
+    // question); without the overlay's commands a press quits. A press waits its turn as
+    // requestQuit does (None).
     EscapeKey::Action handleEscape(const Event& event);
+    // The view after F11 (`fullscreenKey`) or F12, from `shown` and `panels`.
+    static void stepView(bool fullscreenKey, bool& shown, bool& panels);
     // Saves the application's frame as "frame-" + 8 digits + ".png" in the working folder, with
     // the next number whose file does not exist yet (counting on from the last screenshot of the
     // process). Returns the name used, empty when saving failed; the log line gives the file's
@@ -167,10 +172,28 @@ public:
 private:
     // Edits `text` in a growable buffer; true when it changed.
     bool inputText(const char* label, UString& text);
+    // Whether the overlay is shown for `event` (an F11 or F12 press counts from itself on).
+    bool viewKey(const Event& event);
+    // The overlay hides: what waits for its frames goes, a quit or Escape among it is decided.
+    void dropTypedAhead();
+    // Escape, a quit or a close request in its turn.
+    void decideTurn(const Event& turn);
+    bool decideQuit(bool escape);
+    // A quit or Escape now would overtake keys typed before it.
+    bool waitsItsTurn() const;
 
     bool created = false;
     ImGuiHelper imguiHelper;
     PacedInput pacedInput;
+    // The view as the events polled since the last handleInput leave it (viewByEvents: an F11 or
+    // F12 among them; handleInput then toggles the view itself).
+    bool viewByEvents = false;
+    bool eventShown = false;
+    bool eventPanels = false;
+    // The window of the events, for an Escape press kept among them.
+    const IWindowOpengl* inputWindow = nullptr;
+    // Input went past ImGui while the overlay was hidden: its held keys and buttons are stale.
+    bool imguiInputStale = false;
     InputController* inputController = nullptr;
     ITavorinApp* app;
     DemoPlayer* player;

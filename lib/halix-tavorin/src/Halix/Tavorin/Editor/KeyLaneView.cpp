@@ -554,17 +554,24 @@ void KeyLaneView::menu(const Context& context)
     ImGui::EndPopup();
 }
 
+void KeyLaneView::openValueEntry()
+{
+    if (selectedKey < 0 || tracks.getTracks().empty()) {
+        return;
+    }
+    const KeyTrackSet::Track& track = tracks.getTracks()[static_cast<std::size_t>(selectedTrack)];
+    for (int c = 0; c < track.components; ++c) {
+        typedValues[c] = track.getKeyValue(static_cast<std::size_t>(selectedKey), c);
+    }
+    ImGui::OpenPopup("keyValue");
+}
+
 void KeyLaneView::valuePopup(const Context& context)
 {
+    // Asked for by the lane's menu, whose own popup is still open there.
     if (openValuePopup) {
         openValuePopup = false;
-        if (selectedKey >= 0 && !tracks.getTracks().empty()) {
-            const KeyTrackSet::Track& track = tracks.getTracks()[static_cast<std::size_t>(selectedTrack)];
-            for (int c = 0; c < track.components; ++c) {
-                typedValues[c] = track.getKeyValue(static_cast<std::size_t>(selectedKey), c);
-            }
-            ImGui::OpenPopup("keyValue");
-        }
+        openValueEntry();
     }
     if (!ImGui::BeginPopup("keyValue")) {
         return;
@@ -760,8 +767,10 @@ void KeyLaneView::keyboard(const Context& context, DemoPart*& selection)
     if (pressed(ImGuiMod_Shift | ImGuiKey_RightArrow)) {
         nudge(context, 1, beat);
     }
+    // Opened in the frame of the key, as Go to is: the keys typed after it wait until its field
+    // has the keyboard.
     if (pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeypadEnter)) {
-        openValuePopup = selectedKey >= 0;
+        openValueEntry();
     }
     if (pressed(ImGuiKey_E)) {
         const EasingType next = following(easings, track.getEasing());

@@ -17,6 +17,8 @@ constexpr int maxSettlingFrames = 4;
 // (entered, left, focus gained, focus lost).
 constexpr uint8_t pointerEntered = 11;
 constexpr uint8_t focusLost = 14;
+constexpr uint8_t closeRequest = 15;
+constexpr KeyCode keyEscape = 27;
 
 // SDL3's Ctrl, Shift, Alt and GUI keys, left and right.
 constexpr KeyCode firstModifierKey = 0x400000E0;
@@ -65,20 +67,84 @@ PacedInput::PacedInput()
     events.reserve(capacity);
 }
 
-bool PacedInput::keep(const Event& event, ImGuiHelper& helper, const IWindowOpengl& window)
+bool PacedInput::isOverlayInput(const Event& event)
 {
     // The pointer's entering and leaving and the window's focus stay in order with the input.
     const bool pointerOrFocus = event.type == Event::Window && event.window.kind >= pointerEntered &&
                                 event.window.kind <= focusLost;
-    if (event.type != Event::Keyboard && event.type != Event::Mouse && !pointerOrFocus) {
+    return event.type == Event::Keyboard || event.type == Event::Mouse || pointerOrFocus;
+}
+
+void PacedInput::notePress(Event& event, ImGuiHelper& helper, const IWindowOpengl& window)
+{
+    if (!isKeyEvent(event)) {
+        return;
+    }
+    Event::KeyboardEvent& key = event.keyboard;
+    const auto forget = [](KeyCode* keys, int& count, KeyCode code) {
+        KeyCode* const found = std::find(keys, keys + count, code);
+        const bool had = found != keys + count;
+        if (had) {
+            *found = keys[--count];
+        }
+        return had;
+    };
+    if (!key.pressed) {
+        forget(heldKeys, heldCount, key.key);
+        forget(cutKeys, cutCount, key.key);
+        return;
+    }
+    const bool modifier = key.key >= firstModifierKey && key.key <= lastModifierKey;
+    if (modifier) {
+        return;
+    }
+    // Only the key pressed last repeats: a key still held when another is pressed is taken as
+    // released, and a press of it marked a repeat after that is a new keystroke.
+    const bool held = std::find(heldKeys, heldKeys + heldCount, key.key) != heldKeys + heldCount;
+    if (key.repeat && ((held && key.key != lastPressedKey) || forget(cutKeys, cutCount, key.key))) {
+        key.repeat = false;
+    }
+    for (int i = heldCount - 1; i >= 0; --i) {
+        const KeyCode other = heldKeys[i];
+        if (other == key.key) {
+            continue;
+        }
+        Event release = event;
+        release.keyboard.key = other;
+        release.keyboard.scancode = 0;
+        release.keyboard.pressed = false;
+        release.keyboard.repeat = false;
+        add(release, helper, window);
+        forget(heldKeys, heldCount, other);
+        if (cutCount < maxHeldKeys) {
+            cutKeys[cutCount++] = other;
+        }
+    }
+    if (!held && heldCount < maxHeldKeys) {
+        heldKeys[heldCount++] = key.key;
+    }
+    lastPressedKey = key.key;
+}
+
+bool PacedInput::keep(const Event& given, ImGuiHelper& helper, const IWindowOpengl& window)
+{
+    if (!isOverlayInput(given)) {
         return false;
     }
+    Event event = given;
+    notePress(event, helper, window);
+    add(event, helper, window);
+    return true;
+}
+
+void PacedInput::add(const Event& event, ImGuiHelper& helper, const IWindowOpengl& window)
+{
     // ImGui takes the pointer where the last move left it: moves in a row are one.
     if (event.type == Event::Mouse && event.mouse.kind == 1 && head < events.size() &&
         events.back().type == Event::Mouse && events.back().mouse.kind == 1 &&
         events.back().mouse.windowId == event.mouse.windowId) {
         events.back() = event;
-        return true;
+        return;
     }
     if (events.size() == capacity) {
         events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(head));
@@ -88,7 +154,27 @@ bool PacedInput::keep(const Event& event, ImGuiHelper& helper, const IWindowOpen
         }
     }
     events.push_back(event);
-    return true;
+}
+
+void PacedInput::keepTurn(const Event& event)
+{
+    // Kept past the capacity rather than lost (it only grows when a thousand turns wait).
+    if (events.size() == capacity) {
+        events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+    }
+    events.push_back(event);
+}
+
+bool PacedInput::isTurn(const Event& event)
+{
+    return event.type == Event::Quit || (event.type == Event::Window && event.window.kind == closeRequest) ||
+           (isKeyEvent(event) && event.keyboard.key == keyEscape && event.keyboard.pressed);
+}
+
+bool PacedInput::isQuiet(const ImGuiContext* context) const
+{
+    return head == events.size() && !hasTurn && (context == nullptr || context->InputEventsQueue.empty());
 }
 
 void PacedInput::beforeFrame(ImGuiHelper& helper, const IWindowOpengl& window)
@@ -97,20 +183,28 @@ void PacedInput::beforeFrame(ImGuiHelper& helper, const IWindowOpengl& window)
     // it still holds events handed on earlier, nothing more goes, so that a keystroke never reaches
     // it in one frame with a later change of the modifiers.
     const ImGuiContext* context = helper.getContext();
-    if (settling || (context != nullptr && !context->InputEventsQueue.empty())) {
+    if (settling || held || hasTurn || (context != nullptr && !context->InputEventsQueue.empty())) {
         return;
     }
     bool stroke = false;
     while (head < events.size()) {
         const Event& event = events[head];
+        const bool turnEvent = isTurn(event);
         // ImGui reads the modifiers once a frame: after a keystroke, a key event with other
         // modifiers (a modifier's release, even before the key's own) waits for the next frame.
-        if (stroke &&
-            (isKeystroke(event) || (isKeyEvent(event) && heldModifiers(event.keyboard) != handedModifiers))) {
+        if (stroke && (turnEvent || isKeystroke(event) ||
+                       (isKeyEvent(event) && heldModifiers(event.keyboard) != handedModifiers))) {
             break;
         }
-        stroke = stroke || isKeystroke(event);
-        hand(helper, window, event);
+        if (turnEvent) {
+            // Decided after this frame's widgets, on what the keystrokes before it left.
+            turn = event;
+            hasTurn = true;
+            stroke = true;
+        } else {
+            stroke = stroke || isKeystroke(event);
+            hand(helper, window, event);
+        }
         ++head;
     }
     if (head == events.size()) {
@@ -119,8 +213,27 @@ void PacedInput::beforeFrame(ImGuiHelper& helper, const IWindowOpengl& window)
     }
 }
 
+bool PacedInput::takeTurn(Event& event)
+{
+    if (!hasTurn) {
+        return false;
+    }
+    event = turn;
+    hasTurn = false;
+    turnThisFrame = true;
+    return true;
+}
+
+void PacedInput::holdNextFrame()
+{
+    held = true;
+}
+
 void PacedInput::afterFrame(ImGuiContext* context)
 {
+    held = false;
+    const bool turnTaken = turnThisFrame;
+    turnThisFrame = false;
     if (context == nullptr) {
         return;
     }
@@ -133,18 +246,38 @@ void PacedInput::afterFrame(ImGuiContext* context)
     const bool changed = !(now == last);
     last = now;
     settledFrames = changed && settledFrames < maxSettlingFrames ? settledFrames + 1 : 0;
+    // What a turn does (a popup closed, the question asked) shows in the next frame.
+    if (turnTaken) {
+        settledFrames = std::max(settledFrames, 1);
+    }
     settling = settledFrames > 0;
 }
 
 void PacedInput::flush(ImGuiHelper& helper, const IWindowOpengl& window)
 {
+    // The turns are not ImGui's: they stay, in their order.
+    std::size_t kept = 0;
     for (; head < events.size(); ++head) {
-        hand(helper, window, events[head]);
+        if (isTurn(events[head])) {
+            events[kept++] = events[head];
+        } else {
+            hand(helper, window, events[head]);
+        }
     }
+    events.resize(kept);
+    head = 0;
+    settling = false;
+    settledFrames = 0;
+}
+
+void PacedInput::reset()
+{
     events.clear();
     head = 0;
     settling = false;
     settledFrames = 0;
+    held = false;
+    turnThisFrame = false;
 }
 
 void PacedInput::hand(ImGuiHelper& helper, const IWindowOpengl& window, const Event& event)
@@ -157,7 +290,7 @@ void PacedInput::hand(ImGuiHelper& helper, const IWindowOpengl& window, const Ev
 
 bool PacedInput::hasPending() const
 {
-    return head < events.size() || settling;
+    return head < events.size() || settling || held || hasTurn;
 }
 
 } // namespace Halix

@@ -59,6 +59,7 @@ constexpr KeyCode keySpace = 32;
 constexpr KeyCode keyBackspace = 8;
 constexpr KeyCode keyF11 = 0x40000044;
 constexpr KeyCode keyF12 = 0x40000045;
+constexpr KeyCode keyEscape = 27;
 
 // The named colour "blenderbackground".
 constexpr int backdropColorIndex = 29;
@@ -411,15 +412,61 @@ void TavorinUi::setSelectedDemoPart(DemoPart* part)
 
 void TavorinUi::handleEvent(IWindowOpengl& window, const FrameTimestamp& time, const Event& event)
 {
-    // Paced while the overlay draws its frames; hidden, it takes no keystrokes of its own.
-    if (enableUi && created) {
+    inputWindow = &window;
+    const bool shown = viewKey(event) && created;
+    // Paced while the overlay draws its frames; hidden, it takes no keystrokes of its own, then or
+    // when it shows again.
+    if (shown) {
         if (pacedInput.keep(event, imguiHelper, window)) {
             return;
         }
-    } else {
-        pacedInput.flush(imguiHelper, window);
+    } else if (PacedInput::isOverlayInput(event)) {
+        imguiInputStale = true;
+        return;
     }
     imguiHelper.handleEvent(window, time, event);
+}
+
+bool TavorinUi::viewKey(const Event& event)
+{
+    if (!viewByEvents) {
+        eventShown = enableUi;
+        eventPanels = showPanels;
+    }
+    const Event::KeyboardEvent& key = event.keyboard;
+    const bool toggle = event.type == Event::Keyboard && key.kind == 1 && key.pressed && !key.repeat &&
+                        (key.key == keyF11 || key.key == keyF12);
+    if (!toggle || !hotkeysEnabled || !(eventShown || player->debug.playMode != PlayMode::Production)) {
+        return eventShown;
+    }
+    // The keys after it in the same poll go where the view it leaves sends them; handleInput
+    // carries out the toggle itself.
+    viewByEvents = true;
+    const bool wasShown = eventShown;
+    stepView(key.key == keyF11, eventShown, eventPanels);
+    if (wasShown && !eventShown) {
+        dropTypedAhead();
+    }
+    return eventShown;
+}
+
+void TavorinUi::dropTypedAhead()
+{
+    pacedInput.dropKeepingTurns([this](const Event& turn) { decideTurn(turn); });
+}
+
+void TavorinUi::decideTurn(const Event& turn)
+{
+    if (commands == nullptr) {
+        return;
+    }
+    ImGui::SetCurrentContext(imguiHelper.getContext());
+    if (EscapeKey::isEscape(turn)) {
+        const EscapeKey::Action action = commands->handleEscape(turn);
+        enableUi = enableUi || action == EscapeKey::Action::Ask;
+    } else {
+        decideQuit(false);
+    }
 }
 
 bool TavorinUi::hasPendingInput() const
@@ -511,6 +558,11 @@ void TavorinUi::handleInput(IWindowOpengl& window, const FrameTimestamp& time)
     if (commands->watchDemoFile()) {
         enableUi = true;
     }
+    // The toggles polled have acted: the view is the overlay's own again.
+    viewByEvents = false;
+    if (!enableUi) {
+        dropTypedAhead();
+    }
 }
 
 void TavorinUi::actionPlayPause(IWindowOpengl&)
@@ -524,10 +576,29 @@ bool TavorinUi::requestQuit(bool escape)
         app->quit();
         return true;
     }
+    // Keys typed before it act first: it takes its turn among them.
+    if (waitsItsTurn()) {
+        pacedInput.keepTurn(escape ? Event::key(0, keyEscape, 0, 0, true, false) : Event::quit());
+        return false;
+    }
+    const bool quits = decideQuit(escape);
+    if (!quits) {
+        pacedInput.holdNextFrame();
+    }
+    return quits;
+}
+
+bool TavorinUi::decideQuit(bool escape)
+{
     ImGui::SetCurrentContext(imguiHelper.getContext());
     // The question needs the overlay on screen.
     enableUi = enableUi || commands->getEditor().isModified();
     return commands->requestQuit(escape);
+}
+
+bool TavorinUi::waitsItsTurn() const
+{
+    return created && (viewByEvents ? eventShown : enableUi) && !pacedInput.isQuiet(imguiHelper.getContext());
 }
 
 EscapeKey::Action TavorinUi::handleEscape(const Event& event)
@@ -539,9 +610,22 @@ EscapeKey::Action TavorinUi::handleEscape(const Event& event)
         }
         return action;
     }
+    Event key = event;
+    if (inputWindow != nullptr && created && (viewByEvents ? eventShown : enableUi)) {
+        pacedInput.notePress(key, imguiHelper, *inputWindow);
+    }
+    // A press waits for the keys typed before it, and then acts on what they left.
+    if (EscapeKey::isEscape(key) && key.keyboard.pressed && !key.keyboard.repeat && waitsItsTurn()) {
+        pacedInput.keepTurn(key);
+        return EscapeKey::Action::None;
+    }
     ImGui::SetCurrentContext(imguiHelper.getContext());
-    const EscapeKey::Action action = commands->handleEscape(event);
+    const EscapeKey::Action action = commands->handleEscape(key);
     enableUi = enableUi || action == EscapeKey::Action::Ask;
+    if (action == EscapeKey::Action::Close || action == EscapeKey::Action::Ask) {
+        // A key typed right after it reaches what it leaves open.
+        pacedInput.holdNextFrame();
+    }
     return action;
 }
 
@@ -553,26 +637,28 @@ void TavorinUi::actionRewindToStart(IWindowOpengl& window)
 
 void TavorinUi::actionToggleFullscreen(IWindowOpengl& window)
 {
-    if (!enableUi) {
-        enableUi = true;
-        showPanels = false;
-    } else if (showPanels) {
-        showPanels = false;
-    } else {
-        enableUi = false;
-    }
+    stepView(true, enableUi, showPanels);
     window.setMouseCursorShown(player->debug.playMode == PlayMode::Development || enableUi);
 }
 
 void TavorinUi::actionToggleEditor(IWindowOpengl&)
 {
-    if (!enableUi) {
-        enableUi = true;
-        showPanels = true;
-    } else if (showPanels) {
-        enableUi = false;
+    stepView(false, enableUi, showPanels);
+}
+
+void TavorinUi::stepView(bool fullscreenKey, bool& shown, bool& panels)
+{
+    if (!shown) {
+        shown = true;
+        panels = !fullscreenKey;
+    } else if (panels) {
+        // F11 keeps the overlay without its panels; F12 hides it with them still on.
+        panels = !fullscreenKey;
+        shown = fullscreenKey;
+    } else if (fullscreenKey) {
+        shown = false;
     } else {
-        showPanels = true;
+        panels = true;
     }
 }
 
@@ -612,6 +698,16 @@ void TavorinUi::render(IWindowOpengl& window, const FrameTimestamp& time)
         return;
     }
     Render::clearScreen(ClearFlag::ColorDepthStencil, backdropColor);
+    if (imguiInputStale) {
+        // What ImGui held when the overlay was hidden is over: the keys and buttons let go since
+        // never reached it.
+        imguiInputStale = false;
+        ImGui::SetCurrentContext(imguiHelper.getContext());
+        ImGuiIO& io = ImGui::GetIO();
+        io.ClearEventsQueue();
+        io.ClearInputKeys();
+        io.ClearInputMouse();
+    }
     pacedInput.beforeFrame(imguiHelper, window);
     imguiHelper.newFrame(window, time, false);
     ImGui::SetCurrentContext(imguiHelper.getContext());
@@ -703,6 +799,10 @@ void TavorinUi::render(IWindowOpengl& window, const FrameTimestamp& time)
     }
     ImGui::EndDisabled();
     commands->endFrame(window, selectedDemoPart);
+    Event turn;
+    if (pacedInput.takeTurn(turn)) {
+        decideTurn(turn);
+    }
 
     if (errorStripText != nullptr && !errorStripText->isEmpty()) {
         ReloadErrorStrip::draw(*errorStripText, fontSmaller, static_cast<float>(menu), static_cast<float>(width));
@@ -774,7 +874,7 @@ void TavorinUi::menuBarFile(IWindowOpengl& window)
     commands->menuFile(window);
     ImGui::Separator();
     if (ImGui::MenuItem("Quit", "Alt+F4")) {
-        requestQuit(false);
+        decideQuit(false);
     }
 }
 
