@@ -490,7 +490,8 @@ TEST_F(ModelLoaderTest, SeededMutationsLoadOrThrowTheFamilyException)
 #if !defined(__SANITIZE_ADDRESS__)
 // What a model builds is counted from the file before anything is built of it: a file of a few MB
 // whose faces, or whose primitives reading one accessor, would build hundreds of MB is refused
-// naming the file and the bound, taking little more than the file while it is looked at.
+// naming the file and the bound, taking little more than the file while it is looked at. A file
+// at the bound is built.
 TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
 {
     // Triangles whose corners are a vertex more than the bound (an OBJ face's corners are each a
@@ -517,15 +518,27 @@ TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
     listed += "f 1/1/1 4/1/1 7/1/1\n";
     // Groups of one face each, a node each, with the root one more than the bound; and one group
     // whose faces use a material more than the bound, a draw each.
-    std::string groups = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
-    std::string materials = groups;
+    const std::string threeVertices = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const std::string group = "g a\nf 1 2 3\n";
+    std::string groups = threeVertices;
+    std::string materials = threeVertices;
     for (uint64_t i = 0; i < maxModelNodes; ++i) {
-        groups += "g a\nf 1 2 3\n";
+        groups += group;
     }
     for (uint64_t i = 0; i <= maxModelDraws; ++i) {
         materials += "usemtl m" + std::to_string(i) + "\nf 1 2 3\n";
     }
+    // Groups each drawing the same two materials: a draw for each material of each group, one
+    // group more than half the bound. As many groups as the bound with the root is within it.
+    std::string shared = threeVertices;
+    for (uint64_t i = 0; i <= maxModelDraws / 2; ++i) {
+        shared += "g a\nusemtl m0\nf 1 2 3\nusemtl m1\nf 1 2 3\n";
+    }
+    const std::string atNodeBound = groups.substr(0, groups.size() - group.size());
     const HalixTest::GltfOfOneMesh nodes = HalixTest::gltfOfOneMesh(3, 0, 1, maxModelNodes + 1, "small.bin");
+    const HalixTest::GltfOfOneMesh atBound = HalixTest::gltfOfOneMesh(3, 0, 1, maxModelNodes, "small.bin");
+    // A name with an escaped quote before them, which does not end the name.
+    const std::string named = replaced(nodes.json, R"({"mesh": 0})", R"({"mesh": 0, "name": "5\" pipe"})");
     const HalixTest::GltfOfOneMesh primitives = HalixTest::gltfOfOneMesh(3, 0, maxModelDraws + 1, 1, "small.bin");
     // 64 primitives drawn by a 64th as many nodes as the bound, and one more.
     const HalixTest::GltfOfOneMesh draws = HalixTest::gltfOfOneMesh(3, 0, 64, maxModelDraws / 64 + 1, "small.bin");
@@ -535,7 +548,7 @@ TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
         const char* name;
         const char* file;
         Bytes bytes;
-        std::string message;
+        std::string message; // empty: built
     } cases[] = {
         {"the corners of an OBJ's faces", "corners.obj", text(obj),
          "it would build " + std::to_string(faces * 3) + " vertices, more than the " +
@@ -554,8 +567,15 @@ TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
         {"the materials of an OBJ group's faces", "materials.obj", text(materials),
          "it would make " + std::to_string(maxModelDraws + 1) + " draws a frame, more than the " +
              std::to_string(maxModelDraws)},
+        {"the groups of an OBJ sharing two materials", "shared.obj", text(shared),
+         "it would make " + std::to_string(maxModelDraws + 2) + " draws a frame, more than the " +
+             std::to_string(maxModelDraws)},
+        {"as many nodes as the bound in an OBJ", "at-bound.obj", text(atNodeBound), ""},
         {"the nodes of a glTF", "nodes.gltf", text(nodes.json),
          "it has " + std::to_string(maxModelNodes + 1) + " nodes, more than the " + std::to_string(maxModelNodes)},
+        {"the nodes of a glTF, a name with an escaped quote among them", "named.gltf", text(named),
+         "it has " + std::to_string(maxModelNodes + 1) + " nodes, more than the " + std::to_string(maxModelNodes)},
+        {"as many nodes as the bound in a glTF", "at-bound.gltf", text(atBound.json), ""},
         {"the primitives of a glTF mesh", "primitives.gltf", text(primitives.json),
          "it would make " + std::to_string(maxModelDraws + 1) + " draws a frame, more than the " +
              std::to_string(maxModelDraws)},
@@ -573,6 +593,10 @@ TEST_F(ModelLoaderTest, AModelPastItsBoundIsRefusedBeforeItIsBuilt)
                 return e.getMessage() + " | " + e.getResources();
             }
         });
+        if (c.message.empty()) {
+            EXPECT_EQ(run.outcome.rfind("built ", 0), 0u) << run.outcome;
+            continue;
+        }
         EXPECT_EQ(run.outcome, "Cannot load model file: " + c.message + " a model may have | " + folder + c.file);
         EXPECT_LT(run.peakGrowthKb, long(c.bytes.size() / 1024) * 4 + 32 * 1024);
     }

@@ -229,11 +229,17 @@ const ReaderCase readerCases[] = {
     {"ReadRangedOptionalText", "readRanged", "text", false, fails("Cannot read field \"root.text\": a string (\"hello\") where an array [from, to] is needed!")},
     {"ReadRangefOptionalObject", "readRangef", "vectorOnlyX", false, fails("Cannot read field \"root.vectorOnlyX\": an object ({\"x\": 1}) where an array [from, to] is needed!")},
     {"ReadRangedRequiredEmpty", "readRanged", "emptyArray", true, fails("Cannot read required field \"root.emptyArray\"!")},
+    // JSON null is no value: an optional range reads its default, as when the member is absent.
+    {"ReadRangeiOptionalJsonNull", "readRangei", "nullValue", false, "(9, 9)"},
+    {"ReadRangeuOptionalJsonNull", "readRangeu", "nullValue", false, "(9, 9)"},
+    {"ReadRangefOptionalJsonNull", "readRangef", "nullValue", false, "(9, 9)"},
+    {"ReadRangedOptionalJsonNull", "readRanged", "nullValue", false, "(9, 9)"},
 
     // Number list.
     {"ReadNumberfArray", "readNumberfArray", "floatList", true, "{1, 2.5, -3}"},
     {"ReadNumberfArrayOptionalEmpty", "readNumberfArray", "emptyArray", false, "{9}"},
     {"ReadNumberfArrayOptionalMissing", "readNumberfArray", "absent", false, "{9}"},
+    {"ReadNumberfArrayOptionalJsonNull", "readNumberfArray", "nullValue", false, "{9}"},
     {"ReadNumberfArrayRequiredEmpty", "readNumberfArray", "emptyArray", true, fails("Cannot read required field \"root.emptyArray\"!")},
     {"ReadNumberfArrayOptionalNumber", "readNumberfArray", "five", false, fails("Cannot read field \"root.five\": a number (5) where an array of numbers is needed!")},
     {"ReadNumberfArrayWithText", "readNumberfArray", "floatListWithText", false, fails("Invalid type of values in field \"root.floatListWithText\"! Array must contain only number values.")},

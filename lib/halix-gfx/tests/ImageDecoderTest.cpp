@@ -58,37 +58,45 @@ TEST(ImageDecoderTest, FileAndMemoryDecodeAlikeIntoTheChannelsAsked)
 
 TEST(ImageDecoderTest, RefusalsNameThePictureAndTheReason)
 {
+    // One pixel wider than the largest side a driver gives (a check verifies each picture of a
+    // random background's folder at it, decoding none).
+    const std::string wide = testing::TempDir() + "wide-16385x1.ppm";
+    std::ofstream(wide, std::ios::binary) << "P6\n16385 1\n255\n" << std::string(16385 * 3, '\0');
+    enum class Way { DecodeFile, DecodeBytes, VerifyFile };
     struct Case {
         const char* name;
-        bool fromFile;
+        Way way;
         std::string path;
         std::vector<uint8_t> encoded;
         int maxSide;
         const char* message;
     };
     const Case cases[] = {
-        {"file not a picture", true, notAPicture, {}, 16, "Cannot decode texture file. Reason: "},
-        {"bytes not a picture", false, "text", bytesOf(notAPicture), 16, "Cannot decode texture file. Reason: "},
-        {"no bytes", false, "empty", {}, 16, "Cannot decode texture file. Reason: no image data"},
+        {"file not a picture", Way::DecodeFile, notAPicture, {}, 16, "Cannot decode texture file. Reason: "},
+        {"bytes not a picture", Way::DecodeBytes, "text", bytesOf(notAPicture), 16,
+         "Cannot decode texture file. Reason: "},
+        {"no bytes", Way::DecodeBytes, "empty", {}, 16, "Cannot decode texture file. Reason: no image data"},
         // A JPEG Huffman table of 272 codes, which the decoder would write past its arrays.
-        {"bytes of an overfull JPEG table", false, "table.jpg",
+        {"bytes of an overfull JPEG table", Way::DecodeBytes, "table.jpg",
          {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x11, 0x00, 0xFF, 0x11}, 16,
          "Cannot decode texture file. Reason: bad DHT header"},
-        {"file wider than the largest side",
-         true,
-         greyAlpha,
-         {},
-         2,
+        {"file wider than the largest side", Way::DecodeFile, greyAlpha, {}, 2,
          "Texture file size out of range: 3x2 (largest side 2)"},
-        {"bytes wider than the largest side", false, "embedded", bytesOf(greyAlpha), 2,
+        {"bytes wider than the largest side", Way::DecodeBytes, "embedded", bytesOf(greyAlpha), 2,
          "Texture file size out of range: 3x2 (largest side 2)"},
+        {"file verified, not a picture", Way::VerifyFile, notAPicture, {}, 16,
+         "Cannot decode texture file. Reason: "},
+        {"file verified, wider than the largest side", Way::VerifyFile, wide, {}, 16384,
+         "Texture file size out of range: 16385x1 (largest side 16384)"},
     };
     for (const Case& c : cases) {
         try {
-            if (c.fromFile) {
+            if (c.way == Way::DecodeFile) {
                 ImageDecoder::decode(c.path.c_str(), 0, c.maxSide);
-            } else {
+            } else if (c.way == Way::DecodeBytes) {
                 ImageDecoder::decode(c.encoded, c.path.c_str(), 0, c.maxSide);
+            } else {
+                ImageDecoder::verify(c.path.c_str(), c.maxSide);
             }
             ADD_FAILURE() << c.name << ": decoded";
         } catch (const IllegalFormatException& e) {
@@ -97,6 +105,7 @@ TEST(ImageDecoderTest, RefusalsNameThePictureAndTheReason)
             EXPECT_EQ(e.getComponent(), "halix-3d") << c.name;
         }
     }
+    std::remove(wide.c_str());
     EXPECT_THROW(ImageDecoder::decode("missing-picture.png", 0, 16), FileNotFoundException);
 }
 
