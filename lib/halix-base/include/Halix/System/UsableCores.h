@@ -18,10 +18,17 @@ public:
     // The threads running or waiting for a processor on the whole machine now, the caller among
     // them; 0 when the system does not tell.
     static int getRunningThreads();
-    // Of get(), how many run nothing now besides the caller, as far as the machine's count of
-    // running threads tells (it does not say on which processors they run): work that only helps
-    // on a free processor starts this many threads at most. Unknown counts as free.
+    // Of get(), how many are free beside the caller: each of the processors this process may use
+    // counts by its own load (the share of the time it was idle, and the share this process took
+    // of it) since beginIdleReading, or over a tenth of a second when that was less than a tenth
+    // or more than three seconds ago (then it waits for the rest), the caller's own processor not
+    // counted. Work that only helps on a free processor starts this many threads at most, so that
+    // a program pinned to idle processors beside a busy machine uses them and one whose
+    // processors are busy does not. Unknown counts as free.
     static int getIdle();
+    // Takes the reading the next getIdle counts from (one read of /proc/stat): a program calls it
+    // where it starts, so that the load is known, without a wait, by the time it asks.
+    static void beginIdleReading();
 };
 
 } // namespace Halix

@@ -26,10 +26,11 @@ public:
     static bool stop();
 
     // The threads to decode on beside the calling one: the processors this process may use that
-    // run nothing now besides it (UsableCores::getIdle), at most 3 (the thread making the demo
-    // uploads about as fast as three decode; each thread takes address space for its stack and
-    // its allocator's arena). 0 on one processor or a busy machine: a thread beside would only
-    // take turns with the one making the demo.
+    // are free beside it, each by its own load (UsableCores::getIdle), at most 3 (the thread
+    // making the demo uploads about as fast as three decode; each thread takes address space for
+    // its stack and its allocator's arena). 0 on one processor or where those processors are
+    // busy: a thread beside would only take turns with the one making the demo. Busy processors
+    // it may not use do not count.
     static int getThreadsBeside();
 };
 

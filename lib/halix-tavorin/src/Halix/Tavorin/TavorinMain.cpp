@@ -8,6 +8,7 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/LogBanner.h>
 #include <Halix/System/Logger.h>
+#include <Halix/System/UsableCores.h>
 #include <Halix/Tavorin/Editor/EscapeKey.h>
 #include <Halix/Tavorin/Record/FrameRecorder.h>
 #include <Halix/Tavorin/Record/InterruptSignals.h>
@@ -437,6 +438,8 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
     }
     InterruptSignals& signals = *signalsHeld;
     signals.boundTheExit();
+    // The processors' load is counted from here to where the demo's pictures are decoded ahead.
+    UsableCores::beginIdleReading();
     // From the first line on (the platform's video driver starts before the command line is read)
     // a signal stops the load.
     signals.setActivity(loadingTheDemo);

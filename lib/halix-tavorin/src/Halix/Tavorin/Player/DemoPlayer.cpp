@@ -78,8 +78,12 @@ public:
         for (const DemoPart* part : parts) {
             collectPictures(*part->getSettings().params, paths.pathTextures(), pictures);
         }
+        if (pictures.empty()) {
+            return;
+        }
+        // Asked only when there is something to decode: the processors' load may take a moment to tell.
         const int threads = PicturesAhead::getThreadsBeside();
-        if (!pictures.empty() && threads > 0) {
+        if (threads > 0) {
             PicturesAhead::start(pictures, largestPictureSide, threads, threads);
         }
     }
