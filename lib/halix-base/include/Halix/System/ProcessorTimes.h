@@ -27,11 +27,12 @@ public:
     static ProcessorTimes parse(const std::string& procStat, double processSeconds, double seconds);
 
     // How many of the processors `usable` names (by number) were free beside the calling thread
-    // between `before` and `after`: each counts by its own load, the share of its time it was idle
-    // and the share this process took of it (it had that too); the processors' worth this gives,
-    // to the nearest whole one, less the caller's own, from 0 to usable.size() - 1. When the
-    // readings do not tell (either was not read, the clock did not advance, or no usable processor
-    // is listed in both), every usable processor counts as free.
+    // between `before` and `after`: each counts by its own load, the share of its time it was idle;
+    // with the processor time this process took meanwhile (it had that too), the processors' worth
+    // this gives, to the nearest whole one, less the caller's own, from 0 to usable.size() - 1.
+    // Busy processors outside `usable` do not count. When the readings do not tell (either was not
+    // read, the clock did not advance, or no usable processor is listed in both), every usable
+    // processor counts as free.
     static int countFreeBeside(const ProcessorTimes& before, const ProcessorTimes& after,
                                const std::vector<int>& usable);
 };

@@ -19,12 +19,13 @@ public:
     // them; 0 when the system does not tell.
     static int getRunningThreads();
     // Of get(), how many are free beside the caller: each of the processors this process may use
-    // counts by its own load (the share of the time it was idle, and the share this process took
-    // of it) since beginIdleReading, or over a tenth of a second when that was less than a tenth
-    // or more than three seconds ago (then it waits for the rest), the caller's own processor not
-    // counted. Work that only helps on a free processor starts this many threads at most, so that
-    // a program pinned to idle processors beside a busy machine uses them and one whose
-    // processors are busy does not. Unknown counts as free.
+    // counts by its own load (the share of the time it was idle, with the processor time this
+    // process took meanwhile: ProcessorTimes::countFreeBeside) since beginIdleReading, or over a
+    // tenth of a second when that was less than a tenth or more than three seconds ago (then it
+    // waits for the rest), the caller's own processor not counted. Work that only helps on a free
+    // processor starts this many threads at most, so that a program pinned to idle processors
+    // beside a busy machine uses them and one whose processors are busy does not. Unknown counts as
+    // free.
     static int getIdle();
     // Takes the reading the next getIdle counts from (one read of /proc/stat): a program calls it
     // where it starts, so that the load is known, without a wait, by the time it asks.
