@@ -18,9 +18,11 @@ namespace Halix {
 // count is fixed and the queue reserved, so from then on nothing allocates.
 //
 // acquire and submit belong to one thread; take and release may come from several.
-class HALIX_TAVORIN_API RecordFramePool {
+class HALIX_TAVORIN_API RecordFramePool
+{
 public:
-    struct Job {
+    struct Job
+    {
         size_t buffer = 0;
         uint64_t frame = 0;
     };
@@ -33,6 +35,9 @@ public:
     Image& acquire();
     // Queues the buffer of the last acquire as frame `frame` and returns at once.
     void submit(uint64_t frame);
+    // Hands the buffer of the last acquire back unqueued (no frame could be read into it): the
+    // next acquire may take it again.
+    void giveBack();
     // The oldest queued frame, waiting for one; false once stop was called and none is left.
     bool take(Job& job);
     Image& getBuffer(size_t buffer) { return buffers[buffer]; }

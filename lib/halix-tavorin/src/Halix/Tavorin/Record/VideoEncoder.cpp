@@ -17,6 +17,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <thread>
 
 namespace Halix {
@@ -187,8 +188,7 @@ bool VideoEncoder::openVideo(const VideoFileSettings& settings, std::string& err
     frame = av_frame_alloc();
     packet = av_packet_alloc();
     if (codec == nullptr || frame == nullptr || packet == nullptr) {
-        error = describeAvError(AVERROR(ENOMEM));
-        return false;
+        throw std::bad_alloc();
     }
     codec->width = width;
     codec->height = height;
@@ -239,8 +239,7 @@ bool VideoEncoder::openVideo(const VideoFileSettings& settings, std::string& err
     }
     stream = avformat_new_stream(output, nullptr);
     if (stream == nullptr) {
-        error = describeAvError(AVERROR(ENOMEM));
-        return false;
+        throw std::bad_alloc();
     }
     result = avcodec_parameters_from_context(stream->codecpar, codec);
     stream->time_base = codec->time_base;
