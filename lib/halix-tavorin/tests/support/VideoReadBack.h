@@ -25,7 +25,8 @@ extern "C" {
 
 namespace HalixTest {
 
-struct ReadBackVideo {
+struct ReadBackVideo
+{
     bool opened = false;
     std::string videoCodec;
     int width = 0;
@@ -72,15 +73,15 @@ inline void convertPicture(const AVFrame* picture, ReadBackVideo& video)
         }
         video.yuvFrames.push_back(std::move(planes));
     }
-    SwsContext* toRgb = sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
-                                       picture->width, picture->height, AV_PIX_FMT_RGB24,
-                                       SWS_BICUBIC | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr,
-                                       nullptr, nullptr);
+    SwsContext* toRgb =
+        sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format), picture->width,
+                       picture->height, AV_PIX_FMT_RGB24,
+                       SWS_BICUBIC | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
     ASSERT_NE(toRgb, nullptr);
     if (picture->colorspace == AVCOL_SPC_BT709) {
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(toRgb, bt709, picture->color_range == AVCOL_RANGE_JPEG ? 1 : 0, bt709, 1, 0,
-                                 1 << 16, 1 << 16);
+        sws_setColorspaceDetails(toRgb, bt709, picture->color_range == AVCOL_RANGE_JPEG ? 1 : 0, bt709, 1, 0, 1 << 16,
+                                 1 << 16);
     }
     std::vector<uint8_t> rgb(static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height) * 3);
     uint8_t* const target[1] = {rgb.data()};
@@ -102,8 +103,8 @@ inline void appendSound(const AVFrame* sound, SwrContext*& toFloat, ReadBackVide
     const size_t at = video.audio.size();
     video.audio.resize(at + static_cast<size_t>(sound->nb_samples) * static_cast<size_t>(video.channels));
     uint8_t* target[1] = {reinterpret_cast<uint8_t*>(video.audio.data() + at)};
-    const int converted = swr_convert(toFloat, target, sound->nb_samples, const_cast<const uint8_t**>(sound->extended_data),
-                                      sound->nb_samples);
+    const int converted = swr_convert(toFloat, target, sound->nb_samples,
+                                      const_cast<const uint8_t**>(sound->extended_data), sound->nb_samples);
     ASSERT_EQ(converted, sound->nb_samples);
 }
 
@@ -198,6 +199,45 @@ inline ReadBackVideo readVideo(const std::string& path, bool ignoreEditList = fa
     av_packet_free(&packet);
     avformat_close_input(&input);
     return video;
+}
+
+// The packets of the first video stream of `path`, read by the demuxer alone; a packet shorter than
+// the container's index says (an MP4 that ends inside it: Matroska reads only whole ones) or a
+// read that fails is a failure, which names the packet: a player stops there.
+inline ::testing::AssertionResult countVideoPackets(const std::string& path, size_t& packets)
+{
+    packets = 0;
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) {
+        return ::testing::AssertionFailure() << "cannot open " << path;
+    }
+    const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVPacket* packet = av_packet_alloc();
+    std::string problem;
+    int result = video >= 0 ? 0 : video;
+    while (result >= 0) {
+        result = av_read_frame(input, packet);
+        if (result >= 0 && packet->stream_index == video) {
+            const AVIndexEntry* entry = avformat_index_get_entry(input->streams[video], static_cast<int>(packets));
+            if (entry != nullptr && entry->size > 0 && entry->size != packet->size) {
+                problem = "packet " + std::to_string(packets + 1) + " holds " + std::to_string(packet->size) +
+                          " of its " + std::to_string(entry->size) + " bytes";
+                result = AVERROR_INVALIDDATA;
+            } else {
+                ++packets;
+            }
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&input);
+    if (problem.empty() && result != AVERROR_EOF) {
+        problem = "a read failed after packet " + std::to_string(packets);
+    }
+    if (!problem.empty()) {
+        return ::testing::AssertionFailure() << path << ": " << problem;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // Peak signal-to-noise ratio of two pictures of the same size and format, in dB (99 when identical).

@@ -157,7 +157,9 @@ bool VideoEncoder::open(const VideoFileSettings& settings, const std::string& pa
         // can say where the sound starts (the AAC encoder's priming samples come before the
         // picture's 0).
         av_dict_set(&options, "movflags", "+empty_moov+delay_moov+default_base_moof", 0);
-        av_dict_set_int(&options, "frag_duration", av_rescale_rnd(1000000, frameRate.den, frameRate.num, AV_ROUND_UP),
+        // A frame's duration rounded down: the muxer starts a fragment once the one it fills lasts
+        // that long, which a frame then does (rounded up, two frames at 30 fps).
+        av_dict_set_int(&options, "frag_duration", av_rescale_rnd(1000000, frameRate.den, frameRate.num, AV_ROUND_DOWN),
                         0);
         setMovieTimescale(options, music.getSampleRate());
     } else {
