@@ -22,8 +22,7 @@ using namespace Halix;
 // The names a recording writes, whatever the frame number; nothing else is an earlier frame.
 TEST(RecordFolderTest, FrameFileNames)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         const char* extension;
         bool frame;

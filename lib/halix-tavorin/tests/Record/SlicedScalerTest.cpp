@@ -27,8 +27,7 @@ using namespace Halix;
 namespace {
 
 // `bytes` that end where a page nobody may read begins: a read past the last byte faults.
-class BytesBeforeAGuardPage
-{
+class BytesBeforeAGuardPage {
 public:
     explicit BytesBeforeAGuardPage(size_t bytes)
     {

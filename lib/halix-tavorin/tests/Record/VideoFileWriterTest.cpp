@@ -136,8 +136,7 @@ std::vector<std::string> filesIn(const std::string& folder)
     return names;
 }
 
-class VideoFileWriterTest : public ::testing::Test
-{
+class VideoFileWriterTest : public ::testing::Test {
 protected:
     HalixTest::TempFolder temp;
     std::string folder = temp.getFolder() + "/";
@@ -187,8 +186,7 @@ protected:
 // picture). Mkv keeps every pixel; Mp4 stays above 40 dB, and above 48 dB in its own yuv420p.
 TEST_F(VideoFileWriterTest, WritesFramesAndTheMusicInStep)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         VideoFileFormat format;
         const char* videoCodec;
@@ -287,8 +285,7 @@ TEST_F(VideoFileWriterTest, EndsTheSoundWithThePicture)
     writeMusic(music, 0.25, {0.1});
     for (VideoFileFormat format : {VideoFileFormat::Mp4, VideoFileFormat::Mkv}) {
         for (uint64_t frames : {17u, 124u}) {
-            SCOPED_TRACE(std::string(videoFileFormatToString(format).c_str()) + " " + std::to_string(frames) +
-                         " frames");
+            SCOPED_TRACE(std::string(videoFileFormatToString(format).c_str()) + " " + std::to_string(frames) + " frames");
             const std::string name = std::string("stopped.") + videoFileExtension(format);
             {
                 VideoFileWriter writer;
@@ -345,8 +342,7 @@ TEST_F(VideoFileWriterTest, RecordsWithoutSoundWhenThereIsNoMusic)
 {
     const std::string noise = folder + "noise.wav";
     HalixTest::writeBytes(noise, std::string(4096, 'x'));
-    struct Case
-    {
+    struct Case {
         const char* name;
         std::string music;
         const char* warning;
@@ -424,8 +420,7 @@ TEST_F(VideoFileWriterTest, MkvHoldsOnlyTheFramesInFlight)
 // nothing is left behind.
 TEST_F(VideoFileWriterTest, RefusesWhatCannotBeWritten)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         VideoFileSettings video;
         std::string failure;
@@ -809,8 +804,7 @@ TEST_F(VideoFileWriterTest, MemoryRunningOutOnItsThreadsKeepsTheFramesMadeBefore
 // and no more than its cap: six, or fewer where the caller says more would only hold memory.
 TEST_F(VideoFileWriterTest, H264ThreadsFollowTheCoresWithinTheCap)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         int cores;
         int maxThreads;

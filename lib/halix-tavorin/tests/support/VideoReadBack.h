@@ -25,8 +25,7 @@ extern "C" {
 
 namespace HalixTest {
 
-struct ReadBackVideo
-{
+struct ReadBackVideo {
     bool opened = false;
     std::string videoCodec;
     int width = 0;
@@ -73,15 +72,15 @@ inline void convertPicture(const AVFrame* picture, ReadBackVideo& video)
         }
         video.yuvFrames.push_back(std::move(planes));
     }
-    SwsContext* toRgb =
-        sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format), picture->width,
-                       picture->height, AV_PIX_FMT_RGB24,
-                       SWS_BICUBIC | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+    SwsContext* toRgb = sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
+                                       picture->width, picture->height, AV_PIX_FMT_RGB24,
+                                       SWS_BICUBIC | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr,
+                                       nullptr, nullptr);
     ASSERT_NE(toRgb, nullptr);
     if (picture->colorspace == AVCOL_SPC_BT709) {
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(toRgb, bt709, picture->color_range == AVCOL_RANGE_JPEG ? 1 : 0, bt709, 1, 0, 1 << 16,
-                                 1 << 16);
+        sws_setColorspaceDetails(toRgb, bt709, picture->color_range == AVCOL_RANGE_JPEG ? 1 : 0, bt709, 1, 0,
+                                 1 << 16, 1 << 16);
     }
     std::vector<uint8_t> rgb(static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height) * 3);
     uint8_t* const target[1] = {rgb.data()};
@@ -103,8 +102,8 @@ inline void appendSound(const AVFrame* sound, SwrContext*& toFloat, ReadBackVide
     const size_t at = video.audio.size();
     video.audio.resize(at + static_cast<size_t>(sound->nb_samples) * static_cast<size_t>(video.channels));
     uint8_t* target[1] = {reinterpret_cast<uint8_t*>(video.audio.data() + at)};
-    const int converted = swr_convert(toFloat, target, sound->nb_samples,
-                                      const_cast<const uint8_t**>(sound->extended_data), sound->nb_samples);
+    const int converted = swr_convert(toFloat, target, sound->nb_samples, const_cast<const uint8_t**>(sound->extended_data),
+                                      sound->nb_samples);
     ASSERT_EQ(converted, sound->nb_samples);
 }
 

@@ -28,8 +28,7 @@ class Texture;
 // start) end the recording after the frame in hand. finish waits for the frames and tells how the recording
 // ended, in the log and in the program's exit code, so that a partial recording never looks
 // complete.
-class HALIX_TAVORIN_API FrameRecorder
-{
+class HALIX_TAVORIN_API FrameRecorder {
 public:
     // Frames in flight in the read-back: the render thread draws the next two while the oldest is
     // finished. A frame reaches the sink this many frames - 1 after it was rendered.

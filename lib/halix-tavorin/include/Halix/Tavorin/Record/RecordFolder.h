@@ -13,8 +13,7 @@ namespace Halix {
 // Frames of two runs never mix: a folder that already holds files named like this recording's frames
 // ("frame-" and at least 8 digits, a dot and the format's extension, whatever the number) is
 // refused unless the user allows them to be removed; so is an earlier video file of the same name.
-class HALIX_TAVORIN_API RecordFolder
-{
+class HALIX_TAVORIN_API RecordFolder {
 public:
     // Creates `folder` (missing parents too, bits 0777 minus the umask) and checks that files can
     // be created in it; then looks for earlier frames with `extension` ("png", ...). Logs the

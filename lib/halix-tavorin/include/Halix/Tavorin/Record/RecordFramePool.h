@@ -18,11 +18,9 @@ namespace Halix {
 // count is fixed and the queue reserved, so from then on nothing allocates.
 //
 // acquire and submit belong to one thread; take and release may come from several.
-class HALIX_TAVORIN_API RecordFramePool
-{
+class HALIX_TAVORIN_API RecordFramePool {
 public:
-    struct Job
-    {
+    struct Job {
         size_t buffer = 0;
         uint64_t frame = 0;
     };

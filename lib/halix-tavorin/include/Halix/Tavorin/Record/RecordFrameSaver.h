@@ -31,8 +31,7 @@ namespace Halix {
 //
 // acquire, submit and finish belong to one thread (the render thread); the getters may be called
 // from it at any time, the failure and the count are final after finish.
-class HALIX_TAVORIN_API RecordFrameSaver : public RecordFrameSink
-{
+class HALIX_TAVORIN_API RecordFrameSaver : public RecordFrameSink {
 public:
     // `folder` ends with '/'. A format other than Png, Bmp and Tga names its files ".invalid" and
     // fails each of them with EINVAL. `workers` of 0 counts as 1.

@@ -16,8 +16,7 @@ namespace Halix {
 //
 // acquire, submit and finish belong to one thread (the render thread); the getters may be called
 // from it at any time, and are final after finish.
-class HALIX_TAVORIN_API RecordFrameSink
-{
+class HALIX_TAVORIN_API RecordFrameSink {
 public:
     virtual ~RecordFrameSink() = default;
 

@@ -20,8 +20,7 @@ namespace Halix {
 class VideoFileEncoder;
 struct VideoCodecEntries;
 
-struct VideoFileSettings
-{
+struct VideoFileSettings {
     VideoFileFormat format = VideoFileFormat::Mp4;
     // The file to make; one there at open is replaced only once the new one is complete, one that
     // appears later never.
@@ -73,8 +72,7 @@ struct VideoFileSettings
 // unfinished name. getSavedFrames then gives the frames kept, getFailure names the file that holds
 // them. An unfinished file without a frame is removed; so is the file of a recording whose open
 // failed.
-class HALIX_TAVORIN_API VideoFileWriter : public RecordFrameSink
-{
+class HALIX_TAVORIN_API VideoFileWriter : public RecordFrameSink {
 public:
     VideoFileWriter();
     ~VideoFileWriter() override;

@@ -76,7 +76,8 @@ FrameRecorder::FrameRecorder(const UString& folder, ImageSaveFormat format, cons
     , target(absoluteFolder)
     , signals(signals)
     , sink(std::make_unique<RecordFrameSaver>(folder, format, workers))
-{}
+{
+}
 
 FrameRecorder::FrameRecorder(const UString& folder, VideoFileFormat format, const UString& videoName,
                              const Vector2i& size, const InterruptSignals& signals, VideoPreset preset)

@@ -86,7 +86,8 @@ bool heldByARecording(int descriptor)
 
 VideoFileWriter::VideoFileWriter()
     : pool(bufferCount)
-{}
+{
+}
 
 VideoFileWriter::~VideoFileWriter()
 {
