@@ -10,6 +10,7 @@
 // to repeat them on one core or on four.
 
 #include "support/FrameFileName.h"
+#include "support/PinnedThread.h"
 #include "support/TestAudio.h"
 #include "support/VideoReadBack.h"
 
@@ -99,24 +100,6 @@ void main()
 }
 )";
 
-// The first `cores` processors this process may run on; all of them when it has fewer.
-cpu_set_t firstCores(int cores)
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    sched_getaffinity(0, sizeof(allowed), &allowed);
-    cpu_set_t chosen;
-    CPU_ZERO(&chosen);
-    int taken = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &chosen);
-            ++taken;
-        }
-    }
-    return taken > 0 ? chosen : allowed;
-}
-
 // The cores the recordings are pinned to: 2, or HALIX_TEST_RECORD_CORES.
 int recordCores()
 {
@@ -136,10 +119,13 @@ int runPinned(const std::vector<std::string>& args, int cores, const char* conve
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
-    const cpu_set_t pinned = firstCores(cores);
+    cpu_set_t pinned;
+    const bool pinning = HalixTest::firstProcessors(cores, pinned);
     const pid_t child = fork();
     if (child == 0) {
-        sched_setaffinity(0, sizeof(pinned), &pinned);
+        if (pinning) {
+            sched_setaffinity(0, sizeof(pinned), &pinned);
+        }
         setenv("HALIX_RECORD_CONVERSION", conversion, 1);
         std::FILE* out = std::freopen(log.c_str(), "w", stderr);
         if (out != nullptr) {

@@ -6,6 +6,8 @@
 #include "support/FailingThreadStarts.h"
 #include "support/Yuv420Pixels.h"
 
+#include <Halix/System/MemoryAllocationFailedException.h>
+
 extern "C" {
 #include <libavutil/frame.h>
 }
@@ -18,7 +20,6 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <system_error>
 #include <vector>
 
 using namespace Halix;
@@ -132,8 +133,8 @@ TEST(SlicedScalerTest, ConvertsAFrameWhoseBufferEndsAtUnreadableMemory)
 }
 
 // A band's thread that cannot start (memory ran out) leaves no scaler half made, whose conversion
-// would wait for ever for that band: the failure comes back as it was and the scaler is destroyed,
-// to be made again once there is room.
+// would wait for ever for that band: the failure comes back as memory running out and the scaler
+// is destroyed, to be made again once there is room.
 TEST(SlicedScalerTest, AThreadThatCannotStartLeavesNoHalfMadeScaler)
 {
     const int width = 64;
@@ -142,7 +143,8 @@ TEST(SlicedScalerTest, AThreadThatCannotStartLeavesNoHalfMadeScaler)
     std::string error;
     {
         const HalixTest::FailingThreadStarts failing;
-        EXPECT_THROW(scaler.create(width, height, AV_PIX_FMT_RGB24, AV_PIX_FMT_YUV420P, 4, error), std::system_error);
+        EXPECT_THROW(scaler.create(width, height, AV_PIX_FMT_RGB24, AV_PIX_FMT_YUV420P, 4, error),
+                     MemoryAllocationFailedException);
     }
     EXPECT_FALSE(scaler.isCreated());
     ASSERT_TRUE(scaler.create(width, height, AV_PIX_FMT_RGB24, AV_PIX_FMT_YUV420P, 4, error)) << error;

@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -564,6 +566,10 @@ uint64_t expectFramesKept(const std::string& outcome, const std::string& folder,
         said.size() > where.size() + 1 ? said.substr(where.size(), said.size() - where.size() - 1) : std::string();
     EXPECT_NE(std::find(names.begin(), names.end(), kept), names.end()) << said;
     EXPECT_EQ(filesIn(folder), std::vector<std::string>{kept});
+    // Counted by the demuxer, which stops at a packet the file ends inside of: every frame kept plays.
+    size_t packets = 0;
+    EXPECT_TRUE(HalixTest::countVideoPackets(folder + kept, packets));
+    EXPECT_EQ(packets, frames);
     const HalixTest::ReadBackVideo video = HalixTest::readVideo(folder + kept);
     EXPECT_EQ(video.frames.size(), frames);
     EXPECT_GT(frames, 0u);
@@ -583,17 +589,21 @@ std::string outcomeOf(const VideoFileWriter& writer)
            writer.getFailure().c_str();
 }
 
+// A name whose unfinished file can be made but not the temporary of the final copy
+// ("<name>.tmp-XXXXXX" is past the system's 255 bytes a name): the copy fails.
+const std::string uncopiedStem(242, 'd');
+
 // A recording whose writes fail once frames are in its file (here a limit on the file size, which
 // fails them as a full disk does) takes no frame more and keeps every frame that plays: an Mp4 cut
 // back to its last whole fragment and completed into its name where the room is there (else
-// unfinished), an Mkv (which would need its index) under its unfinished name, its last cluster's
-// whole blocks included. The failure names the file and its frames.
+// unfinished, also where its copy fails), an Mkv (which would need its index) under its unfinished
+// name, its last cluster's whole blocks included. The failure names the file and its frames.
 TEST_F(VideoFileWriterTest, AFailedWriteKeepsTheFramesWrittenBefore)
 {
     struct Case
     {
         VideoFileFormat format;
-        const char* name;
+        std::string name;
         std::vector<std::string> kept;
     };
     const uint64_t frames = 120;
@@ -601,20 +611,23 @@ TEST_F(VideoFileWriterTest, AFailedWriteKeepsTheFramesWrittenBefore)
     HalixTest::TempFolder musicFolder;
     const std::string music = musicFolder.getFolder() + "/music.wav";
     writeMusic(music, 5.0, {0.5, 3.0});
-    for (const Case& c : {Case{VideoFileFormat::Mp4, "demo.mp4", {"demo.mp4", "demo.partial.mp4"}},
-                          Case{VideoFileFormat::Mkv, "demo.mkv", {"demo.partial.mkv"}}}) {
-        SCOPED_TRACE(c.name);
+    for (const Case& c : {Case{VideoFileFormat::Mp4, "demo.mp4", {"demo.mp4"}},
+                          Case{VideoFileFormat::Mkv, "demo.mkv", {"demo.partial.mkv"}},
+                          Case{VideoFileFormat::Mp4, uncopiedStem + ".mp4", {uncopiedStem + ".partial.mp4"}}}) {
+        SCOPED_TRACE(c.name.substr(c.name.size() - 8));
         const VideoFileSettings video = settings(c.format, c.name, music);
         {
             VideoFileWriter writer;
             ASSERT_TRUE(writer.open(video)) << writer.getFailure();
             writeFrames(writer, frames);
             writer.finish();
-            ASSERT_FALSE(writer.hasFailed()) << writer.getFailure();
+            // The file as it was before its copy failed.
+            const std::string recorded = writer.hasFailed() ? c.kept.front() : c.name;
+            std::filesystem::rename(folder + recorded, folder + "whole");
         }
         // Cut at about half of the whole recording.
-        const rlim_t half = std::filesystem::file_size(folder + c.name) / 2;
-        std::filesystem::remove(folder + c.name);
+        const rlim_t half = std::filesystem::file_size(folder + "whole") / 2;
+        std::filesystem::remove(folder + "whole");
         const HalixTest::MeasuredRun run = HalixTest::runMeasured([&] {
             const rlimit limit{half, half};
             setrlimit(RLIMIT_FSIZE, &limit);
@@ -630,6 +643,59 @@ TEST_F(VideoFileWriterTest, AFailedWriteKeepsTheFramesWrittenBefore)
         const uint64_t kept = expectFramesKept(run.outcome, folder, c.kept, "file too large",
                                                "Cannot write video file \"" + folder + c.name + "\": File too large");
         EXPECT_LT(kept, frames);
+    }
+}
+
+// A final copy that fails (here its temporary cannot be made) leaves the recording under its
+// unfinished name, every frame in it, and the failure names that file.
+TEST_F(VideoFileWriterTest, AFinalCopyThatFailsKeepsTheUnfinishedFile)
+{
+    const std::string name = uncopiedStem + ".mp4";
+    const std::string partial = uncopiedStem + ".partial.mp4";
+    VideoFileWriter writer;
+    ASSERT_TRUE(writer.open(settings(VideoFileFormat::Mp4, name))) << writer.getFailure();
+    writeFrames(writer, 20);
+    writer.finish();
+    EXPECT_EQ(writer.getFailure().c_str(), "Cannot write video file \"" + folder + name +
+                                               "\": File name too long; the 20 frames recorded are in \"" + folder +
+                                               partial + "\"");
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{partial});
+    size_t packets = 0;
+    EXPECT_TRUE(HalixTest::countVideoPackets(folder + partial, packets));
+    EXPECT_EQ(packets, 20u);
+}
+
+// While it records, an Mp4 is written out a frame at a time: once the encoder has handed a frame
+// on, the unfinished file holds every frame before it. A file that a killed run leaves then loses
+// at most the frames the encoder held.
+TEST_F(VideoFileWriterTest, AnMp4InProgressHoldsEveryFrameTheEncoderGaveOut)
+{
+    VideoFileWriter writer;
+    ASSERT_TRUE(writer.open(settings(VideoFileFormat::Mp4, "demo.mp4"))) << writer.getFailure();
+    std::vector<size_t> held;
+    for (uint64_t frame = 1; frame <= 45; ++frame) {
+        Image& buffer = writer.acquire();
+        fillFrame(buffer, frame);
+        writer.submit(frame);
+        // The frame is encoded and what the muxer wrote out is in the file.
+        while (writer.getSavedFrames() < frame && !writer.hasFailed()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(writer.hasFailed()) << writer.getFailure();
+        size_t packets = 0;
+        if (std::filesystem::file_size(folder + "demo.partial.mp4") > 0) {
+            EXPECT_TRUE(HalixTest::countVideoPackets(folder + "demo.partial.mp4", packets));
+        }
+        held.push_back(packets);
+    }
+    writer.finish();
+    // From the first frame the file holds on, each frame encoded adds one: the encoder's delay is
+    // the same for every frame.
+    const auto first = std::find_if(held.begin(), held.end(), [](size_t packets) { return packets > 0; });
+    ASSERT_NE(first, held.end());
+    EXPECT_EQ(*first, 1u);
+    for (auto at = first + 1; at != held.end(); ++at) {
+        EXPECT_EQ(*at, *(at - 1) + 1) << "after frame " << (at - held.begin()) + 1;
     }
 }
 

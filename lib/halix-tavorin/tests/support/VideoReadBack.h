@@ -200,6 +200,45 @@ inline ReadBackVideo readVideo(const std::string& path, bool ignoreEditList = fa
     return video;
 }
 
+// The packets of the first video stream of `path`, read by the demuxer alone; a packet shorter than
+// the container's index says (an MP4 that ends inside it: Matroska reads only whole ones) or a
+// read that fails is a failure, which names the packet: a player stops there.
+inline ::testing::AssertionResult countVideoPackets(const std::string& path, size_t& packets)
+{
+    packets = 0;
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) {
+        return ::testing::AssertionFailure() << "cannot open " << path;
+    }
+    const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVPacket* packet = av_packet_alloc();
+    std::string problem;
+    int result = video >= 0 ? 0 : video;
+    while (result >= 0) {
+        result = av_read_frame(input, packet);
+        if (result >= 0 && packet->stream_index == video) {
+            const AVIndexEntry* entry = avformat_index_get_entry(input->streams[video], static_cast<int>(packets));
+            if (entry != nullptr && entry->size > 0 && entry->size != packet->size) {
+                problem = "packet " + std::to_string(packets + 1) + " holds " + std::to_string(packet->size) +
+                          " of its " + std::to_string(entry->size) + " bytes";
+                result = AVERROR_INVALIDDATA;
+            } else {
+                ++packets;
+            }
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&input);
+    if (problem.empty() && result != AVERROR_EOF) {
+        problem = "a read failed after packet " + std::to_string(packets);
+    }
+    if (!problem.empty()) {
+        return ::testing::AssertionFailure() << path << ": " << problem;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Peak signal-to-noise ratio of two pictures of the same size and format, in dB (99 when identical).
 inline double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {

@@ -59,7 +59,8 @@ public:
     FrameReadback& operator=(const FrameReadback&) = delete;
 
     // Frames of `size` read as `pixels`, at most `depth` (>= 1) of them in flight. Yuv420 only
-    // with Gpu.
+    // with Gpu. MemoryAllocationFailedException when the driver refuses a target's storage, and
+    // std::bad_alloc when memory runs out; either leaves it not created.
     void create(const Vector2i& size, RecordFramePixels pixels, size_t depth,
                 RecordFrameConversion conversion = RecordFrameConversion::Gpu);
     bool isCreated() const { return !slots.empty(); }
@@ -75,8 +76,11 @@ public:
     bool isFull() const { return count == slots.size(); }
     bool isEmpty() const { return count == 0; }
     // Waits for the oldest frame in flight, copies it into `image` (made anew only when its size or
-    // pixel format differ) and returns its number. Not when empty.
+    // pixel format differ) and returns its number. Not when empty. std::bad_alloc when `image`
+    // cannot be made: the frame is then still the oldest in flight.
     uint64_t take(Image& image);
+    // The number of the oldest frame in flight. Not when empty.
+    uint64_t getOldestFrame() const;
 
     // The image a frame of `size` read as `pixels` fills: its resolution and whether it has alpha.
     static Vector2i getImageSize(const Vector2i& size, RecordFramePixels pixels);
@@ -101,6 +105,8 @@ private:
         uint64_t frame = 0;
     };
 
+    // create's GL objects, once its members are set.
+    void createObjects(size_t depth);
     // Waits until the commands before `fence` (a GLsync) are done, then deletes it.
     static void waitFor(void* fence);
     // Processor: waits for the frame's drawing, then copies `slot`'s texture into its buffer and

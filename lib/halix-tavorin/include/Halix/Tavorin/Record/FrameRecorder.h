@@ -70,7 +70,7 @@ public:
     // buffer) when the read-back is full. `keptThroughNextFrame`: the next frame is drawn into
     // another texture, so the read of this one can wait for its drawing while the next is drawn
     // (FrameReadback::queue). False when the recording is over: that was the last frame, a frame
-    // could not be saved, or a signal came.
+    // could not be saved or read back, or a signal came.
     bool addFrame(const Texture* colour, uint64_t frame, bool keptThroughNextFrame = false);
 
     // The run ends before the last frame for a reason of the user's ("quit event", "window
@@ -83,6 +83,10 @@ public:
     //   error, while the frames in flight are encoded and the file is completed;
     // - another recording's file is in the way of the video's name: the record folder's refusal
     //   as an "Error:" line, 1 (the partial file stays);
+    // - memory ran out while frame F was read back: the frames before it are finished as for a
+    //   signal, then "Recording stopped after N of M frames (not enough memory)" and "Error: Not
+    //   enough memory to read back frame F of the recording; the N frames recorded are in
+    //   "<target>"" (or "; no frame was kept"), 1;
     // - a frame could not be saved (no space left, a write error, memory that ran out on the
     //   sink's threads): "Recording stopped after N of M frames (<the reason in lower case>)" on
     //   standard error, N the frames kept (a video's unfinished file cut back to its last whole
@@ -98,8 +102,9 @@ public:
     int finish();
 
 private:
-    // Waits for the oldest frame in flight and queues it in the sink.
-    void passOldestFrame();
+    // Waits for the oldest frame in flight and queues it in the sink. False when memory ran out
+    // for it: the recording ends before that frame (unreadFrame).
+    bool passOldestFrame();
 
     UString absoluteFolder;
     // The closing line's target: the folder, or the video file in it.
@@ -114,6 +119,9 @@ private:
     uint64_t submitted = 0;
     const InterruptSignals& signals;
     const char* stopReason = nullptr;
+    // The frame that memory running out kept from being read back, 0 for none; the frames in
+    // flight behind it are dropped.
+    uint64_t unreadFrame = 0;
     std::unique_ptr<RecordFrameSink> sink;
     // The sink when it is a video file, else null.
     VideoFileWriter* video = nullptr;

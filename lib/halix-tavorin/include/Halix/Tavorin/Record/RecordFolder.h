@@ -3,6 +3,7 @@
 #include <Halix/System/UString.h>
 #include <Halix/Tavorin/TavorinExport.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,15 @@ public:
     // The unfinished recordings a stopped or killed run left are in the way as well (they would
     // take the next recording's partial file name): "<name>.partial.<extension>" and the
     // temporary of a copy cut short, "<videoName>.tmp-XXXXXX"; `overwrite` removes them too.
+    // Without `overwrite`, an unfinished file that no running recording writes and that holds no
+    // frame (a run killed before its first) is removed with an INFO line; one that holds frames is
+    // refused, saying so and how many.
     static bool prepareVideo(const UString& folder, const UString& videoName, bool overwrite);
     // The refusal's text (without "Error: ") for the video file `videos` (none or one name) and
-    // the unfinished recordings `unfinished` found in `folder`.
+    // the unfinished recordings `unfinished` found in `folder`; `framesLeft` (0 or more) says
+    // that a run which ended left the first of them with that many frames.
     static std::string describeEarlierVideo(const UString& folder, const std::vector<std::string>& videos,
-                                            const std::vector<std::string>& unfinished);
+                                            const std::vector<std::string>& unfinished, int64_t framesLeft = -1);
 
     // The names (not paths) of the frame files with `extension` in `folder`, sorted; none when the
     // folder cannot be read.

@@ -33,6 +33,9 @@ public:
     Image& acquire();
     // Queues the buffer of the last acquire as frame `frame` and returns at once.
     void submit(uint64_t frame);
+    // Hands the buffer of the last acquire back unqueued (no frame could be read into it): the
+    // next acquire may take it again.
+    void giveBack();
     // The oldest queued frame, waiting for one; false once stop was called and none is left.
     bool take(Job& job);
     Image& getBuffer(size_t buffer) { return buffers[buffer]; }

@@ -60,6 +60,7 @@ public:
     Image& acquire() override;
     // Queues the buffer of the last acquire as frame `frame` and returns at once.
     void submit(uint64_t frame) override;
+    void giveBack() override;
     // Waits until every queued frame is written or has failed, then stops the workers. Later
     // calls do nothing.
     void finish() override;

@@ -28,6 +28,9 @@ public:
     // Queues the buffer of the last acquire as frame `frame` (counted from 1, in order) and
     // returns at once.
     virtual void submit(uint64_t frame) = 0;
+    // Hands the buffer of the last acquire back without a frame (none could be read into it), so
+    // that finish or a later acquire never finds it still taken.
+    virtual void giveBack() = 0;
     // Waits until every queued frame is written or has failed and closes what the sink writes.
     // Later calls do nothing.
     virtual void finish() = 0;

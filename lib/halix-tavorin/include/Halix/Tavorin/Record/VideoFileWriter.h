@@ -55,7 +55,9 @@ struct VideoFileSettings {
 // The render thread fills one of a few reused buffers and queues it; one encoding thread converts
 // each frame (the codec works on threads of its own as well), muxes it and the sound up to its
 // time. While it records, the file is the unfinished recording "<name>.partial.<extension>" beside
-// the final name (getPartialFileName), created only when no such file is there: Mp4 as fragmented
+// the final name (getPartialFileName), created only when no such file is there and marked as a
+// running recording's (a lock on it, which goes with the process) from open to finish, so that a
+// later run tells it from one a run that ended left (inspectUnfinished): Mp4 as fragmented
 // MP4, a fragment a frame, Mkv in clusters written out at least every half second of video, so
 // that a process that is killed or crashes leaves a file that plays up to there. finish completes
 // it (an Mp4 is copied into an ordinary one with its index in front) and gives it its name, never
@@ -94,6 +96,7 @@ public:
     // Frames must have the size open was given; another size fails the file.
     Image& acquire() override;
     void submit(uint64_t frame) override;
+    void giveBack() override;
     // Waits for the queued frames, closes the streams and the file and gives it its name; a file
     // without a frame is removed instead.
     void finish() override;
@@ -118,6 +121,22 @@ public:
     // "rec/demo.partial.mp4".
     static UString getPartialFileName(const UString& fileName);
 
+    // What an unfinished recording that is there holds for a later run.
+    struct UnfinishedRecording
+    {
+        // A running recording writes it (the writer marks its unfinished file from open to
+        // finish), or whether one does cannot be told.
+        bool inUse = true;
+        // When not in use, a run that ended left it: the frames whole in it, -1 when it cannot be
+        // read as a video.
+        int64_t frames = -1;
+        bool removed = false;
+    };
+    // Looks at the unfinished recording `fileName` (as getPartialFileName names it), loading the
+    // encoders' module to count its frames. With `removeEmpty`, one no recording writes and that
+    // holds no frame (empty, or a video without one) is removed.
+    static UnfinishedRecording inspectUnfinished(const UString& fileName, bool removeEmpty);
+
 private:
     void work();
     void encode(const RecordFramePool::Job& job);
@@ -130,6 +149,9 @@ private:
     // Renames `from` to the final name: over the file that had it at open, never over another.
     // 0, or the system's error number (EEXIST: another file took the name meanwhile).
     int giveFinalName(const std::string& from) const;
+    // Creates the partial file, marked as this running recording's, and opens partialDescriptor on
+    // it. 0, or the system's error number (EEXIST: the name is taken).
+    int createPartial();
     // Whether the partial file's name is still this recording's file.
     bool partialIsOurs() const;
     void removePartial();
@@ -142,7 +164,8 @@ private:
 
     std::string fileName;
     std::string partialName;
-    // Open from open to finish: the file the encoder writes, whatever happens to its name.
+    // Open from open to finish: the file the encoder writes, whatever happens to its name. Its
+    // lock tells later runs that this recording is running.
     int partialDescriptor = -1;
     uint64_t partialDevice = 0;
     uint64_t partialInode = 0;

@@ -8,13 +8,19 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <new>
 #include <string>
 
 namespace Halix {
 
-// FFmpeg's text for an error code.
+// FFmpeg's text for an error code, for a failure's reason. Memory that ran out (AVERROR(ENOMEM)) is
+// no reason of the library's: it throws std::bad_alloc, which the video writer reports as memory
+// running out ("not enough memory"), as for the program's own allocations.
 inline std::string describeAvError(int error)
 {
+    if (error == AVERROR(ENOMEM)) {
+        throw std::bad_alloc();
+    }
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof(text));
     return text;

@@ -1,5 +1,6 @@
 #include <Halix/Tavorin/Record/FrameReadback.h>
 
+#include <Halix/Gpu/GlAllocation.h>
 #include <Halix/Gpu/Texture.h>
 #include <Halix/Render/ShaderProgram.h>
 #include <Halix/System/Exceptions.h>
@@ -61,6 +62,9 @@ void main()
     outColor = vec4((128.0 + 224.0 * chroma) / 255.0);
 }
 )";
+
+// What the GL objects of create are called where the driver refuses them.
+constexpr const char* readbackTargets = "the recording's read-back targets";
 
 // The GL state a readback changes, as it was before, put back by the destructor.
 class SavedState
@@ -171,6 +175,19 @@ void FrameReadback::create(const Vector2i& frameSize, RecordFramePixels framePix
     conversion = frameConversion;
     head = 0;
     count = 0;
+    // Half made (memory ran out, the driver refused a target) is not made at all.
+    try {
+        GlAllocation::clearErrors();
+        createObjects(depth);
+    } catch (...) {
+        destroy();
+        throw;
+    }
+}
+
+void FrameReadback::createObjects(size_t depth)
+{
+    const bool yuv = pixels == RecordFramePixels::Yuv420;
     if (conversion == RecordFrameConversion::Processor) {
         const GLsizeiptr bytes = static_cast<GLsizeiptr>(size.x) * size.y * (pixels == RecordFramePixels::Rgba ? 4 : 3);
         GLint previousBuffer = 0;
@@ -183,6 +200,7 @@ void FrameReadback::create(const Vector2i& frameSize, RecordFramePixels framePix
         }
         glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previousBuffer));
         glGenFramebuffers(1, &sourceFramebuffer);
+        GlAllocation::check(readbackTargets, "");
         return;
     }
     // yuv420p's planes: Y above, U beside V below it.
@@ -224,8 +242,8 @@ void FrameReadback::create(const Vector2i& frameSize, RecordFramePixels framePix
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
     glGenVertexArrays(1, &vertexArray);
-    head = 0;
-    count = 0;
+    // A target the driver had no memory for is incomplete too: that is said as such.
+    GlAllocation::check(readbackTargets, "");
     HALIX_ASSERT_MSG("halix-tavorin", status == GL_FRAMEBUFFER_COMPLETE, "the read-back target is not complete");
 }
 
@@ -332,16 +350,16 @@ void FrameReadback::waitFor(void* fence)
     glDeleteSync(sync);
 }
 
+uint64_t FrameReadback::getOldestFrame() const
+{
+    HALIX_ASSERT_MSG("halix-tavorin", !isEmpty(), "no frame in flight");
+    return slots[head].frame;
+}
+
 uint64_t FrameReadback::take(Image& image)
 {
     HALIX_ASSERT_MSG("halix-tavorin", !isEmpty(), "take() with no frame in flight");
-    Slot& slot = slots[head];
-    if (slot.owedTexture != 0) {
-        copyIntoBuffer(slot, slot.owedTexture);
-    }
-    waitFor(slot.fence);
-    slot.fence = nullptr;
-
+    // The image first: memory that runs out for it leaves the frame in flight as it was.
     const Vector2i imageSize = getImageSize(size, pixels);
     const bool alpha = pixels == RecordFramePixels::Rgba;
     if (image.isCreated() && (image.getResolutioni().x != imageSize.x || image.getResolutioni().y != imageSize.y ||
@@ -352,6 +370,13 @@ uint64_t FrameReadback::take(Image& image)
     if (!image.isCreated()) {
         image.create(imageSize, alpha, AspectRatio(), RgbaColorf(0.0f, 0.0f, 0.0f, 0.0f));
     }
+
+    Slot& slot = slots[head];
+    if (slot.owedTexture != 0) {
+        copyIntoBuffer(slot, slot.owedTexture);
+    }
+    waitFor(slot.fence);
+    slot.fence = nullptr;
     {
         // The picture is finished: reading it is a copy, with no wait for the rasteriser.
         const SavedState saved;

@@ -2,6 +2,7 @@
 
 #include <Halix/Gpu/Texture.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/MemoryAllocationFailedException.h>
 #include <Halix/Tavorin/Player/DemoPlayerSettings.h>
 #include <Halix/Tavorin/Record/RecordFrameSaver.h>
 #include <Halix/Time/Clock.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 
 namespace Halix {
@@ -132,16 +134,27 @@ bool FrameRecorder::start(const DemoPlayerSettings& demo, uint64_t frames)
 bool FrameRecorder::addFrame(const Texture* colour, uint64_t frame, bool keptThroughNextFrame)
 {
     HALIX_ASSERT_MSG("halix-tavorin", colour != nullptr, "The rendered frame cannot be read back");
+    if (unreadFrame != 0) {
+        return false;
+    }
     if (!readback.isCreated()) {
         const bool yuv420 = videoFormat == VideoFileFormat::Mp4 && conversion == RecordFrameConversion::Gpu;
         const RecordFramePixels pixels = yuv420 ? RecordFramePixels::Yuv420
                                          : colour->getPixelFormat() == TexturePixelFormat::Rgb
                                              ? RecordFramePixels::Rgb
                                              : RecordFramePixels::Rgba;
-        readback.create(colour->getResolution(), pixels, readAhead, conversion);
+        try {
+            readback.create(colour->getResolution(), pixels, readAhead, conversion);
+        } catch (const std::bad_alloc&) {
+            unreadFrame = frame;
+            return false;
+        } catch (const MemoryAllocationFailedException&) {
+            unreadFrame = frame;
+            return false;
+        }
     }
-    if (readback.isFull()) {
-        passOldestFrame();
+    if (readback.isFull() && !passOldestFrame()) {
+        return false;
     }
     {
         const InterruptSignals::Work drawing;
@@ -155,13 +168,24 @@ bool FrameRecorder::addFrame(const Texture* colour, uint64_t frame, bool keptThr
     return frame < frames && !sink->hasFailed() && signals.getSignal() == 0;
 }
 
-void FrameRecorder::passOldestFrame()
+bool FrameRecorder::passOldestFrame()
 {
     Image& image = sink->acquire();
-    // Waits for the frame's drawing, which a software rasteriser does now.
-    const InterruptSignals::Work drawing;
-    const uint64_t frame = readback.take(image);
+    uint64_t frame = 0;
+    try {
+        // Waits for the frame's drawing, which a software rasteriser does now.
+        const InterruptSignals::Work drawing;
+        frame = readback.take(image);
+    } catch (const std::bad_alloc&) {
+        // The buffer goes back, so that the sink finishes with the frames before this one; those
+        // behind it are dropped.
+        sink->giveBack();
+        unreadFrame = readback.getOldestFrame();
+        readback.destroy();
+        return false;
+    }
     sink->submit(frame);
+    return true;
 }
 
 void FrameRecorder::stop(const char* reason)
@@ -180,8 +204,7 @@ int FrameRecorder::finish()
         std::fprintf(stderr, "Finishing %s (%" PRIu64 " frames)...\n", target.c_str(), submitted);
         std::fflush(stderr);
     }
-    while (!readback.isEmpty()) {
-        passOldestFrame();
+    while (!readback.isEmpty() && passOldestFrame()) {
     }
     readback.destroy();
     sink->finish();
@@ -191,6 +214,28 @@ int FrameRecorder::finish()
         if (tell) {
             std::cout << std::flush;
             std::fprintf(stderr, "Error: %s\n", sink->getFailure().c_str());
+            std::fflush(stderr);
+        }
+        return 1;
+    }
+    if (unreadFrame != 0 && !sink->hasFailed()) {
+        // The sink finished the frames before it: they are where a complete recording would be.
+        if (tell) {
+            const uint64_t kept = sink->getSavedFrames();
+            std::cout << std::flush;
+            std::fprintf(stderr, "Recording stopped after %" PRIu64 " of %" PRIu64 " frames (not enough memory)\n",
+                         kept, frames);
+            if (kept > 0) {
+                std::fprintf(stderr,
+                             "Error: Not enough memory to read back frame %" PRIu64 " of the recording; the %" PRIu64
+                             " frames recorded are in \"%s\"\n",
+                             unreadFrame, kept, target.c_str());
+            } else {
+                std::fprintf(stderr,
+                             "Error: Not enough memory to read back frame %" PRIu64
+                             " of the recording; no frame was kept\n",
+                             unreadFrame);
+            }
             std::fflush(stderr);
         }
         return 1;

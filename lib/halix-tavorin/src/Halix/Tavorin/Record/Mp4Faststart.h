@@ -12,7 +12,7 @@ namespace Halix {
 // streaming). Timestamps and the edit lists that say where each stream starts are kept; no packet
 // lasts past `endSeconds` (a fragment's last sample loses its own shorter duration, and the sound
 // must end where the picture ends), and one that starts there or later is left out. `progress` is called after every
-// packet. False with the library's reason in `error`.
+// packet. False with the library's reason in `error`; std::bad_alloc when memory ran out.
 bool writeFaststartCopy(const std::string& from, const std::string& to, double endSeconds,
                         const std::function<void()>& progress, std::string& error);
 

@@ -108,9 +108,7 @@ bool MusicTrackEncoder::open(AVFormatContext* output, const char* encoderName, c
     frame = av_frame_alloc();
     packet = av_packet_alloc();
     if (codec == nullptr || frame == nullptr || packet == nullptr) {
-        error = describeAvError(AVERROR(ENOMEM));
-        release();
-        return false;
+        throw std::bad_alloc();
     }
     const int channels = musicChannels;
     codec->sample_rate = musicRate;
@@ -130,9 +128,7 @@ bool MusicTrackEncoder::open(AVFormatContext* output, const char* encoderName, c
 
     stream = avformat_new_stream(output, nullptr);
     if (stream == nullptr) {
-        error = describeAvError(AVERROR(ENOMEM));
-        release();
-        return false;
+        throw std::bad_alloc();
     }
     result = avcodec_parameters_from_context(stream->codecpar, codec);
     stream->time_base = codec->time_base;

@@ -130,22 +130,27 @@ bool RecordFolder::prepare(const UString& folder, const char* extension, bool ov
 }
 
 std::string RecordFolder::describeEarlierVideo(const UString& folder, const std::vector<std::string>& videos,
-                                               const std::vector<std::string>& unfinished)
+                                               const std::vector<std::string>& unfinished, int64_t framesLeft)
 {
-    const auto quoted = [](const std::vector<std::string>& names) {
+    const auto quoted = [](const std::vector<std::string>& names, int64_t frames) {
         std::string text;
         for (const std::string& name : names) {
             text += (text.empty() ? "\"" : ", \"") + name + "\"";
+            if (frames >= 0) {
+                text += " (left by a run that ended; it holds " + std::to_string(frames) +
+                        (frames == 1 ? " frame)" : " frames)");
+                frames = -1;
+            }
         }
         return text;
     };
     std::string what;
     if (!videos.empty()) {
-        what = "the video file " + quoted(videos);
+        what = "the video file " + quoted(videos, -1);
     }
     if (!unfinished.empty()) {
         what += std::string(what.empty() ? "" : " and ") + "the unfinished recording" +
-                (unfinished.size() > 1 ? "s " : " ") + quoted(unfinished);
+                (unfinished.size() > 1 ? "s " : " ") + quoted(unfinished, framesLeft);
     }
     const bool several = videos.size() + unfinished.size() > 1;
     return std::string("record folder \"") + folder.c_str() + "\" already holds " + what + "; remove " +
@@ -164,12 +169,25 @@ bool RecordFolder::prepareVideo(const UString& folder, const UString& videoName,
     const std::string temporaryPrefix = video + ".tmp-";
     std::vector<std::string> videos;
     std::vector<std::string> unfinished;
+    int64_t framesLeft = -1;
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(base + video, error))) {
         videos.push_back(video);
     }
     if (std::filesystem::exists(std::filesystem::symlink_status(base + partial, error))) {
-        unfinished.push_back(partial);
+        // A run that ended before its first frame (killed, or its driver ended it) left nothing to
+        // keep: its file goes. One that holds frames stays for the user, and so does one that a
+        // running recording writes.
+        const VideoFileWriter::UnfinishedRecording left =
+            overwrite ? VideoFileWriter::UnfinishedRecording()
+                      : VideoFileWriter::inspectUnfinished(UString((base + partial).c_str()), true);
+        if (left.removed) {
+            LOG_INFO("demo", "Removed the unfinished recording \""
+                                 << base + partial << "\", which a run that ended left without a frame");
+        } else {
+            unfinished.push_back(partial);
+            framesLeft = left.inUse ? -1 : left.frames;
+        }
     }
     for (std::filesystem::directory_iterator entry(base, error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
@@ -184,7 +202,7 @@ bool RecordFolder::prepareVideo(const UString& folder, const UString& videoName,
     }
     if (!overwrite) {
         std::cout << std::flush;
-        std::cerr << "Error: " << describeEarlierVideo(folder, videos, unfinished) << std::endl;
+        std::cerr << "Error: " << describeEarlierVideo(folder, videos, unfinished, framesLeft) << std::endl;
         return false;
     }
     // unlink, not remove: a folder of that name is not the earlier recording and stays.

@@ -40,6 +40,18 @@ void RecordFramePool::submit(uint64_t frame)
     jobQueued.notify_one();
 }
 
+void RecordFramePool::giveBack()
+{
+    size_t buffer = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        HALIX_ASSERT_MSG("halix-tavorin", acquired != buffers.size(), "giveBack() without acquire()");
+        buffer = acquired;
+        acquired = buffers.size();
+    }
+    release(buffer);
+}
+
 bool RecordFramePool::take(Job& job)
 {
     std::unique_lock<std::mutex> lock(mutex);

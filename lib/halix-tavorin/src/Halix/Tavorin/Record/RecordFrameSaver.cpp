@@ -2,6 +2,8 @@
 
 #include <Halix/Image/ImageFileWriter.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/MemoryAllocationFailedException.h>
+#include <Halix/System/ThreadStart.h>
 #include <Halix/System/UsableCores.h>
 #include <Halix/Tavorin/Record/InterruptSignals.h>
 
@@ -15,7 +17,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <system_error>
 
 namespace Halix {
 
@@ -85,11 +86,11 @@ RecordFrameSaver::RecordFrameSaver(const UString& folder, ImageSaveFormat format
     try {
         threads.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
-            threads.emplace_back(&RecordFrameSaver::work, this);
+            threads.push_back(startThread("halix-tavorin", "the threads that write the frames", [this] { work(); }));
         }
     } catch (const std::bad_alloc&) {
         failStart();
-    } catch (const std::system_error&) {
+    } catch (const MemoryAllocationFailedException&) {
         failStart();
     }
 }
@@ -160,6 +161,11 @@ Image& RecordFrameSaver::acquire()
 void RecordFrameSaver::submit(uint64_t frame)
 {
     pool.submit(frame);
+}
+
+void RecordFrameSaver::giveBack()
+{
+    pool.giveBack();
 }
 
 void RecordFrameSaver::finish()

@@ -2,6 +2,8 @@
 
 #include "Halix/Tavorin/Record/FfmpegOutput.h"
 
+#include <Halix/System/ThreadStart.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/error.h>
@@ -15,6 +17,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace Halix {
 
@@ -73,16 +76,12 @@ bool SlicedScaler::createBands(int width, int frameHeight, AVPixelFormat sourceP
     tailStride = FFALIGN(rowBytes, readPastRowEnd);
     tail = static_cast<uint8_t*>(av_malloc(static_cast<size_t>(tailStride) * tailRows + readPastRowEnd));
     if (tail == nullptr) {
-        error = "cannot convert the frames: " + describeAvError(AVERROR(ENOMEM));
-        destroy();
-        return false;
+        throw std::bad_alloc();
     }
     for (Band& band : bands) {
         band.scaler = sws_alloc_context();
         if (band.scaler == nullptr) {
-            error = "cannot convert the frames: " + describeAvError(AVERROR(ENOMEM));
-            destroy();
-            return false;
+            throw std::bad_alloc();
         }
         av_opt_set_int(band.scaler, "srcw", width, 0);
         av_opt_set_int(band.scaler, "srch", band.rows, 0);
@@ -106,7 +105,8 @@ bool SlicedScaler::createBands(int width, int frameHeight, AVPixelFormat sourceP
     }
     stopping = false;
     for (size_t band = 1; band < bands.size(); ++band) {
-        threads.emplace_back([this, band, seen = generation]() { work(band, seen); });
+        threads.push_back(startThread("halix-tavorin", "the frame conversion's threads",
+                                      [this, band, seen = generation]() { work(band, seen); }));
     }
     return true;
 }

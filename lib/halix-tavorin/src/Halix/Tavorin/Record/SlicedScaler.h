@@ -36,7 +36,8 @@ public:
 
     // `source` (AV_PIX_FMT_RGB24 or RGBA) to `target` at `width` x `height`, full-range RGB to
     // limited-range BT.709, in at most `threads` bands. False with the library's reason in `error`.
-    // std::bad_alloc, or std::system_error when a band's thread cannot start, leaves it destroyed.
+    // std::bad_alloc, or MemoryAllocationFailedException when a band's thread cannot start (or
+    // the library runs out of memory), leaves it destroyed.
     bool create(int width, int height, AVPixelFormat source, AVPixelFormat target, int threads, std::string& error);
     bool isCreated() const { return !bands.empty(); }
     AVPixelFormat getSourceFormat() const { return sourceFormat; }

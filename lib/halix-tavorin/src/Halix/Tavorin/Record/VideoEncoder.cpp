@@ -17,6 +17,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <thread>
 
 namespace Halix {
@@ -156,7 +157,9 @@ bool VideoEncoder::open(const VideoFileSettings& settings, const std::string& pa
         // can say where the sound starts (the AAC encoder's priming samples come before the
         // picture's 0).
         av_dict_set(&options, "movflags", "+empty_moov+delay_moov+default_base_moof", 0);
-        av_dict_set_int(&options, "frag_duration", av_rescale_rnd(1000000, frameRate.den, frameRate.num, AV_ROUND_UP),
+        // A frame's duration rounded down: the muxer starts a fragment once the one it fills lasts
+        // that long, which a frame then does (rounded up, two frames at 30 fps).
+        av_dict_set_int(&options, "frag_duration", av_rescale_rnd(1000000, frameRate.den, frameRate.num, AV_ROUND_DOWN),
                         0);
         setMovieTimescale(options, music.getSampleRate());
     } else {
@@ -187,8 +190,7 @@ bool VideoEncoder::openVideo(const VideoFileSettings& settings, std::string& err
     frame = av_frame_alloc();
     packet = av_packet_alloc();
     if (codec == nullptr || frame == nullptr || packet == nullptr) {
-        error = describeAvError(AVERROR(ENOMEM));
-        return false;
+        throw std::bad_alloc();
     }
     codec->width = width;
     codec->height = height;
@@ -239,8 +241,7 @@ bool VideoEncoder::openVideo(const VideoFileSettings& settings, std::string& err
     }
     stream = avformat_new_stream(output, nullptr);
     if (stream == nullptr) {
-        error = describeAvError(AVERROR(ENOMEM));
-        return false;
+        throw std::bad_alloc();
     }
     result = avcodec_parameters_from_context(stream->codecpar, codec);
     stream->time_base = codec->time_base;

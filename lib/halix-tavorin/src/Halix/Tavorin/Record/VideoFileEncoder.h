@@ -12,8 +12,9 @@
 namespace Halix {
 
 // Writes one video file: open, then addFrame for frames 1, 2, ... in order, then close. Every
-// failure returns false with the library's reason in `error`; after one, only the destructor is
-// left (it closes without finishing the file).
+// failure returns false with the library's reason in `error`, but memory running out, which
+// throws std::bad_alloc or MemoryAllocationFailedException (a thread that cannot start); after
+// either, only the destructor is left (it closes without finishing the file).
 class VideoFileEncoder
 {
 public:

@@ -5,6 +5,8 @@
 
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/Logger.h>
+#include <Halix/System/MemoryAllocationFailedException.h>
+#include <Halix/System/ThreadStart.h>
 #include <Halix/Tavorin/Record/InterruptSignals.h>
 #include <Halix/Tavorin/Record/RecordFolder.h>
 
@@ -20,7 +22,6 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
-#include <system_error>
 #include <vector>
 
 namespace Halix {
@@ -53,6 +54,32 @@ int renameWithoutReplacing(const std::string& from, const std::string& to)
     }
     unlink(from.c_str());
     return 0;
+}
+
+// Marks the unfinished file behind `descriptor` as written by a running recording, until the last
+// descriptor of its open file description is closed (the process ending, however, closes it): a
+// lock of the open file description, which no exec inherits (the descriptor is close-on-exec).
+// A file system without locks leaves it unmarked: a later run then cannot tell and refuses the file
+// as it would a running recording's.
+void markInUse(int descriptor)
+{
+    struct flock lock
+    {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    fcntl(descriptor, F_OFD_SETLK, &lock);
+}
+
+// Whether a running recording holds the file behind `descriptor` (open for reading): false once
+// this process holds a read lock on it, which keeps a recording from taking it meanwhile; true
+// when the lock cannot be had, also where the file system has none.
+bool heldByARecording(int descriptor)
+{
+    struct flock lock
+    {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    return fcntl(descriptor, F_OFD_SETLK, &lock) != 0;
 }
 
 } // namespace
@@ -90,21 +117,16 @@ bool VideoFileWriter::open(const VideoFileSettings& settings)
         hasEarlier = true;
     }
     // Only a file this recording creates is ever written, renamed or removed: a partial file of
-    // another recording (running, or killed) stays as it is. Bits 0666 minus the umask.
-    partialDescriptor = ::open(partialName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (partialDescriptor < 0) {
-        if (errno == EEXIST) {
+    // another recording (running, or killed) stays as it is.
+    const int created = createPartial();
+    if (created != 0) {
+        if (created == EEXIST) {
             refuse(std::filesystem::path(partialName).filename().string(), true);
         } else {
-            fail(std::strerror(errno));
+            fail(std::strerror(created));
         }
         return false;
     }
-    struct stat status
-    {};
-    fstat(partialDescriptor, &status);
-    partialDevice = status.st_dev;
-    partialInode = status.st_ino;
 
     // Memory that runs out from here on (the encoders' buffers and threads, the music's, the
     // encoding thread) fails the file, which goes: it holds no frame.
@@ -123,13 +145,13 @@ bool VideoFileWriter::open(const VideoFileSettings& settings)
         }
         audio = encoder->hasAudio();
         step = "start the encoding thread of";
-        thread = std::thread(&VideoFileWriter::work, this);
+        thread = startThread("halix-tavorin", "the encoding thread", [this] { work(); });
     } catch (const std::bad_alloc&) {
         encoder.reset();
         failOutOfMemory(step);
         removePartial();
         return false;
-    } catch (const std::system_error&) {
+    } catch (const MemoryAllocationFailedException&) {
         encoder.reset();
         failOutOfMemory(step);
         removePartial();
@@ -155,6 +177,11 @@ void VideoFileWriter::submit(uint64_t frame)
     pool.submit(frame);
 }
 
+void VideoFileWriter::giveBack()
+{
+    pool.giveBack();
+}
+
 void VideoFileWriter::work()
 {
     // Named for whoever reads the threads' CPU times (the record benchmark, top -H).
@@ -172,7 +199,7 @@ void VideoFileWriter::work()
 void VideoFileWriter::encode(const RecordFramePool::Job& job)
 {
     // Memory that runs out while a frame is made (its conversion's threads cannot start, a buffer
-    // cannot be had) ends the recording as a failed write does.
+    // cannot be had, the libraries' own allocations) ends the recording as a failed write does.
     try {
         std::string error;
         // The frame's conversion, coding and muxing and its sound's, some of it inside library
@@ -188,7 +215,7 @@ void VideoFileWriter::encode(const RecordFramePool::Job& job)
         }
     } catch (const std::bad_alloc&) {
         failOutOfMemory("encode frame", job.frame);
-    } catch (const std::system_error&) {
+    } catch (const MemoryAllocationFailedException&) {
         failOutOfMemory("encode frame", job.frame);
     }
 }
@@ -314,8 +341,18 @@ bool VideoFileWriter::complete()
     ::close(descriptor);
     std::string error;
     // The copy is read from the descriptor: the recording's own file, whatever became of its name.
-    if (!codecs->writeFaststartCopy(descriptorPath(partialDescriptor), temporary,
-                                    static_cast<double>(savedFrames) / fps, &InterruptSignals::noteProgress, error)) {
+    // Memory that runs out in it leaves no temporary behind either (the next recording would find
+    // it in its way).
+    bool copied = false;
+    try {
+        copied =
+            codecs->writeFaststartCopy(descriptorPath(partialDescriptor), temporary,
+                                       static_cast<double>(savedFrames) / fps, &InterruptSignals::noteProgress, error);
+    } catch (...) {
+        std::remove(temporary.c_str());
+        throw;
+    }
+    if (!copied) {
         std::remove(temporary.c_str());
         fail(error);
         return false;
@@ -343,6 +380,76 @@ int VideoFileWriter::giveFinalName(const std::string& from) const
         return std::rename(from.c_str(), fileName.c_str()) == 0 ? 0 : errno;
     }
     return renameWithoutReplacing(from, fileName);
+}
+
+int VideoFileWriter::createPartial()
+{
+    // Made without a name, marked, and then given its name, so that a later run never finds it
+    // unmarked (it would take it for a file without a frame that a run which ended left, and
+    // remove it). Bits 0666 minus the umask.
+    const std::string folder = std::filesystem::path(partialName).parent_path().string();
+    int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+        markInUse(descriptor);
+        if (linkat(AT_FDCWD, descriptorPath(descriptor).c_str(), AT_FDCWD, partialName.c_str(), AT_SYMLINK_FOLLOW) !=
+            0) {
+            const int error = errno;
+            ::close(descriptor);
+            return error;
+        }
+    } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+        // A file system without unnamed files: named at once, marked a moment later.
+        descriptor = ::open(partialName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
+            return errno;
+        }
+        markInUse(descriptor);
+    } else {
+        return errno;
+    }
+    struct stat status
+    {};
+    fstat(descriptor, &status);
+    partialDevice = status.st_dev;
+    partialInode = status.st_ino;
+    partialDescriptor = descriptor;
+    return 0;
+}
+
+VideoFileWriter::UnfinishedRecording VideoFileWriter::inspectUnfinished(const UString& fileName, bool removeEmpty)
+{
+    UnfinishedRecording found;
+    const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat status
+    {};
+    if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || heldByARecording(descriptor)) {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        return found;
+    }
+    found.inUse = false;
+    if (status.st_size == 0) {
+        found.frames = 0;
+    } else {
+        std::string error;
+        try {
+            const VideoCodecEntries* entries = VideoCodecModule::load(error);
+            found.frames = entries != nullptr ? entries->countVideoFrames(descriptorPath(descriptor), error) : -1;
+        } catch (const std::bad_alloc&) {
+            found.frames = -1;
+        }
+    }
+    // Still the file examined (no recording can take a name that is there, but another run may
+    // have removed this one and made its own meanwhile), and held by this process until it goes.
+    struct stat named
+    {};
+    if (removeEmpty && found.frames == 0 && lstat(fileName.c_str(), &named) == 0 && named.st_dev == status.st_dev &&
+        named.st_ino == status.st_ino) {
+        found.removed = unlink(fileName.c_str()) == 0;
+    }
+    ::close(descriptor);
+    return found;
 }
 
 bool VideoFileWriter::partialIsOurs() const
