@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -319,24 +320,36 @@ TEST(InterruptSignalsTest, ABoundedExitCoversWhatComesAfterTheObject)
 
 // Once the run has told its end, a teardown that hangs (a graphics driver waiting for a thread that
 // never started) is ended within the bound with the code told, without a line of the watchdog's,
-// standard output flushed; one that ends in time ends as it would have.
+// standard output flushed; one that ends in time ends as it would have, also where it takes longer
+// than the bound because its threads wait for a processor.
 TEST(InterruptSignalsTest, ABoundedTeardownEndsWithTheCodeTold)
 {
     struct Case
     {
         const char* name;
         bool hangs;
+        // The teardown shares one processor with another busy thread for longer than the bound:
+        // each waits for it half the time, which comes on top.
+        bool busy;
         int exitCode;
         const char* output;
     };
     const Case cases[] = {
-        {"hanging", true, 3, "the last line\nbuffered"},
-        {"ending", false, 0, "the last line\nbuffered, object gone\n"},
+        {"hanging", true, false, 3, "the last line\nbuffered"},
+        {"ending", false, false, 0, "the last line\nbuffered, object gone\n"},
+        {"slow on a busy processor", false, true, 0, "the last line\nbuffered, object gone\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ChildEnd end = runChild([&c] {
             dup2(STDERR_FILENO, STDOUT_FILENO);
+            if (c.busy) {
+                // The watchdog and the other thread start from here and keep to the same processor.
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(sched_getcpu(), &one);
+                sched_setaffinity(0, sizeof(one), &one);
+            }
             {
                 InterruptSignals signals;
                 signals.boundTheExit();
@@ -348,6 +361,17 @@ TEST(InterruptSignalsTest, ABoundedTeardownEndsWithTheCodeTold)
                     for (;;) {
                         pause();
                     }
+                }
+                if (c.busy) {
+                    const auto spin = [] {
+                        const auto until = std::chrono::steady_clock::now() +
+                                           std::chrono::milliseconds(InterruptSignals::teardownBoundMs * 5 / 4);
+                        while (std::chrono::steady_clock::now() < until) {
+                        }
+                    };
+                    std::thread other(spin);
+                    spin();
+                    other.join();
                 }
             }
             std::printf(", object gone\n");
