@@ -128,7 +128,8 @@ protected:
     }
 
     // As above, the signal once `ready` says so; with `fileSizeLimit` the program can write no
-    // file beyond that many bytes (as on a full disk: the write fails, no signal kills it); with
+    // file beyond that many bytes (SIGXFSZ at its default action: the program's write fails as on
+    // a full disk, no signal kills it); with
     // `closedErr` its standard error is a pipe nobody reads any more (piped into `head`, which
     // ended).
     RunResult run(const std::vector<std::string>& args, int signal, const std::function<bool()>& ready,
@@ -152,7 +153,7 @@ protected:
             if (fileSizeLimit > 0) {
                 const rlimit limit{fileSizeLimit, fileSizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
-                std::signal(SIGXFSZ, SIG_IGN);
+                std::signal(SIGXFSZ, SIG_DFL);
             }
             const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -2925,5 +2925,53 @@ TEST_F(HalixdemoProgramTest, MemoryRunningOutIsOneErrorLine)
     }
 }
 
+// A thread the system refuses (a limit on the user's threads) ends the run with its one line, then
+// the teardown, which a graphics driver that lost one of its threads never finishes (here the GL
+// context's end waits for ever): the run ends by itself with its exit code once the teardown has
+// taken its bound, a recording's frames kept. So does a check, with or without mistakes.
+TEST_F(HalixdemoProgramTest, ARunWhoseTeardownHangsEndsAfterItsLastLine)
+{
+    const std::string refused = "Error: MemoryAllocationFailedException: Not enough memory to start the probe's thread";
+    const auto twoVideoFrames = [](const std::string& dir) {
+        EXPECT_EQ(HalixTest::readVideo(dir + "/rec/demo.mp4").frames.size(), 2u);
+    };
+    std::vector<std::string> recordedPng = frames("rec/", 2);
+    recordedPng.insert(recordedPng.begin(), {"creating", "drawing"});
+    recordedPng.push_back("tearing-down");
+    const std::vector<Case> cases = {
+        {"Mp4 recording, refused in its third frame",
+         {"-k", "-e", "32", "18", "-E", "Mp4", "-O", "rec/", "-i", "demo.json"},
+         1,
+         refused,
+         {"creating", "drawing", "rec/demo.mp4", "tearing-down"},
+         slowDemo(R"({ "threadRefusedAt": 3, "teardownWaits": true })"),
+         nullptr,
+         {},
+         twoVideoFrames},
+        {"Png recording, refused in its third frame",
+         {"-k", "-e", "32", "18", "-O", "rec/", "-i", "demo.json"},
+         1,
+         refused,
+         recordedPng,
+         slowDemo(R"({ "threadRefusedAt": 3, "teardownWaits": true })")},
+        {"check, refused in the part's create",
+         {"--check", "-i", "demo.json"},
+         1,
+         refused,
+         {"creating", "tearing-down"},
+         slowDemo(R"({ "threadRefusedAt": 0, "teardownWaits": true })")},
+        {"check without a mistake",
+         {"--check", "-i", "demo.json"},
+         0,
+         "demo.json: no mistakes",
+         {"creating", "tearing-down"},
+         slowDemo(R"({ "teardownWaits": true })")},
+    };
+    for (Case c : cases) {
+        c.program = HALIXDEMO_SLOW_PROBE;
+        check(c);
+    }
+}
+
 } // namespace
 } // namespace Halix

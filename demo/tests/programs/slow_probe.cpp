@@ -16,6 +16,11 @@
 // recording's encoding thread, as video frame N is handed to the encoder (the probe's
 // avcodec_send_frame).
 //
+// "threadRefusedAt" N refuses the part's start of a thread (as a limit on the user's threads
+// does: EAGAIN) in its N-th frame, 0 in its create. "teardownWaits" true makes the GL context's
+// end (the probe's SDL_GL_DestroyContext) wait for ever, as a driver that lost one of its threads
+// does; it first makes the file "tearing-down" in the working folder.
+//
 // With HALIX_SLOW_PROBE_VIDEO_START_MS in the environment, starting SDL's video (before the demo
 // file is read) takes that long more, as on a busy machine; it first makes the file
 // "starting-video" in the working folder.
@@ -25,6 +30,7 @@
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/TavorinMain.h>
+#include <Halix/System/ThreadStart.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -32,8 +38,11 @@ extern "C" {
 }
 
 #include <dlfcn.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -52,6 +61,9 @@ constexpr int slowTrailer = 2;
 constexpr int slowCopy = 3;
 // The video frame (from 1) whose encoding runs out of memory, -1 for none.
 std::atomic<int64_t> encodeOutOfMemoryAt{-1};
+// Set while the part starts the thread that is refused.
+std::atomic<bool> refuseThreadStart{false};
+std::atomic<bool> teardownWaits{false};
 
 void slowDown(int step)
 {
@@ -108,6 +120,29 @@ extern "C" __attribute__((visibility("default"))) int avformat_find_stream_info(
     return real(input, options);
 }
 
+extern "C" __attribute__((visibility("default"))) int
+pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument)
+{
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto real = libraryOwn<Create>("pthread_create");
+    if (refuseThreadStart.load()) {
+        return EAGAIN;
+    }
+    return real(thread, attributes, start, argument);
+}
+
+extern "C" __attribute__((visibility("default"))) bool SDL_GL_DestroyContext(void* context)
+{
+    static const auto real = libraryOwn<bool (*)(void*)>("SDL_GL_DestroyContext");
+    if (teardownWaits.load()) {
+        std::ofstream("tearing-down") << "tearing down\n";
+        for (;;) {
+            pause();
+        }
+    }
+    return real(context);
+}
+
 namespace Halix {
 
 class SlowPart : public DemoPart {
@@ -119,6 +154,10 @@ public:
         createTime = std::chrono::milliseconds(params.readInt("createMs", false, 0));
         frameTime = std::chrono::milliseconds(params.readInt("frameMs", false, 0));
         outOfMemoryAt = params.readInt("outOfMemoryAt", false, -1);
+        threadRefusedAt = params.readInt("threadRefusedAt", false, -1);
+        if (params.readBool("teardownWaits", false, false)) {
+            teardownWaits = true;
+        }
         const int encodeFailure = params.readInt("encodeOutOfMemoryAt", false, -1);
         if (encodeFailure > 0) {
             encodeOutOfMemoryAt = encodeFailure;
@@ -140,6 +179,9 @@ public:
         if (outOfMemoryAt == 0) {
             throw std::bad_alloc();
         }
+        if (threadRefusedAt == 0) {
+            startRefusedThread();
+        }
         std::this_thread::sleep_for(createTime);
         created = true;
     }
@@ -156,6 +198,9 @@ public:
         if (drawn == outOfMemoryAt) {
             throw std::bad_alloc();
         }
+        if (drawn == threadRefusedAt) {
+            startRefusedThread();
+        }
         if (drawn > 1) {
             std::ofstream("drawing") << drawn << "\n";
             std::this_thread::sleep_for(frameTime);
@@ -163,9 +208,22 @@ public:
     }
 
 private:
+    static void startRefusedThread()
+    {
+        refuseThreadStart = true;
+        try {
+            startThread("demo", "the probe's thread", [] {}).join();
+        } catch (...) {
+            refuseThreadStart = false;
+            throw;
+        }
+        refuseThreadStart = false;
+    }
+
     std::chrono::milliseconds createTime{0};
     std::chrono::milliseconds frameTime{0};
     int outOfMemoryAt = -1;
+    int threadRefusedAt = -1;
     bool created = false;
     int drawn = 0;
 };

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -81,33 +85,55 @@ TEST(InterruptSignalsTest, AnIgnoredSignalStaysIgnored)
     }
 }
 
-// While the object lives, a closed output pipe never ends the process: the write fails with EPIPE
-// and the run goes on. The handler found before is put back.
-TEST(InterruptSignalsTest, AClosedPipeOnlyFailsTheWrite)
+// While the object lives, a closed output pipe and a write past the limit on a file's size never
+// end the process: the write fails (EPIPE, EFBIG) and the run goes on. The handler found before is
+// put back.
+TEST(InterruptSignalsTest, AFailedWriteOnlyFailsTheWrite)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        std::signal(SIGPIPE, SIG_DFL);
-        int ends[2];
-        if (pipe(ends) != 0) {
-            std::_Exit(3);
-        }
-        close(ends[0]);
-        {
-            InterruptSignals signals;
-            if (write(ends[1], "line\n", 5) != -1 || errno != EPIPE || signals.getSignal() != 0) {
-                std::_Exit(1);
+    struct Case
+    {
+        const char* name;
+        int signal;
+        int error;
+    };
+    for (const Case& c : {Case{"a closed pipe", SIGPIPE, EPIPE}, Case{"past the file size limit", SIGXFSZ, EFBIG}}) {
+        SCOPED_TRACE(c.name);
+        const std::string file = testing::TempDir() + "interrupt-signals-limit.txt";
+        const pid_t child = fork();
+        if (child == 0) {
+            std::signal(c.signal, SIG_DFL);
+            int target = -1;
+            if (c.signal == SIGPIPE) {
+                int ends[2];
+                if (pipe(ends) != 0) {
+                    std::_Exit(3);
+                }
+                close(ends[0]);
+                target = ends[1];
+            } else {
+                const rlimit limit{4, 4};
+                target = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (target < 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0 || write(target, "line", 4) != 4) {
+                    std::_Exit(3);
+                }
             }
+            {
+                InterruptSignals signals;
+                if (write(target, "line\n", 5) != -1 || errno != c.error || signals.getSignal() != 0) {
+                    std::_Exit(1);
+                }
+            }
+            struct sigaction after
+            {};
+            sigaction(c.signal, nullptr, &after);
+            std::_Exit(after.sa_handler == SIG_DFL ? 0 : 2);
         }
-        struct sigaction after
-        {};
-        sigaction(SIGPIPE, nullptr, &after);
-        std::_Exit(after.sa_handler == SIG_DFL ? 0 : 2);
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::remove(file.c_str());
     }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // A second signal, of either kind, ends a process that did not stop after the first: its default
@@ -289,5 +315,69 @@ TEST(InterruptSignalsTest, ABoundedExitCoversWhatComesAfterTheObject)
         });
         EXPECT_EQ(end.exitCode, c.exitCode);
         EXPECT_EQ(end.err, c.err);
+    }
+}
+
+// Once the run has told its end, a teardown that hangs (a graphics driver waiting for a thread that
+// never started) is ended within the bound with the code told, without a line of the watchdog's,
+// standard output flushed; one that ends in time ends as it would have, also where it takes longer
+// than the bound because its threads wait for a processor.
+TEST(InterruptSignalsTest, ABoundedTeardownEndsWithTheCodeTold)
+{
+    struct Case
+    {
+        const char* name;
+        bool hangs;
+        // The teardown shares one processor with another busy thread for longer than the bound:
+        // each waits for it half the time, which comes on top.
+        bool busy;
+        int exitCode;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"hanging", true, false, 3, "the last line\nbuffered"},
+        {"ending", false, false, 0, "the last line\nbuffered, object gone\n"},
+        {"slow on a busy processor", false, true, 0, "the last line\nbuffered, object gone\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildEnd end = runChild([&c] {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            if (c.busy) {
+                // The watchdog and the other thread start from here and keep to the same processor.
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(sched_getcpu(), &one);
+                sched_setaffinity(0, sizeof(one), &one);
+            }
+            {
+                InterruptSignals signals;
+                signals.boundTheExit();
+                writeLine("the last line\n");
+                signals.boundTheTeardown(3);
+                std::printf("buffered");
+                if (c.hangs) {
+                    // Waits for what never comes; the test waits for the process's end.
+                    for (;;) {
+                        pause();
+                    }
+                }
+                if (c.busy) {
+                    const auto spin = [] {
+                        const auto until = std::chrono::steady_clock::now() +
+                                           std::chrono::milliseconds(InterruptSignals::teardownBoundMs * 5 / 4);
+                        while (std::chrono::steady_clock::now() < until) {
+                        }
+                    };
+                    std::thread other(spin);
+                    spin();
+                    other.join();
+                }
+            }
+            std::printf(", object gone\n");
+            std::fflush(stdout);
+        });
+        EXPECT_EQ(end.exitCode, c.exitCode);
+        EXPECT_EQ(end.err, c.output);
     }
 }

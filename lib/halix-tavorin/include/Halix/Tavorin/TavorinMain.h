@@ -16,8 +16,10 @@ namespace Halix {
 // cannot be used or holds an earlier recording's frames (without --overwrite), or a frame cannot
 // be saved; 130 when the user ended a recording early (quit event, window closed, Escape); 128 +
 // the signal when SIGINT, SIGTERM or SIGHUP came, at any moment of the run (InterruptSignals, installed
-// first: a run that does not end by itself is ended within two seconds). Any other failure travels
-// to the terminate handler it installs ("Tavorin crashed!"). `helpFooter`, when not empty, is
+// first: a run that does not end by itself is ended within two seconds). A run that ends with any
+// code but 0, and a check, write their last line before the teardown, which then takes at most two
+// seconds (InterruptSignals::boundTheTeardown). Any other failure travels to the terminate handler
+// it installs ("Tavorin crashed!"). `helpFooter`, when not empty, is
 // printed after the help text.
 HALIX_TAVORIN_API int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const UString& appName,
                                    const UString& windowTitle, const UString& helpFooter = UString());

@@ -196,11 +196,13 @@ void playFrames(TavorinDemo& app, WindowOpengl& window, const InterruptSignals& 
     }
 }
 
-// What a run makes, torn down in order on every return: the recorder (its read-back holds GL
-// objects of the window's context), the demo (its parts release theirs while the context lives),
-// the input manager, the window, and last the platform layer. An error on its way out only drops
-// the demo, the window and the recorder, in that order, and leaves the platform layer up: a demo
-// whose create failed still holds the sound device, which is closed at exit and needs it.
+// What a run makes, torn down in order once its end is told (the program's main keeps it, so that
+// an error's line comes before the teardown): the recorder (its read-back holds GL objects of the
+// window's context; a video file still open is finished under its name), the demo (its parts
+// release theirs while the context lives), the input manager, the window, and last the platform
+// layer. A run an error ended only drops the recorder, the demo and the window, in that order, and
+// leaves the platform layer up: a demo whose create failed still holds the sound device, which is
+// closed at exit and needs it.
 class PlayerRun
 {
 public:
@@ -216,9 +218,25 @@ public:
     ~PlayerRun()
     {
         if (std::uncaught_exceptions() > errorsAtStart) {
+            failed = true;
+        }
+        tearDown();
+    }
+
+    void setFailed() { failed = true; }
+
+    void tearDown()
+    {
+        if (tornDown) {
             return;
         }
+        tornDown = true;
         recorder.reset();
+        if (failed) {
+            app.reset();
+            window.reset();
+            return;
+        }
         if (app) {
             app->destroy();
             app.reset();
@@ -235,14 +253,15 @@ public:
 
 private:
     const int errorsAtStart = std::uncaught_exceptions();
+    bool failed = false;
+    bool tornDown = false;
 };
 
 // `recorded` is set once a recording's closing line is out: its exit code stands, whatever comes
 // after.
-int runPlayer(TavorinSetupDialog& setupDialog, int argc, char** argv, const UString& windowTitle,
+int runPlayer(PlayerRun& run, TavorinSetupDialog& setupDialog, int argc, char** argv, const UString& windowTitle,
               InterruptSignals& signals, bool& recorded)
 {
-    PlayerRun run;
     if (!setupDialog.readCommandLine(argc, argv)) {
         return setupDialog.commandLineError ? exitUsage : 0;
     }
@@ -469,28 +488,44 @@ int tavorin_main(int argc, char** argv, const UString& defaultDemoFile, const US
     // other exceptions) still reaches the terminate handler's crash report.
     int result = 0;
     bool recorded = false;
+    PlayerRun run;
+    const auto failed = [&run, &signals](const ExceptionInterface& error) {
+        run.setFailed();
+        return reportUserError(error, signals);
+    };
     try {
-        result = runPlayer(setupDialog, argc, argv, windowTitle, signals, recorded);
+        result = runPlayer(run, setupDialog, argc, argv, windowTitle, signals, recorded);
     } catch (const FileNotFoundException& e) {
-        result = reportUserError(e, signals);
+        result = failed(e);
     } catch (const IllegalFormatException& e) {
-        result = reportUserError(e, signals);
+        result = failed(e);
     } catch (const IllegalParametersException& e) {
-        result = reportUserError(e, signals);
+        result = failed(e);
     } catch (const IoErrorException& e) {
-        result = reportUserError(e, signals);
+        result = failed(e);
     } catch (const ObjectNotFoundException& e) {
         // A demo part type nobody registered: a typing error in the demo file.
-        result = reportUserError(e, signals);
+        result = failed(e);
     } catch (const MemoryAllocationFailedException& e) {
-        result = reportUserError(e, signals);
+        result = failed(e);
     } catch (const std::bad_alloc&) {
         // Where no reader named what ran out, the demo file does.
-        result = reportUserError(
-            MemoryAllocationFailedException("halix-tavorin", "Not enough memory to load or play the demo",
-                                            __PRETTY_FUNCTION__, __FILE__, __LINE__, setupDialog.inputFile.c_str()),
-            signals);
+        result = failed(MemoryAllocationFailedException("halix-tavorin", "Not enough memory to load or play the demo",
+                                                        __PRETTY_FUNCTION__, __FILE__, __LINE__,
+                                                        setupDialog.inputFile.c_str()));
     }
+    // A run that failed or was stopped, and a check, have told their end: their teardown, which a
+    // graphics driver that lost one of its threads may never finish, is bounded once the
+    // recording is closed under its name. A play's and a recording's complete end are not cut.
+    if (result != 0 || checking) {
+        const int told = signals.getSignal() != 0 && !recorded ? 128 + signals.getSignal() : result;
+        run.recorder.reset();
+        std::cout << std::flush;
+        signals.boundTheTeardown(told);
+        run.tearDown();
+        return told;
+    }
+    run.tearDown();
     return signals.getSignal() != 0 && !recorded ? 128 + signals.getSignal() : result;
 }
 

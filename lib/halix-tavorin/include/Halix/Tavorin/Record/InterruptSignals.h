@@ -13,8 +13,9 @@ namespace Halix {
 // so a second Ctrl-C still ends a process that does not stop; a second signal of another kind
 // (SIGTERM after Ctrl-C, as service managers send it) ends it at once as well. A signal the
 // process ignores when this is built stays ignored (a run under nohup). SIGPIPE is ignored: a
-// closed output pipe never ends a run, its lines are lost (the write fails with EPIPE). The
-// destructor puts back the handlers it found.
+// closed output pipe never ends a run, its lines are lost (the write fails with EPIPE). So is
+// SIGXFSZ: a write past the system's limit on a file's size fails with EFBIG, as on a full disk,
+// and the writer tells it. The destructor puts back the handlers it found.
 //
 // The handlers do not restart interrupted system calls, and a watchdog thread makes sure the
 // first signal ends the process in time whatever the program is doing (a blocked open or read, a
@@ -32,6 +33,11 @@ namespace Halix {
 class HALIX_TAVORIN_API InterruptSignals {
 public:
     static constexpr int gracePeriodMs = 1500;
+    // How long the teardown after boundTheTeardown may take, not counting the time the process's
+    // threads wait for a processor.
+    static constexpr int teardownBoundMs = 2000;
+    // The most that waiting for a processor adds to teardownBoundMs.
+    static constexpr int teardownWaitCapMs = 60000;
 
     // std::system_error (or std::bad_alloc) when the watchdog cannot start; nothing is installed
     // then.
@@ -82,6 +88,15 @@ public:
     // leaves the watchdog running until the process ends.
     void boundTheExit();
 
+    // The run's outcome is decided and told (its last line is out, a recording closed under its
+    // name): what is left is teardown, which a graphics driver that lost one of its threads may
+    // never finish. When the process is still alive teardownBoundMs after this call, the watchdog
+    // flushes standard output and ends it with `exitCode`, without a line (setEndTold). Time in which
+    // the process's threads were ready to run but waited for a processor (a busy machine) comes on
+    // top, up to teardownWaitCapMs, so that a teardown that goes on is not cut. Once, after
+    // boundTheExit: the bound then also covers what runs after this object is gone.
+    void boundTheTeardown(int exitCode);
+
 private:
     struct sigaction previousInterrupt {};
     struct sigaction previousTerminate {};
@@ -89,10 +104,13 @@ private:
     {};
     struct sigaction previousPipe
     {};
+    struct sigaction previousFileSize
+    {};
     bool interruptInstalled = false;
     bool terminateInstalled = false;
     bool hangUpInstalled = false;
     bool pipeIgnored = false;
+    bool fileSizeIgnored = false;
     bool exitBounded = false;
     std::thread watchdog;
 };

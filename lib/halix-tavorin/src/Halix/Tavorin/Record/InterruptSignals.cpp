@@ -2,12 +2,17 @@
 
 #include <Halix/System/Exceptions.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <semaphore.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -31,6 +36,20 @@ std::atomic<int> quietExitCode{-1};
 // other then writes no line, so that the run ends with one.
 std::atomic<bool> endClaimed{false};
 std::atomic<const char*> activity{nullptr};
+// Set by boundTheTeardown before it wakes the watchdog; read by the watchdog once woken.
+std::atomic<bool> teardownBounded{false};
+timespec teardownStart{};
+// The watchdog's own thread, left out of the processor waits it counts.
+std::atomic<pid_t> watchdogThread{0};
+// Per thread of the process when the teardown began: the time it had waited for a processor.
+struct ThreadWait
+{
+    pid_t thread;
+    long long waitedNs;
+};
+constexpr int maxThreadsWatched = 256;
+ThreadWait waitsAtTeardown[maxThreadsWatched];
+int threadsAtTeardown = 0;
 // How often the watchdog looks for progress while it waits.
 constexpr long progressCheckNs = 100L * 1000000L;
 // Posted by the handler and by the destructor: wakes the watchdog.
@@ -125,6 +144,89 @@ void writeText(const char* text)
     }
 }
 
+// Calls visit(thread, nanoseconds) for each thread of the process but the watchdog, with the time
+// it has spent ready to run but waiting for a processor (the second field of its schedstat);
+// nothing where the system does not keep it.
+template <class Visit>
+void forEachProcessorWait(Visit visit)
+{
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return;
+    }
+    const pid_t watchdog = watchdogThread.load();
+    while (const dirent* task = readdir(tasks)) {
+        const pid_t thread = static_cast<pid_t>(std::atoi(task->d_name));
+        if (thread <= 0 || thread == watchdog) {
+            continue;
+        }
+        char path[64];
+        std::snprintf(path, sizeof(path), "/proc/self/task/%d/schedstat", static_cast<int>(thread));
+        const int file = open(path, O_RDONLY | O_CLOEXEC);
+        if (file < 0) {
+            continue;
+        }
+        char text[96];
+        const ssize_t got = read(file, text, sizeof(text) - 1);
+        close(file);
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        if (got > 0) {
+            text[got] = '\0';
+            if (std::sscanf(text, "%llu %llu", &running, &waiting) == 2) {
+                visit(thread, static_cast<long long>(waiting));
+            }
+        }
+    }
+    closedir(tasks);
+}
+
+// The longest time one thread has waited for a processor since the teardown began.
+long long longestProcessorWaitInTeardown()
+{
+    long long longest = 0;
+    forEachProcessorWait([&longest](pid_t thread, long long waited) {
+        long long before = 0;
+        for (int i = 0; i < threadsAtTeardown; ++i) {
+            if (waitsAtTeardown[i].thread == thread) {
+                before = waitsAtTeardown[i].waitedNs;
+            }
+        }
+        longest = std::max(longest, waited - before);
+    });
+    return longest;
+}
+
+// What a hung thread holds is left: a stream another thread has locked is not flushed.
+void flushStandardOutput()
+{
+    if (ftrylockfile(stdout) == 0) {
+        fflush_unlocked(stdout);
+        funlockfile(stdout);
+    }
+}
+
+// Ends the process teardownBoundMs after boundTheTeardown, plus the time its threads waited for
+// a processor meanwhile, unless the orderly end comes first.
+void boundTeardown()
+{
+    const long long bound = static_cast<long long>(InterruptSignals::teardownBoundMs) * 1000000LL;
+    const long long cap = static_cast<long long>(InterruptSignals::teardownWaitCapMs) * 1000000LL;
+    long long waited = 0;
+    for (;;) {
+        if (waitUntil(done, later(teardownStart, static_cast<long>(bound + waited)))) {
+            return;
+        }
+        const long long now = std::min(cap, longestProcessorWaitInTeardown());
+        if (now <= waited) {
+            break;
+        }
+        waited = now;
+    }
+    flushStandardOutput();
+    _exit(std::max(quietExitCode.load(), 0));
+}
+
 const char* nameOf(int signal)
 {
     return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "";
@@ -134,9 +236,16 @@ const char* nameOf(int signal)
 // object: it may outlive the InterruptSignals that started it.
 void watch()
 {
+    watchdogThread = gettid();
     waitIgnoringInterrupts(wake);
     const int signal = received;
-    if (ending != 0 || signal == 0) {
+    if (ending != 0) {
+        return;
+    }
+    if (signal == 0) {
+        if (teardownBounded.load()) {
+            boundTeardown();
+        }
         return;
     }
     const long grace = static_cast<long>(InterruptSignals::gracePeriodMs) * 1000000L;
@@ -191,6 +300,7 @@ InterruptSignals::InterruptSignals()
     ending = 0;
     quietExitCode = -1;
     endClaimed = false;
+    teardownBounded = false;
     sem_init(&wake, 0, 0);
     sem_init(&done, 0, 0);
     // The watchdog never takes the signals itself: they land in the threads doing the work.
@@ -222,10 +332,17 @@ InterruptSignals::InterruptSignals()
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     pipeIgnored = sigaction(SIGPIPE, &ignore, &previousPipe) == 0;
+    // A write past the limit on a file's size fails with EFBIG instead of ending the process: the
+    // writer tells it (a recording keeps its frames, a sound client that cannot make its shared
+    // memory goes without).
+    fileSizeIgnored = sigaction(SIGXFSZ, &ignore, &previousFileSize) == 0;
 }
 
 InterruptSignals::~InterruptSignals()
 {
+    if (fileSizeIgnored) {
+        sigaction(SIGXFSZ, &previousFileSize, nullptr);
+    }
     if (pipeIgnored) {
         sigaction(SIGPIPE, &previousPipe, nullptr);
     }
@@ -239,7 +356,7 @@ InterruptSignals::~InterruptSignals()
         sigaction(SIGINT, &previousInterrupt, nullptr);
     }
     activity = nullptr;
-    if (exitBounded && received != 0) {
+    if (exitBounded && (received != 0 || teardownBounded.load())) {
         // The watchdog keeps its deadline through the rest of the process; its semaphores stay.
         watchdog.detach();
         alive = false;
@@ -295,6 +412,23 @@ const char* InterruptSignals::getActivity() const
 void InterruptSignals::boundTheExit()
 {
     exitBounded = true;
+}
+
+void InterruptSignals::boundTheTeardown(int exitCode)
+{
+    HALIX_ASSERT_MSG("halix-tavorin", exitBounded && !teardownBounded.load(),
+                     "boundTheTeardown() once, after boundTheExit()");
+    setEndTold(exitCode);
+    std::fflush(stdout);
+    threadsAtTeardown = 0;
+    forEachProcessorWait([](pid_t thread, long long waited) {
+        if (threadsAtTeardown < maxThreadsWatched) {
+            waitsAtTeardown[threadsAtTeardown++] = ThreadWait{thread, waited};
+        }
+    });
+    clock_gettime(CLOCK_MONOTONIC, &teardownStart);
+    teardownBounded = true;
+    sem_post(&wake);
 }
 
 int InterruptSignals::getSignal() const
