@@ -159,7 +159,8 @@ void BeatClock::load(const UString& fileName, const FileMember& member)
         if (static_cast<double>(kick.size()) < frameCount) {
             refuse(IllegalFormatException(component,
                                           "Invalid data in field \"root.kick\"! It holds " +
-                                              std::to_string(kick.size()) + " frames, " + fewerThan + ".",
+                                              std::to_string(kick.size()) + (kick.size() == 1 ? " frame, " : " frames, ") +
+                                              fewerThan + ".",
                                           __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str()));
         }
         // Told beside a refused file too: a check lists at once what it would list after the mending.
