@@ -2270,6 +2270,11 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
                   R"({ "source": "" } }] } })"),
          {"ERROR [halix-tavorin] " + emptyName("sprites3d[0].texture.source", "The fallback texture is drawn.")},
          "1 mistake", 1, 0},
+        {"an empty music name",
+         replaceAll(threeFrames, "\"short.wav\"", "\"\""),
+         {"Error: IllegalFormatException: Invalid file name in field \"root.general.music\"! It is empty; a file name "
+          "is needed. [{dir}/demo.json]"},
+         "1 mistake", 1, 1},
         {"an empty model name",
          withPart(R"({ "type": "tellvik.head", "duration": 1, "params": { "model": "" } })"),
          {"ERROR [demo] " + emptyName("model", "Nothing is drawn.")},
