@@ -293,15 +293,16 @@ private:
     // as a first frame (each call within its time limit, nothing drawn), so that a script that
     // throws or runs on at any of them is listed as a recording would find it: the part then fails
     // as a part that cannot be made, which the check lists with its member. The calls share the
-    // check's processor time for scripts; every script runs at least once, and where that time
-    // runs out one WARNING says from which of the part's times on its frames were not tried.
+    // check's processor time for scripts; every script a frame draws runs at least once (one no
+    // frame draws is not run, as a recording never runs it), and where that time runs out one
+    // WARNING says from which of the part's times on its frames were not tried.
     void runAtEveryFrame()
     {
         const double start = getStartSeconds();
         bool first = true;
         float lastTried = 0.0f;
         float notTried = -1.0f;
-        const bool framed = DemoFileCheck::forEachFrameTime(start, getEndSeconds(), [&](double demoSeconds) {
+        DemoFileCheck::forEachFrameTime(start, getEndSeconds(), [&](double demoSeconds) {
             const float t = partSeconds(Timestamp::seconds(demoSeconds - start));
             if (!first && DemoFileCheck::getScriptTimeLeft() <= std::chrono::nanoseconds(0)) {
                 notTried = t;
@@ -314,10 +315,6 @@ private:
             lastTried = t;
             return true;
         });
-        if (!framed) {
-            // No frame of the demo draws the part: the one call its first frame would make.
-            engine->call(0.0f, true, renderFunction);
-        }
         if (notTried >= 0.0f) {
             LOG_WARNING(component, "\"" << demoFileName << "\": the script " << paths->pathJavascript() + source
                                         << " (field \"" << sourceField << "\") was tried at its frames to " << lastTried
@@ -370,6 +367,7 @@ private:
 
     void loadScript()
     {
+        requireFileName("source", source);
         const UString path = paths->pathJavascript() + source;
         switch (FileReader::getKind(path)) {
         case FileReader::Kind::Missing:

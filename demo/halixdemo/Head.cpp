@@ -151,7 +151,12 @@ void Head::create(IWindowOpengl& window)
 
     model = new Model3d(UString("tellvik/Head/model.") + getInstanceStr());
     const UString modelPath = findFile(DemoPaths::Folder::Models, modelFile);
-    if (!model->createFromFile(window, modelPath)) {
+    if (modelFile.isEmpty()) {
+        // Drawn as no model, as one that cannot be loaded.
+        LOG_ERROR("demo", emptyFileNameText("model") << " Nothing is drawn. [" << settings->fileName << "]");
+        delete model;
+        model = nullptr;
+    } else if (!model->createFromFile(window, modelPath)) {
         LOG_INFO("demo", "Head failed to load model \"" << modelPath << "\"");
         delete model;
         model = nullptr;

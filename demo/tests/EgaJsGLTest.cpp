@@ -323,19 +323,29 @@ TEST_F(EgaJsTest, AMissingScriptIsNamed)
 
 TEST_F(EgaJsTest, AFolderNamedAsTheScriptSaysWhatItIs)
 {
-    for (const char* source : {"", "."}) {
-        SCOPED_TRACE(source);
+    {
         PartHarness harness;
-        harness.load(sixteenByNine(source));
+        harness.load(sixteenByNine("."));
         try {
             harness.create();
             ADD_FAILURE() << "create did not throw";
         } catch (const FileNotFoundException& e) {
             EXPECT_EQ(e.getMessage(), "Cannot load JavaScript. The source is a folder, not a file!");
-            EXPECT_EQ(e.getResources(), (dataFolder() / "js").string() + "/" + source);
+            EXPECT_EQ(e.getResources(), (dataFolder() / "js").string() + "/.");
         }
         EXPECT_FALSE(harness.part().isCreated());
     }
+    // An empty name is no folder the author named: the member is told to name a file.
+    PartHarness harness;
+    harness.load(sixteenByNine(""));
+    try {
+        harness.create();
+        ADD_FAILURE() << "create did not throw";
+    } catch (const IllegalFormatException& e) {
+        EXPECT_EQ(e.getMessage(), "Invalid file name in field \"demoparts[0].params.source\"! It is empty; a file "
+                                  "name is needed.");
+    }
+    EXPECT_FALSE(harness.part().isCreated());
 }
 
 // The program stops a call after 2 s; the tests after a tenth of that.

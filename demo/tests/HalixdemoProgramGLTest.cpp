@@ -1292,6 +1292,13 @@ std::function<void(const std::string&)> writingBeats(const std::string& members)
                                                   members + " }");
 }
 
+// Writes music/edited.beats.json: three frames of envelopes, the kick's two.
+std::function<void(const std::string&)> shortKick()
+{
+    return writing("music/edited.beats.json", R"({ "bpm": 120, "beatOffset": 0, "frameRate": 10, "frameCount": 3, )"
+                                              R"("kick": [0.5, 0.2], "mid": [0.1, 0.1, 0.1], "high": [0.2, 0.2, 0.2] })");
+}
+
 // The error of `member` (below "root.") given as `found` where the reader takes `needed`.
 std::string refusedKind(const std::string& member, const std::string& found, const std::string& needed)
 {
@@ -1309,6 +1316,14 @@ std::string withTopLevel(const std::string& members)
 std::string withModelPart(const std::string& params)
 {
     return withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "model": "tri.obj", )" + params + " } }");
+}
+
+// The mistake of the part's member `member` (below "params") naming a file by "", `after` told
+// after it; an error line without "ERROR [...] " before it.
+std::string emptyName(const std::string& member, const std::string& after = "")
+{
+    return "Invalid file name in field \"root.demoparts[0].params." + member +
+           "\"! It is empty; a file name is needed. " + (after.empty() ? "" : after + " ") + "[{dir}/demo.json]";
 }
 
 // What a recording would find, a check finds too, with the file and the member's path; a check
@@ -1885,7 +1900,7 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          "1 mistake",
          1,
          1,
-         writingBeats(R"("frameRate": 10, "frameCount": 3)")},
+         shortKick()},
         {"a beats file with no beats in a bar",
          withBeats(),
          {general + "0) in field \"root.beatsPerBar\"! Must be 1 or more beats. [{dir}/music/edited.beats.json]"},
@@ -2025,8 +2040,12 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
                     "[{dir}/music/edited.beats.json]",
           general + "0) in field \"root.beatsPerBar\"! Must be 1 or more beats. [{dir}/music/edited.beats.json]",
           "Error: IllegalFormatException: Invalid data in field \"root.kick\"! It holds 2 frames, fewer than "
-          "\"frameCount\" (3). [{dir}/music/edited.beats.json]"},
-         "3 mistakes", 1, 1,
+          "\"frameCount\" (3). [{dir}/music/edited.beats.json]",
+          "WARNING [halix-tavorin] \"{dir}/music/edited.beats.json\": root.mid holds 2 frames, fewer than "
+          "\"frameCount\" (3): the mid band stays at its last value",
+          "WARNING [halix-tavorin] \"{dir}/music/edited.beats.json\": root.high holds 2 frames, fewer than "
+          "\"frameCount\" (3): the high band stays at its last value"},
+         "3 mistakes, 2 warnings", 1, 1,
          writingBeats(R"("frameRate": 0, "frameCount": 3, "beatsPerBar": 0)")},
         {"a beats file whose mid and high are shorter than its frames",
          withBeats(),
@@ -2152,7 +2171,7 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          withBeats(),
          {"Error: IllegalFormatException: Invalid data in field \"root.kick\"! It holds 2 frames, fewer than "
           "\"frameCount\" (3). [{dir}/music/edited.beats.json] (field \"root.general.beats\")" + demoFile},
-         "1 mistake", 1, 1, writingBeats(R"("frameRate": 10, "frameCount": 3)")},
+         "1 mistake", 1, 1, shortKick()},
         {"a terrain grid given as a list",
          withPart(R"({ "type": "halix.heightmap", "duration": 1, "params": { "gridSize": [10, 10] } })"),
          {refusedKind("demoparts[0].params.gridSize", "an array ([10,10])", "an object {\"x\", \"y\"}")},
@@ -2167,6 +2186,99 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          replaceAll(threeFrames, R"({ "music": "short.wav", "targetFps": 30, "duration": 0.1 })", "\"Intro\""),
          {refusedKind("general", "a string", "an object")},
          "1 mistake", 1, 1},
+
+        // A check says only what is true, each mistake once and all at once: no script run that no
+        // frame draws, no member called unread that the program reads, no default of a refused
+        // member told again, a beats file's bands held to each other, an empty file name named.
+        {"a script part no frame draws",
+         replaceAll(withScript("throws.js"), "\"duration\": 1,", "\"start\": 0.5, \"duration\": 1,"),
+         {}, "no mistakes", 0, 0, writing("js/throws.js", throwingScript)},
+        {"a beats file without a frame count whose kick is shorter than its other bands",
+         withBeats(),
+         {"Error: IllegalFormatException: Invalid data in field \"root.kick\"! It holds 1 frame, fewer than the "
+          "longest band (3). [{dir}/music/edited.beats.json]"},
+         "1 mistake", 1, 1,
+         writing("music/edited.beats.json", R"({ "bpm": 120, "beatOffset": 0, "frameRate": 10, )"
+                                            R"("kick": [0.5], "mid": [0.1, 0.1, 0.1], "high": [0.2, 0.2, 0.2] })")},
+        {"a beats file without a frame count whose mid is shorter than its other bands",
+         withBeats(),
+         {"WARNING [halix-tavorin] \"{dir}/music/edited.beats.json\": root.mid holds 1 frame, fewer than the longest "
+          "band (3): the mid band stays at its last value from 0 s on"},
+         "no mistakes, 1 warning", 0, 0,
+         writing("music/edited.beats.json", R"({ "bpm": 120, "beatOffset": 0, "frameRate": 10, )"
+                                            R"("kick": [0.5, 0.2, 0.1], "mid": [0.1], "high": [0.2, 0.2, 0.2] })")},
+        {"a beats file whose three bands are all shorter than its frames",
+         withBeats(),
+         {"Error: IllegalFormatException: Invalid data in field \"root.kick\"! It holds 2 frames, fewer than "
+          "\"frameCount\" (3). [{dir}/music/edited.beats.json]",
+          "WARNING [halix-tavorin] \"{dir}/music/edited.beats.json\": root.mid holds 2 frames, fewer than "
+          "\"frameCount\" (3): the mid band stays at its last value from 0.1 s on",
+          "WARNING [halix-tavorin] \"{dir}/music/edited.beats.json\": root.high holds 2 frames, fewer than "
+          "\"frameCount\" (3): the high band stays at its last value from 0.1 s on"},
+         "1 mistake, 2 warnings", 1, 1, writingBeats(R"("frameRate": 10, "frameCount": 3)")},
+        {"a beats file's bar of 2.5 beats",
+         withBeats(),
+         {"WARNING [halix-tavorin] \"{dir}/music/edited.beats.json\": root.beatsPerBar is 2.5, not a whole number "
+          "of beats; using 2"},
+         "no mistakes, 1 warning", 0, 0, writingBeats(R"("frameRate": 10, "beatsPerBar": 2.5)")},
+        {"a beats file's kick levels beyond 1",
+         withBeats(),
+         {"WARNING [halix-tavorin] \"{dir}/music/edited.beats.json\": root.kick holds 2 levels outside 0..1 (the "
+          "first 5, frame 0); each is cut to 0..1"},
+         "no mistakes, 1 warning", 0, 0,
+         writing("music/edited.beats.json", R"({ "bpm": 120, "beatOffset": 0, "frameRate": 10, )"
+                                            R"("kick": [5.0, 5.0], "mid": [0.1, 0.1], "high": [0.2, 0.2] })")},
+        {"a camera's type of another kind beside members it reads",
+         withTopLevel(R"("cameras": { "orbit": { "type": ["Target"], "projection": "Perspective", "fovY": 50,
+                          "position": [0, 0, 5], "target": [0, 0, 0] } })"),
+         {"Error: IllegalFormatException: Expected a name at \"root.cameras.orbit.type\"! Allowed values: Arcball, "
+          "Chase, Fps, Target" + demoFile},
+         "1 mistake", 1, 1},
+        {"a camera key of two numbers beside members it reads",
+         withTopLevel(R"("cameras": { "orbit": { "position": { "keyframes": [{ "time": 0, "value": [1, 2] },
+                          { "time": 1, "value": [0, 0, 5] }] }, "target": [0, 0, 0], "fovY": 50 } })"),
+         {"Error: IllegalFormatException: Invalid type of values in field "
+          "\"root.cameras.orbit.position.keyframes[0].value\": must be of type [x, y, z]" + demoFile},
+         "1 mistake", 1, 1},
+        {"a pass's uniforms given as a number, its shader's uniform left unset",
+         withPass(R"(, "in": ["demo"], "uniforms": 5)"),
+         {refusedKind("postfx.nodes.v.uniforms", "a number (5)", "an object")},
+         "1 mistake", 1, 1, passShader("uniform float strength;", "texture(iChannel0, vUv) * strength")},
+        {"a pass's uniforms given as a list, its shader's uniform left unset",
+         withPass(R"(, "in": ["demo"], "uniforms": [0.5])"),
+         {refusedKind("postfx.nodes.v.uniforms", "an array ([0.5])", "an object")},
+         "1 mistake", 1, 1, passShader("uniform float strength;", "texture(iChannel0, vUv) * strength")},
+        {"a light's type given as a number beside its position",
+         withTopLevel(R"("scenes": { "stage": { "lights": [{ "type": 1, "position": [0, 5, 5] }] } })"),
+         {"WARNING [halix-base] \"{dir}/demo.json\": root.scenes.stage.lights[0].type is a number, expected a "
+          "string; using the default \"directional\""},
+         "no mistakes, 1 warning", 0, 0},
+        {"an empty picture name",
+         withPart(R"({ "type": "halix.imageviewer", "duration": 1, "params": { "texture": { "source": "" } } })"),
+         {"Error: IllegalFormatException: " + emptyName("texture.source")}, "1 mistake", 1, 1},
+        {"an empty channel picture name",
+         withPart(R"({ "type": "halix.shadertoy", "duration": 1, "params": { "channel": [""] } })"),
+         {"Error: IllegalFormatException: " + emptyName("channel[0]")}, "1 mistake", 1, 1},
+        {"an empty script name",
+         withScript(""),
+         {"Error: IllegalFormatException: " + emptyName("source")}, "1 mistake", 1, 1},
+        {"an empty TrueType font name",
+         withFont(R"({ "source": "" })"),
+         {"Error: IllegalFormatException: " + emptyName("font.source")}, "1 mistake", 1, 1},
+        {"an empty sprite picture name",
+         withPart(R"({ "type": "halix.sprites3d", "duration": 1, "params": { "sprites3d": [{ "texture": )"
+                  R"({ "source": "" } }] } })"),
+         {"ERROR [halix-tavorin] " + emptyName("sprites3d[0].texture.source", "The fallback texture is drawn.")},
+         "1 mistake", 1, 0},
+        {"an empty music name",
+         replaceAll(threeFrames, "\"short.wav\"", "\"\""),
+         {"Error: IllegalFormatException: Invalid file name in field \"root.general.music\"! It is empty; a file name "
+          "is needed. [{dir}/demo.json]"},
+         "1 mistake", 1, 1},
+        {"an empty model name",
+         withPart(R"({ "type": "tellvik.head", "duration": 1, "params": { "model": "" } })"),
+         {"ERROR [demo] " + emptyName("model", "Nothing is drawn.")},
+         "1 mistake", 1, 0},
     };
     const std::vector<std::string> checkArgs = {"--check", "-i", "demo.json"};
     const std::vector<std::string> recordArgs = {"-k", "-e", "16", "16", "-O", "rec/", "-i", "demo.json"};

@@ -75,7 +75,7 @@ TEST(TruetypeTest, FontsThatCannotBeUsedFailCreate)
     const Case cases[] = {
         {"a font cut after 600 bytes", R"({"source": ")" + fromDemoFolder(cut) + R"("})", "Cannot use font file"},
         {"the fonts folder itself", R"({"source": "."})", "Cannot read font file"},
-        {"an empty name", R"({"source": ""})", "Cannot read font file"},
+        {"an empty name", R"({"source": ""})", "Invalid file name in field"},
         {"every code point at 512 px with padding 64",
          R"({"pixelHeight": 512, "sdfPadding": 64, "firstCodepoint": 0, "codepointCount": 65536})",
          "Cannot use font file"},
@@ -87,9 +87,9 @@ TEST(TruetypeTest, FontsThatCannotBeUsedFailCreate)
         try {
             h.create();
             ADD_FAILURE() << "no exception";
-        } catch (const IoErrorException& e) {
+        } catch (const ExceptionInterface& e) {
             EXPECT_EQ(e.getMessage().rfind(c.message, 0), 0u) << e.getMessage();
-            EXPECT_NE(e.getMessage().find("(field \"demoparts[0].params.font.source\")"), std::string::npos)
+            EXPECT_NE(e.getMessage().find("field \"demoparts[0].params.font.source\""), std::string::npos)
                 << e.getMessage();
         }
         EXPECT_FALSE(part.isCreated());
@@ -193,20 +193,17 @@ TEST(TruetypeTest, SectionFilesReplaceTheFillOrFailCreate)
     EXPECT_TRUE(h.gl().expectNoGlError());
 }
 
-// A folder where a file is expected: a font source of "" or "." and a shader section that names a
-// folder fail create with the usual error.
+// A folder where a file is expected: a font source of "." and a shader section that names a folder
+// fail create with the usual error (an empty source is refused before, as above).
 TEST(TruetypeTest, FoldersNamedAsFontOrShaderSectionFailCleanly)
 {
     PartHarness h;
-    for (const char* source : {"", "."}) {
-        SCOPED_TRACE(source);
-        h.load(std::string(R"({"type": "halix.truetype", "params": {"font": {"source": ")") + source + R"("}}})");
-        try {
-            h.create();
-            ADD_FAILURE() << "no exception";
-        } catch (const IoErrorException& e) {
-            EXPECT_NE(e.getMessage().find("it is a folder"), std::string::npos) << e.getMessage();
-        }
+    h.load(R"({"type": "halix.truetype", "params": {"font": {"source": "."}}})");
+    try {
+        h.create();
+        ADD_FAILURE() << "no exception";
+    } catch (const IoErrorException& e) {
+        EXPECT_NE(e.getMessage().find("it is a folder"), std::string::npos) << e.getMessage();
     }
     for (const char* key : {"fillShader", "outlineShader", "visibilityShader"}) {
         SCOPED_TRACE(key);

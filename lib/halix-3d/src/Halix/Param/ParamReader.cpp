@@ -83,9 +83,12 @@ bool read(const JsonPath& object, const UString& key, const Entry* entries, int 
         }
         UString text;
         text.append2(number);
-        fail(object, key, &text, entries, count);
+        JsonMistakes::refuse(failure(object, key, &text, entries, count));
+        return false;
     }
-    fail(object, key, nullptr, entries, count);
+    // A value of another kind keeps the default too: the members after it are still read.
+    JsonMistakes::refuse(failure(object, key, nullptr, entries, count));
+    return false;
 }
 
 UString describe(const Vector3fKeyframes& track, const UString& indent)

@@ -25,7 +25,8 @@ struct Entry {
 
 // The member `key` of `object` as one of the names: true with `value` set when it is a listed
 // name; false when it is absent or JSON null (the caller keeps its default). Any other string,
-// or another kind unless `allowNumbers` and a number equal to one of the values, fails.
+// or another kind unless `allowNumbers` and a number equal to one of the values, fails through
+// JsonMistakes::refuse: thrown, or collected by a check and false (the default kept).
 // `value` holds the caller's default on entry: the effect reference names it.
 bool read(const JsonPath& object, const UString& key, const Entry* entries, int count, bool allowNumbers,
           int& value);

@@ -39,7 +39,9 @@ public:
     // than the optional "frameCount") throw IllegalFormatException; while a check runs on the
     // thread (DemoFileCheck) each is noted instead, named as `member` names what it throws, and
     // the clock stays cleared. A "mid" or "high" shorter than "frameCount" loads with one WARNING
-    // each: that band holds its last value.
+    // each: that band holds its last value. Without "frameCount" the bands are held to the longest
+    // of them alike. A fractional "beatsPerBar" (floored) and band levels outside 0..1 (cut to it)
+    // load with one WARNING each. A check is also told the WARNINGs of a file it refuses.
     void load(const UString& fileName, const FileMember& member = FileMember());
 
     bool isLoaded() const;

@@ -133,6 +133,13 @@ protected:
     // names the file `name` when it is left out, so that an error about that file names the
     // member as it would if the demo file named it.
     void noteDefaultFile(const UString& member, const UString& name);
+    // Throws, when `name` is empty, the mistake of the member `member` of "params" (a path below it,
+    // "texture.source" or "channel[0]") that names a file by "": "Invalid file name in field
+    // \"<part>.params.<member>\"! It is empty; a file name is needed." with the demo file; the folder
+    // the name would be looked for in is no file to name.
+    void requireFileName(const UString& member, const UString& name) const;
+    // The same mistake as one line, for a member whose file the part goes on without.
+    std::string emptyFileNameText(const UString& member) const;
 
     const DemoPaths* paths;
     uint64_t instanceId;

@@ -26,6 +26,8 @@ public:
     FloatKeyframes alpha;
     // In the order of their names.
     std::vector<PostFxUniform> uniforms;
+    // "uniforms" was of another kind (told as a mistake): what it would have set is unknown.
+    bool uniformsRefused;
     // Where the node was read ("root.postfx.nodes.<name>") and its file, for the messages of the
     // mistakes found when its shader is built.
     UString path;

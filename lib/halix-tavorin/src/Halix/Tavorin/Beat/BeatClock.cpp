@@ -139,31 +139,68 @@ void BeatClock::load(const UString& fileName, const FileMember& member)
         if (root.isNumber("beatsPerBar") && newBeatsPerBar < 1) {
             refuse(
                 invalidBeats(fileName, "beatsPerBar", root.readNumberd("beatsPerBar", false, 4.0), "1 or more beats"));
+        } else if (root.isNumber("beatsPerBar")) {
+            const double written = root.readNumberd("beatsPerBar", false, 4.0);
+            if (written != static_cast<double>(newBeatsPerBar)) {
+                LOG_WARNING(component, "\"" << fileName << "\": root.beatsPerBar is " << numberText(written)
+                                            << ", not a whole number of beats; using " << newBeatsPerBar);
+            }
         }
         // The kick drives the beat's onset and pulse; the other bands are only sampled, their last
-        // frame held, which a hand-edited file is warned of.
-        const double frameCount = root.readNumberd("frameCount", false, 0.0);
+        // frame held, which a hand-edited file is warned of. Without "frameCount" the bands are
+        // held to the longest of them: the beat analysis writes them all alike.
+        const bool counted = root.isNumber("frameCount");
+        const double frameCount =
+            counted ? root.readNumberd("frameCount", false, 0.0)
+                    : static_cast<double>(std::max({kick.size(), mid.size(), high.size()}));
+        const std::string fewerThan =
+            counted ? "fewer than \"frameCount\" (" + numberText(frameCount) + ")"
+                    : "fewer than the longest band (" + numberText(frameCount) + ")";
         if (static_cast<double>(kick.size()) < frameCount) {
             refuse(IllegalFormatException(component,
                                           "Invalid data in field \"root.kick\"! It holds " +
-                                              std::to_string(kick.size()) + " frames, fewer than \"frameCount\" (" +
-                                              numberText(frameCount) + ").",
+                                              std::to_string(kick.size()) + (kick.size() == 1 ? " frame, " : " frames, ") +
+                                              fewerThan + ".",
                                           __PRETTY_FUNCTION__, __FILE__, __LINE__, fileName.c_str()));
         }
-        if (refused) {
-            return;
-        }
-        const auto warnShort = [&fileName, frameCount, newFrameRate](const char* band, std::size_t frames) {
+        // Told beside a refused file too: a check lists at once what it would list after the mending.
+        const bool timed = newFrameRate > 0.0 && std::isfinite(newFrameRate);
+        const auto warnShort = [&](const char* band, std::size_t frames) {
             if (static_cast<double>(frames) < frameCount) {
                 LOG_WARNING(component, "\"" << fileName << "\": root." << band << " holds " << frames
-                                            << (frames == 1 ? " frame" : " frames") << ", fewer than \"frameCount\" ("
-                                            << numberText(frameCount) << "): the " << band
-                                            << " band stays at its last value from "
-                                            << numberText(static_cast<double>(frames - 1) / newFrameRate) << " s on");
+                                            << (frames == 1 ? " frame" : " frames") << ", " << fewerThan << ": the "
+                                            << band << " band stays at its last value"
+                                            << (timed ? " from " + numberText(static_cast<double>(frames - 1) /
+                                                                             newFrameRate) +
+                                                            " s on"
+                                                      : std::string()));
             }
         };
         warnShort("mid", mid.size());
         warnShort("high", high.size());
+        // The levels are 0..1 (the analysis cuts louder moments at 1): one beyond would drive every
+        // beat-synced value past its range.
+        for (auto& [band, envelope] : {std::pair<const char*, std::vector<float>*>{"kick", &kick},
+                                       {"mid", &mid},
+                                       {"high", &high}}) {
+            const auto outside = std::find_if(envelope->begin(), envelope->end(),
+                                              [](float level) { return !(level >= 0.0f && level <= 1.0f); });
+            if (outside == envelope->end()) {
+                continue;
+            }
+            const std::size_t count = static_cast<std::size_t>(
+                std::count_if(outside, envelope->end(), [](float level) { return !(level >= 0.0f && level <= 1.0f); }));
+            LOG_WARNING(component, "\"" << fileName << "\": root." << band << " holds " << count
+                                        << (count == 1 ? " level" : " levels") << " outside 0..1 (the first "
+                                        << numberText(*outside) << ", frame " << (outside - envelope->begin())
+                                        << "); each is cut to 0..1");
+            for (float& level : *envelope) {
+                level = std::clamp(level, 0.0f, 1.0f);
+            }
+        }
+        if (refused) {
+            return;
+        }
     }
 
     if (!(newBpm > 0.0)) {

@@ -175,6 +175,7 @@ public:
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
         const TextureParameters loading("iChannel0", TexturePixelFormat::Auto, MinFilter::NearestMipmapLinear,
                                         MagFilter::Linear, WrapStyle::Repeat, WrapStyle::Repeat, false);
+        requireFileName("texture.source", textureParam.source);
         texture.createFromFile(window, paths->pathTextures() + textureParam.source, loading, TexturePixelFormat::Auto,
                                false, AspectRatio());
         texture.setWrapStyle(textureParam.wrapS, textureParam.wrapT);

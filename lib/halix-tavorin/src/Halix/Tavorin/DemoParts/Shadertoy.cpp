@@ -151,6 +151,7 @@ public:
 
             channels.reserve(channelParam.channels.size());
             for (std::size_t i = 0; i < channelParam.channels.size(); ++i) {
+                requireFileName(UString("channel[") + std::to_string(i).c_str() + "]", channelParam.channels[i]);
                 channels.push_back(channelParam.createTexture(window, paths->pathTextures(), i));
             }
             warnUnsetUniforms();

@@ -13,6 +13,7 @@
 #include <Halix/Render/Opengl.h>
 #include <Halix/Sprite/Sprite3d.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/Logger.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
@@ -105,9 +106,19 @@ public:
         try {
             textures.reserve(sprite3dParam.size());
             sprites.reserve(sprite3dParam.size());
-            for (const Sprite3dParam& p : sprite3dParam) {
+            for (std::size_t i = 0; i < sprite3dParam.size(); ++i) {
+                const Sprite3dParam& p = sprite3dParam[i];
                 const TextureParameters parameters(p.texture);
-                textures.push_back(resources.loadTexture(paths->pathTextures() + p.texture.source, parameters));
+                const UString member = UString("sprites3d[") + std::to_string(i).c_str() + "].texture.source";
+                if (p.texture.source.isEmpty() && resources.getDefaultTexture() != nullptr) {
+                    // Drawn with the fallback texture, as a picture that cannot be loaded.
+                    LOG_ERROR("halix-tavorin", emptyFileNameText(member) << " The fallback texture is drawn. ["
+                                                                         << settings->fileName << "]");
+                    textures.push_back(resources.getDefaultTexture());
+                } else {
+                    requireFileName(member, p.texture.source);
+                    textures.push_back(resources.loadTexture(paths->pathTextures() + p.texture.source, parameters));
+                }
                 Sprite3d sprite;
                 sprite.createFromTexture(textures.back());
                 if (!p.animations.empty()) {

@@ -277,6 +277,7 @@ public:
         HALIX_ASSERT_MSG("halix-tavorin", isCreated() == false, "Already created!");
         camera.create(&window, UString("Tavorin/Truetype/camera.") + getInstanceStr(), false);
         try {
+            requireFileName("font.source", fontSource);
             font = std::make_unique<SdfFont>();
             // A font that cannot be used is the demo's mistake, as a picture that cannot be loaded
             // (a live reload's recorder takes the failure and keeps the part as it was instead).

@@ -46,6 +46,21 @@ void DemoPart::noteDefaultFile(const UString& member, const UString& name)
     }
 }
 
+std::string DemoPart::emptyFileNameText(const UString& member) const
+{
+    const std::string entry = settings != nullptr ? settings->entryPath.c_str() : "";
+    return "Invalid file name in field \"" + entry + ".params." + member.c_str() +
+           "\"! It is empty; a file name is needed.";
+}
+
+void DemoPart::requireFileName(const UString& member, const UString& name) const
+{
+    if (name.isEmpty()) {
+        throw IllegalFormatException("halix-tavorin", emptyFileNameText(member), __PRETTY_FUNCTION__, __FILE__,
+                                     __LINE__, settings != nullptr ? settings->fileName.c_str() : "");
+    }
+}
+
 DemoPart::DemoPart(DemoPart&& other)
     : paths(other.paths)
     , instanceId(other.instanceId)

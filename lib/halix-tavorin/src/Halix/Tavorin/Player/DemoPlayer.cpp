@@ -289,7 +289,18 @@ void DemoPlayer::createDemoParts(IWindowOpengl& window, IAudioManagerDemo& manag
     }
     sortFutureDemoParts();
     getFileMember("music").use([this] {
-        audioManager->loadAudio(mainTrack(), paths.findFile(DemoPaths::Folder::Music, general.musicFileName));
+        try {
+            audioManager->loadAudio(mainTrack(), paths.findFile(DemoPaths::Folder::Music, general.musicFileName));
+        } catch (const ExceptionInterface&) {
+            // An empty name found the music folder itself, which the author never named.
+            if (general.musicFileName.isEmpty()) {
+                throw IllegalFormatException("halix-tavorin",
+                                             "Invalid file name in field \"root.general.music\"! It is empty; a file "
+                                             "name is needed.",
+                                             __PRETTY_FUNCTION__, __FILE__, __LINE__, json.fileName.c_str());
+            }
+            throw;
+        }
     });
     maxStepSeconds = 1.0 / general.targetFps;
 }

@@ -3,7 +3,10 @@
 #include <Halix/System/Exceptions.h>
 #include <Halix/System/File.h>
 #include <Halix/System/FileReadRecorder.h>
+#include <Halix/System/JSONValue.h>
 #include <Halix/System/JsonHelper.h>
+#include <Halix/System/JsonMistakes.h>
+#include <Halix/System/JsonReadRecorder.h>
 #include <Halix/System/Logger.h>
 #include <Halix/Tavorin/Player/DemoPart.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
@@ -90,6 +93,47 @@ void makePart(const UString& entryPath, const UString& fileName, Make&& make)
     } catch (const std::bad_alloc&) {
         DemoPlayerSettings::throwPartOutOfMemory(entryPath, fileName);
     }
+}
+
+// Reads the entry at `at` into `value` with `read` and warns of the members it holds that `read`
+// does not take. A mistake that ends the reading part-way is noted when a check runs (else it
+// passes on); the members after it were not reached, so the members `read` takes of an empty entry
+// are known too: a member the program does read is never called unread.
+template <typename Value, typename Read>
+void readEntry(const JsonPath& at, Value& value, Read&& read)
+{
+    std::vector<std::string> known;
+    {
+        const JsonReadRecorder reads;
+        bool cut = false;
+        DemoFileCheck::attempt([&] {
+            try {
+                read(at, value);
+            } catch (...) {
+                cut = true;
+                throw;
+            }
+        });
+        known = DemoMemberCheck::relativePaths(reads.getReads(), at);
+        if (cut) {
+            JSONValue empty{JSONObject()};
+            const JsonPath emptyEntry(&empty, at.currentPath, at.fileName);
+            const JsonReadRecorder emptyReads;
+            // Nothing of this reading is a mistake of the file: none is collected.
+            const JsonMistakes::Collector collector = JsonMistakes::setCollector(nullptr);
+            try {
+                Value unused;
+                read(emptyEntry, unused);
+            } catch (...) {
+                // An empty entry lacks what the reader requires: the names it reached are known.
+            }
+            JsonMistakes::setCollector(collector);
+            for (const std::string& path : DemoMemberCheck::relativePaths(emptyReads.getReads(), emptyEntry)) {
+                known.push_back(path);
+            }
+        }
+    }
+    DemoMemberCheck::warnUnknownMembers(at, known);
 }
 
 // Ascending priority; parts of equal priority keep their order in the list.
@@ -288,10 +332,9 @@ void DemoPlayerSettings::importJson(const JsonPath& root)
                     cameras[name] = camera;
                     continue;
                 }
-                const JsonReadRecorder reads;
-                DemoFileCheck::attempt([&] { camera = CameraParam::parseObject(cameraPath, CameraParam()); });
-                DemoMemberCheck::warnUnknownMembers(cameraPath,
-                                                    DemoMemberCheck::relativePaths(reads.getReads(), cameraPath));
+                readEntry(cameraPath, camera, [](const JsonPath& entry, CameraParam& read) {
+                    read = CameraParam::parseObject(entry, CameraParam());
+                });
                 cameras[name] = camera;
             }
         }
@@ -307,10 +350,7 @@ void DemoPlayerSettings::importJson(const JsonPath& root)
                     scenes[name] = scene;
                     continue;
                 }
-                const JsonReadRecorder reads;
-                DemoFileCheck::attempt([&] { scene.importJson(scenePath); });
-                DemoMemberCheck::warnUnknownMembers(scenePath,
-                                                    DemoMemberCheck::relativePaths(reads.getReads(), scenePath));
+                readEntry(scenePath, scene, [](const JsonPath& entry, SceneParam& read) { read.importJson(entry); });
                 scenes[name] = scene;
             }
         }

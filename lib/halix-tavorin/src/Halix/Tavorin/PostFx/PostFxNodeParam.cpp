@@ -12,7 +12,7 @@ const UString defaultInput("demo");
 
 } // namespace
 
-PostFxNodeParam::PostFxNodeParam() : start(0.0f), end(-1.0f), alpha(1.0f) {}
+PostFxNodeParam::PostFxNodeParam() : start(0.0f), end(-1.0f), alpha(1.0f), uniformsRefused(false) {}
 
 PostFxNodeParam::PostFxNodeParam(const PostFxNodeParam& other) = default;
 
@@ -50,7 +50,9 @@ void PostFxNodeParam::importJson(const JsonPath& node, const UString& nodeName)
     uniforms.clear();
     const JsonReadRecorder::Scope notedUniforms(node, "uniforms", false, "uniforms", [] { return std::string("{}"); },
                                                 JsonReadRecorder::Shape::Object);
+    uniformsRefused = false;
     if (!node.expectObject("uniforms")) {
+        uniformsRefused = node.isDefined("uniforms") && !node.isNull("uniforms");
         return;
     }
     const JsonPath uniformsPath = node.getAttribute("uniforms", false);

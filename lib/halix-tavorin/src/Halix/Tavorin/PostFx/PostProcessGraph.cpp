@@ -470,9 +470,11 @@ void PostProcessGraph::checkUniforms(const PostFxNodeParam& record, Node& node)
     for (const PostFxUniform& uniform : record.uniforms) {
         setNames.emplace_back(uniform.name.c_str());
     }
+    // Uniforms of another kind were told as a mistake: each uniform they left unset is that mistake.
     for (const auto& entry : declared) {
         const std::string& name = entry.first;
-        if (setByThePass(name) || std::find(setNames.begin(), setNames.end(), name) != setNames.end()) {
+        if (setByThePass(name) || std::find(setNames.begin(), setNames.end(), name) != setNames.end() ||
+            record.uniformsRefused) {
             continue;
         }
         const std::string nearest = DemoMemberCheck::nearestName(name, setNames);

@@ -1,6 +1,9 @@
 #include <Halix/Tavorin/Scene/SceneLightParam.h>
 
+#include <Halix/System/JsonReadRecorder.h>
+
 #include <cctype>
+#include <string>
 
 namespace Halix {
 
@@ -44,6 +47,13 @@ void SceneLightParam::importJson(const JsonPath& light)
     type = equalsIgnoringAsciiCase(light.readString("type", false, "directional"), "point")
                ? SceneLightType::Point
                : SceneLightType::Directional;
+    if (light.isDefined("type") && !light.isNull("type") && !light.isString("type")) {
+        // A type of another kind is warned of with its default: the member the other type reads
+        // is not told again as unread.
+        const char* other = type == SceneLightType::Point ? "direction" : "position";
+        const JsonReadRecorder::Scope noted(light, other, false, "vector [x, y, z] track",
+                                            [] { return std::string(); });
+    }
     if (type == SceneLightType::Point) {
         positionOrDirection =
             light.readVector3fKeyframes("position", false, Vector3fKeyframes(defaultPointPosition));
