@@ -2169,6 +2169,51 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          replaceAll(threeFrames, R"({ "music": "short.wav", "targetFps": 30, "duration": 0.1 })", "\"Intro\""),
          {refusedKind("general", "a string", "an object")},
          "1 mistake", 1, 1},
+        // A value of another kind is its documented default, never a value out of the member's range.
+        {"a bitmap font's tab size given as text",
+         withPart(R"({ "type": "halix.text", "duration": 1, "params": { "fontFixedWidth": { "tabSize": "4" } } })"),
+         {"WARNING [halix-base] \"{dir}/demo.json\": root.demoparts[0].params.fontFixedWidth.tabSize is a string, "
+          "expected a number; using the default 4"},
+         "no mistakes, 1 warning", 0, 0},
+        {"a bitmap font's first character given as text",
+         withPart(R"({ "type": "halix.text", "duration": 1, "params": { "fontFixedWidth": { "firstCodepoint": "0" } } })"),
+         {"WARNING [halix-base] \"{dir}/demo.json\": root.demoparts[0].params.fontFixedWidth.firstCodepoint is a "
+          "string, expected a number; using the default 0"},
+         "no mistakes, 1 warning", 0, 0},
+        {"a terrain grid's width given as text",
+         withPart(R"({ "type": "halix.heightmap", "duration": 1, "params": { "gridSize": { "x": "10", "y": 10 } } })"),
+         {"WARNING [halix-base] \"{dir}/demo.json\": root.demoparts[0].params.gridSize.x is a string, expected a "
+          "number; using the default 10"},
+         "no mistakes, 1 warning", 0, 0},
+        // What would draw a picture the author did not mean is told, with what is drawn instead.
+        {"a terrain cell size without its height",
+         withPart(R"({ "type": "halix.heightmap", "duration": 1, "params": { "unitSize": { "x": 2 } } })"),
+         {"WARNING [halix-base] \"{dir}/demo.json\": root.demoparts[0].params.unitSize has no \"y\"; using the "
+          "default 1"},
+         "no mistakes, 1 warning", 0, 0},
+        {"an ambient share above 1",
+         withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "ambient": 5 } })"),
+         {"WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].params.ambient is 5, above 1; using 1"},
+         "no mistakes, 1 warning", 0, 0},
+        {"a pyramid spinning every 0 beats",
+         withPart(R"({ "type": "tellvik.pyramid", "duration": 1, "params": { "spinStart": 0, "spinEveryBeats": 0 } })"),
+         {"WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].params.spinEveryBeats is 0, below 1; "
+          "using 1"},
+         "no mistakes, 1 warning", 0, 0},
+        {"a second pass reading an input no vertex shader writes",
+         replaceAll(threeFrames, R"("demoparts")",
+                    R"("postfx": { "output": "v", "nodes": { "a": { "frag": "a.330.frag" },
+                                   "v": { "frag": "v.330.frag", "in": "a" } } }, "demoparts")"),
+         {"Error: IllegalFormatException: Input \"uv\" of post-processing node \"v\" (field "
+          "\"root.postfx.nodes.v.frag\") is written by no vertex shader! The pass's vertex shader "
+          "{dir}/shaders/halix/render/postfx/postfx.330.vert writes vUv." + demoFile},
+         "1 mistake", 1, 1,
+         [](const std::string& dir) {
+             const std::string pass = "#version 330 core\nin vec2 vUv;\nuniform sampler2D iChannel0;\n"
+                                      "out vec4 fragColor;\nvoid main() { fragColor = texture(iChannel0, vUv); }\n";
+             writing("shaders/a.330.frag", pass)(dir);
+             writing("shaders/v.330.frag", replaceAll(pass, "vUv", "uv"))(dir);
+         }},
     };
     const std::vector<std::string> checkArgs = {"--check", "-i", "demo.json"};
     const std::vector<std::string> recordArgs = {"-k", "-e", "16", "16", "-O", "rec/", "-i", "demo.json"};
@@ -2339,6 +2384,7 @@ void expectDocumentedDefaults(const std::string& work, const std::string& stream
                                               (rows.size() == 1 ? " warning" : " warnings"));
         }
     }
+    ASSERT_TRUE(fs::is_directory(work + "/rec")) << recorded.err;
     EXPECT_EQ(filesBelow(work + "/rec"), frames("", 3));
 }
 
