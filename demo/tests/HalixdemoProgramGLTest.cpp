@@ -2511,6 +2511,9 @@ TEST_F(HalixdemoProgramTest, EveryScalarMemberOfTheDemoFileOfAnotherKindIsItsDoc
     give(demo["cameras"]["orbit"], "cameras.orbit.", camera);
     give(demo["scenes"]["stage"]["lights"][0], "scenes.stage.lights[0].", light);
     give(demo["postfx"]["nodes"]["pass"], "postfx.nodes.pass.", node);
+    // Its inputs: none by default, as with "in" left out.
+    demo["postfx"]["nodes"]["pass"]["in"] = 4;
+    rows.push_back({"postfx.nodes.pass.in", "[]"});
     give(demo["demoparts"][0], "demoparts[0].", part);
 
     const std::string dir = scratch.file("other-kinds-demo-file");
