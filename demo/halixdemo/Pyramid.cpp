@@ -13,6 +13,7 @@
 #include <Halix/Tavorin/Beat/BeatClock.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
+#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include <epoxy/gl.h>
 
@@ -47,7 +48,10 @@ Pyramid::Pyramid(const DemoPaths* paths, const JsonPath& json, int jsonOrder, do
     noiseBeat = params.readNumberf("noiseBeat", false, noiseBeat);
     spinStart = params.readNumberd("spinStart", false, spinStart);
     spinDegrees = params.readNumberf("spinDegrees", false, spinDegrees);
-    spinEveryBeats = params.readInt("spinEveryBeats", false, spinEveryBeats);
+    // A step takes at least one beat; 0 or less would never step, which the author is told of.
+    spinEveryBeats = static_cast<int>(DemoFileCheck::keepWithin(params.currentPath, "spinEveryBeats",
+                                                                params.readInt("spinEveryBeats", false, spinEveryBeats),
+                                                                1.0, 2147483647.0, params.fileName));
     spinAxis = params.readVector3fArrayFormat("spinAxis", false, spinAxis);
     spinTurnFraction = params.readNumberf("spinTurnFraction", false, spinTurnFraction);
     pyramid.setId(UString("tellvik/Pyramid/") + getInstanceStr());
@@ -257,7 +261,7 @@ bool registerPyramid()
             {"noiseBeat", "Shader noise added by the kick."},
             {"spinStart", "Demo time the spinning starts, seconds; negative: no spin."},
             {"spinDegrees", "Turn per step, degrees."},
-            {"spinEveryBeats", "Beats per step."},
+            {"spinEveryBeats", "Beats per step, 1 or more."},
             {"spinAxis", "Axis of the turn; zero-length: no spin."},
             {"spinTurnFraction", "Share of a step spent turning."},
         }};

@@ -8,6 +8,8 @@
 #include "support/VideoReadBack.h"
 
 #include <Halix/Image/Image.h>
+#include <Halix/Tavorin/Player/DemoPartFactory.h>
+#include <Halix/Tavorin/Player/DemoPartReference.h>
 #include <Halix/Tavorin/Record/InterruptSignals.h>
 
 #include <gtest/gtest.h>
@@ -2279,6 +2281,51 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          withPart(R"({ "type": "tellvik.head", "duration": 1, "params": { "model": "" } })"),
          {"ERROR [demo] " + emptyName("model", "Nothing is drawn.")},
          "1 mistake", 1, 0},
+        // A value of another kind is its documented default, never a value out of the member's range.
+        {"a bitmap font's tab size given as text",
+         withPart(R"({ "type": "halix.text", "duration": 1, "params": { "fontFixedWidth": { "tabSize": "4" } } })"),
+         {"WARNING [halix-base] \"{dir}/demo.json\": root.demoparts[0].params.fontFixedWidth.tabSize is a string, "
+          "expected a number; using the default 4"},
+         "no mistakes, 1 warning", 0, 0},
+        {"a bitmap font's first character given as text",
+         withPart(R"({ "type": "halix.text", "duration": 1, "params": { "fontFixedWidth": { "firstCodepoint": "0" } } })"),
+         {"WARNING [halix-base] \"{dir}/demo.json\": root.demoparts[0].params.fontFixedWidth.firstCodepoint is a "
+          "string, expected a number; using the default 0"},
+         "no mistakes, 1 warning", 0, 0},
+        {"a terrain grid's width given as text",
+         withPart(R"({ "type": "halix.heightmap", "duration": 1, "params": { "gridSize": { "x": "10", "y": 10 } } })"),
+         {"WARNING [halix-base] \"{dir}/demo.json\": root.demoparts[0].params.gridSize.x is a string, expected a "
+          "number; using the default 10"},
+         "no mistakes, 1 warning", 0, 0},
+        // What would draw a picture the author did not mean is told, with what is drawn instead.
+        {"a terrain cell size without its height",
+         withPart(R"({ "type": "halix.heightmap", "duration": 1, "params": { "unitSize": { "x": 2 } } })"),
+         {"WARNING [halix-base] \"{dir}/demo.json\": root.demoparts[0].params.unitSize has no \"y\"; using the "
+          "default 1"},
+         "no mistakes, 1 warning", 0, 0},
+        {"an ambient share above 1",
+         withPart(R"({ "type": "halix.object3d", "duration": 1, "params": { "ambient": 5 } })"),
+         {"WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].params.ambient is 5, above 1; using 1"},
+         "no mistakes, 1 warning", 0, 0},
+        {"a pyramid spinning every 0 beats",
+         withPart(R"({ "type": "tellvik.pyramid", "duration": 1, "params": { "spinStart": 0, "spinEveryBeats": 0 } })"),
+         {"WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].params.spinEveryBeats is 0, below 1; "
+          "using 1"},
+         "no mistakes, 1 warning", 0, 0},
+        {"a second pass reading an input no vertex shader writes",
+         replaceAll(threeFrames, R"("demoparts")",
+                    R"("postfx": { "output": "v", "nodes": { "a": { "frag": "a.330.frag" },
+                                   "v": { "frag": "v.330.frag", "in": "a" } } }, "demoparts")"),
+         {"Error: IllegalFormatException: Input \"uv\" of post-processing node \"v\" (field "
+          "\"root.postfx.nodes.v.frag\") is written by no vertex shader! The pass's vertex shader "
+          "{dir}/shaders/halix/render/postfx/postfx.330.vert writes vUv." + demoFile},
+         "1 mistake", 1, 1,
+         [](const std::string& dir) {
+             const std::string pass = "#version 330 core\nin vec2 vUv;\nuniform sampler2D iChannel0;\n"
+                                      "out vec4 fragColor;\nvoid main() { fragColor = texture(iChannel0, vUv); }\n";
+             writing("shaders/a.330.frag", pass)(dir);
+             writing("shaders/v.330.frag", replaceAll(pass, "vUv", "uv"))(dir);
+         }},
     };
     const std::vector<std::string> checkArgs = {"--check", "-i", "demo.json"};
     const std::vector<std::string> recordArgs = {"-k", "-e", "16", "16", "-O", "rec/", "-i", "demo.json"};
@@ -2368,6 +2415,227 @@ TEST_F(HalixdemoProgramTest, AShaderPartDrawsItsFifthChannelPicture)
             }
         }};
     check(c);
+}
+
+// A scalar member: a boolean, number, integer, string, colour or number track, or a member of a
+// record {"x", "y"}. `kind` is the effect reference's (docs/effects.md).
+bool isScalarKind(const std::string& kind)
+{
+    return kind == "boolean" || kind == "number" || kind == "number track" || kind == "integer track" ||
+           kind.rfind("integer", 0) == 0 || kind.rfind("unsigned integer", 0) == 0 || kind == "string" ||
+           kind.rfind("string, or", 0) == 0 || kind.rfind("colour", 0) == 0;
+}
+
+// A value of another kind than `kind` takes: text where a number, boolean or colour is read, a
+// number where text is.
+nlohmann::json otherKind(const std::string& kind)
+{
+    return kind.rfind("string", 0) == 0 ? nlohmann::json(4) : nlohmann::json("4");
+}
+
+// Sets the member at the reference's `path` ("font.tabSize", "sprites3d[].alpha") of `params`;
+// an array on the way gets one item.
+void setAtPath(nlohmann::json& params, const std::string& path, const nlohmann::json& value)
+{
+    nlohmann::json* at = &params;
+    std::istringstream steps(path);
+    for (std::string step; std::getline(steps, step, '.');) {
+        const bool item = step.size() > 2 && step.compare(step.size() - 2, 2, "[]") == 0;
+        nlohmann::json& member = (*at)[item ? step.substr(0, step.size() - 2) : step];
+        if (item) {
+            if (!member.is_array() || member.empty()) {
+                member = nlohmann::json::array({nlohmann::json::object()});
+            }
+            at = &member[0];
+        } else {
+            at = &member;
+        }
+    }
+    *at = value;
+}
+
+// One member given a value of another kind: its WARNING names the member and its documented default.
+struct OtherKind {
+    // Below "root.".
+    std::string path;
+    // As the docs give it.
+    std::string documentedDefault;
+};
+
+// Checks and records the demo in `work`: both play (a recording of 3 small frames) and say exactly
+// one WARNING per row, each naming the row's documented default.
+void expectDocumentedDefaults(const std::string& work, const std::string& streams, const std::vector<OtherKind>& rows,
+                              const std::vector<std::string>& recordArgs)
+{
+    const Outcome checked = runProgram({"--check", "-i", "demo.json"}, work, streams);
+    ASSERT_FALSE(checked.timedOut);
+    const Outcome recorded = runProgram(recordArgs, work, streams);
+    ASSERT_FALSE(recorded.timedOut);
+    for (const Outcome* run : {&checked, &recorded}) {
+        const bool check = run == &checked;
+        SCOPED_TRACE(check ? "the check" : "the recording");
+        EXPECT_EQ(run->exitCode, 0) << run->err;
+        EXPECT_EQ(countLinesContaining(run->err, "Error:") + countLinesContaining(run->err, "ERROR "), 0u) << run->err;
+        EXPECT_EQ(countLinesContaining(run->err, "WARNING "), rows.size()) << run->err;
+        for (const OtherKind& row : rows) {
+            const std::string member = "\": root." + row.path + " is a";
+            const std::string used = "; using the default " + row.documentedDefault + " [";
+            std::size_t told = 0;
+            std::istringstream lines(run->err);
+            for (std::string line; std::getline(lines, line);) {
+                told += line.rfind("WARNING ", 0) == 0 && line.find(member) != std::string::npos &&
+                                line.find(used) != std::string::npos
+                            ? 1
+                            : 0;
+            }
+            EXPECT_EQ(told, 1u) << "root." << row.path << ", the default " << row.documentedDefault << "\n"
+                                << run->err;
+        }
+        if (check) {
+            EXPECT_EQ(lastLine(run->err), "demo.json: no mistakes, " + std::to_string(rows.size()) +
+                                              (rows.size() == 1 ? " warning" : " warnings"));
+        }
+    }
+    ASSERT_TRUE(fs::is_directory(work + "/rec")) << recorded.err;
+    EXPECT_EQ(filesBelow(work + "/rec"), frames("", 3));
+}
+
+// Every optional scalar member the effect reference lists, given a value of another kind (4 where
+// text is read, "4" elsewhere), is one WARNING naming its documented default, which is used and
+// lies in the member's range: the demo plays, in a check and a recording alike. One part per type
+// holds every such member at once; the members its reference does not list are its required ones,
+// given as a demo would.
+TEST_F(HalixdemoProgramTest, EveryScalarParamOfAnotherKindIsItsDocumentedDefault)
+{
+    // What a type needs besides: required members and the files they name.
+    struct Needs {
+        nlohmann::json params = nlohmann::json::object();
+        std::function<void(const std::string&)> arrange = nullptr;
+    };
+    const auto picture = [](const std::string& name) {
+        return [name](const std::string& dir) {
+            fs::create_directories(dir + "/textures");
+            fs::copy_file(programFolder() + "data/textures/fallback.png", dir + "/textures/" + name);
+        };
+    };
+    std::map<std::string, Needs> needs;
+    needs["experiments.testuniforms"].params = {{"channel", nlohmann::json::array()}};
+    // Its default shader reads iChannel0.
+    needs["halix.shadertoy"] = {{{"channel", {"fallback.png"}}}, picture("fallback.png")};
+    needs["frostane311.egajs"] = {{{"source", "still.js"}},
+                                  writing("js/still.js", "function (t, fb, first) { fb[0] = 1; }\n")};
+    needs["halix.imageviewer"] = {{{"texture", {{"source", "fallback.png"}}}}, picture("fallback.png")};
+    needs["halix.sprites3d"] = {{{"sprites3d", {{{"texture", {{"source", "fallback.png"}}}}}}}, picture("fallback.png")};
+    needs["halix.randombackground"].arrange = picture("a.png");
+    needs["tellvik.beatsync"].params = {{"patternSchedule", {{{"time", 0}, {"pattern", 1}}}}};
+
+    std::size_t members = 0;
+    for (const auto& creator : DemoPartFactory::instance().creators) {
+        const std::string& type = creator.first;
+        nlohmann::json params = needs[type].params;
+        std::vector<OtherKind> rows;
+        for (const DemoPartReference::Param& param : DemoPartReference::instance().readParams(type)) {
+            const std::string below = "demoparts[0].params." + replaceAll(param.path, "[]", "[0]");
+            if (param.required || param.path.back() == ']') {
+                continue; // a required member of another kind is a mistake; an array's item is no member
+            }
+            if (param.kind.rfind("vector {", 0) == 0) {
+                // Each member of the record on its own.
+                const nlohmann::json record = nlohmann::json::parse(param.defaultText);
+                for (const auto& axis : record.items()) {
+                    setAtPath(params, param.path + "." + axis.key(), otherKind("number"));
+                    rows.push_back({below + "." + axis.key(), axis.value().dump()});
+                }
+            } else if (isScalarKind(param.kind)) {
+                setAtPath(params, param.path, otherKind(param.kind));
+                rows.push_back({below, param.defaultText});
+            }
+        }
+        if (rows.empty()) {
+            continue;
+        }
+        members += rows.size();
+        SCOPED_TRACE(type);
+        const std::string dir = scratch.file("other-kinds-" + type);
+        const std::string work = dir + "/work";
+        fs::create_directories(dir + "/streams");
+        fs::create_directories(work + "/music");
+        TestAudio::writeWav(work + "/music/short.wav", std::vector<float>(8820, 0.0f), 1, 44100);
+        const nlohmann::json demo = {
+            {"format", "Tavorin04"},
+            {"general", {{"music", "short.wav"}, {"targetFps", 30}, {"duration", 0.1}}},
+            {"demoparts", {{{"type", type}, {"duration", 1}, {"params", params}}}}};
+        std::ofstream(work + "/demo.json") << demo.dump(2);
+        if (needs[type].arrange) {
+            needs[type].arrange(work);
+        }
+        expectDocumentedDefaults(work, dir + "/streams", rows, {"-k", "-e", "16", "16", "-O", "rec/", "-i", "demo.json"});
+    }
+    EXPECT_GT(members, 100u) << "the reference lists the scalar members of every type";
+}
+
+// The same for every scalar member demo-file.md lists outside "params", with the default it gives.
+TEST_F(HalixdemoProgramTest, EveryScalarMemberOfTheDemoFileOfAnotherKindIsItsDocumentedDefault)
+{
+    const std::vector<std::pair<std::string, std::string>> general = {
+        {"name", "\"\""}, {"version", "\"\""}, {"authors", "\"\""}, {"beats", "\"\""},
+        {"borderColor", "[0, 0, 0, 1]"}, {"targetFps", "60"}, {"duration", "180"}, {"loop", "false"}};
+    const std::vector<std::pair<std::string, std::string>> paths = {
+        {"music", "\"music\""},     {"shaders", "\"shaders\""},          {"textures", "\"textures\""},
+        {"fonts", "\"fonts\""},     {"models", "\"models\""},            {"particles", "\"particles\""},
+        {"javascript", "\"js\""},   {"shadersHalix", "\"shaders/halix\""}, {"gui", "\"gui\""},
+        {"guiFonts", "\"gui/fonts\""}, {"guiIcons", "\"gui/icons\""},    {"guiStyles", "\"gui/styles\""}};
+    const std::vector<std::pair<std::string, std::string>> debug = {{"font", "\"RobotoCondensed-Regular.ttf\""},
+                                                                    {"fontSizeSmaller", "18"},
+                                                                    {"fontSizeBigger", "28"},
+                                                                    {"midiEnabled", "false"}};
+    const std::vector<std::pair<std::string, std::string>> setupDialog = {
+        {"windowTitle", "\"Demo Setup\""}, {"logo", "\"splash.png\""},
+        {"font", "\"RobotoCondensed-Regular.ttf\""}, {"backgroundColor", "[0, 0, 0, 1]"},
+        {"startButtonText", "\"Start\""}, {"quitButtonText", "\"Cancel\""}};
+    const std::vector<std::pair<std::string, std::string>> camera = {
+        {"fovY", "60"}, {"zoom", "1"}, {"rotation", "0"}, {"stretch", "false"}};
+    const std::vector<std::pair<std::string, std::string>> light = {
+        {"type", "\"directional\""}, {"color", "[1, 1, 1, 1]"}, {"ambient", "0.35"}, {"specular", "0.4"}};
+    const std::vector<std::pair<std::string, std::string>> node = {
+        {"frag", "\"\""}, {"start", "0"}, {"end", "-1"}, {"alpha", "1"}};
+    const std::vector<std::pair<std::string, std::string>> part = {
+        {"name", "\"\""}, {"start", "0"}, {"duration", "9999999"}, {"priority", "0"}};
+
+    nlohmann::json demo = {{"format", "Tavorin04"},
+                           {"cameras", {{"orbit", nlohmann::json::object()}}},
+                           {"scenes", {{"stage", {{"camera", "orbit"}, {"lights", {nlohmann::json::object()}}}}}},
+                           {"postfx", {{"output", "pass"}, {"nodes", {{"pass", {{"in", "demo"}}}}}}},
+                           {"demoparts", {{{"type", "halix.clearscreen"}}}}};
+    std::vector<OtherKind> rows;
+    const auto give = [&](nlohmann::json& object, const std::string& at,
+                          const std::vector<std::pair<std::string, std::string>>& members) {
+        for (const auto& [member, documented] : members) {
+            const bool text = documented.front() == '"';
+            object[member] = text ? nlohmann::json(4) : nlohmann::json("4");
+            rows.push_back({at + member, documented});
+        }
+    };
+    give(demo["general"], "general.", general);
+    give(demo["paths"], "paths.", paths);
+    give(demo["debug"], "debug.", debug);
+    give(demo["setupDialog"], "setupDialog.", setupDialog);
+    give(demo["cameras"]["orbit"], "cameras.orbit.", camera);
+    give(demo["scenes"]["stage"]["lights"][0], "scenes.stage.lights[0].", light);
+    give(demo["postfx"]["nodes"]["pass"], "postfx.nodes.pass.", node);
+    // Its inputs: none by default, as with "in" left out.
+    demo["postfx"]["nodes"]["pass"]["in"] = 4;
+    rows.push_back({"postfx.nodes.pass.in", "[]"});
+    give(demo["demoparts"][0], "demoparts[0].", part);
+
+    const std::string dir = scratch.file("other-kinds-demo-file");
+    const std::string work = dir + "/work";
+    fs::create_directories(dir + "/streams");
+    fs::create_directories(work);
+    std::ofstream(work + "/demo.json") << demo.dump(2);
+    // The default music (the program's) and length (180 s): three frames of its start.
+    expectDocumentedDefaults(work, dir + "/streams", rows,
+                             {"-k", "-e", "16", "16", "-O", "rec/", "-i", "demo.json", "-r", "0:0.04"});
 }
 
 // With -v a check shows the INFO lines of the load as well; the help starts no driver.

@@ -245,8 +245,8 @@ const ReaderCase readerCases[] = {
     {"ReadNumberfArrayWithText", "readNumberfArray", "floatListWithText", false, fails("Invalid type of values in field \"root.floatListWithText\"! Array must contain only number values.")},
 
     // Records from objects.
-    {"ReadVector2fMissingMemberIsZero", "readVector2f", "vectorOnlyX", true, "(1, 0)"},
-    {"ReadVector2fTextMemberIsZero", "readVector2f", "vectorTextX", true, "(0, 2)"},
+    {"ReadVector2fMissingMemberIsTheDefaults", "readVector2f", "vectorOnlyX", true, "(1, 9)"},
+    {"ReadVector2fTextMemberIsTheDefaults", "readVector2f", "vectorTextX", true, "(9, 2)"},
     {"ReadVector2fEmptyObject", "readVector2f", "emptyObject", true, "(9, 9)"},
     {"ReadVector2fEmptyArray", "readVector2f", "emptyArray", true, "(9, 9)"},
     {"ReadVector2fOfNumber", "readVector2f", "five", true, fails("Cannot read field \"root.five\": a number (5) where an object {\"x\", \"y\"} is needed!")},
@@ -255,7 +255,7 @@ const ReaderCase readerCases[] = {
     {"ReadVector3fOfArray", "readVector3f", "triple", false, fails("Cannot read field \"root.triple\": an array ([1,2,3]) where an object {\"x\", \"y\", \"z\"} is needed!")},
     {"ReadRectfOfNumber", "readRectf", "five", false, fails("Cannot read field \"root.five\": a number (5) where an object {\"x\", \"y\", \"width\", \"height\"} is needed!")},
     {"ReadVector2fOptionalMissing", "readVector2f", "absent", false, "(9, 9)"},
-    {"ReadRectfPartial", "readRectf", "rectPartial", true, "(1, 2, 3, 0)"},
+    {"ReadRectfPartial", "readRectf", "rectPartial", true, "(1, 2, 3, 9)"},
     {"ReadRectfRequiredMissing", "readRectf", "absent", true, fails("Cannot read required field \"root.absent\"!")},
     {"ReadVector3f", "readVector3f", "vectorExtraKeys", true, "(1, 2, 3)"},
     {"ReadVector3fRequiredJsonNull", "readVector3f", "nullValue", true, "(9, 9, 9)"},

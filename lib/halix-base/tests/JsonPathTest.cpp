@@ -445,3 +445,29 @@ TEST(JsonPathTest, AnOptionalMemberOfTheWrongKindIsReported)
               "<now> Logging ended\n",
               HalixTest::normalizeLog(child.output));
 }
+
+// A record {"x", "y"} is read whole: a member of another kind, absent or null keeps the default's
+// member, each told once, never a 0 the author did not write.
+TEST(JsonPathTest, ARecordMemberAbsentOrOfAnotherKindKeepsTheDefaults)
+{
+    const HalixTest::ChildResult child = HalixTest::runInFreshProcess([] {
+        const std::unique_ptr<JSONValue> document(parseJsonPathDocument(
+            R"({"unitSize": {"x": 2}, "gridSize": {"x": "10", "y": null}, "offset": {"x": 1, "y": 2, "z": 3}})"));
+        const JsonPath root(document.get(), "root", "demo.json");
+        const Vector2f unit = root.readVector2f("unitSize", false, Vector2f(1.0f, 1.0f));
+        const Vector2i grid = root.readVector2i("gridSize", false, Vector2i(10, 12));
+        const Vector3f offset = root.readVector3f("offset", false, Vector3f(0.0f, 0.0f, 0.0f));
+        std::cout << unit.x << ' ' << unit.y << ' ' << grid.x << ' ' << grid.y << ' ' << offset.x << ' ' << offset.y
+                  << ' ' << offset.z << '\n'
+                  << std::flush;
+    });
+    ASSERT_TRUE(child.exitedWith(0)) << child.output;
+    EXPECT_EQ("<now> Logging started\n"
+              "WARNING [halix-base] \"demo.json\": root.unitSize has no \"y\"; using the default 1 [N ms]\n"
+              "WARNING [halix-base] \"demo.json\": root.gridSize.x is a string, expected a number; using the "
+              "default 10 [N ms]\n"
+              "WARNING [halix-base] \"demo.json\": root.gridSize has no \"y\"; using the default 12 [N ms]\n"
+              "2 1 10 12 1 2 3\n"
+              "<now> Logging ended\n",
+              HalixTest::normalizeLog(child.output));
+}

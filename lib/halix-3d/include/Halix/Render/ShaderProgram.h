@@ -85,6 +85,8 @@ public:
     // The text the fragment shader of a program made from files was compiled from; empty for one
     // made from strings.
     const std::string& getFragmentSource() const;
+    // The same of its vertex shader.
+    const std::string& getVertexSource() const;
     void bindAttribLocation(ShaderAttribute attribute);
     void linkProgram();
     void useProgram();

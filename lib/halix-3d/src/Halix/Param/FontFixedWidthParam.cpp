@@ -20,7 +20,8 @@ uint64_t readCount(const JsonPath& object, const char* key, uint64_t current, do
     if (!object.isDefined(key) || object.isNull(key)) {
         return current;
     }
-    const double value = object.readNumberd(key, false, -1.0);
+    // A value of another kind is warned of and keeps `current`, which is within the range.
+    const double value = object.readNumberd(key, false, static_cast<double>(current));
     if (!(value >= 0.0 && value <= maximum) || std::floor(value) != value) {
         UString message("Invalid value in field \"" + object.currentPath + "." + key + "\"! Must be an integer 0..");
         message.append2(uint64_t(maximum));

@@ -539,6 +539,8 @@ const UString& ShaderProgram::getFragmentFileName() const { return fragName; }
 
 const std::string& ShaderProgram::getFragmentSource() const { return fragSource; }
 
+const std::string& ShaderProgram::getVertexSource() const { return vertSource; }
+
 void ShaderProgram::createFromStrings(const std::string& vert, const std::string& frag, bool bindStandardAttributes)
 {
     HALIX_ASSERT_MSG("halix-3d", program == 0, "Already created!");

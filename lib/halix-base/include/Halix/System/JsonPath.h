@@ -170,8 +170,8 @@ public:
                                         const std::vector<float>& defaultValue) const;
 
     // [Records from objects] A missing required member fails in getAttribute; null, {} and []
-    // give the default even when required. Members that are absent or not numbers read 0 (a member
-    // of another kind with its WARNING); a field of another kind (5, "x", [2, 2]) is refused
+    // give the default even when required. A member that is absent, null or not a number reads the
+    // default's member, with one WARNING naming it and that value; a field of another kind (5, "x", [2, 2]) is refused
     // through JsonMistakes ("...: an array where an object {\"x\", \"y\"} is needed!"), the
     // default where a collector takes it.
     Rect<float> readRectf(const UString& name, bool required, const Rect<float>& defaultValue) const;

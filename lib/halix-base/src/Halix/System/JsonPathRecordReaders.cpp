@@ -6,8 +6,8 @@
 //   present [] gives the default when optional and fails when required; any other mismatch fails
 //   (another kind than an array is refused through JsonMistakes; a colour's only warned);
 // - records from objects: null, {} and [] give the default even when required; another kind is
-//   refused through JsonMistakes (the default in a check); members that are absent or not numbers
-//   read 0;
+//   refused through JsonMistakes (the default in a check); a member that is absent, null or not a
+//   number reads the default's member, with a WARNING;
 // - vectors in array form: absent gives the default even when required; anything present that is
 //   not the right array fails even when optional.
 
@@ -18,6 +18,8 @@
 
 #include "JsonPathConversions.h"
 #include "JsonPathErrors.h"
+
+#include <Halix/System/Logger.h>
 
 namespace Halix {
 
@@ -68,6 +70,20 @@ bool isRefusedRecord(const JsonPath& child, const char* needed)
     }
     JsonPathWarnings::refuseOtherKind(child.fileName, child.currentPath, *child.value, needed);
     return true;
+}
+
+// The member of a record, or the default's member: a member of another kind is warned of by the
+// number reader; an absent (or null) one is warned of here, as a record of the file is read whole
+// ({"x": 2} for a cell size that must have a height).
+float readRecordMember(const JsonPath& record, const char* member, float defaultValue)
+{
+    if (!record.isDefined(member) || record.isNull(member)) {
+        LOG_WARNING("halix-base", "\"" << record.fileName.c_str() << "\": " << record.currentPath.c_str()
+                                        << " has no \"" << member << "\"; using the default "
+                                        << JsonReadText::number(defaultValue));
+        return defaultValue;
+    }
+    return record.readNumberf(member, false, defaultValue);
 }
 
 } // namespace
@@ -245,10 +261,10 @@ Rect<float> JsonPath::readRectf(const UString& name, bool required, const Rect<f
         return defaultValue;
     }
     Rect<float> rect = defaultValue;
-    rect.x = child.readNumberf("x", false, 0.0f);
-    rect.y = child.readNumberf("y", false, 0.0f);
-    rect.width = child.readNumberf("width", false, 0.0f);
-    rect.height = child.readNumberf("height", false, 0.0f);
+    rect.x = readRecordMember(child, "x", defaultValue.x);
+    rect.y = readRecordMember(child, "y", defaultValue.y);
+    rect.width = readRecordMember(child, "width", defaultValue.width);
+    rect.height = readRecordMember(child, "height", defaultValue.height);
     return rect;
 }
 
@@ -263,8 +279,8 @@ Vector2f JsonPath::readVector2f(const UString& name, bool required, const Vector
         return defaultValue;
     }
     Vector2f vector = defaultValue;
-    vector.x = child.readNumberf("x", false, 0.0f);
-    vector.y = child.readNumberf("y", false, 0.0f);
+    vector.x = readRecordMember(child, "x", defaultValue.x);
+    vector.y = readRecordMember(child, "y", defaultValue.y);
     return vector;
 }
 
@@ -279,8 +295,8 @@ Vector2i JsonPath::readVector2i(const UString& name, bool required, const Vector
         return defaultValue;
     }
     Vector2i vector = defaultValue;
-    vector.x = toIntFloored(child.readNumberf("x", false, 0.0f));
-    vector.y = toIntFloored(child.readNumberf("y", false, 0.0f));
+    vector.x = toIntFloored(readRecordMember(child, "x", static_cast<float>(defaultValue.x)));
+    vector.y = toIntFloored(readRecordMember(child, "y", static_cast<float>(defaultValue.y)));
     return vector;
 }
 
@@ -295,9 +311,9 @@ Vector3f JsonPath::readVector3f(const UString& name, bool required, const Vector
         return defaultValue;
     }
     Vector3f vector = defaultValue;
-    vector.x = child.readNumberf("x", false, 0.0f);
-    vector.y = child.readNumberf("y", false, 0.0f);
-    vector.z = child.readNumberf("z", false, 0.0f);
+    vector.x = readRecordMember(child, "x", defaultValue.x);
+    vector.y = readRecordMember(child, "y", defaultValue.y);
+    vector.z = readRecordMember(child, "z", defaultValue.z);
     return vector;
 }
 

@@ -11,6 +11,8 @@
 
 #include <Halix/System/Logger.h>
 
+#include <iomanip>
+#include <limits>
 #include <sstream>
 
 namespace Halix {
@@ -76,11 +78,12 @@ bool isOtherKind(const JSONValue* member)
     return member != nullptr && !member->IsNull();
 }
 
+// Every digit the default has (a part's length of 9999999 s, not 1e+07).
 template <typename Number>
 std::string numberText(Number value)
 {
     std::ostringstream text;
-    text << value;
+    text << std::setprecision(std::numeric_limits<Number>::digits10) << value;
     return text.str();
 }
 
@@ -220,8 +223,9 @@ UString JsonPath::readString(const UString& name, bool required, const UString& 
         throw HALIX_JSON_FORMAT_ERROR(JsonPathWarnings::requiredFieldText(memberPath(name), member, "a string"), fileName);
     }
     if (isOtherKind(member)) {
+        // As the file would hold it: a default of several lines stays on the warning's one line.
         JsonPathWarnings::warnWrongKind(fileName, memberPath(name), *member, "a string",
-                                        "\"" + std::string(defaultValue.c_str()) + "\"");
+                                        JsonReadText::string(defaultValue));
     }
     return defaultValue;
 }

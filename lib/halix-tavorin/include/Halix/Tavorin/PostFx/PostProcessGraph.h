@@ -109,6 +109,8 @@ private:
     // every pass sets that is declared of another type than it is set as, and a uniform of the
     // file that the shader does not declare or declares of another type than its numbers make.
     void checkUniforms(const PostFxNodeParam& record, Node& node);
+    // A mistake for each input the fragment shader reads that the pass's vertex shader does not write.
+    void checkInputs(const PostFxNodeParam& record, const Node& node);
     void copyPass(IWindowOpengl& window, const Vector2f& resolution, Texture* source);
     void shaderPass(IWindowOpengl& window, const Vector2f& resolution, Node& node, float time);
     void setTexture(const UString& name, Texture* texture);

@@ -54,6 +54,11 @@ public:
     // thrown outside a check, noted in one.
     static void reportInvalidValue(const UString& path, const char* member, double value, const char* must,
                                    const UString& fileName);
+    // `value` when it lies within [lowest, highest]; else the nearer end, and one WARNING line
+    // "\"<file>\": <path>.<member> is <value>, above <highest>; using <highest>" (or below), in a
+    // check and a play alike: a value a part can still draw with, which the author is told of.
+    static double keepWithin(const UString& path, const char* member, double value, double lowest, double highest,
+                             const UString& fileName);
     // Notes the line of a mistake already caught; without a check on the thread it does nothing.
     // A mistake whose message names a replaced field (below) is not noted.
     static void note(const ExceptionInterface& mistake);

@@ -134,7 +134,9 @@ public:
         color = params.readColor("color", false, defaultColor);
         specular = params.readColor("specular", false, specular);
         shininess = params.readNumberf("shininess", false, shininess);
-        ambient = params.readNumberf("ambient", false, ambient);
+        // A share of the colour: beyond 1 the ambient term alone washes the shape out to white.
+        ambient = static_cast<float>(DemoFileCheck::keepWithin(
+            params.currentPath, "ambient", params.readNumberf("ambient", false, ambient), 0.0, 1.0, params.fileName));
         position = params.readVector3fKeyframes("position", false, position);
         rotation = params.readVector3fKeyframes("rotation", false, rotation);
         scale = params.readVector3fKeyframes("scale", false, scale);

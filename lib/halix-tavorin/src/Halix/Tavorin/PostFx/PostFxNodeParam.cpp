@@ -1,6 +1,7 @@
 #include <Halix/Tavorin/PostFx/PostFxNodeParam.h>
 
 #include <Halix/System/JsonReadRecorder.h>
+#include <Halix/System/Logger.h>
 
 #include <string>
 
@@ -38,9 +39,17 @@ void PostFxNodeParam::importJson(const JsonPath& node, const UString& nodeName)
             inputs.push_back(element.readString("", false, defaultInput));
             inputPaths.push_back(element.currentPath);
         }
-    } else if (node.isDefined("in")) {
+    } else if (node.isString("in") || node.isNull("in")) {
+        // null is kept as the one input "demo" that files in use rely on.
         inputs.push_back(node.readString("in", false, defaultInput));
         inputPaths.push_back(node.currentPath + ".in");
+    } else if (node.isDefined("in")) {
+        // Another kind names no input: the default, none, as when "in" is left out.
+        const JSONValue* found = node.readValue("in", false);
+        const char* kind = found->IsNumber() ? "a number" : found->IsBool() ? "a boolean" : "an object";
+        LOG_WARNING("halix-tavorin", "\"" << node.fileName.c_str() << "\": " << node.currentPath.c_str() << ".in is "
+                                           << kind << ", expected a string or an array of strings; using the "
+                                                      "default []");
     }
 
     start = node.readNumberf("start", false, 0.0f);

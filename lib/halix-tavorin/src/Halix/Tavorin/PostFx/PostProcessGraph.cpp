@@ -27,8 +27,10 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Halix {
 
@@ -165,6 +167,34 @@ bool reported(Check check)
         DemoFileCheck::report(mistake);
         return false;
     }
+}
+
+// GLSL text without its comments, each replaced by a space.
+std::string withoutComments(const std::string& source)
+{
+    static const std::regex comments("//[^\n]*|/\\*[\\s\\S]*?\\*/");
+    return std::regex_replace(source, comments, " ");
+}
+
+// The names declared at the top level of `source` (comments taken out) with the storage qualifier
+// `storage` ("in", "out"): "in vec2 vUv;", "smooth in vec3 a, b[2];". A function's parameters end
+// in ")" or ",", never ";", and are not matched.
+std::vector<std::string> declaredNames(const std::string& source, const char* storage)
+{
+    const std::regex declaration(std::string("\\b") + storage +
+                                 "\\s+(?:(?:lowp|mediump|highp)\\s+)?\\w+\\s+([\\w\\s,\\[\\]]+);");
+    std::vector<std::string> names;
+    for (std::sregex_iterator found(source.begin(), source.end(), declaration), end; found != end; ++found) {
+        std::istringstream list((*found)[1].str());
+        for (std::string name; std::getline(list, name, ',');) {
+            const std::size_t first = name.find_first_not_of(" \t\r\n");
+            if (first != std::string::npos) {
+                name = name.substr(first, name.find_first_of(" \t\r\n[", first) - first);
+                names.push_back(name);
+            }
+        }
+    }
+    return names;
 }
 
 bool readsFeedback(const PostFxParam& param)
@@ -359,6 +389,7 @@ void PostProcessGraph::build(IWindowOpengl& targetWindow, const PostFxParam& par
                 node.program->linkProgram();
             });
             checkUniforms(record, node);
+            checkInputs(record, node);
         }
         mostInputs = std::max(mostInputs, node.inputs.size());
     }
@@ -374,6 +405,34 @@ void PostProcessGraph::build(IWindowOpengl& targetWindow, const PostFxParam& par
     channelUniformNames.reserve(mostInputs);
     for (std::size_t i = 0; i < mostInputs; ++i) {
         channelUniformNames.emplace_back(("iChannel" + std::to_string(i)).c_str());
+    }
+}
+
+void PostProcessGraph::checkInputs(const PostFxNodeParam& record, const Node& node)
+{
+    // A driver may link a fragment shader that reads an input the vertex shader does not write, and
+    // draw with it 0: the pass would give black without a word.
+    const std::string fragment = withoutComments(node.program->getFragmentSource());
+    const std::vector<std::string> written = declaredNames(withoutComments(node.program->getVertexSource()), "out");
+    for (const std::string& input : declaredNames(fragment, "in")) {
+        const std::regex use("\\b" + input + "\\b");
+        const auto uses = std::distance(std::sregex_iterator(fragment.begin(), fragment.end(), use),
+                                        std::sregex_iterator());
+        if (uses < 2 || std::find(written.begin(), written.end(), input) != written.end()) {
+            continue;
+        }
+        std::string writtenText;
+        for (const std::string& name : written) {
+            writtenText += (writtenText.empty() ? "" : ", ") + name;
+        }
+        reported([&] {
+            throwUniformMistake("Input \"" + input + "\" of post-processing node \"" + record.name.c_str() + "\"" +
+                                    FileMember(record.path + ".frag", record.fileName).fieldText() +
+                                    " is written by no vertex shader! The pass's vertex shader " +
+                                    node.program->getVertexFileName().c_str() + " writes " +
+                                    (writtenText.empty() ? std::string("none") : writtenText) + ".",
+                                record);
+        });
     }
 }
 

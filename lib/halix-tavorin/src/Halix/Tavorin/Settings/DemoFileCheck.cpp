@@ -2,6 +2,7 @@
 
 #include <Halix/System/IllegalFormatException.h>
 #include <Halix/System/JsonMistakes.h>
+#include <Halix/System/Logger.h>
 #include <Halix/Time/RecordFrameTimer.h>
 #include <Halix/Time/Timestamp.h>
 
@@ -80,6 +81,19 @@ void DemoFileCheck::reportInvalidValue(const UString& path, const char* member, 
             << ".";
     report(IllegalFormatException("halix-tavorin", message.str(), __PRETTY_FUNCTION__, __FILE__, __LINE__,
                                   fileName.c_str()));
+}
+
+double DemoFileCheck::keepWithin(const UString& path, const char* member, double value, double lowest,
+                                double highest, const UString& fileName)
+{
+    if (value >= lowest && value <= highest) {
+        return value;
+    }
+    const bool above = value > highest;
+    const double used = above ? highest : lowest;
+    LOG_WARNING("halix-tavorin", "\"" << fileName.c_str() << "\": " << path.c_str() << "." << member << " is " << value
+                                       << (above ? ", above " : ", below ") << used << "; using " << used);
+    return used;
 }
 
 void DemoFileCheck::setDemoFrames(double framesPerSecond, double demoSeconds)

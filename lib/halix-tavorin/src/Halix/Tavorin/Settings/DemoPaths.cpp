@@ -94,8 +94,9 @@ void DemoPaths::importJson(const JsonPath& json, const UString& jsonFileName)
         member = value.beginsWith("/") ? value : jsons + value;
         // A demo seldom brings a copy of the engine's data, wherever it is kept (elsewhere, or in a
         // folder of the program's data/): unless it names the folder, the program's own is used
-        // when the demo's folder has none.
-        if (dataFolder.engine && !json.isDefined(dataFolder.key) && !File::exists(fromBasePath(member))) {
+        // when the demo's folder has none. A value of another kind names nothing (its default is used).
+        const JSONValue* named = json.readValue(dataFolder.key, false);
+        if (dataFolder.engine && (named == nullptr || !named->IsString()) && !File::exists(fromBasePath(member))) {
             const UString programData = programEngineFolder(dataFolder);
             if (File::exists(basePath + programData)) {
                 member = programData;
