@@ -12,6 +12,7 @@
 #include <Halix/Tavorin/Settings/DemoPartSettings.h>
 #include <Halix/Tavorin/TavorinDemo.h>
 #include <Halix/System/JSON.h>
+#include <Halix/Window/PlatformServices.h>
 
 #include "support/LineDiff.h"
 #include "support/LiveReloadDemo.h"
@@ -386,9 +387,10 @@ struct TypedKey
 
 std::vector<TypedKey> typedKeys(const std::string& keys)
 {
-    const std::pair<const char*, KeyCode> named[] = {{"F6", 0x4000003F},   {"F12", 0x40000045},  {"PageUp", 0x4000004B},
-                                                     {"Enter", 0x0D},      {"Tab", 0x09},        {"Escape", 0x1B},
-                                                     {"Left", 0x40000050}, {"Right", 0x4000004F}};
+    const std::pair<const char*, KeyCode> named[] = {
+        {"F6", 0x4000003F},    {"F8", 0x40000041},   {"F12", 0x40000045},   {"PageUp", 0x4000004B},
+        {"Enter", 0x0D},       {"Tab", 0x09},        {"Escape", 0x1B},      {"Left", 0x40000050},
+        {"Right", 0x4000004F}, {"Backspace", 0x08}};
     std::vector<TypedKey> result;
     std::size_t at = 0;
     while (at < keys.size()) {
@@ -423,9 +425,12 @@ struct TypingPace
     std::size_t perFrame;
     // A key's release is read in the frame after its press, with the next key's press.
     bool releaseLate;
-    // As an X11 client typing with no gap is read: a key typed again comes as a repeat of its
-    // first press, whose release comes only after it.
+    // As an X11 client typing with no gap is read: a key typed again after other keys comes as a
+    // repeat of its first press, whose release comes only after it.
     bool lostReleases = false;
+    // As X11 gives a key typed twice with no gap: the second press, right after the first one's
+    // release, is marked a repeat.
+    bool againMarkedRepeat = false;
 };
 
 const TypingPace typingPaces[] = {
@@ -436,6 +441,7 @@ const TypingPace typingPaces[] = {
     {"five keys a frame", 5, false},
     {"the whole task before one frame", 0, false},
     {"the whole task before one frame, a key typed again read as a repeat", 0, false, true},
+    {"the whole task before one frame, a key typed twice marked a repeat the second time", 0, false, false, true},
 };
 
 // The demo file with a key of the flash inserted before its last one, as the editor writes it.
@@ -716,9 +722,20 @@ protected:
                 }
                 injector.pushKey(window, typed.key, 0, false);
                 withheld.erase(std::find(withheld.begin(), withheld.end(), typed.key));
-            } else if (pace.lostReleases && !typed.ctrl && again != task.end()) {
+            } else if (pace.lostReleases && !typed.ctrl && again != task.end() &&
+                       again != task.begin() + static_cast<std::ptrdiff_t>(i) + 1) {
+                // Typed again after other keys: its release comes only after that.
                 injector.pushTypedKey(window, typed.key, 0, typed.text);
                 withheld.push_back(typed.key);
+            } else if (pace.againMarkedRepeat && i > 0 && task[i - 1].key == typed.key) {
+                if (typed.ctrl) {
+                    injector.pushKey(window, keyLeftCtrl, modLeftCtrl, true);
+                }
+                injector.pushKey(window, typed.key, typed.ctrl ? modLeftCtrl : 0, true, true);
+                if (typed.text[0] != '\0') {
+                    injector.push(Event::text(window, typed.text));
+                }
+                unreleased.push_back(&typed);
             } else {
                 if (typed.ctrl) {
                     injector.pushKey(window, keyLeftCtrl, modLeftCtrl, true);
@@ -800,6 +817,66 @@ TEST_F(KeyLaneViewPlatformTest, TheValuePopupKeepsEveryFieldTypedAndRefusesWhatJ
     ASSERT_TRUE(editor.save()) << editor.getError().c_str();
     EXPECT_NE(HalixTest::readBytes(folder.path("sync.json")).find(R"({ "time": 4, "value": [1, 1, 1, 1] })"),
               std::string::npos);
+}
+
+// The clock of frames that each take half a second: from `halfSecondTicks` (set from the
+// platform's clock), half a second on at each reading.
+uint64_t halfSecondTicks = 0;
+
+uint64_t halfSecondFrames()
+{
+    halfSecondTicks += PlatformServices::getPerformanceFrequency() / 2;
+    return halfSecondTicks;
+}
+
+// A Tab held down while a frame takes half a second or more, longer than ImGui's own repeat delay,
+// moves on one field; only once the platform repeats the key does it move on again.
+TEST_F(KeyLaneViewPlatformTest, TabMovesOnOneFieldAPressHoweverLongTheFrames)
+{
+    struct Case
+    {
+        const char* name;
+        const char* first;
+        // Repeats of the held Tab the platform sends.
+        int repeats;
+        const char* second;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"two Tabs, each held across slow frames", "1", 0, "1", "[1,1,1,1]"},
+        {"a Tab the platform repeats once", "2", 1, "3", "[2,1,3,1]"},
+    };
+    tap(keyF6);
+    tap(keyRight);
+    ASSERT_EQ(ui->getKeyLanes()->getSelectedKey(), 1);
+    halfSecondTicks = PlatformServices::getPerformanceCounter();
+    const PlatformServices::CounterSource platformCounter =
+        PlatformServices::setPerformanceCounterSource(halfSecondFrames);
+    const auto holdTab = [this](int repeats) {
+        key(keyTab, 0, true);
+        renderFrame();
+        for (int i = 0; i < repeats; ++i) {
+            injector.pushKey(harness().getWindow().getWindowId(), keyTab, 0, true, true);
+            deliver();
+            renderFrame();
+        }
+        key(keyTab, 0, false);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tap(keyEnter);
+        renderFrame();
+        typeText(c.first);
+        holdTab(c.repeats);
+        typeText(c.second);
+        if (c.repeats == 0) {
+            holdTab(0);
+            typeText(c.first);
+        }
+        tap(keyEnter);
+        EXPECT_EQ(lastKeyValue(), c.value);
+    }
+    PlatformServices::setPerformanceCounterSource(platformCounter);
 }
 
 // K at a playhead near the fade's ends (it plays from 10 s to 14 s, beats every half second): the
@@ -1105,10 +1182,11 @@ TEST_F(KeyLaneViewPlatformTest, TheKeysOfATimedTaskReachTheirFieldsAndTheFileAtA
     }
 }
 
-// Escape, the window's close button, a key typed while the overlay is hidden and the value
-// popup's fields, each typed with the keys around it at every pace: each acts in its turn, on
-// what the keys before it left. Escape closes the popup or dialog they opened and asks about the
-// edit they made; the program never ends with that edit unsaved and unasked.
+// Escape, the window's close button, F12, the player's keys, a key typed while the overlay is
+// hidden, a key typed twice and the value popup's fields, each typed with the keys around it at
+// every pace: each acts in its turn, on what the keys before it left, and a key a text field takes
+// acts nowhere else. Escape closes the popup or dialog they opened and asks about the edit they
+// made; the program never ends with that edit unsaved and unasked.
 TEST_F(KeyLaneViewPlatformTest, EscapeAndEveryOtherKeyActInTheirTurnAtAnyPace)
 {
     const char* const keyAtHalf = R"({ "time": 0.5, "value": [0, 0, 0, 1] })";
@@ -1153,6 +1231,27 @@ TEST_F(KeyLaneViewPlatformTest, EscapeAndEveryOtherKeyActInTheirTurnAtAnyPace)
          "] k Enter 2 Tab 3 Tab 4 Enter Ctrl+s",
          {R"({ "time": 0.5, "value": [2, 3, 4, 1] })"},
          ""},
+        {"F12 twice: hidden for the two keys between, shown for the save",
+         "F6 PageUp",
+         "] k F12 ] k F12 Ctrl+s",
+         {keyAtHalf},
+         ""},
+        {"F8 skips from where Go to left the playhead", "F6 PageUp", "g 1 . 4 Enter F8 [ k Ctrl+s",
+         {R"({ "time": 3.5, "value": [0, 0, 0, 1] })"}, ""},
+        {"Backspace goes to the start after Go to", "F6 PageUp", "g 1 . 4 Enter Backspace ] k Ctrl+s", {keyAtHalf},
+         ""},
+        {"Backspace in the value's field is the field's alone",
+         "F6 PageUp",
+         "g 1 . 4 Enter k Enter 1 Backspace 2 Enter [ k Ctrl+s",
+         {R"({ "time": 1, "value": [1.333333, 0, 0, 1] })", R"({ "time": 1.5, "value": [2, 0, 0, 1] })"},
+         ""},
+        {"Escape typed twice closes Go to, then asks about the key", "F6 PageUp", "] k g Escape Escape", {},
+         "Unsaved changes"},
+        {"Escape typed twice closes the value, then asks about the key", "F6 PageUp", "] k Enter Escape Escape", {},
+         "Unsaved changes"},
+        {"Ctrl+Z typed twice undoes both keys", "F6 PageUp", "] k ] k Ctrl+z Ctrl+z Ctrl+s", {}, ""},
+        {"the close button waiting behind the F12 that hides the overlay still asks", "F6 PageUp", "] k F12 Close",
+         {}, "Unsaved changes"},
     };
     for (const Case& c : cases) {
         const std::string expected = syncDemoWithKeys(c.fileKeys);

@@ -191,3 +191,61 @@ TEST_F(PacedInputTest, AKeyIsTakenWithTheModifiersItsEventCarries)
         EXPECT_EQ(chordsTaken(), c.chords);
     }
 }
+
+// Escape, a quit and F12 are decided in their turn, never dropped: when everything kept goes to
+// ImGui at once (a flood past the capacity) they stay for their frames, and when the overlay hides
+// they come out in their order with the keystrokes among them.
+TEST_F(PacedInputTest, TurnsWaitingAreDecidedAfterAFloodAndWhenTheOverlayHides)
+{
+    constexpr KeyCode escape = 0x1B;
+    constexpr KeyCode f12 = 0x40000045;
+    // A letter for each turn or keystroke: Q a quit, E Escape, V F12, K a key.
+    const auto letter = [](const Event& event) {
+        if (event.type == Event::Quit) {
+            return 'Q';
+        }
+        return event.keyboard.key == escape ? 'E' : event.keyboard.key == f12 ? 'V' : 'K';
+    };
+    const auto queue = [this] {
+        keep(Event::key(window(), 'k', 0, 0, true, false));
+        keep(Event::key(window(), 'k', 0, 0, false, false));
+        paced.keepTurn(Event::quit());
+        keep(Event::key(window(), f12, 0, 0, true, false));
+        keep(Event::key(window(), f12, 0, 0, false, false));
+        paced.keepTurn(Event::key(window(), escape, 0, 0, true, false));
+    };
+    struct Case
+    {
+        const char* name;
+        bool flood;
+        const char* decided;
+    };
+    const Case cases[] = {{"a flood past the capacity after them", true, "QVE"},
+                          {"the overlay hidden with them waiting", false, "KQVE"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue();
+        std::string decided;
+        if (c.flood) {
+            for (std::size_t i = 0; i < PacedInput::capacity + 10; ++i) {
+                keep(Event::mouseButton(window(), 1, (i % 2) == 0, 5.0f, 5.0f));
+            }
+            for (int frame = 0; frame < 4096 && paced.hasPending(); ++frame) {
+                paced.beforeFrame(helper, harness().getWindow());
+                helper.getContext()->InputEventsQueue.clear();
+                Event turn;
+                if (paced.takeTurn(turn)) {
+                    decided += letter(turn);
+                }
+                paced.afterFrame(helper.getContext());
+            }
+        } else {
+            paced.drainHidden([&](const Event& event) {
+                decided += letter(event);
+                return false;
+            });
+        }
+        EXPECT_EQ(decided, c.decided);
+        EXPECT_FALSE(paced.hasPending());
+    }
+}

@@ -90,7 +90,8 @@ protected:
         GlTest::TearDown();
     }
 
-    // Press and release of `key` through the platform's event queue, then one overlay input step.
+    // Press and release of `key` through the platform's event queue, then the overlay's input
+    // steps and frames (while it is shown) until it has taken them.
     void press(KeyCode key)
     {
         WindowOpengl& window = harness().getWindow();
@@ -101,6 +102,10 @@ protected:
             ui->handleEvent(window, FrameTimestamp(), event);
         }
         ui->handleInput(window, FrameTimestamp());
+        for (int frame = 0; frame < 16 && ui->getEnableUi() && ui->hasPendingInput(); ++frame) {
+            ui->render(window, FrameTimestamp());
+            ui->handleInput(window, FrameTimestamp());
+        }
     }
 
     // "hidden", "fullscreen" or "editor".

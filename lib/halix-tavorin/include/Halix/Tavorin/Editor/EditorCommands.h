@@ -6,6 +6,7 @@
 #include <Halix/Tavorin/Editor/EscapeKey.h>
 #include <Halix/Tavorin/Editor/ParamsTreeEditor.h>
 #include <Halix/Tavorin/TavorinExport.h>
+#include <Halix/Window/Event.h>
 
 #include <cstdint>
 #include <string>
@@ -65,11 +66,14 @@ public:
     // overlay's menus, panels and edit keys take nothing until it has taken over.
     bool acceptsEdits() const;
 
-    // Binds the transport keys on the overlay's controller.
+    // Binds the wind keys on the overlay's controller.
     void mapKeys(InputController& controller);
-    // Every input step: the transport keys' actions when `keysActive` (the overlay's hotkeys act)
-    // and winding by `seconds`, the frame's duration. `overlayShown`: the overlay's frames read
-    // the frame keys, in their order with the keys typed into its fields.
+    // A transport key's press while the overlay is hidden (F7, F8, and "," and "." also repeated):
+    // its action. False for any other key.
+    bool pressKey(IWindowOpengl& window, KeyCode key, bool repeat);
+    // Every input step: winding by the keys held when `keysActive` (the overlay's hotkeys act) and
+    // it is hidden, and winding by `seconds`, the frame's duration. `overlayShown`: the overlay's
+    // frames read the transport keys, in their order with the keys typed into its fields.
     void handleInput(IWindowOpengl& window, const InputController& controller, double seconds, bool keysActive,
                      bool overlayShown);
     // A transport control clicked (skip, step) or held this frame (wind; `fast` and `fine` from the
@@ -130,7 +134,8 @@ private:
     // Save, offering Save As for a read-only file and asking first when the file changed on disk.
     bool save();
     void shortcuts(IWindowOpengl& window, DemoPart*& selection);
-    // "," and "." in the overlay's frame.
+    // The transport keys in the overlay's frame: F7 to F10, and "," and "." unless a text field
+    // takes them.
     void frameKeys(IWindowOpengl& window);
     void finishPending(IWindowOpengl& window, DemoPart*& selection);
     // The demo files offered by Open: the JSON files of the program's data folder and the working
@@ -142,10 +147,8 @@ private:
     DemoEditor editor;
     EditorTransport transport;
     ParamsTreeEditor paramsEditor;
-    // Back, back fast, back fine, forward, forward fast, forward fine; then previous, next, frame
-    // back, frame forward.
+    // Back, back fast, back fine, forward, forward fast, forward fine.
     uint32_t windKeyIds[6] = {};
-    uint32_t keyIds[4] = {};
     // Winding held by a key, by a button, and whether the button was held in this frame.
     bool windByKey = false;
     // The frame keys are read in the overlay's frame, and act there.

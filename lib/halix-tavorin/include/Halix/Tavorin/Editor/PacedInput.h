@@ -28,10 +28,14 @@ class IWindowOpengl;
 // that a state that keeps changing holds nothing back for long). Each key event carries its own
 // modifiers to ImGui.
 //
-// Escape, a quit and the window's close button take their turn in the same order (keepTurn): they
-// are not ImGui's; the overlay decides each in the frame whose keystroke it is, once the frames
-// before have run every keystroke typed ahead of it, and the keystroke after it waits for what it
-// changed.
+// Escape, a quit, the window's close button and the view keys F11 and F12 take their turn in the
+// same order (keepTurn, or kept as they come): they are not ImGui's; the overlay decides each in
+// the frame whose keystroke it is, once the frames before have run every keystroke typed ahead of
+// it, and the keystroke after it waits for what it changed.
+//
+// A key held down across frames repeats when the platform repeats it, once in the frame that
+// takes the platform's repeats: however long a frame takes, ImGui's own repeat timing never adds
+// one (a key held is held back from the widgets after the frame of its press).
 //
 // Keeps up to `capacity` events without allocating (pointer moves in a row kept as the last of
 // them); past that, everything kept goes to ImGui at once, as it would without pacing.
@@ -44,11 +48,13 @@ public:
 
     // Keyboard and mouse events, the pointer entering or leaving the window and its focus.
     static bool isOverlayInput(const Event& event);
-    // Notes a key event before it is kept. X11 clients typing with no gap lose releases: a key
-    // comes down again as a repeat of its first press, its release after that. Only the key
-    // pressed last repeats while held, so a key's press releases any other key still held (the
-    // release kept first), and a press marked a repeat of a key so released is a new keystroke.
+    // Notes a key event before it is kept. X11 clients typing with no gap mark a key pressed again
+    // right after its release a repeat. A repeat is a press of the key pressed last with no release
+    // before it; any other press is a new keystroke. Only the key pressed last repeats while held,
+    // so a key's press releases any other key still held (the release kept first).
     void notePress(Event& event, ImGuiHelper& helper, const IWindowOpengl& window);
+    // The same for a key event that is not kept (the overlay is hidden): no release is kept.
+    void noteUnpaced(Event& event);
     // True when the event was kept (keyboard and mouse events, the pointer entering or leaving the
     // window and its focus); any other goes to ImGui at once.
     bool keep(const Event& event, ImGuiHelper& helper, const IWindowOpengl& window);
@@ -59,6 +65,9 @@ public:
     bool isQuiet(const ImGuiContext* context) const;
     // Before the frame's NewFrame: hands the next keystroke and what goes with it to ImGui.
     void beforeFrame(ImGuiHelper& helper, const IWindowOpengl& window);
+    // Right after the frame's NewFrame, before its widgets: no widget sees a repeat of a key held
+    // that the platform has not repeated.
+    void afterNewFrame(ImGuiContext* context);
     // In the frame, after its widgets: the turn that is this frame's keystroke, once.
     bool takeTurn(Event& event);
     // After the frame: notes whether it changed what the next keystroke reaches.
@@ -67,22 +76,33 @@ public:
     void holdNextFrame();
     // Hands everything kept to ImGui at once.
     void flush(ImGuiHelper& helper, const IWindowOpengl& window);
-    // Drops every event kept but the turns, which `decide` gets in their order (the overlay is
-    // hidden: what was typed for it goes nowhere, a quit still counts).
+    // The overlay is hidden: the turns and keystrokes kept go to `decide` in their order, and the
+    // other events are dropped, until `decide` returns true (the overlay is shown again); what
+    // follows then stays kept for its frames.
     template <typename Decide>
-    void dropKeepingTurns(Decide&& decide)
+    void drainHidden(Decide&& decide)
     {
-        for (; head < events.size(); ++head) {
-            if (isTurn(events[head])) {
-                decide(events[head]);
-            }
-        }
+        bool shown = false;
         if (hasTurn) {
             hasTurn = false;
-            decide(turn);
+            shown = decide(Event(turn));
         }
-        reset();
+        while (!shown && head < events.size()) {
+            const Event event = events[head++];
+            if (isTurn(event) || isKeystroke(event)) {
+                shown = decide(event);
+            }
+        }
+        if (!shown) {
+            reset();
+        }
+        settling = false;
+        settledFrames = 0;
+        held = false;
+        turnThisFrame = false;
     }
+    // F11 or F12 pressed (not a repeat).
+    static bool isViewKey(const Event& event);
     // Events kept, or a frame to wait before the next is handed on.
     bool hasPending() const;
 
@@ -99,6 +119,14 @@ private:
     };
 
     static bool isTurn(const Event& event);
+    static bool isKeystroke(const Event& event);
+    void note(Event& event, ImGuiHelper* helper, const IWindowOpengl* window);
+    void handOn(ImGuiHelper& helper, const IWindowOpengl& window);
+    // Before the frame's NewFrame: a key held since an earlier frame and not repeated by the
+    // platform is locked away from every widget until its release.
+    void holdBackRepeats(ImGuiContext* context);
+    // The keys whose repeat by the platform went to ImGui for the next frame.
+    void noteRepeat(const Event::KeyboardEvent& key);
     void add(const Event& event, ImGuiHelper& helper, const IWindowOpengl& window);
     void hand(ImGuiHelper& helper, const IWindowOpengl& window, const Event& event);
     void reset();
@@ -112,10 +140,11 @@ private:
     static constexpr int maxHeldKeys = 16;
     KeyCode heldKeys[maxHeldKeys] = {};
     int heldCount = 0;
-    // Keys released here whose own release has not come yet.
-    KeyCode cutKeys[maxHeldKeys] = {};
-    int cutCount = 0;
     KeyCode lastPressedKey = 0;
+    // ImGui's keys the platform repeated in the events handed on for the next frame (ImGuiKey
+    // values).
+    int repeatedKeys[maxHeldKeys] = {};
+    int repeatedCount = 0;
     bool settling = false;
     int settledFrames = 0;
     // This frame's turn, taken out of the queue by beforeFrame.

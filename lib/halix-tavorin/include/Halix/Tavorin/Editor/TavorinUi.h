@@ -69,13 +69,14 @@ public:
     void reset(IWindowOpengl& window) override;
     void destroy() override;
     bool isCreated() const override;
-    // The hotkeys; the controller's edges are cleared every frame, also while the keys are off.
-    // Also while hidden, a question about the demo file (changed on disk, or F5, with unsaved
-    // edits) brings the overlay up.
+    // Winding held by F9 or F10 while hidden; the controller's edges are cleared every frame, also
+    // while the keys are off. Also while hidden, a question about the demo file (changed on disk,
+    // or F5, with unsaved edits) brings the overlay up.
     void handleInput(IWindowOpengl& window, const FrameTimestamp& time) override;
     // While the overlay is shown, its keyboard and mouse events reach it a keystroke a frame
-    // (PacedInput). Those that find it hidden (an F11 or F12 before them in the same poll counts)
-    // never reach it; what was still waiting when it hid is dropped.
+    // (PacedInput), the hotkeys among them: each acts in its frame, on what the keys before it
+    // left, and a key a text field takes acts nowhere else. While it is hidden, the hotkeys act at
+    // once and the rest never reaches it; what was still waiting when it hid acts the same way.
     void handleEvent(IWindowOpengl& window, const FrameTimestamp& time, const Event& event) override;
     // Events still to reach the overlay's frames.
     bool hasPendingInput() const;
@@ -172,12 +173,16 @@ public:
 private:
     // Edits `text` in a growable buffer; true when it changed.
     bool inputText(const char* label, UString& text);
-    // Whether the overlay is shown for `event` (an F11 or F12 press counts from itself on).
-    bool viewKey(const Event& event);
-    // The overlay hides: what waits for its frames goes, a quit or Escape among it is decided.
-    void dropTypedAhead();
-    // Escape, a quit or a close request in its turn.
-    void decideTurn(const Event& turn);
+    // A key event while the overlay is hidden: a hotkey's press acts (in every play mode but
+    // Production). True when the overlay is shown after it.
+    bool hiddenKey(IWindowOpengl& window, const Event& event);
+    // In the overlay's frame: Space and Backspace pressed in it, unless a text field takes them.
+    void frameHotkeys(IWindowOpengl& window);
+    // The overlay hides: what waits for its frames acts as it would have while hidden (the
+    // hotkeys, F11 or F12 showing it again; a quit or Escape is decided); the rest goes.
+    void dropTypedAhead(IWindowOpengl& window);
+    // Escape, a quit, a close request, F11 or F12 in its turn.
+    void decideTurn(IWindowOpengl& window, const Event& turn);
     bool decideQuit(bool escape);
     // A quit or Escape now would overtake keys typed before it.
     bool waitsItsTurn() const;
@@ -185,11 +190,6 @@ private:
     bool created = false;
     ImGuiHelper imguiHelper;
     PacedInput pacedInput;
-    // The view as the events polled since the last handleInput leave it (viewByEvents: an F11 or
-    // F12 among them; handleInput then toggles the view itself).
-    bool viewByEvents = false;
-    bool eventShown = false;
-    bool eventPanels = false;
     // The window of the events, for an Escape press kept among them.
     const IWindowOpengl* inputWindow = nullptr;
     // Input went past ImGui while the overlay was hidden: its held keys and buttons are stale.
@@ -204,10 +204,6 @@ private:
     RgbaColorf backdropColor{0.0f, 0.0f, 0.0f, 0.0f};
     Midi midi;
     uint32_t axisIds[4] = {};
-    uint32_t playPauseId = 0;
-    uint32_t rewindToStartId = 0;
-    uint32_t toggleFullscreenId = 0;
-    uint32_t toggleEditorId = 0;
     uint32_t buttonIds[13] = {};
     ImGuiStyleHalix theme;
     std::unique_ptr<EditorCommands> commands;

@@ -124,10 +124,20 @@ void EditorCommands::mapKeys(InputController& controller)
     for (int i = 0; i < 6; ++i) {
         windKeyIds[i] = controller.mapKeyboardToButton(names[i], windKeys[i / 3], rules[i % 3], true);
     }
-    keyIds[0] = controller.mapKeyboardToButton("skipPrevious", keyF7, InputController::AnyModifiers, false);
-    keyIds[1] = controller.mapKeyboardToButton("skipNext", keyF8, InputController::AnyModifiers, false);
-    keyIds[2] = controller.mapKeyboardToButton("stepBack", keyComma, InputController::AnyModifiers, false);
-    keyIds[3] = controller.mapKeyboardToButton("stepForward", keyPeriod, InputController::AnyModifiers, false);
+}
+
+bool EditorCommands::pressKey(IWindowOpengl& window, KeyCode key, bool repeat)
+{
+    const KeyCode keys[4] = {keyF7, keyF8, keyComma, keyPeriod};
+    const Control controls[4] = {Control::SkipPrevious, Control::SkipNext, Control::StepBack, Control::StepForward};
+    for (int i = 0; i < 4; ++i) {
+        // The frame keys step on while held.
+        if (key == keys[i] && (!repeat || i >= 2)) {
+            control(window, controls[i], false, false);
+            return true;
+        }
+    }
+    return false;
 }
 
 void EditorCommands::handleInput(IWindowOpengl& window, const InputController& controller, double seconds,
@@ -136,7 +146,8 @@ void EditorCommands::handleInput(IWindowOpengl& window, const InputController& c
     windByKey = false;
     frameKeysInFrame = overlayShown;
     frameKeysActive = keysActive;
-    if (keysActive) {
+    // Shown, the overlay's frame reads the keys, in their order with what is typed into its fields.
+    if (keysActive && !overlayShown) {
         for (int direction = 0; direction < 2; ++direction) {
             const uint32_t* ids = windKeyIds + 3 * direction;
             const bool fast = controller.getButtonDown(ids[1]);
@@ -144,14 +155,6 @@ void EditorCommands::handleInput(IWindowOpengl& window, const InputController& c
             if (controller.getButtonDown(ids[0]) || fast || fine) {
                 transport.hold(*player, EditorTransport::windState(direction == 0 ? -1 : 1, fast, fine));
                 windByKey = true;
-            }
-        }
-        const Control controls[4] = {Control::SkipPrevious, Control::SkipNext, Control::StepBack, Control::StepForward};
-        for (int i = 0; i < 4; ++i) {
-            // The frame keys are characters too: with the overlay shown its frame reads them, in
-            // their order with what is typed into its fields.
-            if (controller.getButtonPressedDown(keyIds[i]) && !(overlayShown && i >= 2)) {
-                control(window, controls[i], false, false);
             }
         }
     }
@@ -306,8 +309,27 @@ void EditorCommands::parameters(DemoPart* part)
 
 void EditorCommands::frameKeys(IWindowOpengl& window)
 {
-    // A text field being edited takes them as characters.
-    if (!frameKeysInFrame || !frameKeysActive || ImGui::GetIO().WantTextInput) {
+    if (!frameKeysInFrame || !frameKeysActive) {
+        return;
+    }
+    // The keys no text field takes: F7 and F8 skip once a press, F9 and F10 wind while held (Shift
+    // fast, Ctrl fine).
+    const ImGuiIO& io = ImGui::GetIO();
+    const ImGuiKeyData* previous = ImGui::GetKeyData(ImGuiKey_F7);
+    const ImGuiKeyData* next = ImGui::GetKeyData(ImGuiKey_F8);
+    if (previous->Down && previous->DownDuration == 0.0f) {
+        control(window, Control::SkipPrevious, false, false);
+    }
+    if (next->Down && next->DownDuration == 0.0f) {
+        control(window, Control::SkipNext, false, false);
+    }
+    if (ImGui::GetKeyData(ImGuiKey_F9)->Down) {
+        control(window, Control::WindBack, io.KeyShift, io.KeyCtrl);
+    } else if (ImGui::GetKeyData(ImGuiKey_F10)->Down) {
+        control(window, Control::WindForward, io.KeyShift, io.KeyCtrl);
+    }
+    // A text field being edited takes the frame keys as characters.
+    if (io.WantTextInput) {
         return;
     }
     if (ImGui::IsKeyPressed(ImGuiKey_Comma, true)) {

@@ -1,10 +1,12 @@
 #include <Halix/Tavorin/Editor/PacedInput.h>
 
 #include <Halix/Gui/ImGuiHelper.h>
+#include <Halix/Gui/imgui_impl_halix.h>
 
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 
 namespace Halix {
 
@@ -19,6 +21,8 @@ constexpr uint8_t pointerEntered = 11;
 constexpr uint8_t focusLost = 14;
 constexpr uint8_t closeRequest = 15;
 constexpr KeyCode keyEscape = 27;
+constexpr KeyCode keyF11 = 0x40000044;
+constexpr KeyCode keyF12 = 0x40000045;
 
 // SDL3's Ctrl, Shift, Alt and GUI keys, left and right.
 constexpr KeyCode firstModifierKey = 0x400000E0;
@@ -44,7 +48,14 @@ bool isKeyEvent(const Event& event)
     return event.type == Event::Keyboard && event.keyboard.kind == 1;
 }
 
-bool isKeystroke(const Event& event)
+bool isModifierKey(ImGuiKey key)
+{
+    return key >= ImGuiKey_LeftCtrl && key <= ImGuiKey_RightSuper;
+}
+
+} // namespace
+
+bool PacedInput::isKeystroke(const Event& event)
 {
     if (event.type == Event::Keyboard) {
         const Event::KeyboardEvent& key = event.keyboard;
@@ -53,8 +64,6 @@ bool isKeystroke(const Event& event)
     }
     return event.type == Event::Mouse && event.mouse.kind == 2;
 }
-
-} // namespace
 
 bool PacedInput::State::operator==(const State& other) const
 {
@@ -77,48 +86,56 @@ bool PacedInput::isOverlayInput(const Event& event)
 
 void PacedInput::notePress(Event& event, ImGuiHelper& helper, const IWindowOpengl& window)
 {
+    note(event, &helper, &window);
+}
+
+void PacedInput::noteUnpaced(Event& event)
+{
+    note(event, nullptr, nullptr);
+}
+
+void PacedInput::note(Event& event, ImGuiHelper* helper, const IWindowOpengl* window)
+{
     if (!isKeyEvent(event)) {
         return;
     }
     Event::KeyboardEvent& key = event.keyboard;
-    const auto forget = [](KeyCode* keys, int& count, KeyCode code) {
-        KeyCode* const found = std::find(keys, keys + count, code);
-        const bool had = found != keys + count;
-        if (had) {
-            *found = keys[--count];
+    const auto forget = [this](KeyCode code) {
+        KeyCode* const found = std::find(heldKeys, heldKeys + heldCount, code);
+        if (found != heldKeys + heldCount) {
+            *found = heldKeys[--heldCount];
         }
-        return had;
     };
     if (!key.pressed) {
-        forget(heldKeys, heldCount, key.key);
-        forget(cutKeys, cutCount, key.key);
+        forget(key.key);
         return;
     }
     const bool modifier = key.key >= firstModifierKey && key.key <= lastModifierKey;
     if (modifier) {
         return;
     }
-    // Only the key pressed last repeats: a key still held when another is pressed is taken as
-    // released, and a press of it marked a repeat after that is a new keystroke.
+    // A repeat is a press of the key pressed last with no release before it: a press after its
+    // own release (or after another key's press took it as released) is a new keystroke.
     const bool held = std::find(heldKeys, heldKeys + heldCount, key.key) != heldKeys + heldCount;
-    if (key.repeat && ((held && key.key != lastPressedKey) || forget(cutKeys, cutCount, key.key))) {
+    if (key.repeat && (!held || key.key != lastPressedKey)) {
         key.repeat = false;
     }
+    // Only the key pressed last repeats: a key still held when another is pressed is taken as
+    // released.
     for (int i = heldCount - 1; i >= 0; --i) {
         const KeyCode other = heldKeys[i];
         if (other == key.key) {
             continue;
         }
-        Event release = event;
-        release.keyboard.key = other;
-        release.keyboard.scancode = 0;
-        release.keyboard.pressed = false;
-        release.keyboard.repeat = false;
-        add(release, helper, window);
-        forget(heldKeys, heldCount, other);
-        if (cutCount < maxHeldKeys) {
-            cutKeys[cutCount++] = other;
+        if (helper != nullptr) {
+            Event release = event;
+            release.keyboard.key = other;
+            release.keyboard.scancode = 0;
+            release.keyboard.pressed = false;
+            release.keyboard.repeat = false;
+            add(release, *helper, *window);
         }
+        forget(other);
     }
     if (!held && heldCount < maxHeldKeys) {
         heldKeys[heldCount++] = key.key;
@@ -169,7 +186,13 @@ void PacedInput::keepTurn(const Event& event)
 bool PacedInput::isTurn(const Event& event)
 {
     return event.type == Event::Quit || (event.type == Event::Window && event.window.kind == closeRequest) ||
-           (isKeyEvent(event) && event.keyboard.key == keyEscape && event.keyboard.pressed);
+           (isKeyEvent(event) && event.keyboard.key == keyEscape && event.keyboard.pressed) || isViewKey(event);
+}
+
+bool PacedInput::isViewKey(const Event& event)
+{
+    return isKeyEvent(event) && event.keyboard.pressed && !event.keyboard.repeat &&
+           (event.keyboard.key == keyF11 || event.keyboard.key == keyF12);
 }
 
 bool PacedInput::isQuiet(const ImGuiContext* context) const
@@ -178,6 +201,12 @@ bool PacedInput::isQuiet(const ImGuiContext* context) const
 }
 
 void PacedInput::beforeFrame(ImGuiHelper& helper, const IWindowOpengl& window)
+{
+    handOn(helper, window);
+    holdBackRepeats(helper.getContext());
+}
+
+void PacedInput::handOn(ImGuiHelper& helper, const IWindowOpengl& window)
 {
     // ImGui takes one change of a key a frame and keeps what follows it for the next frame: while
     // it still holds events handed on earlier, nothing more goes, so that a keystroke never reaches
@@ -280,10 +309,74 @@ void PacedInput::reset()
     turnThisFrame = false;
 }
 
+void PacedInput::holdBackRepeats(ImGuiContext* context)
+{
+    if (context == nullptr) {
+        return;
+    }
+    // Any id no widget has: the keys so held answer only to it.
+    static const ImGuiID holder = ImHashStr("PacedInput: a key held, not repeated");
+    ImGuiContext* const current = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(context);
+    for (int index = ImGuiKey_Keyboard_BEGIN; index < ImGuiKey_Keyboard_END; ++index) {
+        const auto key = static_cast<ImGuiKey>(index);
+        if (isModifierKey(key)) {
+            continue;
+        }
+        ImGuiKeyData* data = ImGui::GetKeyData(context, key);
+        const ImGuiKeyOwnerData* owner = ImGui::GetKeyOwnerData(context, key);
+        const bool repeated = std::find(repeatedKeys, repeatedKeys + repeatedCount, index) != repeatedKeys + repeatedCount;
+        const bool holdBack = data->Down && !repeated;
+        if (holdBack && !(owner->OwnerNext == holder && owner->LockUntilRelease)) {
+            ImGui::SetKeyOwner(key, holder, ImGuiInputFlags_LockUntilRelease);
+        } else if (!holdBack && owner->OwnerNext == holder) {
+            ImGui::SetKeyOwner(key, ImGuiKeyOwner_NoOwner);
+        }
+        // Repeated by the platform: the frame ahead takes the key's time past ImGui's repeat
+        // delay, which gives one repeat.
+        if (data->Down && repeated) {
+            data->DownDuration = context->IO.KeyRepeatDelay * 0.9999f;
+        }
+    }
+    ImGui::SetCurrentContext(current);
+}
+
+void PacedInput::afterNewFrame(ImGuiContext* context)
+{
+    if (context == nullptr) {
+        return;
+    }
+    // A widget that owns a key (a text field its Enter, arrows and Backspace) reads it past the
+    // lock: the time a key not repeated has been held starts again every frame, so that it never
+    // reaches the delay of a repeat.
+    for (int index = ImGuiKey_Keyboard_BEGIN; index < ImGuiKey_Keyboard_END; ++index) {
+        const auto key = static_cast<ImGuiKey>(index);
+        ImGuiKeyData* data = ImGui::GetKeyData(context, key);
+        if (!isModifierKey(key) && data->Down && data->DownDuration > 0.0f &&
+            std::find(repeatedKeys, repeatedKeys + repeatedCount, index) == repeatedKeys + repeatedCount) {
+            data->DownDuration = FLT_MIN;
+        }
+    }
+    repeatedCount = 0;
+}
+
+void PacedInput::noteRepeat(const Event::KeyboardEvent& key)
+{
+    const int imguiKey = ImGui_ImplHalix_KeyEventToImGuiKey(key.key, key.scancode);
+    int* const found = std::find(repeatedKeys, repeatedKeys + repeatedCount, imguiKey);
+    const bool had = found != repeatedKeys + repeatedCount;
+    if (key.pressed && key.repeat && !had && repeatedCount < maxHeldKeys) {
+        repeatedKeys[repeatedCount++] = imguiKey;
+    } else if (!(key.pressed && key.repeat) && had) {
+        *found = repeatedKeys[--repeatedCount];
+    }
+}
+
 void PacedInput::hand(ImGuiHelper& helper, const IWindowOpengl& window, const Event& event)
 {
     if (isKeyEvent(event)) {
         handedModifiers = heldModifiers(event.keyboard);
+        noteRepeat(event.keyboard);
     }
     helper.handleEvent(window, FrameTimestamp(), event);
 }

@@ -39,6 +39,8 @@
 
 #include "EditorWidgets.h"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -220,10 +222,6 @@ TavorinUi& TavorinUi::operator=(TavorinUi&& other)
         backdropColor = other.backdropColor;
         midi = other.midi;
         std::copy(std::begin(other.axisIds), std::end(other.axisIds), std::begin(axisIds));
-        playPauseId = other.playPauseId;
-        rewindToStartId = other.rewindToStartId;
-        toggleFullscreenId = other.toggleFullscreenId;
-        toggleEditorId = other.toggleEditorId;
         std::copy(std::begin(other.buttonIds), std::end(other.buttonIds), std::begin(buttonIds));
         theme = std::move(other.theme);
         commands = std::move(other.commands);
@@ -276,13 +274,6 @@ void TavorinUi::create(IWindowOpengl& window)
         inputManager.enableJoysticksAndGamepads();
         LOG_INFO("halix-tavorin", inputManager.getJoystickInfo().c_str());
         inputController = inputManager.createInputController("joystick");
-        playPauseId = inputController->mapKeyboardToButton("playPause", keySpace, InputController::AnyModifiers, true);
-        rewindToStartId =
-            inputController->mapKeyboardToButton("rewindToStart", keyBackspace, InputController::AnyModifiers, true);
-        toggleFullscreenId =
-            inputController->mapKeyboardToButton("toggleFullscreen", keyF11, InputController::AnyModifiers, true);
-        toggleEditorId =
-            inputController->mapKeyboardToButton("toggleEditor", keyF12, InputController::AnyModifiers, true);
         commands = std::make_unique<EditorCommands>(*app, *player);
         commands->mapKeys(*inputController);
         char name[16]; // room for any int, so that no optimisation level sees a cut name
@@ -413,55 +404,87 @@ void TavorinUi::setSelectedDemoPart(DemoPart* part)
 void TavorinUi::handleEvent(IWindowOpengl& window, const FrameTimestamp& time, const Event& event)
 {
     inputWindow = &window;
-    const bool shown = viewKey(event) && created;
     // Paced while the overlay draws its frames; hidden, it takes no keystrokes of its own, then or
-    // when it shows again.
-    if (shown) {
+    // when it shows again, and the hotkeys act at once, in their order.
+    if (created && enableUi) {
         if (pacedInput.keep(event, imguiHelper, window)) {
             return;
         }
     } else if (PacedInput::isOverlayInput(event)) {
         imguiInputStale = true;
+        if (created) {
+            Event key = event;
+            pacedInput.noteUnpaced(key);
+            hiddenKey(window, key);
+        }
         return;
     }
     imguiHelper.handleEvent(window, time, event);
 }
 
-bool TavorinUi::viewKey(const Event& event)
+bool TavorinUi::hiddenKey(IWindowOpengl& window, const Event& event)
 {
-    if (!viewByEvents) {
-        eventShown = enableUi;
-        eventPanels = showPanels;
-    }
     const Event::KeyboardEvent& key = event.keyboard;
-    const bool toggle = event.type == Event::Keyboard && key.kind == 1 && key.pressed && !key.repeat &&
-                        (key.key == keyF11 || key.key == keyF12);
-    if (!toggle || !hotkeysEnabled || !(eventShown || player->debug.playMode != PlayMode::Production)) {
-        return eventShown;
+    if (event.type != Event::Keyboard || key.kind != 1 || !key.pressed ||
+        player->debug.playMode == PlayMode::Production || !hotkeysEnabled) {
+        return enableUi;
     }
-    // The keys after it in the same poll go where the view it leaves sends them; handleInput
-    // carries out the toggle itself.
-    viewByEvents = true;
-    const bool wasShown = eventShown;
-    stepView(key.key == keyF11, eventShown, eventPanels);
-    if (wasShown && !eventShown) {
-        dropTypedAhead();
+    // The frame keys repeat while held; the others act once a press.
+    if (key.key == keyF11 && !key.repeat) {
+        actionToggleFullscreen(window);
+    } else if (key.key == keyF12 && !key.repeat) {
+        actionToggleEditor(window);
+    } else if (key.key == keySpace && !key.repeat) {
+        actionPlayPause(window);
+    } else if (key.key == keyBackspace && !key.repeat) {
+        actionRewindToStart(window);
+    } else if (commands != nullptr) {
+        commands->pressKey(window, key.key, key.repeat);
     }
-    return eventShown;
+    return enableUi;
 }
 
-void TavorinUi::dropTypedAhead()
+void TavorinUi::frameHotkeys(IWindowOpengl& window)
 {
-    pacedInput.dropKeepingTurns([this](const Event& turn) { decideTurn(turn); });
+    // A text field being edited takes Space and Backspace as its own.
+    if (!hotkeysEnabled || ImGui::GetIO().WantTextInput) {
+        return;
+    }
+    const auto pressed = [](ImGuiKey key) {
+        const ImGuiKeyData* data = ImGui::GetKeyData(key);
+        return data->Down && data->DownDuration == 0.0f;
+    };
+    if (pressed(ImGuiKey_Space)) {
+        actionPlayPause(window);
+    }
+    if (pressed(ImGuiKey_Backspace)) {
+        actionRewindToStart(window);
+    }
 }
 
-void TavorinUi::decideTurn(const Event& turn)
+void TavorinUi::dropTypedAhead(IWindowOpengl& window)
+{
+    pacedInput.drainHidden([this, &window](const Event& event) {
+        if (event.type == Event::Keyboard && !EscapeKey::isEscape(event)) {
+            return hiddenKey(window, event);
+        }
+        decideTurn(window, event);
+        return enableUi;
+    });
+}
+
+void TavorinUi::decideTurn(IWindowOpengl& window, const Event& turn)
 {
     if (commands == nullptr) {
         return;
     }
     ImGui::SetCurrentContext(imguiHelper.getContext());
-    if (EscapeKey::isEscape(turn)) {
+    if (PacedInput::isViewKey(turn)) {
+        if (hotkeysEnabled) {
+            stepView(turn.keyboard.key == keyF11, enableUi, showPanels);
+            window.setMouseCursorShown(player->debug.playMode == PlayMode::Development || enableUi);
+        }
+    } else if (EscapeKey::isEscape(turn)) {
         const EscapeKey::Action action = commands->handleEscape(turn);
         enableUi = enableUi || action == EscapeKey::Action::Ask;
     } else {
@@ -535,22 +558,9 @@ void TavorinUi::handleInput(IWindowOpengl& window, const FrameTimestamp& time)
     }
     // The hotkeys act while the overlay is shown; while it is hidden, in every play mode but
     // Production.
+    // The keys that act once a press do so as their events come (handleEvent) or in the overlay's
+    // frame; the controller holds what is held (winding).
     const bool active = hotkeysEnabled && (enableUi || player->debug.playMode != PlayMode::Production);
-    if (active) {
-        // Independent: several keys down in one frame all act, in this order.
-        if (inputController->getButtonPressedDown(playPauseId)) {
-            actionPlayPause(window);
-        }
-        if (inputController->getButtonPressedDown(rewindToStartId)) {
-            actionRewindToStart(window);
-        }
-        if (inputController->getButtonPressedDown(toggleFullscreenId)) {
-            actionToggleFullscreen(window);
-        }
-        if (inputController->getButtonPressedDown(toggleEditorId)) {
-            actionToggleEditor(window);
-        }
-    }
     ImGui::SetCurrentContext(imguiHelper.getContext());
     commands->handleInput(window, *inputController, time.dt.asSeconds(), active, enableUi);
     inputController->resetBoth();
@@ -558,10 +568,8 @@ void TavorinUi::handleInput(IWindowOpengl& window, const FrameTimestamp& time)
     if (commands->watchDemoFile()) {
         enableUi = true;
     }
-    // The toggles polled have acted: the view is the overlay's own again.
-    viewByEvents = false;
     if (!enableUi) {
-        dropTypedAhead();
+        dropTypedAhead(window);
     }
 }
 
@@ -598,7 +606,7 @@ bool TavorinUi::decideQuit(bool escape)
 
 bool TavorinUi::waitsItsTurn() const
 {
-    return created && (viewByEvents ? eventShown : enableUi) && !pacedInput.isQuiet(imguiHelper.getContext());
+    return created && enableUi && !pacedInput.isQuiet(imguiHelper.getContext());
 }
 
 EscapeKey::Action TavorinUi::handleEscape(const Event& event)
@@ -611,8 +619,10 @@ EscapeKey::Action TavorinUi::handleEscape(const Event& event)
         return action;
     }
     Event key = event;
-    if (inputWindow != nullptr && created && (viewByEvents ? eventShown : enableUi)) {
+    if (inputWindow != nullptr && created && enableUi) {
         pacedInput.notePress(key, imguiHelper, *inputWindow);
+    } else {
+        pacedInput.noteUnpaced(key);
     }
     // A press waits for the keys typed before it, and then acts on what they left.
     if (EscapeKey::isEscape(key) && key.keyboard.pressed && !key.keyboard.repeat && waitsItsTurn()) {
@@ -710,6 +720,7 @@ void TavorinUi::render(IWindowOpengl& window, const FrameTimestamp& time)
     }
     pacedInput.beforeFrame(imguiHelper, window);
     imguiHelper.newFrame(window, time, false);
+    pacedInput.afterNewFrame(imguiHelper.getContext());
     ImGui::SetCurrentContext(imguiHelper.getContext());
     ImGui::GetStyle().WindowRounding = 0.0f;
 
@@ -799,9 +810,10 @@ void TavorinUi::render(IWindowOpengl& window, const FrameTimestamp& time)
     }
     ImGui::EndDisabled();
     commands->endFrame(window, selectedDemoPart);
+    frameHotkeys(window);
     Event turn;
     if (pacedInput.takeTurn(turn)) {
-        decideTurn(turn);
+        decideTurn(window, turn);
     }
 
     if (errorStripText != nullptr && !errorStripText->isEmpty()) {
@@ -809,6 +821,10 @@ void TavorinUi::render(IWindowOpengl& window, const FrameTimestamp& time)
     }
     imguiHelper.render(window, window.getDrawableViewporti());
     pacedInput.afterFrame(imguiHelper.getContext());
+    // Hidden by this frame: the keys after what hid it act as they would have while hidden.
+    if (!enableUi) {
+        dropTypedAhead(window);
+    }
 }
 
 void TavorinUi::setErrorStripText(const UString* text)
