@@ -44,7 +44,7 @@ public:
     // any other present value gives the single input read as a string with default "demo"; no
     // "in" gives no inputs. "uniforms" (when an object): an array member gives all its numbers (an
     // element that is not a number fails in the JSON reader), any other member one number (0 when
-    // it is not a number). "uniforms" of another kind is skipped silently.
+    // it is not a number). "uniforms" of another kind is refused (told by expectObject) and gives none.
     void importJson(const JsonPath& node, const UString& nodeName);
 };
 
