@@ -10,6 +10,7 @@
 #include <Halix/Render/Opengl.h>
 #include <Halix/Render/Render.h>
 #include <Halix/System/Exceptions.h>
+#include <Halix/System/Logger.h>
 #include <Halix/Tavorin/Beat/BeatClock.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
@@ -48,10 +49,12 @@ Pyramid::Pyramid(const DemoPaths* paths, const JsonPath& json, int jsonOrder, do
     noiseBeat = params.readNumberf("noiseBeat", false, noiseBeat);
     spinStart = params.readNumberd("spinStart", false, spinStart);
     spinDegrees = params.readNumberf("spinDegrees", false, spinDegrees);
-    // A step takes at least one beat; 0 or less would never step, which the author is told of.
-    spinEveryBeats = static_cast<int>(DemoFileCheck::keepWithin(params.currentPath, "spinEveryBeats",
-                                                                params.readInt("spinEveryBeats", false, spinEveryBeats),
-                                                                1.0, 2147483647.0, params.fileName));
+    spinEveryBeats = params.readInt("spinEveryBeats", false, spinEveryBeats);
+    if (spinEveryBeats <= 0 && spinStart >= 0.0) {
+        // A step of no beats never steps: the pyramid stays still, which the author is told of.
+        LOG_WARNING("demo", "\"" << params.fileName.c_str() << "\": " << params.currentPath.c_str()
+                                  << ".spinEveryBeats is " << spinEveryBeats << ", below 1; the pyramid does not spin");
+    }
     spinAxis = params.readVector3fArrayFormat("spinAxis", false, spinAxis);
     spinTurnFraction = params.readNumberf("spinTurnFraction", false, spinTurnFraction);
     pyramid.setId(UString("tellvik/Pyramid/") + getInstanceStr());
@@ -261,7 +264,7 @@ bool registerPyramid()
             {"noiseBeat", "Shader noise added by the kick."},
             {"spinStart", "Demo time the spinning starts, seconds; negative: no spin."},
             {"spinDegrees", "Turn per step, degrees."},
-            {"spinEveryBeats", "Beats per step, 1 or more."},
+            {"spinEveryBeats", "Beats per step; 0 or less: no spin."},
             {"spinAxis", "Axis of the turn; zero-length: no spin."},
             {"spinTurnFraction", "Share of a step spent turning."},
         }};

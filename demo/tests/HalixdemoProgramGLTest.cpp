@@ -2309,8 +2309,8 @@ TEST_F(HalixdemoProgramTest, ACheckFindsWhatARecordingWouldFind)
          "no mistakes, 1 warning", 0, 0},
         {"a pyramid spinning every 0 beats",
          withPart(R"({ "type": "tellvik.pyramid", "duration": 1, "params": { "spinStart": 0, "spinEveryBeats": 0 } })"),
-         {"WARNING [halix-tavorin] \"{dir}/demo.json\": root.demoparts[0].params.spinEveryBeats is 0, below 1; "
-          "using 1"},
+         {"WARNING [demo] \"{dir}/demo.json\": root.demoparts[0].params.spinEveryBeats is 0, below 1; the "
+          "pyramid does not spin"},
          "no mistakes, 1 warning", 0, 0},
         {"a second pass reading an input no vertex shader writes",
          replaceAll(threeFrames, R"("demoparts")",

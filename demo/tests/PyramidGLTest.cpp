@@ -170,6 +170,7 @@ TEST_F(PyramidTest, SpinIsOffOrIdentityWhereItHasNoTurn)
         {"before the spin start", R"({"spinStart": 5})", clockAt(4.9)},
         {"spin start inside a step waits for the next boundary", R"({"spinStart": 1})", clockAt(1.9)},
         {"no beats loaded (bpm 0)", R"({"spinStart": 0})", clockAt(3.0, 0.0)},
+        {"spinEveryBeats 0 (warned of)", R"({"spinStart": 0, "spinEveryBeats": 0})", clockAt(3.0)},
         {"zero axis", R"({"spinStart": 0, "spinAxis": [0, 0, 0]})", clockAt(3.0)},
         {"infinite axis", R"({"spinStart": 0, "spinAxis": [1e39, 0, 0]})", clockAt(3.0)},
     };
@@ -186,17 +187,6 @@ TEST_F(PyramidTest, SpinIsOffOrIdentityWhereItHasNoTurn)
     const Pyramid& onBoundary =
         dynamic_cast<const Pyramid&>(h.load(pyramidEntry(R"({"spinStart": 2, "spinAxis": [0, 0, 4]})")));
     expectNear(transform(onBoundary.getSpinMatrix(clockAt(2.5)), Vector3f(1, 12, 0)), Vector3f(0, 13, 0), 1e-4f);
-    // A step of 0 beats (warned of) is a step of 1 beat, the least there is.
-    const Matrix4x4f everyBeat =
-        dynamic_cast<const Pyramid&>(h.load(pyramidEntry(R"({"spinStart": 0, "spinEveryBeats": 1})")))
-            .getSpinMatrix(clockAt(3.0));
-    const Matrix4x4f zeroBeats =
-        dynamic_cast<const Pyramid&>(h.load(pyramidEntry(R"({"spinStart": 0, "spinEveryBeats": 0})")))
-            .getSpinMatrix(clockAt(3.0));
-    EXPECT_NE(everyBeat.m[5], Matrix4x4f::Identity().m[5]);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(zeroBeats.m[i], everyBeat.m[i]) << "element " << i;
-    }
     // A turn fraction of 0 behaves as 0.01: the step is complete almost at once.
     const Pyramid& instant =
         dynamic_cast<const Pyramid&>(h.load(pyramidEntry(R"({"spinStart": 0, "spinTurnFraction": 0})")));
