@@ -14,7 +14,6 @@
 #include <Halix/Tavorin/Beat/BeatClock.h>
 #include <Halix/Tavorin/Player/DemoPartFactory.h>
 #include <Halix/Tavorin/Player/DemoPartReference.h>
-#include <Halix/Tavorin/Settings/DemoFileCheck.h>
 
 #include <epoxy/gl.h>
 
