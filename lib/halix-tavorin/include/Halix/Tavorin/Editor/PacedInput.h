@@ -49,8 +49,9 @@ public:
     // Keyboard and mouse events, the pointer entering or leaving the window and its focus.
     static bool isOverlayInput(const Event& event);
     // Notes a key event before it is kept. X11 clients typing with no gap mark a key pressed again
-    // right after its release a repeat. A repeat is a press of the key pressed last with no release
-    // before it; any other press is a new keystroke. Only the key pressed last repeats while held,
+    // right after its release a repeat. A repeat is a press with no release before it (a repeat
+    // alone, of a key held since before, stays one); a press after its own release is a new
+    // keystroke. Only the key pressed last repeats while held,
     // so a key's press releases any other key still held (the release kept first).
     void notePress(Event& event, ImGuiHelper& helper, const IWindowOpengl& window);
     // The same for a key event that is not kept (the overlay is hidden): no release is kept.
@@ -140,6 +141,9 @@ private:
     static constexpr int maxHeldKeys = 16;
     KeyCode heldKeys[maxHeldKeys] = {};
     int heldCount = 0;
+    // Keys released (or taken as released) since their last press, the latest last.
+    KeyCode releasedKeys[maxHeldKeys] = {};
+    int releasedCount = 0;
     KeyCode lastPressedKey = 0;
     // ImGui's keys the platform repeated in the events handed on for the next frame (ImGuiKey
     // values).

@@ -100,24 +100,38 @@ void PacedInput::note(Event& event, ImGuiHelper* helper, const IWindowOpengl* wi
         return;
     }
     Event::KeyboardEvent& key = event.keyboard;
-    const auto forget = [this](KeyCode code) {
-        KeyCode* const found = std::find(heldKeys, heldKeys + heldCount, code);
-        if (found != heldKeys + heldCount) {
-            *found = heldKeys[--heldCount];
+    const auto forget = [](KeyCode* keys, int& count, KeyCode code) {
+        KeyCode* const found = std::find(keys, keys + count, code);
+        const bool had = found != keys + count;
+        if (had) {
+            *found = keys[--count];
         }
+        return had;
+    };
+    const auto noteReleased = [this](KeyCode code) {
+        if (std::find(releasedKeys, releasedKeys + releasedCount, code) != releasedKeys + releasedCount) {
+            return;
+        }
+        if (releasedCount == maxHeldKeys) {
+            std::copy(releasedKeys + 1, releasedKeys + releasedCount, releasedKeys);
+            --releasedCount;
+        }
+        releasedKeys[releasedCount++] = code;
     };
     if (!key.pressed) {
-        forget(key.key);
+        forget(heldKeys, heldCount, key.key);
+        noteReleased(key.key);
         return;
     }
     const bool modifier = key.key >= firstModifierKey && key.key <= lastModifierKey;
     if (modifier) {
         return;
     }
-    // A repeat is a press of the key pressed last with no release before it: a press after its
-    // own release (or after another key's press took it as released) is a new keystroke.
+    // A repeat is a press with no release before it: a press after its own release (or after
+    // another key's press took it as released) is a new keystroke, whatever the platform marks it.
     const bool held = std::find(heldKeys, heldKeys + heldCount, key.key) != heldKeys + heldCount;
-    if (key.repeat && (!held || key.key != lastPressedKey)) {
+    const bool released = forget(releasedKeys, releasedCount, key.key);
+    if (key.repeat && (released || (held && key.key != lastPressedKey))) {
         key.repeat = false;
     }
     // Only the key pressed last repeats: a key still held when another is pressed is taken as
@@ -135,7 +149,8 @@ void PacedInput::note(Event& event, ImGuiHelper* helper, const IWindowOpengl* wi
             release.keyboard.repeat = false;
             add(release, *helper, *window);
         }
-        forget(other);
+        forget(heldKeys, heldCount, other);
+        noteReleased(other);
     }
     if (!held && heldCount < maxHeldKeys) {
         heldKeys[heldCount++] = key.key;

@@ -464,6 +464,8 @@ void TavorinUi::frameHotkeys(IWindowOpengl& window)
 
 void TavorinUi::dropTypedAhead(IWindowOpengl& window)
 {
+    // What it drops (a key's release among it) never reaches ImGui.
+    imguiInputStale = imguiInputStale || pacedInput.hasPending();
     pacedInput.drainHidden([this, &window](const Event& event) {
         if (event.type == Event::Keyboard && !EscapeKey::isEscape(event)) {
             return hiddenKey(window, event);
