@@ -137,19 +137,24 @@ bool EventInjector::push(const Event& event)
     if (sdl.type == 0) {
         return false;
     }
-    sdl.common.timestamp = now;
+    const bool stamped = event.type == Event::Keyboard && event.keyboard.timestamp != 0;
+    sdl.common.timestamp = stamped ? event.keyboard.timestamp : now;
     return SDL_PushEvent(&sdl);
 }
 
-bool EventInjector::pushKey(uint32_t windowId, KeyCode key, uint32_t modifiers, bool pressed, bool repeat)
+bool EventInjector::pushKey(uint32_t windowId, KeyCode key, uint32_t modifiers, bool pressed, bool repeat,
+                            uint64_t timestamp)
 {
     const SDL_Scancode scancode = SDL_GetScancodeFromKey(key, nullptr);
-    return push(Event::key(windowId, key, static_cast<KeyScancode>(scancode), modifiers, pressed, repeat));
+    Event event = Event::key(windowId, key, static_cast<KeyScancode>(scancode), modifiers, pressed, repeat);
+    event.keyboard.timestamp = timestamp;
+    return push(event);
 }
 
-bool EventInjector::pushTypedKey(uint32_t windowId, KeyCode key, uint32_t modifiers, const char* text)
+bool EventInjector::pushTypedKey(uint32_t windowId, KeyCode key, uint32_t modifiers, const char* text,
+                                 uint64_t timestamp)
 {
-    if (!pushKey(windowId, key, modifiers, true)) {
+    if (!pushKey(windowId, key, modifiers, true, false, timestamp)) {
         return false;
     }
     SDL_Window* window = SDL_GetWindowFromID(windowId);

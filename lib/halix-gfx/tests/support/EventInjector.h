@@ -16,14 +16,15 @@ public:
     // Starts video on demand.
     EventInjector();
 
-    // Queues the event; false when the platform refused it.
+    // Queues the event, stamped with its key's time or else now; false when the platform refused it.
     bool push(const Event& event);
-    // Key press (and release) with the modifier bits held.
-    bool pushKey(uint32_t windowId, KeyCode key, uint32_t modifiers, bool pressed, bool repeat = false);
+    // Key press (and release) with the modifier bits held, stamped `timestamp` (ns; 0: now).
+    bool pushKey(uint32_t windowId, KeyCode key, uint32_t modifiers, bool pressed, bool repeat = false,
+                 uint64_t timestamp = 0);
     // A key's press as the platform reads it from the keyboard: followed by its text only while the
     // window takes text input (the platform makes a key's text when it reads the press, and none
     // while text input is off).
-    bool pushTypedKey(uint32_t windowId, KeyCode key, uint32_t modifiers, const char* text);
+    bool pushTypedKey(uint32_t windowId, KeyCode key, uint32_t modifiers, const char* text, uint64_t timestamp = 0);
     // Removes every queued event.
     void flush();
 

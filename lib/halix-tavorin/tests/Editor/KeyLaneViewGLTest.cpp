@@ -431,6 +431,10 @@ struct TypingPace
     // As X11 gives a key typed twice with no gap: the second press, right after the first one's
     // release, is marked a repeat.
     bool againMarkedRepeat = false;
+    // As X11 gives a key typed twice with no gap: the first one's release is dropped and the second
+    // press, 1 ms after the first, is marked a repeat (the platform takes the pair for the key
+    // held). Keys are typed 1 ms apart.
+    bool againReleaseDropped = false;
 };
 
 const TypingPace typingPaces[] = {
@@ -442,7 +446,18 @@ const TypingPace typingPaces[] = {
     {"the whole task before one frame", 0, false},
     {"the whole task before one frame, a key typed again read as a repeat", 0, false, true},
     {"the whole task before one frame, a key typed twice marked a repeat the second time", 0, false, false, true},
+    {"the whole task before one frame, a key typed twice marked a repeat 1 ms on, its release dropped", 0, false, false,
+     false, true},
 };
+
+// The platform's times of typed keys: far from the clock's, 10 s on at each reading.
+uint64_t typingClock = 0;
+
+uint64_t typingTimes()
+{
+    typingClock += 10'000'000'000ULL;
+    return 1'000'000'000'000'000ULL + typingClock;
+}
 
 // The demo file with a key of the flash inserted before its last one, as the editor writes it.
 std::string syncDemoWithKeys(const std::vector<const char*>& keys)
@@ -705,8 +720,11 @@ protected:
             }
             unreleased.clear();
         };
+        const uint64_t typingStart = pace.againReleaseDropped ? typingTimes() : 0;
         for (std::size_t i = 0; i < task.size(); ++i) {
             const TypedKey& typed = task[i];
+            const uint64_t typedAt = typingStart == 0 ? 0 : typingStart + i * 1'000'000ULL;
+            const bool againNext = i + 1 < task.size() && task[i + 1].key == typed.key;
             if (pace.releaseLate) {
                 release();
             }
@@ -727,6 +745,17 @@ protected:
                 // Typed again after other keys: its release comes only after that.
                 injector.pushTypedKey(window, typed.key, 0, typed.text);
                 withheld.push_back(typed.key);
+            } else if (pace.againReleaseDropped && i > 0 && task[i - 1].key == typed.key) {
+                // The first one's release (and its Ctrl's) never comes.
+                unreleased.erase(std::find(unreleased.begin(), unreleased.end(), &task[i - 1]));
+                if (typed.ctrl) {
+                    injector.pushKey(window, keyLeftCtrl, modLeftCtrl, true, true, typedAt);
+                }
+                injector.pushKey(window, typed.key, typed.ctrl ? modLeftCtrl : 0, true, true, typedAt);
+                if (typed.text[0] != '\0') {
+                    injector.push(Event::text(window, typed.text));
+                }
+                unreleased.push_back(&typed);
             } else if (pace.againMarkedRepeat && i > 0 && task[i - 1].key == typed.key) {
                 if (typed.ctrl) {
                     injector.pushKey(window, keyLeftCtrl, modLeftCtrl, true);
@@ -740,10 +769,10 @@ protected:
                 if (typed.ctrl) {
                     injector.pushKey(window, keyLeftCtrl, modLeftCtrl, true);
                 }
-                injector.pushTypedKey(window, typed.key, typed.ctrl ? modLeftCtrl : 0, typed.text);
+                injector.pushTypedKey(window, typed.key, typed.ctrl ? modLeftCtrl : 0, typed.text, typedAt);
                 unreleased.push_back(&typed);
             }
-            if (!pace.releaseLate) {
+            if (!pace.releaseLate && !(pace.againReleaseDropped && againNext)) {
                 release();
             }
             if ((i + 1) % perFrame == 0 || i + 1 == task.size()) {
@@ -837,14 +866,17 @@ TEST_F(KeyLaneViewPlatformTest, TabMovesOnOneFieldAPressHoweverLongTheFrames)
     {
         const char* name;
         const char* first;
-        // Repeats of the held Tab the platform sends.
+        // Repeats of the held Tab the platform sends: from 660 ms after the press, every 40 ms.
         int repeats;
+        // The repeats are all read in one frame, not one a frame.
+        bool repeatsInOneFrame;
         const char* second;
         const char* value;
     };
     const Case cases[] = {
-        {"two Tabs, each held across slow frames", "1", 0, "1", "[1,1,1,1]"},
-        {"a Tab the platform repeats once", "2", 1, "3", "[2,1,3,1]"},
+        {"two Tabs, each held across slow frames", "1", 0, false, "1", "[1,1,1,1]"},
+        {"a Tab the platform repeats once", "2", 1, false, "3", "[2,1,3,1]"},
+        {"a Tab held 0.74 s, its three repeats read in one frame", "4", 3, true, "5", "[4,1,5,1]"},
     };
     tap(keyF6);
     tap(keyRight);
@@ -852,13 +884,18 @@ TEST_F(KeyLaneViewPlatformTest, TabMovesOnOneFieldAPressHoweverLongTheFrames)
     halfSecondTicks = PlatformServices::getPerformanceCounter();
     const PlatformServices::CounterSource platformCounter =
         PlatformServices::setPerformanceCounterSource(halfSecondFrames);
-    const auto holdTab = [this](int repeats) {
-        key(keyTab, 0, true);
+    const auto holdTab = [this](int repeats, bool inOneFrame) {
+        const uint32_t window = harness().getWindow().getWindowId();
+        const uint64_t pressedAt = typingTimes();
+        injector.pushKey(window, keyTab, 0, true, false, pressedAt);
+        deliver();
         renderFrame();
         for (int i = 0; i < repeats; ++i) {
-            injector.pushKey(harness().getWindow().getWindowId(), keyTab, 0, true, true);
-            deliver();
-            renderFrame();
+            injector.pushKey(window, keyTab, 0, true, true, pressedAt + (660 + 40 * i) * 1'000'000ULL);
+            if (!inOneFrame || i + 1 == repeats) {
+                deliver();
+                renderFrame();
+            }
         }
         key(keyTab, 0, false);
     };
@@ -867,10 +904,10 @@ TEST_F(KeyLaneViewPlatformTest, TabMovesOnOneFieldAPressHoweverLongTheFrames)
         tap(keyEnter);
         renderFrame();
         typeText(c.first);
-        holdTab(c.repeats);
+        holdTab(c.repeats, c.repeatsInOneFrame);
         typeText(c.second);
         if (c.repeats == 0) {
-            holdTab(0);
+            holdTab(0, false);
             typeText(c.first);
         }
         tap(keyEnter);

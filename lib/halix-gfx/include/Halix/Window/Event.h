@@ -35,6 +35,9 @@ struct Event {
         uint32_t modifiers = 0;
         bool pressed = false;
         bool repeat = false;
+        // When the platform says the key changed, in ns, 0 when unknown: only the difference
+        // between two key events means anything.
+        uint64_t timestamp = 0;
         // UTF-8, NUL-terminated, cut at a code-point boundary.
         char text[32] = {};
     };

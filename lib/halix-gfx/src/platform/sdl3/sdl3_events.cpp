@@ -2,6 +2,8 @@
 
 #include <SDL3/SDL.h>
 
+#include <cstring>
+
 namespace Halix::Sdl3 {
 
 namespace {
@@ -76,12 +78,23 @@ SDL_Keymod modifierOfKey(SDL_Keycode key)
 
 // The modifier keys held as the key events polled so far say, in their order: a key pressed
 // between a modifier key's press and its release has that modifier, even where the state a driver
-// gives with the key event lacks it. It only adds modifiers (SDL's X11 driver gives each key the
-// state of its own X event, so there it changes nothing).
+// gives with the key event lacks it. It only adds modifiers. SDL's X11 driver gives each key the
+// state of its own X event, right even where it drops a modifier's release (it takes a key's
+// release followed within 2 ms by a press of the same key for a repeat, as with keys typed with no
+// gap): there the modifiers stay as they come.
 SDL_Keymod heldModifiers = SDL_KMOD_NONE;
+
+bool givesEachKeyItsOwnState()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "x11") == 0;
+}
 
 void trackModifiers(SDL_Event& sdlEvent)
 {
+    if ((sdlEvent.type == SDL_EVENT_KEY_DOWN || sdlEvent.type == SDL_EVENT_KEY_UP) && givesEachKeyItsOwnState()) {
+        return;
+    }
     if (sdlEvent.type == SDL_EVENT_KEY_DOWN || sdlEvent.type == SDL_EVENT_KEY_UP) {
         const SDL_Keymod modifier = modifierOfKey(sdlEvent.key.key);
         if (sdlEvent.key.down) {
@@ -109,6 +122,7 @@ bool translateSdlEvent(const SDL_Event& sdlEvent, Event& event)
     case SDL_EVENT_KEY_UP:
         event = Event::key(sdlEvent.key.windowID, sdlEvent.key.key, static_cast<KeyScancode>(sdlEvent.key.scancode),
                            sdlEvent.key.mod, sdlEvent.key.down, sdlEvent.key.repeat);
+        event.keyboard.timestamp = sdlEvent.key.timestamp;
         return true;
     case SDL_EVENT_TEXT_EDITING:
         event = Event::text(sdlEvent.edit.windowID, sdlEvent.edit.text, true);

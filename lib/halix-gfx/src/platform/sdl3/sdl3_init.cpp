@@ -35,6 +35,9 @@ SubsystemInfo infoOf(Subsystem subsystem)
 bool startSubsystem(Subsystem subsystem, std::string& error)
 {
     if (SDL_InitSubSystem(infoOf(subsystem).flags)) {
+        if (subsystem == Subsystem::Video) {
+            useServerKeyTimes();
+        }
         return true;
     }
     error = SDL_GetError();

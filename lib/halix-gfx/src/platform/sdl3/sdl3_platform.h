@@ -29,6 +29,9 @@ enum class Subsystem
 };
 // Starts the subsystem; false with the platform's message on failure.
 bool startSubsystem(Subsystem subsystem, std::string& error);
+// Key events carry the display server's time of the key's change where SDL stamps them with the
+// time it read them (X11).
+void useServerKeyTimes();
 // The driver that runs without a display or sound card ("offscreen" video, "dummy" audio), or null
 // for a subsystem without one.
 const char* getHeadlessDriver(Subsystem subsystem);

@@ -51,7 +51,9 @@ public:
     // Notes a key event before it is kept. X11 clients typing with no gap mark a key pressed again
     // right after its release a repeat. A repeat is a press with no release before it (a repeat
     // alone, of a key held since before, stays one); a press after its own release is a new
-    // keystroke. Only the key pressed last repeats while held,
+    // keystroke, and so is a press marked a repeat sooner after the key's last keystroke (by the
+    // platform's time of the events) than any platform repeats a key held. Only the key pressed
+    // last repeats while held,
     // so a key's press releases any other key still held (the release kept first).
     void notePress(Event& event, ImGuiHelper& helper, const IWindowOpengl& window);
     // The same for a key event that is not kept (the overlay is hidden): no release is kept.
@@ -145,6 +147,10 @@ private:
     KeyCode releasedKeys[maxHeldKeys] = {};
     int releasedCount = 0;
     KeyCode lastPressedKey = 0;
+    // The platform's time of the last pressed key's last keystroke, and whether it has repeated
+    // since.
+    std::uint64_t lastStrokeTime = 0;
+    bool lastKeyRepeated = false;
     // ImGui's keys the platform repeated in the events handed on for the next frame (ImGuiKey
     // values).
     int repeatedKeys[maxHeldKeys] = {};

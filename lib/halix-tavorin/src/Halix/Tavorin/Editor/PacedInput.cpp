@@ -24,6 +24,9 @@ constexpr KeyCode keyEscape = 27;
 constexpr KeyCode keyF11 = 0x40000044;
 constexpr KeyCode keyF12 = 0x40000045;
 
+// Sooner than any platform repeats a key held (its repeat delay, a fraction of a second), in ns.
+constexpr std::uint64_t soonestRepeat = 100'000'000;
+
 // SDL3's Ctrl, Shift, Alt and GUI keys, left and right.
 constexpr KeyCode firstModifierKey = 0x400000E0;
 constexpr KeyCode lastModifierKey = 0x400000E7;
@@ -133,6 +136,25 @@ void PacedInput::note(Event& event, ImGuiHelper* helper, const IWindowOpengl* wi
     const bool released = forget(releasedKeys, releasedCount, key.key);
     if (key.repeat && (released || (held && key.key != lastPressedKey))) {
         key.repeat = false;
+    }
+    // A platform repeats a key only once it has been held for its repeat delay: a press marked a
+    // repeat sooner after the key's last keystroke is the key typed again, its release lost (X11
+    // takes a release and a press at the same instant for a repeat). A key that has repeated
+    // repeats until its release. The release lost is kept first, so that the key goes down again.
+    if (key.repeat && key.key == lastPressedKey && !lastKeyRepeated && key.timestamp != 0 && lastStrokeTime != 0 &&
+        key.timestamp - lastStrokeTime < soonestRepeat) {
+        key.repeat = false;
+        if (held && helper != nullptr) {
+            Event release = event;
+            release.keyboard.pressed = false;
+            add(release, *helper, *window);
+        }
+    }
+    if (key.repeat) {
+        lastKeyRepeated = true;
+    } else {
+        lastStrokeTime = key.timestamp;
+        lastKeyRepeated = false;
     }
     // Only the key pressed last repeats: a key still held when another is pressed is taken as
     // released.
