@@ -1103,7 +1103,17 @@ protected:
     void frame(const std::string& events)
     {
         for (const char c : events) {
-            injector.pushKey(window().getWindowId(), 27, 0, c != 'R', c == 'r');
+            // The platform's times of the keys: a repeat comes after the keyboard's repeat delay
+            // (660 ms) from its press, then every 40 ms, as a key held down gives it.
+            if (c == 'P') {
+                keyTime += 1000000000ull;
+                pressedAt = keyTime;
+            } else if (c == 'r') {
+                keyTime = std::max(keyTime + 40000000ull, pressedAt + 660000000ull);
+            } else {
+                keyTime += 10000000ull;
+            }
+            injector.pushKey(window().getWindowId(), 27, 0, c != 'R', c == 'r', keyTime);
         }
         Event event;
         while (window().pollEvent(event)) {
@@ -1116,6 +1126,9 @@ protected:
         ui->handleInput(window(), FrameTimestamp(0, 0, Timestamp::seconds(0.02), Timestamp(), Timestamp(), 0.02));
         renderFrame();
     }
+
+    uint64_t keyTime = 1000000000ull;
+    uint64_t pressedAt = 0;
 
     void start(EscapeStart start)
     {
