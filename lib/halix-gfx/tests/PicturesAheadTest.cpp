@@ -124,18 +124,19 @@ TEST_F(PicturesAheadTest, EachPictureIsDecodedOnceElsewhereWithItsPixels)
     EXPECT_FALSE(PicturesAhead::stop());
 }
 
-// Decoding ahead takes the free processors the program may use beside the one making the demo:
-// pinned to one, none is started beside it (a thread there would only take turns with it).
+// Decoding ahead takes the free processors the program may use, the one making the demo among
+// them once another is free: pinned to one, none is started beside it (a thread there would only
+// take turns with it).
 TEST(PicturesAheadThreadsTest, OnlyWhereAProcessorIsFree)
 {
     const int allowed = HalixTest::allowedProcessorCount();
     EXPECT_GE(PicturesAhead::getThreadsBeside(), 0);
-    EXPECT_LE(PicturesAhead::getThreadsBeside(), std::clamp(allowed - 1, 0, 3));
+    EXPECT_LE(PicturesAhead::getThreadsBeside(), std::min(allowed, 3));
     for (const int pinned : {1, 2}) {
         int threads = -1;
         ASSERT_TRUE(HalixTest::runPinned(pinned, [&] { threads = PicturesAhead::getThreadsBeside(); }));
         EXPECT_GE(threads, 0) << "pinned to " << pinned;
-        EXPECT_LE(threads, std::min(pinned, allowed) - 1) << "pinned to " << pinned;
+        EXPECT_LE(threads, pinned == 1 ? 0 : std::min(pinned, allowed)) << "pinned to " << pinned;
     }
 }
 

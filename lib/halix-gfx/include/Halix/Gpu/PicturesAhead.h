@@ -26,11 +26,12 @@ public:
     static bool stop();
 
     // The threads to decode on beside the calling one: the processors this process may use that
-    // are free beside it, each by its own load (UsableCores::getIdle), at most 3 (the thread
-    // making the demo uploads about as fast as three decode; each thread takes address space for
-    // its stack and its allocator's arena). 0 on one processor or where those processors are
-    // busy: a thread beside would only take turns with the one making the demo. Busy processors
-    // it may not use do not count.
+    // are free beside it, each by its own load (UsableCores::getIdle), and the calling one's own
+    // once one beside it is free (it mostly waits for the picture it needs next); at most 3 (the
+    // thread making the demo uploads about as fast as three decode; each thread takes address
+    // space for its stack and its allocator's arena). 0 on one processor or where those
+    // processors are busy: a thread beside would only take turns with the one making the demo.
+    // Busy processors it may not use do not count.
     static int getThreadsBeside();
 };
 

@@ -191,7 +191,10 @@ bool PicturesAhead::stop()
 
 int PicturesAhead::getThreadsBeside()
 {
-    return std::min(UsableCores::getIdle(), 3);
+    // Once a processor beside it is free, the one of the thread making the demo counts too: that
+    // thread mostly waits for the picture it needs next, being decoded ahead, or uploads one.
+    const int beside = UsableCores::getIdle();
+    return beside > 0 ? std::min(beside + 1, 3) : 0;
 }
 
 } // namespace Halix
