@@ -20,9 +20,10 @@ public:
     static int getRunningThreads();
     // Of get(), how many are free beside the caller: each of the processors this process may use
     // counts by its own load (the share of the time it was idle, with the processor time this
-    // process took meanwhile: ProcessorTimes::countFreeBeside) since beginIdleReading, or over a
-    // tenth of a second when that was less than a tenth or more than three seconds ago (then it
-    // waits for the rest), the caller's own processor not counted. Work that only helps on a free
+    // process took meanwhile: ProcessorTimes::countFreeBeside) since beginIdleReading, or over
+    // 30 ms when that was less than 30 ms (three of the hundredths the system counts processor
+    // time in) or more than three seconds ago (then it waits for the rest), the caller's own
+    // processor not counted. Work that only helps on a free
     // processor starts this many threads at most, so that a program pinned to idle processors
     // beside a busy machine uses them and one whose processors are busy does not. Unknown counts as
     // free.

@@ -18,7 +18,7 @@ namespace {
 // The reading getIdle counts from, and the interval it counts over at least and at most.
 std::mutex readingLock;
 ProcessorTimes begun;
-constexpr double shortestInterval = 0.1;
+constexpr double shortestInterval = 0.03;
 constexpr double longestInterval = 3.0;
 
 // The numbers of the processors the calling thread may run on; empty when the affinity cannot be read.
