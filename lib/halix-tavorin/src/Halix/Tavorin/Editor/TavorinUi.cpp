@@ -482,9 +482,10 @@ void TavorinUi::decideTurn(IWindowOpengl& window, const Event& turn)
     }
     ImGui::SetCurrentContext(imguiHelper.getContext());
     if (PacedInput::isViewKey(turn)) {
-        if (hotkeysEnabled) {
-            stepView(turn.keyboard.key == keyF11, enableUi, showPanels);
-            window.setMouseCursorShown(player->debug.playMode == PlayMode::Development || enableUi);
+        if (hotkeysEnabled && turn.keyboard.key == keyF11) {
+            actionToggleFullscreen(window);
+        } else if (hotkeysEnabled) {
+            actionToggleEditor(window);
         }
     } else if (EscapeKey::isEscape(turn)) {
         const EscapeKey::Action action = commands->handleEscape(turn);
