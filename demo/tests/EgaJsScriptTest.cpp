@@ -166,8 +166,11 @@ TEST_F(EgaJsScriptTest, NativeStepsThatRunLongAreStoppedByTheDeadline)
 // ran on for a second or more of processor time past a limit of 0.1 s, unnoticed by the engine's
 // checks (three times as long at the program's limit and budget), most of it in page faults. A call
 // now ends within its limit and a quarter of a second (a second in the sanitizer build); the bound
-// checked is twice that. The input is
-// made in a first frame, under a limit and backstop that only a hang meets.
+// checked is twice that. The input is made in a first frame, under a limit and backstop that only a
+// hang meets.
+//
+// The limit of the step is 5 ms: where page faults are cheap (transparent huge pages) the fastest of
+// these steps reaches its end or the budget in some 30 ms, which a limit of 0.1 s let it do.
 TEST_F(EgaJsScriptTest, StepsThatCopyFillGrowOrCollectAreStoppedByTheDeadline)
 {
     struct Case {
@@ -191,7 +194,8 @@ TEST_F(EgaJsScriptTest, StepsThatCopyFillGrowOrCollectAreStoppedByTheDeadline)
          "p.push('\"' + (k * 1e5 + i) + '\"'); c.push(p.join(',')); } s = '[' + c.join(',') + ']';",
          "JSON.parse(s);"},
     };
-    const auto limit = std::chrono::milliseconds(100);
+    const auto limit = std::chrono::milliseconds(5);
+    const std::string stepTimeout = "RangeError: execution timeout (the call ran longer than 0.005 s)";
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's allocator maps, poisons and quarantines a large block on its own, past the
     // memory functions' reach: half a second more for the blocks of hundreds of megabytes here.
@@ -214,8 +218,10 @@ TEST_F(EgaJsScriptTest, StepsThatCopyFillGrowOrCollectAreStoppedByTheDeadline)
         ScriptDeadline::setLimit(limit);
         ScriptDeadline::setBackstop(programBackstop);
         const double before = processorSeconds();
-        EXPECT_EQ(frameError(script, 1.0, false), timeout);
+        EXPECT_EQ(frameError(script, 1.0, false), stepTimeout);
         EXPECT_LE(processorSeconds() - before, 2 * bound);
+        // The next frame may collect what the stopped step left.
+        ScriptDeadline::setLimit(programLimit);
         framebuffer[0] = 0;
         EXPECT_EQ(frameError(script, 2.0, false), "");
         EXPECT_EQ(framebuffer[0], 5);
