@@ -133,12 +133,12 @@ void* ScriptMemory::reallocate(void* pointer, std::size_t size)
         release(pointer);
         return nullptr;
     }
-    if (size > budget || isRefused()) {
-        return nullptr;
-    }
     Block* block = static_cast<Block*>(pointer) - 1;
     const std::size_t total = sizeof(Block) + size;
-    if (total > block->size && !fits(total - block->size)) {
+    // A block made no larger takes nothing: neither the budget nor a refusal stops it, and the
+    // engine counts on that (its string table shrinks in place, then reallocates without a check).
+    const bool grows = total > block->size;
+    if (grows && (size > budget || isRefused() || !fits(total - block->size))) {
         return nullptr;
     }
     // Out of the list while realloc may move it; back in, moved or not, either way.
@@ -146,7 +146,8 @@ void* ScriptMemory::reallocate(void* pointer, std::size_t size)
     Block* moved = static_cast<Block*>(std::realloc(block, total));
     if (moved == nullptr) {
         link(block);
-        return nullptr;
+        // A block too large for what it holds now still holds it.
+        return grows ? nullptr : pointer;
     }
     moved->size = total;
     link(moved);

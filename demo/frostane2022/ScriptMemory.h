@@ -7,10 +7,11 @@
 // collects garbage, tries once more and, failing again, raises its "alloc failed" error in the
 // script. The budget is 512 MB unless a test changed it; a heap keeps the budget it was made with.
 //
-// The owner may also refuse requests (a script call past its time limit): every request asks first,
-// and a new block of a megabyte or more is made resident (a byte of every page written) a megabyte
-// at a time, asking again before each, so that the deadline also ends the page faults of a large
-// block, which on a busy machine take longer than the engine's filling or copying of it.
+// The owner may also refuse requests (a script call past its time limit): every request for more
+// memory asks first, and a new block of a megabyte or more is made resident (a byte of every page
+// written) a megabyte at a time, asking again before each, so that the deadline also ends the page
+// faults of a large block, which on a busy machine take longer than the engine's filling or copying
+// of it. A block made smaller is never refused: the engine takes that for granted.
 
 #include <cstddef>
 
@@ -30,7 +31,8 @@ public:
     ScriptMemory& operator=(const ScriptMemory&) = delete;
 
     // malloc, realloc and free with the budget. reallocate(nullptr, n) allocates; reallocate(p, 0)
-    // releases p and returns null. A failed request leaves the heap as it was.
+    // releases p and returns null; a reallocation to a size no larger never fails. A failed request
+    // leaves the heap as it was.
     void* allocate(std::size_t size);
     void* reallocate(void* pointer, std::size_t size);
     void release(void* pointer);
