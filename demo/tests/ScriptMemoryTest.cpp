@@ -93,19 +93,16 @@ void engineFatal(void*, const char* message)
     std::abort();
 }
 
-const char* pendingText = nullptr;
-
-duk_ret_t pushPendingText(duk_context* context, void*)
+duk_ret_t pushText(duk_context* context, void* text)
 {
-    duk_push_string(context, pendingText);
+    duk_push_string(context, static_cast<const char*>(text));
     return 1;
 }
 
 // Interns a new string in a protected call: false when the engine raised an error.
 bool intern(duk_context* context, const std::string& text)
 {
-    pendingText = text.c_str();
-    const duk_int_t result = duk_safe_call(context, &pushPendingText, nullptr, 0, 1);
+    const duk_int_t result = duk_safe_call(context, &pushText, const_cast<char*>(text.c_str()), 0, 1);
     duk_pop(context);
     return result == DUK_EXEC_SUCCESS;
 }
